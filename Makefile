@@ -1,0 +1,50 @@
+# The README's commands. Every target installs what it needs first (scripts/setup).
+JOBS        ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+BUILD       ?= build
+CMAKE_GEN   := -G Ninja
+
+.PHONY: all setup test run release bench fuzz tsan clean
+
+all: release
+
+setup:
+	@scripts/setup
+
+# Sanitized test build (AddressSanitizer + UndefinedBehaviorSanitizer), every test through ctest.
+test: setup
+	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+	  -DSUITE_SANITIZE=address,undefined
+	cmake --build $(BUILD)/test -j $(JOBS)
+	cd $(BUILD)/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Threaded tests again under ThreadSanitizer.
+tsan: setup
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DSUITE_SANITIZE=thread
+	cmake --build $(BUILD)/tsan -j $(JOBS)
+	cd $(BUILD)/tsan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L tsan
+
+release: setup
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DSUITE_BUILD_TESTS=OFF
+	cmake --build $(BUILD)/release -j $(JOBS)
+
+run: release
+	@scripts/run-program $(BUILD)/release
+
+bench: setup
+	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DSUITE_BUILD_TESTS=OFF -DSUITE_BUILD_BENCHMARKS=ON
+	cmake --build $(BUILD)/bench -j $(JOBS)
+	@scripts/run-benches $(BUILD)/bench
+
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+	  -DSUITE_FUZZ=ON -DSUITE_SANITIZE=address,undefined
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(BUILD)/fuzz
+
+clean:
+	rm -rf $(BUILD)

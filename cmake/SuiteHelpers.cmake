@@ -1,0 +1,90 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# suite_glob_sources(<var> [DIRS dir...])
+# Collects the .cpp/.c files below the current folder (or the given sub-folders),
+# leaving out tests/, bench/ and fuzz/ folders.
+function(suite_glob_sources var)
+  cmake_parse_arguments(G "" "" "DIRS" ${ARGN})
+  if(NOT G_DIRS)
+    set(G_DIRS .)
+  endif()
+  set(found)
+  foreach(d ${G_DIRS})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c)
+    list(APPEND found ${s})
+  endforeach()
+  list(FILTER found EXCLUDE REGEX "/(tests|bench|fuzz)/")
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# suite_add_tests(<name> DIR <folder> LINK <libs...> [GUI] [LABELS <labels...>])
+# One test executable from the .cpp files of <folder>. GUI tests get a main that
+# creates an offscreen Qt application. Tests labelled "tsan" also run under `make tsan`.
+function(suite_add_tests name)
+  if(NOT SUITE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "GUI" "DIR" "LINK;LABELS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
+  add_executable(${name} ${srcs} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE ${T_LINK} testing_gui_main)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LINK} testing_main)
+  endif()
+  set(labels unit ${T_LABELS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${labels}" TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/tsan.supp")
+endfunction()
+
+# suite_add_fuzzer(<name> SOURCE <file> CORPUS <folder> LINK <libs...>)
+# With SUITE_FUZZ: a libFuzzer binary that `make fuzz` runs over a copy of the corpus.
+# Otherwise: a replay binary that runs every corpus file once, as a regular test.
+function(suite_add_fuzzer name)
+  cmake_parse_arguments(F "" "SOURCE;CORPUS" "LINK" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
+  if(SUITE_FUZZ)
+    add_executable(fuzz_${name} ${F_SOURCE})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LINK})
+    set_property(GLOBAL APPEND PROPERTY SUITE_FUZZERS "fuzz_${name} $<TARGET_FILE:fuzz_${name}> ${corpus}")
+  elseif(SUITE_BUILD_TESTS)
+    add_executable(fuzz_${name} ${F_SOURCE})
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LINK} testing_fuzz_replay)
+    add_test(NAME fuzz_${name}_corpus COMMAND fuzz_${name} ${corpus})
+    set_tests_properties(fuzz_${name}_corpus PROPERTIES LABELS "fuzz;unit" TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp")
+  endif()
+endfunction()
+
+# suite_add_bench(<name> SOURCES <files...> LINK <libs...>)
+# Built only with SUITE_BUILD_BENCHMARKS; `make bench` runs every one.
+function(suite_add_bench name)
+  if(NOT SUITE_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "PLAIN" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  if(B_PLAIN)
+    target_link_libraries(${name} PRIVATE ${B_LINK})
+  else()
+    target_link_libraries(${name} PRIVATE ${B_LINK} benchmark::benchmark_main)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY SUITE_BENCHES "${name} $<TARGET_FILE:${name}>")
+endfunction()
+
+# Lists of fuzzers and benchmarks for the Makefile's runners.
+function(suite_write_manifests)
+  get_property(fuzzers GLOBAL PROPERTY SUITE_FUZZERS)
+  get_property(benches GLOBAL PROPERTY SUITE_BENCHES)
+  string(REPLACE ";" "\n" fuzzers "${fuzzers}")
+  string(REPLACE ";" "\n" benches "${benches}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${fuzzers}\n")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benches.txt CONTENT "${benches}\n")
+endfunction()
