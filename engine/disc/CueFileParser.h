@@ -1,0 +1,32 @@
+#pragma once
+// The cue-sheet reader: the small CUE dialect of a CUE/BIN image (one binary file, data and
+// audio tracks, flags, pre-gaps and index marks).
+#include "engine/disc/TrackData.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class Toc;
+
+// What the parser keeps of one track; positions are blocks in the BIN file.
+struct CueTrackRecord {
+    enum Flag { FLAG_LITTLE_ENDIAN = 1, FLAG_DCP = 2, FLAG_4CH = 4, FLAG_PRE = 8 };
+    TrackData::Mode mode = TrackData::AUDIO;
+    int32_t firstIndexPosition = 0;
+    int32_t pregap = 0;
+    // INDEX 01 (when the first INDEX line has number 1), then every further INDEX line.
+    std::vector<int32_t> indexPositions;
+    int flags = 0;
+};
+
+// Parses the open cue sheet and builds its Toc; null on any error.
+Toc* readCueFile(std::FILE* file, const char* path);
+// Parses cue-sheet text into track records; false on any error (reported as the reader does).
+bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records);
+// The BIN file a cue sheet names on its first line, or the cue path with ".bin"; empty for
+// an empty path.
+std::string findCueBinFile(const char* cuePath);
+// The Toc of the records over the BIN file; null on failure.
+Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records);
