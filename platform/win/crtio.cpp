@@ -1,0 +1,79 @@
+#include "platform/win/crtio.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+int _open(const char* path, int oflag, int pmode)
+{
+    int flags = O_CLOEXEC;
+    switch (oflag & 3) {
+    case _O_WRONLY:
+        flags |= O_WRONLY;
+        break;
+    case _O_RDWR:
+        flags |= O_RDWR;
+        break;
+    default:
+        flags |= O_RDONLY;
+        break;
+    }
+    if (oflag & _O_APPEND)
+        flags |= O_APPEND;
+    if (oflag & _O_CREAT)
+        flags |= O_CREAT;
+    if (oflag & _O_TRUNC)
+        flags |= O_TRUNC;
+    if (oflag & _O_EXCL)
+        flags |= O_EXCL;
+    mode_t mode = 0;
+    if (pmode & _S_IREAD)
+        mode |= 0444;
+    if (pmode & _S_IWRITE)
+        mode |= 0222;
+    // The umask narrows the mode as usual.
+    int fd;
+    do
+        fd = ::open(path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int _read(int fd, void* buffer, unsigned int count)
+{
+    if (count > INT_MAX)
+        count = INT_MAX;
+    ssize_t n;
+    do
+        n = ::read(fd, buffer, count);
+    while (n < 0 && errno == EINTR);
+    return static_cast<int>(n);
+}
+
+int _write(int fd, const void* buffer, unsigned int count)
+{
+    if (count > INT_MAX)
+        count = INT_MAX;
+    ssize_t n;
+    do
+        n = ::write(fd, buffer, count);
+    while (n < 0 && errno == EINTR);
+    return static_cast<int>(n);
+}
+
+int64_t _lseeki64(int fd, int64_t offset, int origin)
+{
+    return ::lseek(fd, static_cast<off_t>(offset), origin);
+}
+
+int _close(int fd)
+{
+    return ::close(fd);
+}
+
+int _fileno(std::FILE* stream)
+{
+    return ::fileno(stream);
+}
