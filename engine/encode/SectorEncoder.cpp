@@ -10,18 +10,19 @@
 // the alpha-weighted sums vanish when
 //   p0 = (a + alpha^2 * b) / (1 + alpha)   (position n-2)   and   p1 = a + p0.
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kEdcReflected = 0xD8018001u; // bit-reversed 0x8001801B
-constexpr int kGfPolynomial = 0x11D;           // x^8 + x^4 + x^3 + x^2 + 1
+constexpr int kGfPolynomial = 0x11D; // x^8 + x^4 + x^3 + x^2 + 1
 
 constexpr int kScramblerLength = 2340;
 constexpr int kPRowBytes = 86; // 43 columns of 2-byte words
-constexpr int kPRows = 24;     // data rows; rows 24 and 25 hold the parity
-constexpr int kPVectors = 6;   // ceil(86 / 16)
-constexpr int kQSteps = 43;    // data words per diagonal
-constexpr int kQLanes = 52;    // 26 diagonals of 2-byte words
-constexpr int kQVectors = 4;   // ceil(52 / 16)
+constexpr int kPRows = 24; // data rows; rows 24 and 25 hold the parity
+constexpr int kPVectors = 6; // ceil(86 / 16)
+constexpr int kQSteps = 43; // data words per diagonal
+constexpr int kQLanes = 52; // 26 diagonals of 2-byte words
+constexpr int kQVectors = 4; // ceil(52 / 16)
 
 typedef uint8_t Symbols __attribute__((vector_size(16)));
 typedef int8_t SignedSymbols __attribute__((vector_size(16)));
@@ -70,9 +71,9 @@ constexpr RowOffsets kRowOffsets;
 struct SectorEncoder::Tables {
     uint8_t exp[512];
     uint8_t log[256];
-    uint8_t mulAlpha2[256];  // x * alpha^2
+    uint8_t mulAlpha2[256]; // x * alpha^2
     uint8_t divOnePlusAlpha[256]; // x / (1 + alpha)
-    uint32_t edc[16][256];   // edc[0] is the byte-wise table; the others slice 16 bytes
+    uint32_t edc[16][256]; // edc[0] is the byte-wise table; the others slice 16 bytes
     uint8_t scramble[SectorEncoder::kSectorSize]; // 12 zero bytes (sync), then the sequence
 
     Tables()
@@ -228,10 +229,10 @@ void SectorEncoder::computeQ(uint8_t* sector) const
         const int* row = kRowOffsets.at + m;
         auto w = [&](int i) { return loadWord(column + row[i]); };
         const Words x[kQVectors] = {
-            {w(0), w(1), w(2), w(3), w(4), w(5), w(6), w(7)},
-            {w(8), w(9), w(10), w(11), w(12), w(13), w(14), w(15)},
-            {w(16), w(17), w(18), w(19), w(20), w(21), w(22), w(23)},
-            {w(24), w(25), 0, 0, 0, 0, 0, 0},
+            { w(0), w(1), w(2), w(3), w(4), w(5), w(6), w(7) },
+            { w(8), w(9), w(10), w(11), w(12), w(13), w(14), w(15) },
+            { w(16), w(17), w(18), w(19), w(20), w(21), w(22), w(23) },
+            { w(24), w(25), 0, 0, 0, 0, 0, 0 },
         };
         for (int v = 0; v < kQVectors; ++v) {
             const Symbols s = (Symbols)x[v];

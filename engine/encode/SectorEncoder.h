@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-class SectorEncoder {
+class SectorEncoder
+{
 public:
     static constexpr int kSectorSize = 2352;
 

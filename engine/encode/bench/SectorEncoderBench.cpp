@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr size_t kSectors = 1024; // a 2.3 MB ring, the size of a writer's ring buffer slice
 constexpr size_t kBytes = kSectors * SectorEncoder::kSectorSize;
@@ -43,8 +44,7 @@ void BM_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SectorEncoder::kSectorSize);
 }
 
-template <void (SectorEncoder::*Encode)(int32_t, uint8_t*) const>
-void BM_Encode(benchmark::State& state)
+template <void (SectorEncoder::*Encode)(int32_t, uint8_t*) const> void BM_Encode(benchmark::State& state)
 {
     SectorEncoder encoder;
     std::vector<uint8_t>& data = ring();
@@ -65,7 +65,8 @@ BENCHMARK(BM_Encode<&SectorEncoder::encodeMode2Form1Sector>)->Name("Mode2Form1+s
 BENCHMARK(BM_Encode<&SectorEncoder::encodeMode2Form2Sector>)->Name("Mode2Form2+scramble");
 
 // Console output as usual, plus the throughput of every run kept for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public benchmark::ConsoleReporter
+{
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {

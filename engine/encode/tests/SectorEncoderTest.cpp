@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Sector = std::array<uint8_t, 2352>;
 
@@ -45,7 +46,7 @@ std::pair<uint8_t, uint8_t> syndromes(const std::vector<uint8_t>& v)
         s0 ^= v[i];
         s1 ^= gfMul(v[i], gfPow2(n - 1 - i));
     }
-    return {s0, s1};
+    return { s0, s1 };
 }
 
 // ECMA-130 Annex A check: every P column and Q diagonal of both byte planes is a code word.
@@ -120,7 +121,8 @@ TEST(SectorEncoder, HeaderCarriesBcdAddressAndMode)
     struct Case {
         int address;
         uint8_t m, s, f;
-    } cases[] = {{150, 0x00, 0x02, 0x00}, {4500 + 75 + 1, 0x01, 0x01, 0x01}, {449999, 0x99, 0x59, 0x74}};
+    } cases[]
+        = { { 150, 0x00, 0x02, 0x00 }, { 4500 + 75 + 1, 0x01, 0x01, 0x01 }, { 449999, 0x99, 0x59, 0x74 } };
     for (const auto& c : cases) {
         Sector s = randomSector(c.address);
         enc.encodeMode1Sector(c.address, s.data());
@@ -128,7 +130,7 @@ TEST(SectorEncoder, HeaderCarriesBcdAddressAndMode)
         EXPECT_EQ(s[13], c.s) << c.address;
         EXPECT_EQ(s[14], c.f) << c.address;
         EXPECT_EQ(s[15], 1);
-        const uint8_t sync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+        const uint8_t sync[12] = { 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0 };
         EXPECT_EQ(std::memcmp(s.data(), sync, 12), 0);
     }
 }
@@ -197,10 +199,10 @@ TEST(SectorEncoder, Mode0AndMode2TouchOnlyWhatTheyOwn)
 TEST(SectorEncoder, ScramblingSwapsPairsAndAppliesTheSequence)
 {
     SectorEncoder enc;
-    Sector zero{};
+    Sector zero {};
     enc.scrambleSector(zero.data());
     // Scrambler bytes 0-7 are 01 80 00 60 00 28 00 1E; pairs come out exchanged.
-    const uint8_t expected[8] = {0x80, 0x01, 0x60, 0x00, 0x28, 0x00, 0x1E, 0x00};
+    const uint8_t expected[8] = { 0x80, 0x01, 0x60, 0x00, 0x28, 0x00, 0x1E, 0x00 };
     EXPECT_EQ(std::memcmp(zero.data() + 12, expected, 8), 0);
 
     Sector s = randomSector(3);
@@ -230,8 +232,8 @@ TEST(SectorEncoder, ScramblingSwapsPairsAndAppliesTheSequence)
 // user data alone, come out byte for byte the same.
 TEST(SectorEncoder, ReproducesVcdxbuildSectors)
 {
-    const std::string bytes
-        = testing_support::TempDir::read(testing_support::sourcePath("engine/encode/tests/fixtures/vcd-sectors.bin"));
+    const std::string bytes = testing_support::TempDir::read(
+        testing_support::sourcePath("engine/encode/tests/fixtures/vcd-sectors.bin"));
     ASSERT_EQ(bytes.size() % 2352, 0u);
     ASSERT_GE(bytes.size() / 2352, 9u);
     SectorEncoder enc;
@@ -240,8 +242,9 @@ TEST(SectorEncoder, ReproducesVcdxbuildSectors)
         Sector original;
         std::memcpy(original.data(), bytes.data() + 2352 * n, 2352);
         ASSERT_EQ(original[15], 2);
-        const int address = bcdValue(original[12]) * 4500 + bcdValue(original[13]) * 75 + bcdValue(original[14]);
-        Sector s{};
+        const int address
+            = bcdValue(original[12]) * 4500 + bcdValue(original[13]) * 75 + bcdValue(original[14]);
+        Sector s {};
         const bool isForm2 = original[18] & 0x20;
         const size_t userEnd = isForm2 ? 2348 : 2072;
         std::memcpy(s.data() + 16, original.data() + 16, userEnd - 16);
