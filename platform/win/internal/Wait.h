@@ -1,0 +1,14 @@
+#pragma once
+// The one wait loop behind WaitForSingleObject, WaitForMultipleObjects and
+// MsgWaitForMultipleObjects.
+#include "platform/win/internal/Kernel.h"
+
+namespace winkernel
+{
+
+// Waits for one (or all) of the handles, or until `extra` (checked with the lock held)
+// says the thread has something else to do, which returns WAIT_OBJECT_0 + count.
+DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
+    const std::function<bool(ThreadState&)>& extra);
+
+} // namespace winkernel
