@@ -1,0 +1,70 @@
+#pragma once
+// The VideoCD imager: builds a CUE/BIN image from a VideoCD XML description with Debian's
+// vcdxbuild and reports status texts and percentages to a window through a registered
+// message. The program reaches it through the export vqVCDxBuild of the outside library
+// "KavoraVcdImager" (libKavoraVcdImager.so beside the program).
+#include "platform/win/wintypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// Argument block of vqVCDxBuild, filled by the caller.
+struct VcdImagerArgs {
+    char xmlPath[MAX_PATH]; // the VideoCD XML description
+    int32_t reserved; // 0; not read
+    char cuePath[MAX_PATH]; // CUE file to build
+    char binPath[MAX_PATH]; // BIN file to build; the CUE names it as given here
+    int32_t options[8]; // 0, 0, 0, 1, 0, 0, 0, 0; not read
+};
+static_assert(sizeof(VcdImagerArgs) == 816);
+static_assert(offsetof(VcdImagerArgs, cuePath) == 264);
+static_assert(offsetof(VcdImagerArgs, binPath) == 524);
+static_assert(offsetof(VcdImagerArgs, options) == 784);
+
+// Record of a progress message (kind 6).
+struct VcdImagerProgress {
+    BYTE status; // 0: a progress record
+    BYTE operation; // 1 scanning the movies, 2 writing the image
+    BYTE reserved[7];
+    signed char percent; // of the whole build, 0..100
+};
+static_assert(sizeof(VcdImagerProgress) == 10);
+static_assert(offsetof(VcdImagerProgress, percent) == 9);
+
+// Kinds (first message parameter); the second is a zero-terminated text for 1..5 and
+// 7, a VcdImagerProgress* for 6, valid only during the call.
+enum {
+    VCDIMAGER_DEBUG = 1,
+    VCDIMAGER_STATUS = 2,
+    VCDIMAGER_WARNING = 3,
+    VCDIMAGER_ERROR = 4,
+    VCDIMAGER_ASSERT = 5,
+    VCDIMAGER_PROGRESS = 6,
+    VCDIMAGER_VERSION = 7,
+};
+
+// Results of vqVCDxBuild.
+enum {
+    VCDIMAGER_BAD_PARAMETERS = -1,
+    VCDIMAGER_BUILT = 0,
+    VCDIMAGER_CANCELLED = 1,
+    VCDIMAGER_BUILT_WITH_WARNINGS = 2,
+    VCDIMAGER_FAILED = 3, // vcdxbuild refused the description or failed; the texts say why
+    VCDIMAGER_CANNOT_RUN = 4, // vcdxbuild is missing or the image folder cannot be written
+};
+
+// Export of libKavoraVcdImager.so. Runs on the calling thread until the image is built,
+// sending the registered message `messageName` to `notifyWindow` meanwhile. A non-zero
+// `*cancel` (read while vcdxbuild runs; may be null) stops it. On any result but 0 and 2
+// no image file is created and existing files of those names are left as they were.
+extern "C" int vqVCDxBuild(HWND notifyWindow, const char* messageName, VcdImagerArgs* args, int* cancel);
+typedef int (*VqVCDxBuildProc)(HWND, const char*, VcdImagerArgs*, int*);
+
+namespace outside {
+
+// The build itself, with the notification as a plain callback (kind, text or record).
+int BuildVcdImage(
+    const VcdImagerArgs& args, const int* cancel, const std::function<void(int kind, const void* data)>& notify);
+
+} // namespace outside

@@ -1,0 +1,123 @@
+#include "platform/outside/ChildProcess.h"
+
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace outside;
+
+namespace {
+
+struct Captured {
+    std::vector<std::string> out, err;
+    ChildResult result;
+};
+
+Captured run(const std::vector<std::string>& argv, ChildOptions options = {})
+{
+    Captured c;
+    options.onLine = [&](ChildStream s, std::string_view line) {
+        (s == ChildStream::Output ? c.out : c.err).emplace_back(line);
+    };
+    c.result = RunChild(argv, options);
+    return c;
+}
+
+} // namespace
+
+TEST(ChildProcess, SplitsBothStreamsIntoLinesAndReportsTheExitStatus)
+{
+    auto c = run({ "/bin/sh", "-c", "printf 'one\\r\\ntwo\\rthree\\n\\nlast'; printf 'oops\\n' >&2; exit 3" });
+    EXPECT_EQ(c.result.status, ChildResult::Status::Exited);
+    EXPECT_EQ(c.result.exitCode, 3);
+    EXPECT_FALSE(c.result.succeeded());
+    EXPECT_EQ(c.out, (std::vector<std::string> { "one", "two", "three", "", "last" }));
+    EXPECT_EQ(c.err, (std::vector<std::string> { "oops" }));
+}
+
+TEST(ChildProcess, PassesEveryArgumentAsItIsWithoutAShell)
+{
+    std::vector<std::string> tricky = { "two words", "\"quoted\"", "$(echo no)", "a;b", "*", "-x", "" };
+    std::vector<std::string> argv = { "printf", "[%s]\\n" };
+    argv.insert(argv.end(), tricky.begin(), tricky.end());
+    auto c = run(argv);
+    ASSERT_TRUE(c.result.succeeded()) << c.result.error;
+    std::vector<std::string> expected;
+    for (const auto& t : tricky)
+        expected.push_back("[" + t + "]");
+    EXPECT_EQ(c.out, expected);
+}
+
+TEST(ChildProcess, TakesInputWorkingFolderAndEnvironmentFromTheOptions)
+{
+    testing_support::TempDir dir;
+    std::string input = dir.write("in.txt", "from the file\n");
+    ChildOptions options;
+    options.inputFile = input;
+    options.workingDirectory = dir.path().string();
+    options.environment = { "OUTSIDE_TEST_VALUE=set by the options", "HOME=/nowhere" };
+    auto c = run({ "/bin/sh", "-c", "pwd; cat; echo \"$OUTSIDE_TEST_VALUE\"; echo \"$HOME\"" }, options);
+    ASSERT_TRUE(c.result.succeeded()) << c.result.error;
+    EXPECT_EQ(c.out,
+        (std::vector<std::string> { std::filesystem::canonical(dir.path()).string(), "from the file",
+            "set by the options", "/nowhere" }));
+}
+
+TEST(ChildProcess, ReportsWhatEndedTheChild)
+{
+    auto missing = run({ "outside-test-no-such-program" });
+    EXPECT_EQ(missing.result.status, ChildResult::Status::Failed);
+    EXPECT_NE(missing.result.error.find("outside-test-no-such-program"), std::string::npos);
+
+    EXPECT_EQ(run({}).result.status, ChildResult::Status::Failed);
+
+    auto killed = run({ "/bin/sh", "-c", "kill -KILL $$" });
+    EXPECT_EQ(killed.result.status, ChildResult::Status::Signalled);
+    EXPECT_EQ(killed.result.signal, SIGKILL);
+}
+
+TEST(ChildProcess, CancelStopsTheChildAndWhatItStarted)
+{
+    testing_support::TempDir dir;
+    std::string pidFile = dir.file("grandchild.pid");
+    bool cancel = false;
+    ChildOptions options;
+    options.cancelled = [&] { return cancel; };
+    options.pollMilliseconds = 5;
+    options.onLine = [&](ChildStream, std::string_view line) {
+        if (line == "started")
+            cancel = true;
+    };
+    // The grandchild ignores nothing and would run for minutes.
+    ChildResult r = RunChild(
+        { "/bin/sh", "-c", "sleep 300 & echo $! > \"$0\"; echo started; wait", pidFile }, options);
+    EXPECT_EQ(r.status, ChildResult::Status::Cancelled);
+    pid_t grandchild = std::stoi(testing_support::TempDir::read(pidFile));
+    // Gone, or at most a zombie of its killed parent waiting for init.
+    std::string state = testing_support::TempDir::read("/proc/" + std::to_string(grandchild) + "/stat");
+    EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
+}
+
+TEST(ChildProcess, HandsOnOverLongLinesInPieces)
+{
+    ChildOptions options;
+    options.maxLine = 4;
+    auto c = run({ "printf", "abcdefghij\\nxy\\n" }, options);
+    EXPECT_EQ(c.out, (std::vector<std::string> { "abcd", "efgh", "ij", "xy" }));
+}
+
+TEST(ChildProcess, DetachedChildrenRunOnAndAreReaped)
+{
+    testing_support::TempDir dir;
+    std::string marker = dir.file("marker");
+    ASSERT_TRUE(StartDetachedChild({ "/bin/sh", "-c", "echo ran > \"$0\"", marker }));
+    std::string error;
+    EXPECT_FALSE(StartDetachedChild({ "outside-test-no-such-program" }, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(WaitForDetachedChildren(), 1);
+    EXPECT_EQ(testing_support::TempDir::read(marker), "ran\n");
+}
