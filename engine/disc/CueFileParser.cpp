@@ -1,9 +1,716 @@
 #include "engine/disc/CueFileParser.h"
 
 #include "engine/core/Log.h"
+#include "engine/disc/DiscFile.h"
 #include "engine/disc/Toc.h"
 
-Toc* readCueFile(std::FILE*, const char*)
+#include <cerrno>
+#include <cinttypes>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+
+namespace {
+
+// Token numbers; the names are what syntax errors print.
+enum CueToken {
+    T_INVALID = 0,
+    T_EOF = 1,
+    T_BEGIN_STRING = 4,
+    T_TRACK = 5,
+    T_AUDIO = 6,
+    T_MODE1_2048 = 7,
+    T_MODE1_2352 = 8,
+    T_MODE2_2336 = 9,
+    T_MODE2_2352 = 10,
+    T_INDEX = 11,
+    T_FILE = 12,
+    T_PREGAP = 13,
+    T_POSTGAP = 14,
+    T_BINARY = 15,
+    T_MOTOROLA = 16,
+    T_FLAGS = 17,
+    T_CATALOG = 18,
+    T_ISRC = 19,
+    T_4CH = 20,
+    T_INTEGER = 21,
+    T_FILE_NAME = 24,
+    T_STRING = 26,
+    T_CATALOG_NR = 28,
+    T_ISRC_CODE = 30,
+    T_DCP = 31,
+    T_PRE = 32,
+    T_COLON = 33,
+};
+
+const char* const kTokenNames[] = { "Invalid", "Eof", "[ \\t\\r]", "\\n", "BeginString", "TrackDef", "Audio",
+    "Mode1_2048", "Mode1_2352", "Mode2_2336", "Mode2_2352", "Index", "File", "Pregap", "Postgap", "Binary",
+    "Motorola", "Flags", "Catalog", "Isrc", "4CH", "Integer", "[ \\t]", "\\\"", "FileName", "\\\"", "String",
+    "[ \\t\\r\\n]", "CatalogNr", "[ \\t\\r\\n]", "IsrcCode", "DCP", "PRE", ":" };
+
+struct Keyword {
+    const char* text;
+    CueToken token;
+};
+
+const Keyword kKeywords[] = {
+    { "TRACK", T_TRACK },
+    { "AUDIO", T_AUDIO },
+    { "MODE1/2048", T_MODE1_2048 },
+    { "MODE1/2352", T_MODE1_2352 },
+    { "MODE2/2336", T_MODE2_2336 },
+    { "MODE2/2352", T_MODE2_2352 },
+    { "INDEX", T_INDEX },
+    { "PREGAP", T_PREGAP },
+    { "POSTGAP", T_POSTGAP },
+    { "BINARY", T_BINARY },
+    { "MOTOROLA", T_MOTOROLA },
+    { "FLAGS", T_FLAGS },
+    { "4CH", T_4CH },
+    { "DCP", T_DCP },
+    { "PRE", T_PRE },
+    { "FILE", T_FILE },
+    { "CATALOG", T_CATALOG },
+    { "ISRC", T_ISRC },
+};
+
+struct Token {
+    CueToken kind = T_EOF;
+    std::string text;
+    int line = 1;
+};
+
+class CueLexer {
+public:
+    CueLexer(const char* text, size_t length, const char* path, bool* errorFlag)
+        : p_(text)
+        , end_(text + length)
+        , path_(path)
+        , error_(errorFlag)
+    {
+    }
+
+    Token next();
+
+private:
+    enum Class { START, FILE_NAME, STRING, CATALOG_NR, ISRC_CODE };
+    const char* p_;
+    const char* end_;
+    const char* path_;
+    bool* error_;
+    Class class_ = START;
+    int line_ = 1;
+
+    void illegal(const char* from, const char* to)
+    {
+        std::string text(from, size_t(to - from));
+        logMessage(logERR, nullptr, "%s:%d: Illegal token: %s", path_, line_, text.c_str());
+        *error_ = true;
+    }
+    // An unknown run of characters up to the next blank or quote, reported as one token.
+    void skipIllegal()
+    {
+        const char* from = p_;
+        ++p_;
+        while (p_ < end_ && *p_ != ' ' && *p_ != '\t' && *p_ != '\r' && *p_ != '\n' && *p_ != '"')
+            ++p_;
+        illegal(from, p_);
+    }
+    Token make(CueToken kind, const char* from)
+    {
+        Token t;
+        t.kind = kind;
+        t.text.assign(from, size_t(p_ - from));
+        t.line = line_;
+        return t;
+    }
+};
+
+bool isDigit(char c)
 {
-    return nullptr;
+    return c >= '0' && c <= '9';
+}
+
+Token CueLexer::next()
+{
+    while (p_ < end_) {
+        const char c = *p_;
+        const char* from = p_;
+        switch (class_) {
+        case START: {
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++p_;
+                continue;
+            }
+            if (c == '\n') {
+                ++p_;
+                ++line_;
+                continue;
+            }
+            if (c == '"') {
+                ++p_;
+                class_ = STRING;
+                return make(T_BEGIN_STRING, from);
+            }
+            if (c == ':') {
+                ++p_;
+                return make(T_COLON, from);
+            }
+            size_t digits = 0;
+            while (from + digits < end_ && isDigit(from[digits]))
+                ++digits;
+            const Keyword* best = nullptr;
+            size_t bestLength = 0;
+            for (const Keyword& k : kKeywords) {
+                size_t n = std::strlen(k.text);
+                if (n > bestLength && size_t(end_ - from) >= n && std::memcmp(from, k.text, n) == 0) {
+                    best = &k;
+                    bestLength = n;
+                }
+            }
+            if (best && bestLength >= digits) {
+                p_ += bestLength;
+                if (best->token == T_FILE)
+                    class_ = FILE_NAME;
+                else if (best->token == T_CATALOG)
+                    class_ = CATALOG_NR;
+                else if (best->token == T_ISRC)
+                    class_ = ISRC_CODE;
+                return make(best->token, from);
+            }
+            if (digits > 0) {
+                p_ += digits;
+                return make(T_INTEGER, from);
+            }
+            skipIllegal();
+            continue;
+        }
+        case FILE_NAME:
+            if (c == ' ' || c == '\t') {
+                ++p_;
+                continue;
+            }
+            if (c == '"') {
+                ++p_;
+                class_ = STRING;
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                if (c == '\n')
+                    ++line_;
+                ++p_;
+                illegal(from, p_);
+                continue;
+            }
+            while (p_ < end_ && *p_ != ' ' && *p_ != '\t' && *p_ != '\r' && *p_ != '\n' && *p_ != '"')
+                ++p_;
+            class_ = START;
+            return make(T_FILE_NAME, from);
+        case STRING:
+            if (c == '"') {
+                ++p_;
+                class_ = START;
+                continue;
+            }
+            if (c == '\n') {
+                ++p_;
+                Token t = make(T_STRING, from);
+                ++line_;
+                return t;
+            }
+            while (p_ < end_ && *p_ != '"' && *p_ != '\n')
+                ++p_;
+            return make(T_STRING, from);
+        case CATALOG_NR:
+        case ISRC_CODE: {
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++p_;
+                continue;
+            }
+            if (c == '\n') {
+                ++p_;
+                ++line_;
+                continue;
+            }
+            auto accepted = [this](char ch) { return isDigit(ch) || (class_ == ISRC_CODE && ch >= 'A' && ch <= 'Z'); };
+            if (!accepted(c)) {
+                skipIllegal();
+                continue;
+            }
+            while (p_ < end_ && accepted(*p_))
+                ++p_;
+            CueToken kind = class_ == CATALOG_NR ? T_CATALOG_NR : T_ISRC_CODE;
+            class_ = START;
+            return make(kind, from);
+        }
+        }
+    }
+    Token t;
+    t.kind = T_EOF;
+    t.text = "EOF";
+    t.line = line_;
+    return t;
+}
+
+class CueParser {
+public:
+    CueParser(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records)
+        : lexer_(text, length, path, &error_)
+        , path_(path)
+        , records_(records)
+    {
+        advance();
+    }
+
+    bool parse();
+
+private:
+    static constexpr size_t kMaxTracks = 99;
+    static constexpr size_t kMaxIndexEntries = 99;
+
+    CueLexer lexer_;
+    const char* path_;
+    std::vector<CueTrackRecord>* records_;
+    Token la_;
+    bool error_ = false;
+    int byteOrderFlag_ = 0;
+    int trackCount_ = 0;
+
+    void advance() { la_ = lexer_.next(); }
+    bool at(CueToken t) const { return la_.kind == t; }
+    bool atAny(std::initializer_list<CueToken> set) const
+    {
+        for (CueToken t : set)
+            if (la_.kind == t)
+                return true;
+        return false;
+    }
+    void syntaxError(std::initializer_list<CueToken> expected);
+    bool expect(CueToken t)
+    {
+        if (!at(t)) {
+            syntaxError({ t });
+            return false;
+        }
+        advance();
+        return true;
+    }
+    bool integer(int32_t* value);
+    bool msf(int32_t* blocks);
+    bool head();
+    bool track();
+    void skipTo(std::initializer_list<CueToken> set)
+    {
+        while (!at(T_EOF) && !atAny(set))
+            advance();
+    }
+};
+
+void CueParser::syntaxError(std::initializer_list<CueToken> expected)
+{
+    error_ = true;
+    std::string text = std::string(path_) + ":" + std::to_string(la_.line) + ": syntax error at \"" + la_.text + "\"";
+    if (expected.size() == 1) {
+        text += " missing ";
+        text += kTokenNames[*expected.begin()];
+    } else {
+        text += " missing {";
+        for (CueToken t : expected) {
+            text += " ";
+            text += kTokenNames[t];
+        }
+        text += " }";
+    }
+    diagPrintf("%s\n", text.c_str());
+}
+
+bool CueParser::integer(int32_t* value)
+{
+    if (!at(T_INTEGER)) {
+        syntaxError({ T_INTEGER });
+        return false;
+    }
+    int64_t v = 0;
+    for (char c : la_.text) {
+        v = v * 10 + (c - '0');
+        if (v > INT32_MAX) {
+            error_ = true;
+            diagPrintf("%s:%d: syntax error at \"%s\" number out of range\n", path_, la_.line, la_.text.c_str());
+            advance();
+            return false;
+        }
+    }
+    *value = int32_t(v);
+    advance();
+    return true;
+}
+
+bool CueParser::msf(int32_t* blocks)
+{
+    int32_t m = 0, s = 0, f = 0;
+    int lm = la_.line;
+    if (!integer(&m) || !expect(T_COLON))
+        return false;
+    int ls = la_.line;
+    if (!integer(&s) || !expect(T_COLON))
+        return false;
+    int lf = la_.line;
+    if (!integer(&f))
+        return false;
+    // Minutes are bounded by the block count's range; a CD has far fewer.
+    if (m < 0 || m > INT32_MAX / 4500 - 1) {
+        diagPrintf("%s:%d: Illegal minute field: %d\n", path_, lm, m);
+        error_ = true;
+        m = 0;
+    }
+    if (s < 0 || s > 59) {
+        diagPrintf("%s:%d: Illegal second field: %d\n", path_, ls, s);
+        error_ = true;
+        s = 0;
+    }
+    if (f < 0 || f > 74) {
+        diagPrintf("%s:%d: Illegal fraction field: %d\n", path_, lf, f);
+        error_ = true;
+        f = 0;
+    }
+    *blocks = (m * 60 + s) * 75 + f;
+    return true;
+}
+
+bool CueParser::head()
+{
+    if (at(T_CATALOG)) {
+        advance();
+        return expect(T_CATALOG_NR);
+    }
+    advance(); // FILE
+    if (at(T_FILE_NAME)) {
+        advance();
+    } else {
+        while (at(T_STRING))
+            advance();
+    }
+    if (at(T_BINARY)) {
+        byteOrderFlag_ = 1;
+    } else if (at(T_MOTOROLA)) {
+        byteOrderFlag_ = 0;
+    } else {
+        syntaxError({ T_BINARY, T_MOTOROLA });
+        return false;
+    }
+    advance();
+    return true;
+}
+
+bool CueParser::track()
+{
+    const int trackLine = la_.line;
+    advance(); // TRACK
+    ++trackCount_;
+    const int number = trackCount_;
+    int32_t ignored = 0;
+    if (!integer(&ignored))
+        return false;
+
+    CueTrackRecord record;
+    switch (la_.kind) {
+    case T_AUDIO:
+        record.mode = TrackData::AUDIO;
+        break;
+    case T_MODE1_2048:
+        record.mode = TrackData::MODE1;
+        break;
+    case T_MODE1_2352:
+        record.mode = TrackData::MODE1_RAW;
+        break;
+    case T_MODE2_2336:
+        record.mode = TrackData::MODE2_FORM_MIX;
+        break;
+    case T_MODE2_2352:
+        record.mode = TrackData::MODE2_RAW;
+        break;
+    default:
+        syntaxError({ T_AUDIO, T_MODE1_2048, T_MODE1_2352, T_MODE2_2336, T_MODE2_2352 });
+        return false;
+    }
+    advance();
+    record.flags = byteOrderFlag_;
+
+    while (atAny({ T_FLAGS, T_ISRC })) {
+        if (at(T_FLAGS)) {
+            advance();
+            if (!atAny({ T_4CH, T_DCP, T_PRE })) {
+                syntaxError({ T_4CH, T_DCP, T_PRE });
+                return false;
+            }
+            while (atAny({ T_4CH, T_DCP, T_PRE })) {
+                record.flags |= at(T_DCP) ? CueTrackRecord::FLAG_DCP
+                    : at(T_4CH)           ? CueTrackRecord::FLAG_4CH
+                                          : CueTrackRecord::FLAG_PRE;
+                advance();
+            }
+        } else {
+            advance();
+            if (!at(T_ISRC_CODE)) {
+                syntaxError({ T_ISRC_CODE });
+                return false;
+            }
+            logMessage(logDEBUG, nullptr, "ISRC: %s", la_.text.c_str());
+            advance();
+        }
+    }
+
+    bool hadPregap = false;
+    if (at(T_PREGAP)) {
+        advance();
+        if (!msf(&record.pregap))
+            return false;
+        hadPregap = true;
+    }
+
+    if (!at(T_INDEX)) {
+        if (hadPregap)
+            syntaxError({ T_INDEX });
+        else
+            syntaxError({ T_INDEX, T_PREGAP, T_FLAGS, T_ISRC });
+        return false;
+    }
+    advance();
+    int32_t indexNumber = 0;
+    if (!integer(&indexNumber) || !msf(&record.firstIndexPosition))
+        return false;
+    if (indexNumber == 1)
+        record.indexPositions.push_back(record.firstIndexPosition);
+
+    while (at(T_INDEX)) {
+        const int line = la_.line;
+        advance();
+        int32_t position = 0;
+        if (!integer(&indexNumber) || !msf(&position))
+            return false;
+        if (record.indexPositions.size() >= kMaxIndexEntries) {
+            logMessage(logERR, nullptr, "%s:%d: Too many index marks.", path_, line);
+            error_ = true;
+        } else {
+            record.indexPositions.push_back(position);
+        }
+    }
+
+    if (at(T_POSTGAP)) {
+        advance();
+        int32_t postgap = 0;
+        if (!msf(&postgap))
+            return false;
+    }
+
+    if (record.indexPositions.empty()) {
+        logMessage(logERR, nullptr, "%s:%d: Track %d: Missing Index 1.", path_, trackLine, number);
+        error_ = true;
+    }
+    if (number == int(kMaxTracks) + 1) {
+        logMessage(logERR, nullptr, "%s:%d, Too many tracks.", path_, trackLine);
+        error_ = true;
+    }
+    if (records_->size() < kMaxTracks)
+        records_->push_back(std::move(record));
+    return true;
+}
+
+bool CueParser::parse()
+{
+    while (!at(T_TRACK) && !at(T_EOF)) {
+        if (atAny({ T_FILE, T_CATALOG })) {
+            if (!head())
+                skipTo({ T_FILE, T_CATALOG, T_TRACK });
+        } else {
+            syntaxError({ T_FILE, T_CATALOG, T_TRACK });
+            advance();
+            skipTo({ T_FILE, T_CATALOG, T_TRACK });
+        }
+    }
+    if (at(T_EOF))
+        syntaxError({ T_FILE, T_CATALOG, T_TRACK });
+    while (at(T_TRACK)) {
+        if (!track())
+            skipTo({ T_TRACK });
+        if (!at(T_TRACK) && !at(T_EOF)) {
+            syntaxError({ T_TRACK, T_EOF });
+            advance();
+            skipTo({ T_TRACK });
+        }
+    }
+    return !error_;
+}
+
+std::string parentFolder(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records)
+{
+    records->clear();
+    CueParser parser(text, length, path ? path : "", records);
+    return parser.parse();
+}
+
+Toc* readCueFile(std::FILE* file, const char* path)
+{
+    captureOutput(1, nullptr);
+    std::string text;
+    char buffer[2000];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    std::vector<CueTrackRecord> records;
+    bool ok = parseCueSheet(text.data(), text.size(), path, &records);
+    captureOutput(0, "cueParser");
+    if (!ok || records.empty())
+        return nullptr;
+    std::string bin = findCueBinFile(path);
+    return buildTocFromCue(path, bin.c_str(), records);
+}
+
+std::string findCueBinFile(const char* cuePath)
+{
+    if (!cuePath || !*cuePath)
+        return {};
+    std::string name;
+    if (std::FILE* f = std::fopen(cuePath, "rb")) {
+        char buffer[1024];
+        size_t n = std::fread(buffer, 1, 1023, f);
+        std::fclose(f);
+        std::string first(buffer, n);
+        size_t lf = first.find('\n');
+        if (lf != std::string::npos)
+            first.resize(lf);
+        if (!first.empty() && first.back() == '\r')
+            first.pop_back();
+        size_t space = first.find(' ');
+        if (space != std::string::npos && space + 1 < first.size()
+            && (first[space + 1] == '"' || first[space + 1] == '\'')) {
+            size_t close = first.find(first[space + 1], space + 2);
+            if (close != std::string::npos)
+                name = first.substr(space + 2, close - space - 2);
+        }
+    }
+    if (!name.empty()) {
+        // Sheets written on Windows use backslashes; relative names are beside the sheet.
+        for (char& c : name)
+            if (c == '\\')
+                c = '/';
+        if (name[0] != '/')
+            name = parentFolder(cuePath) + name;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(name, ec))
+            return name;
+    }
+    std::string path(cuePath);
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.resize(dot);
+    return path + ".bin";
+}
+
+Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records)
+{
+    uint64_t size = 0;
+    {
+        DiscFile bin;
+        if (!bin.open(binPath)) {
+            logMessage(logERR, nullptr, "Cannot open bin file '%s': %s", binPath, bin.errorText());
+            return nullptr;
+        }
+        if (!bin.size(&size)) {
+            logMessage(logERR, nullptr, "Cannot access bin file '%s': %s", binPath, bin.errorText());
+            return nullptr;
+        }
+    }
+    if (size > TrackData::kMaxFileSize) {
+        logMessage(logERR, nullptr, "Bin file '%s' is larger than 4 GiB.", binPath);
+        return nullptr;
+    }
+
+    auto toc = std::make_unique<Toc>();
+    if (records.empty())
+        return toc.release();
+
+    // Data before the first track's first index belongs to no track.
+    uint64_t byteOffset
+        = uint64_t(records[0].firstIndexPosition) * uint64_t(TrackData::blockSize(records[0].mode, 0));
+    const size_t count = records.size();
+    for (size_t i = 0; i < count; ++i) {
+        const CueTrackRecord& r = records[i];
+        const int number = int(i) + 1;
+        const uint64_t blockSize = uint64_t(TrackData::blockSize(r.mode, 0));
+        Track track(r.mode, TrackData::SUBCHAN_NONE);
+        switch (r.mode) {
+        case TrackData::MODE1:
+        case TrackData::MODE2:
+        case TrackData::MODE1_RAW:
+            toc->setDiscType(Toc::CD_ROM);
+            break;
+        case TrackData::MODE2_FORM_MIX:
+        case TrackData::MODE2_RAW:
+            toc->setDiscType(Toc::CD_ROM_XA);
+            break;
+        default:
+            break;
+        }
+        track.setCopyPermitted(r.flags & CueTrackRecord::FLAG_DCP);
+        track.setPreEmphasis(r.flags & CueTrackRecord::FLAG_PRE);
+        track.setFourChannelAudio(r.flags & CueTrackRecord::FLAG_4CH);
+
+        uint64_t length = 0;
+        if (i + 1 < count) {
+            int64_t blocks = int64_t(records[i + 1].firstIndexPosition) - r.firstIndexPosition;
+            if (blocks <= 0) {
+                logMessage(logERR, nullptr, "%s: Invalid start offset for track %d.", cuePath, number + 1);
+                return nullptr;
+            }
+            length = uint64_t(blocks);
+        } else {
+            if (size <= byteOffset) {
+                logMessage(logERR, nullptr, "Length of bin file \"%s\" does not match cue file.", binPath);
+                return nullptr;
+            }
+            if ((size - byteOffset) % blockSize != 0)
+                logMessage(logWARN, nullptr, "Length of bin file \"%s\" is not a multiple of block size.", binPath);
+            length = (size - byteOffset) / blockSize;
+        }
+
+        if (r.mode != TrackData::AUDIO) {
+            if (r.pregap > 0)
+                track.appendPiece(TrackData(r.mode, TrackData::SUBCHAN_NONE, uint64_t(r.pregap) * blockSize));
+            track.appendPiece(TrackData(r.mode, TrackData::SUBCHAN_NONE, binPath, byteOffset, length * blockSize));
+        } else {
+            if (r.pregap > 0)
+                track.appendPiece(TrackData(uint64_t(r.pregap) * MsfTime::kSamplesPerBlock));
+            TrackData audio(binPath, byteOffset, 0, length * MsfTime::kSamplesPerBlock);
+            audio.setSwapSamples(r.flags & CueTrackRecord::FLAG_LITTLE_ENDIAN);
+            track.appendPiece(audio);
+        }
+
+        if (r.indexPositions.empty() || r.indexPositions[0] < r.firstIndexPosition) {
+            logMessage(logERR, nullptr, "%s: Invalid offset for Index 1 of track %d.", cuePath, number);
+            return nullptr;
+        }
+        track.setStart(MsfTime(r.indexPositions[0] - r.firstIndexPosition + r.pregap));
+        for (size_t k = 1; k < r.indexPositions.size(); ++k) {
+            if (r.indexPositions[k] <= r.indexPositions[k - 1]) {
+                logMessage(logERR, nullptr, "%s: Invalid offset for index %d of track %d.", cuePath, int(k) + 1,
+                    number);
+                return nullptr;
+            }
+            track.appendIndexMark(MsfTime(r.indexPositions[k] - r.indexPositions[0]));
+        }
+        toc->appendTrack(&track);
+        byteOffset += length * blockSize;
+    }
+    return toc.release();
 }
