@@ -1,6 +1,7 @@
 #include "engine/disc/Track.h"
 
 #include "engine/core/Log.h"
+#include "engine/encode/SectorEncoder.h"
 
 #include <cstring>
 
@@ -397,4 +398,34 @@ void Track::encodeZeroData(int encodingMode, int mode, int subChannelType, int32
         std::memset(buffer, 0, size_t(2336 + subLength));
         break;
     }
+}
+
+void Track::encodeZeroSector(int mode, int32_t address, uint8_t* sector)
+{
+    const SectorEncoder encoder;
+    switch (mode) {
+    case TrackData::MODE0:
+        encoder.encodeMode0Sector(address, sector);
+        break;
+    case TrackData::MODE1:
+    case TrackData::MODE1_RAW:
+        encoder.encodeMode1Sector(address, sector);
+        break;
+    case TrackData::MODE2:
+    case TrackData::MODE2_RAW:
+        encoder.encodeMode2Sector(address, sector);
+        break;
+    case TrackData::MODE2_FORM1:
+    case TrackData::MODE2_FORM_MIX:
+        encoder.encodeMode2Form1Sector(address, sector);
+        break;
+    case TrackData::MODE2_FORM2:
+        sector[18] = 0x20;
+        sector[22] = 0x20;
+        encoder.encodeMode2Form2Sector(address, sector);
+        break;
+    default:
+        return;
+    }
+    encoder.scrambleSector(sector);
 }
