@@ -1,0 +1,248 @@
+#include "engine/disc/CueFileParser.h"
+#include "engine/disc/Toc.h"
+
+#include "testing/LogCapture.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testing_support::LogCapture;
+using testing_support::sourcePath;
+using testing_support::TempDir;
+
+namespace {
+
+// A cue sheet and its BIN file in a fresh folder.
+struct Image {
+    TempDir dir;
+    std::string cue;
+    Image(const std::string& text, uint64_t binSize, const std::string& binName = "x.bin")
+    {
+        cue = dir.write("x.cue", text);
+        if (binSize != UINT64_MAX)
+            dir.write(binName, std::string(binSize, '\0'));
+    }
+    std::unique_ptr<Toc> read() const { return std::unique_ptr<Toc>(Toc::read(cue.c_str())); }
+};
+
+std::string fixture(const std::string& name)
+{
+    return TempDir::read(sourcePath("engine/disc/tests/fixtures/cue/" + name));
+}
+
+const TrackDataChain* dataPiece(const Track* t)
+{
+    const TrackDataChain* p = t->firstPiece();
+    while (p && p->kind() != TrackData::PIECE_FILE)
+        p = p->next();
+    return p;
+}
+
+TEST(CueSheet, TwoModeTwoTracksWithPregapInTheBin)
+{
+    Image image(fixture("xa-two-tracks.cue"), 2352 * 1000);
+    LogCapture log;
+    auto toc = image.read();
+    ASSERT_NE(toc, nullptr) << log.dump();
+    EXPECT_EQ(toc->discType(), Toc::CD_ROM_XA);
+    ASSERT_EQ(toc->trackCount(), 2);
+    const Track* t1 = toc->findTrackEntry(1)->track;
+    const Track* t2 = toc->findTrackEntry(2)->track;
+    EXPECT_EQ(t1->mode(), TrackData::MODE2_RAW);
+    EXPECT_EQ(t1->length().blocks(), 300);
+    EXPECT_EQ(t1->start().blocks(), 0);
+    EXPECT_EQ(t2->length().blocks(), 700);
+    EXPECT_EQ(t2->start().blocks(), 150);
+    EXPECT_EQ(toc->findTrackEntry(2)->start.blocks(), 450);
+    ASSERT_EQ(t2->pieceCount(), 1);
+    EXPECT_EQ(t2->firstPiece()->offset(), 300u * 2352);
+    EXPECT_EQ(t2->firstPiece()->length(), 700u * 2352);
+    EXPECT_EQ(std::string(t2->firstPiece()->fileName()), image.dir.file("x.bin"));
+    EXPECT_EQ(toc->checkTracks(), 0) << log.dump();
+}
+
+TEST(CueSheet, AudioPregapFlagsIndexMarksAndCatalog)
+{
+    const uint64_t size = 375 * 2352 + 300 * 2048 + 100;
+    Image image(fixture("audio-data.cue"), size, "audio disc.bin");
+    LogCapture log;
+    auto toc = image.read();
+    ASSERT_NE(toc, nullptr) << log.dump();
+    EXPECT_EQ(toc->discType(), Toc::CD_ROM);
+    EXPECT_FALSE(toc->catalogValid()) << "the catalog number is checked, not kept";
+    const Track* audio = toc->findTrackEntry(1)->track;
+    EXPECT_TRUE(audio->copyPermitted());
+    EXPECT_TRUE(audio->preEmphasis());
+    EXPECT_TRUE(audio->fourChannelAudio());
+    EXPECT_FALSE(audio->isrcValid());
+    EXPECT_EQ(audio->length().blocks(), 150 + 375);
+    EXPECT_EQ(audio->start().blocks(), 150);
+    ASSERT_EQ(audio->indexCount(), 1);
+    EXPECT_EQ(audio->indexMark(0).blocks(), 75);
+    const TrackDataChain* silence = audio->firstPiece();
+    EXPECT_EQ(silence->kind(), TrackData::PIECE_ZERO);
+    EXPECT_EQ(silence->length(), 150u * 588);
+    const TrackDataChain* samples = dataPiece(audio);
+    ASSERT_NE(samples, nullptr);
+    EXPECT_EQ(samples->offset(), 0u);
+    EXPECT_EQ(samples->length(), 375u * 588);
+    EXPECT_FALSE(samples->swapSamples()) << "MOTOROLA samples are big-endian already";
+
+    const Track* data = toc->findTrackEntry(2)->track;
+    EXPECT_EQ(data->mode(), TrackData::MODE1);
+    EXPECT_EQ(data->length().blocks(), 300);
+    EXPECT_EQ(dataPiece(data)->offset(), 375u * 2352);
+    EXPECT_TRUE(log.contains("is not a multiple of block size.", logWARN)) << log.dump();
+    EXPECT_TRUE(log.contains("ISRC: USABC0412345", logDEBUG));
+}
+
+TEST(CueSheet, BinaryAudioIsSwappedAndTrackOneMayStartLate)
+{
+    Image image("FILE \"x.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:02:00\nTRACK 02 MODE1/2048\nINDEX 01 00:07:00\n",
+        525 * 2352 + 300 * 2048);
+    LogCapture log;
+    auto toc = image.read();
+    ASSERT_NE(toc, nullptr) << log.dump();
+    const Track* audio = toc->findTrackEntry(1)->track;
+    EXPECT_TRUE(dataPiece(audio)->swapSamples());
+    // The 150 blocks before the first index belong to no track.
+    EXPECT_EQ(dataPiece(audio)->offset(), 150u * 2352);
+    EXPECT_EQ(audio->length().blocks(), 375);
+    EXPECT_EQ(dataPiece(toc->findTrackEntry(2)->track)->offset(), 525u * 2352);
+    EXPECT_EQ(toc->findTrackEntry(2)->track->length().blocks(), 300);
+}
+
+TEST(CueSheet, RefusedSheets)
+{
+    const std::string head = "FILE \"x.bin\" BINARY\n";
+    std::string hundredTracks = head, manyIndexes = head + "TRACK 01 MODE1/2048\n";
+    for (int i = 0; i < 100; ++i)
+        hundredTracks += "TRACK 01 MODE1/2048\nINDEX 01 00:" + std::to_string(10 + i / 75) + ":"
+            + std::to_string(i % 75) + "\n";
+    for (int i = 0; i <= 100; ++i)
+        manyIndexes += "INDEX 01 00:02:" + std::to_string(i % 75) + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        uint64_t bin;
+        std::string message;
+    } cases[] = {
+        { "first INDEX 00 alone", head + "TRACK 01 AUDIO\nINDEX 00 00:00:00\n", 2352 * 300,
+            "x.cue:2: Track 1: Missing Index 1." },
+        { "seconds of 60", head + "TRACK 01 AUDIO\nINDEX 01 00:60:00\n", 2352 * 300,
+            "x.cue:3: Illegal second field: 60" },
+        { "frames of 75", head + "TRACK 01 AUDIO\nINDEX 01 00:00:75\n", 2352 * 300,
+            "x.cue:3: Illegal fraction field: 75" },
+        { "huge minutes", head + "TRACK 01 AUDIO\nINDEX 01 900000:00:00\n", 2352 * 300,
+            "x.cue:3: Illegal minute field: 900000" },
+        { "number overflow", head + "TRACK 01 AUDIO\nINDEX 01 00:00:99999999999\n", 2352 * 300,
+            "x.cue:3: syntax error at \"99999999999\" number out of range" },
+        { "non-increasing starts",
+            head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 MODE1/2048\nINDEX 01 00:00:00\n", 2048 * 300,
+            "x.cue: Invalid start offset for track 2." },
+        { "BIN too short", head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 MODE1/2048\nINDEX 01 00:05:00\n",
+            2048 * 375, "does not match cue file." },
+        { "missing BIN", head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\n", UINT64_MAX, "Cannot open bin file '" },
+        { "unknown file type", "FILE \"x.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
+            "x.cue:1: Illegal token: WAVE" },
+        { "TITLE line", head + "TITLE \"x\"\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
+            "x.cue:2: Illegal token: TITLE" },
+        { "REM line", "REM GENRE x\n" + head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
+            "x.cue:1: Illegal token: REM" },
+        { "FLAGS alone", head + "TRACK 01 AUDIO\nFLAGS\nINDEX 01 00:00:00\n", 2352 * 300,
+            "x.cue:4: syntax error at \"INDEX\" missing { 4CH DCP PRE }" },
+        { "no INDEX", head + "TRACK 01 AUDIO\nTRACK 02 AUDIO\n", 2352 * 300,
+            "x.cue:3: syntax error at \"TRACK\" missing { Index Pregap Flags Isrc }" },
+        { "no track", head, 2352 * 300, "x.cue:2: syntax error at \"EOF\" missing { File Catalog TrackDef }" },
+        { "colon missing", head + "TRACK 01 AUDIO\nINDEX 01 00 00:00\n", 2352 * 300,
+            "x.cue:3: syntax error at \"00\" missing :" },
+        { "index 1 before the first index", head + "TRACK 01 AUDIO\nINDEX 00 00:04:00\nINDEX 01 00:02:00\n",
+            2352 * 1000, "x.cue: Invalid offset for Index 1 of track 1." },
+        { "descending index", head + "TRACK 01 AUDIO\nINDEX 01 00:02:00\nINDEX 02 00:01:00\n", 2352 * 1000,
+            "x.cue: Invalid offset for index 2 of track 1." },
+        { "100 tracks", hundredTracks, 0, "x.cue:200, Too many tracks." },
+        { "100 index entries", manyIndexes, 0, "Too many index marks." },
+    };
+    for (const Case& c : cases) {
+        Image image(c.text, c.bin);
+        LogCapture log;
+        EXPECT_EQ(image.read(), nullptr) << c.what;
+        std::string message = c.message;
+        if (message.rfind("x.cue", 0) == 0)
+            message = image.cue + message.substr(5);
+        EXPECT_TRUE(log.contains(message)) << c.what << "\n" << log.dump();
+    }
+}
+
+TEST(CueSheet, ReportsEveryErrorOfABrokenSheet)
+{
+    Image image(fixture("broken.cue"), 2352 * 300);
+    LogCapture log;
+    EXPECT_EQ(image.read(), nullptr);
+    const std::string p = image.cue;
+    EXPECT_TRUE(log.contains(p + ":4: syntax error at \"INDEX\" missing { 4CH DCP PRE }")) << log.dump();
+    EXPECT_TRUE(log.contains(p + ":5: Illegal token: TITLE")) << log.dump();
+    EXPECT_TRUE(log.contains(p + ":6: Track 2: Missing Index 1.")) << log.dump();
+    EXPECT_TRUE(log.contains("cueParser: Dump of 'stderr'", logDUMP)) << log.dump();
+}
+
+TEST(CueSheet, FindsTheBinFile)
+{
+    TempDir dir;
+    dir.write("a b.bin", "");
+    dir.write("sub/c.bin", "");
+    dir.write("q.bin", "");
+    struct Case {
+        const char* what;
+        std::string firstLine;
+        std::string expected;
+    } cases[] = {
+        { "double quotes with a space", "FILE \"a b.bin\" BINARY", dir.file("a b.bin") },
+        { "single quotes", "FILE 'q.bin' BINARY", dir.file("q.bin") },
+        { "backslash separator", "FILE \"sub\\c.bin\" BINARY", dir.file("sub/c.bin") },
+        { "absolute name", "FILE \"" + dir.file("q.bin") + "\" BINARY", dir.file("q.bin") },
+        { "unquoted", "FILE q.bin BINARY", dir.file("sheet.bin") },
+        { "named file missing", "FILE \"none.bin\" BINARY", dir.file("sheet.bin") },
+        { "no closing quote", "FILE \"q.bin BINARY", dir.file("sheet.bin") },
+        { "no space", "FILE", dir.file("sheet.bin") },
+    };
+    for (const Case& c : cases) {
+        std::string cue = dir.write("sheet.cue", c.firstLine + "\r\nTRACK 01 AUDIO\n");
+        EXPECT_EQ(findCueBinFile(cue.c_str()), c.expected) << c.what;
+    }
+    EXPECT_EQ(findCueBinFile(""), "");
+    EXPECT_EQ(findCueBinFile(nullptr), "");
+    EXPECT_EQ(findCueBinFile("/nonexistent/dir.d/sheet"), "/nonexistent/dir.d/sheet.bin");
+    EXPECT_EQ(findCueBinFile("/nonexistent/sheet.CUE"), "/nonexistent/sheet.bin");
+
+    // A single-quoted name with a space is found, but the parser refuses it.
+    dir.write("s p.bin", std::string(2352 * 300, '\0'));
+    std::string cue = dir.write("quoted.cue", "FILE 's p.bin' BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    EXPECT_EQ(findCueBinFile(cue.c_str()), dir.file("s p.bin"));
+    LogCapture log;
+    EXPECT_EQ(Toc::read(cue.c_str()), nullptr);
+    EXPECT_TRUE(log.contains("Illegal token: p.bin'")) << log.dump();
+}
+
+TEST(CueSheet, ParsesRecords)
+{
+    std::string text = fixture("unquoted.cue");
+    std::vector<CueTrackRecord> records;
+    LogCapture log;
+    ASSERT_TRUE(parseCueSheet(text.data(), text.size(), "u.cue", &records)) << log.dump();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].mode, TrackData::MODE1_RAW);
+    EXPECT_EQ(records[0].flags, CueTrackRecord::FLAG_LITTLE_ENDIAN);
+    EXPECT_EQ(records[1].mode, TrackData::MODE2_FORM_MIX);
+    EXPECT_EQ(records[1].firstIndexPosition, 750);
+    EXPECT_EQ(records[1].indexPositions, std::vector<int32_t>({ 750 }));
+
+    Toc* empty = buildTocFromCue("e.cue", sourcePath("engine/disc/tests/fixtures/cue/unquoted.cue").c_str(), {});
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->trackCount(), 0);
+    delete empty;
+}
+
+} // namespace
