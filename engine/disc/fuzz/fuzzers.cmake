@@ -1,0 +1,3 @@
+# Included by engine/CMakeLists.txt; paths are relative to engine/.
+suite_add_fuzzer(cue_parser SOURCE ${CMAKE_CURRENT_LIST_DIR}/CueParserFuzz.cpp
+  CORPUS disc/tests/fixtures/cue LINK engine)
