@@ -1,5 +1,6 @@
 #include "engine/disc/MsfTime.h"
 
+#include <cstdint>
 #include <cstdio>
 
 MsfTime::MsfTime(int32_t blocks)
@@ -10,8 +11,14 @@ MsfTime::MsfTime(int32_t blocks)
 {
 }
 
+// Values past the range of a block count are held at its limits.
+static int32_t clampBlocks(int64_t blocks)
+{
+    return blocks > INT32_MAX ? INT32_MAX : blocks < INT32_MIN ? INT32_MIN : int32_t(blocks);
+}
+
 MsfTime::MsfTime(int32_t minute, int32_t second, int32_t frame)
-    : MsfTime((minute * 60 + second) * kBlocksPerSecond + frame)
+    : MsfTime(clampBlocks((int64_t(minute) * 60 + second) * kBlocksPerSecond + frame))
 {
 }
 

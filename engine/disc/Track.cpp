@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/encode/SectorEncoder.h"
 
+#include <cstdint>
 #include <cstring>
 
 Track::Track(TrackData::Mode mode, TrackData::SubChannelMode subChannelType)
@@ -300,7 +301,7 @@ void Track::update()
             totalBlocks += int64_t(runTotal / blockLen);
     }
 
-    length_ = MsfTime(int32_t(totalBlocks));
+    length_ = MsfTime(totalBlocks > INT32_MAX ? INT32_MAX : int32_t(totalBlocks));
     uint64_t position = 0;
     for (TrackDataChain* q = firstPiece_; q; q = q->next_) {
         q->position_ = position;

@@ -66,9 +66,11 @@ public:
 
     // WAVE header test: 0, 1 (unreadable or corrupted), 2 (not a usable WAVE file).
     static int waveLength(const char* fileName, uint64_t offset, uint64_t* headerLength, uint64_t* sampleCount);
-    // Samples of audio in a raw or WAVE file after `offset`: 0-4 (see the .cpp).
+    // Samples of audio in a raw or WAVE file after `offset`: 0; 1 cannot open; 2 size unknown;
+    // 3 unusable WAVE header; 4 file shorter than offset.
     static int audioDataLength(const char* fileName, uint64_t offset, uint64_t* sampleCount);
-    // Bytes after `offset`: 0, 1 (cannot open or size unknown), 2 (file shorter than offset).
+    // Bytes after `offset`: 0, 1 (cannot open or size unknown), 2 (file shorter than offset),
+    // 3 (file larger than kMaxFileSize).
     static int fileByteLength(const char* fileName, uint64_t offset, uint64_t* byteCount);
     static FileType fileTypeOf(const char* name);
     static int blockSize(int mode, int subChannelType);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using testing_support::LogCapture;
 using testing_support::sourcePath;
 using testing_support::TempDir;
@@ -230,6 +232,25 @@ TEST(TrackData, KindsNamesAndSizes)
     };
     for (const Size& s : sizes)
         EXPECT_EQ(TrackData::blockSize(s.mode, s.sub), s.size) << s.mode << "/" << s.sub;
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrackData, RefusesDataFilesOver4GiB)
+{
+    TempDir dir;
+    std::string big = dir.write("big.iso", "");
+    std::filesystem::resize_file(big, (uint64_t(1) << 32) + 2048); // sparse
+    TrackData piece(TrackData::MODE1, TrackData::SUBCHAN_NONE, big.c_str(), 0, 0);
+    LogCapture log;
+    EXPECT_EQ(piece.determineLength(), 2);
+    EXPECT_EQ(piece.length(), 0u) << "never truncated to 32 bits";
+    EXPECT_TRUE(log.contains("Data file \"" + big + "\" is larger than 4 GiB.", logERR));
+    piece.setLength(2048);
+    EXPECT_EQ(piece.check(1), 2);
+    EXPECT_TRUE(log.contains("Track 1: Data file \"" + big + "\" is larger than 4 GiB.", logERR));
 }
 
 } // namespace
