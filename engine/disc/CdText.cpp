@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 struct GenreRow {
     int codeHigh;
@@ -185,7 +186,8 @@ bool CdTextItem::isTrackPack(int packType)
     return (packType >= TITLE && packType <= MESSAGE) || packType == ISRC;
 }
 
-int CdTextItem::genreFromCddbCategory(const char* category, int* codeHigh, int* codeLow, std::string* description)
+int CdTextItem::genreFromCddbCategory(
+    const char* category, int* codeHigh, int* codeLow, std::string* description)
 {
     if (!category || !*category || !codeHigh || !codeLow || !description)
         return 0;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-class CdTextItem {
+class CdTextItem
+{
 public:
     enum PackType {
         TITLE = 0x80,
@@ -57,7 +58,8 @@ public:
     static bool isBinaryPack(int packType);
     static bool isTrackPack(int packType);
     // Genre code and description of a CDDB category (case-insensitive); 1 when found.
-    static int genreFromCddbCategory(const char* category, int* codeHigh, int* codeLow, std::string* description);
+    static int genreFromCddbCategory(
+        const char* category, int* codeHigh, int* codeLow, std::string* description);
 
 private:
     int dataKind_ = STRING;
@@ -66,7 +68,8 @@ private:
     std::vector<uint8_t> data_;
 };
 
-class CdTextSet {
+class CdTextSet
+{
 public:
     static constexpr int kBlocks = 8;
 

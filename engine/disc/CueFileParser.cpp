@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <initializer_list>
 
-namespace {
+namespace
+{
 
 // Token numbers; the names are what syntax errors print.
 enum CueToken {
@@ -81,7 +82,8 @@ struct Token {
     int line = 1;
 };
 
-class CueLexer {
+class CueLexer
+{
 public:
     CueLexer(const char* text, size_t length, const char* path, bool* errorFlag)
         : p_(text)
@@ -233,7 +235,8 @@ Token CueLexer::next()
                 ++line_;
                 continue;
             }
-            auto accepted = [this](char ch) { return isDigit(ch) || (class_ == ISRC_CODE && ch >= 'A' && ch <= 'Z'); };
+            auto accepted
+                = [this](char ch) { return isDigit(ch) || (class_ == ISRC_CODE && ch >= 'A' && ch <= 'Z'); };
             if (!accepted(c)) {
                 skipIllegal();
                 continue;
@@ -253,7 +256,8 @@ Token CueLexer::next()
     return t;
 }
 
-class CueParser {
+class CueParser
+{
 public:
     CueParser(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records)
         : lexer_(text, length, path, &error_)
@@ -310,7 +314,8 @@ private:
 void CueParser::syntaxError(std::initializer_list<CueToken> expected)
 {
     error_ = true;
-    std::string text = std::string(path_) + ":" + std::to_string(la_.line) + ": syntax error at \"" + la_.text + "\"";
+    std::string text
+        = std::string(path_) + ":" + std::to_string(la_.line) + ": syntax error at \"" + la_.text + "\"";
     if (expected.size() == 1) {
         text += " missing ";
         text += kTokenNames[*expected.begin()];
@@ -336,7 +341,8 @@ bool CueParser::integer(int32_t* value)
         v = v * 10 + (c - '0');
         if (v > INT32_MAX) {
             error_ = true;
-            diagPrintf("%s:%d: syntax error at \"%s\" number out of range\n", path_, la_.line, la_.text.c_str());
+            diagPrintf(
+                "%s:%d: syntax error at \"%s\" number out of range\n", path_, la_.line, la_.text.c_str());
             advance();
             return false;
         }
@@ -680,14 +686,16 @@ Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector
                 return nullptr;
             }
             if ((size - byteOffset) % blockSize != 0)
-                logMessage(logWARN, nullptr, "Length of bin file \"%s\" is not a multiple of block size.", binPath);
+                logMessage(
+                    logWARN, nullptr, "Length of bin file \"%s\" is not a multiple of block size.", binPath);
             length = (size - byteOffset) / blockSize;
         }
 
         if (r.mode != TrackData::AUDIO) {
             if (r.pregap > 0)
                 track.appendPiece(TrackData(r.mode, TrackData::SUBCHAN_NONE, uint64_t(r.pregap) * blockSize));
-            track.appendPiece(TrackData(r.mode, TrackData::SUBCHAN_NONE, binPath, byteOffset, length * blockSize));
+            track.appendPiece(
+                TrackData(r.mode, TrackData::SUBCHAN_NONE, binPath, byteOffset, length * blockSize));
         } else {
             if (r.pregap > 0)
                 track.appendPiece(TrackData(uint64_t(r.pregap) * MsfTime::kSamplesPerBlock));
@@ -703,8 +711,8 @@ Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector
         track.setStart(MsfTime(r.indexPositions[0] - r.firstIndexPosition + r.pregap));
         for (size_t k = 1; k < r.indexPositions.size(); ++k) {
             if (r.indexPositions[k] <= r.indexPositions[k - 1]) {
-                logMessage(logERR, nullptr, "%s: Invalid offset for index %d of track %d.", cuePath, int(k) + 1,
-                    number);
+                logMessage(logERR, nullptr, "%s: Invalid offset for index %d of track %d.", cuePath,
+                    int(k) + 1, number);
                 return nullptr;
             }
             track.appendIndexMark(MsfTime(r.indexPositions[k] - r.indexPositions[0]));

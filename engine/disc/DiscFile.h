@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-class DiscFile {
+class DiscFile
+{
 public:
     DiscFile() = default;
     DiscFile(const DiscFile&) = delete;

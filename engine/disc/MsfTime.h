@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-class MsfTime {
+class MsfTime
+{
 public:
     static constexpr int32_t kBlocksPerSecond = 75;
     static constexpr int32_t kBlocksPerMinute = 4500;

@@ -197,10 +197,11 @@ int Toc::checkCdTextData() const
         ++inUse;
         if (b != previous + 1) {
             if (previous < 0)
-                logMessage(logERR, where, "CD-TEXT: Language number %d: Language numbers must start at 0.", b);
+                logMessage(
+                    logERR, where, "CD-TEXT: Language number %d: Language numbers must start at 0.", b);
             else
-                logMessage(logERR, where, "CD-TEXT: Language number %d: Language numbers are not continuously used.",
-                    b);
+                logMessage(logERR, where,
+                    "CD-TEXT: Language number %d: Language numbers are not continuously used.", b);
             result = 2;
         }
         previous = b;
@@ -227,8 +228,8 @@ int Toc::checkCdTextData() const
                     ++count;
             const char* name = CdTextItem::packTypeName(true, pack);
             if (count > 0 && count != trackCount_ + 1) {
-                logMessage(logERR, where, "CD-TEXT: Language %d: %s field not defined for all tracks or disc.", b,
-                    name);
+                logMessage(logERR, where,
+                    "CD-TEXT: Language %d: %s field not defined for all tracks or disc.", b, name);
                 result = 2;
             } else if (count == 0 && (pack == CdTextItem::TITLE || pack == CdTextItem::PERFORMER)) {
                 logMessage(logWARN, where, "CD-TEXT: Language %d: %s field is not defined.", b, name);
@@ -239,7 +240,8 @@ int Toc::checkCdTextData() const
         for (const TocTrackEntry* e = firstEntry_; e; e = e->next)
             if (e->track->cdText().find(b, CdTextItem::ISRC))
                 ++isrcCount;
-        if ((isrcCount > 0 && isrcCount != trackCount_) || (isrcCount == 0 && cdText_.find(b, CdTextItem::UPC_EAN))) {
+        if ((isrcCount > 0 && isrcCount != trackCount_)
+            || (isrcCount == 0 && cdText_.find(b, CdTextItem::UPC_EAN))) {
             logMessage(logERR, where, "CD-TEXT: Language %d: %s field not defined for all tracks.", b,
                 CdTextItem::packTypeName(true, CdTextItem::ISRC));
             result = 2;

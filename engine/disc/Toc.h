@@ -10,16 +10,17 @@
 
 // One track of a Toc with its positions counted from the first track's first block.
 struct TocTrackEntry {
-    int number = 0;          // 1 for the first entry
-    Track* track = nullptr;  // owned by the Toc
-    MsfTime absoluteStart;   // first block of the track (start of its pre-gap)
-    MsfTime start;           // where index 1 begins
-    MsfTime end;             // absoluteStart + the track's length
+    int number = 0; // 1 for the first entry
+    Track* track = nullptr; // owned by the Toc
+    MsfTime absoluteStart; // first block of the track (start of its pre-gap)
+    MsfTime start; // where index 1 begins
+    MsfTime end; // absoluteStart + the track's length
     TocTrackEntry* next = nullptr;
     TocTrackEntry* previous = nullptr;
 };
 
-class Toc {
+class Toc
+{
 public:
     enum Type { CD_DA = 0, CD_ROM = 1, CD_I = 2, CD_ROM_XA = 3 };
 
@@ -50,7 +51,7 @@ public:
     int setCatalog(const char* text);
     bool catalogValid() const { return catalogValid_; }
     const uint8_t* catalog() const { return catalog_; } // 13 digit values
-    std::string catalogText() const;                      // empty when not set
+    std::string catalogText() const; // empty when not set
 
     const CdTextSet& cdText() const { return cdText_; }
     // Track 0 is the disc. Takes ownership; a missing track logs and discards the item.

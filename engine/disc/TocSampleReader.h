@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-class TocSampleReader {
+class TocSampleReader
+{
 public:
     explicit TocSampleReader(const Toc* toc);
     TocSampleReader(const TocSampleReader&) = delete;
@@ -34,7 +35,8 @@ private:
 };
 
 // Steps through the tracks of a Toc with their start (index 1) and end positions.
-class TrackCursor {
+class TrackCursor
+{
 public:
     explicit TrackCursor(const Toc* toc)
         : toc_(toc)

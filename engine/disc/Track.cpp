@@ -282,8 +282,8 @@ void Track::update()
             sampleAddressed_ = p->sampleAddressed() ? 1 : 0;
         else if (sampleAddressed_ != int(p->sampleAddressed()))
             logMessage(logWARN, "Track::update", "mixed audio cut mode.");
-        const uint64_t blockLen
-            = sampleAddressed_ == 1 ? MsfTime::kSamplesPerBlock : uint64_t(TrackData::blockSize(runMode, runSub));
+        const uint64_t blockLen = sampleAddressed_ == 1 ? MsfTime::kSamplesPerBlock
+                                                        : uint64_t(TrackData::blockSize(runMode, runSub));
 
         uint64_t runTotal = 0;
         TrackDataChain* last = p;

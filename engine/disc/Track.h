@@ -9,7 +9,8 @@
 #include <ostream>
 #include <string>
 
-class Track {
+class Track
+{
 public:
     static constexpr int kMaxIndexMarks = 98;
     enum Flag { FLAG_COPY = 1, FLAG_PRE_EMPHASIS = 2, FLAG_FOUR_CHANNEL = 4 };
@@ -54,8 +55,8 @@ public:
     // The 12 characters, empty when not set.
     std::string isrc() const;
     const char* isrcCountry() const { return isrcCountry_; } // 2 characters
-    const char* isrcOwner() const { return isrcOwner_; }     // 3 characters
-    const uint8_t* isrcYear() const { return isrcYear_; }    // 2 digit values
+    const char* isrcOwner() const { return isrcOwner_; } // 3 characters
+    const uint8_t* isrcYear() const { return isrcYear_; } // 2 digit values
     const uint8_t* isrcSerial() const { return isrcSerial_; } // 5 digit values
 
     uint8_t flags() const { return flags_; }
@@ -88,7 +89,8 @@ public:
     void print(std::ostream& out) const;
 
     // One empty block for a gap: encoding mode 0 raw sectors, 1 cooked blocks.
-    static void encodeZeroData(int encodingMode, int mode, int subChannelType, int32_t address, uint8_t* buffer);
+    static void encodeZeroData(
+        int encodingMode, int mode, int subChannelType, int32_t address, uint8_t* buffer);
 
 private:
     TrackData::Mode mode_;

@@ -4,12 +4,13 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const char* const kBlockWhere = "TrackBlockReader::readBlock";
 
 struct Layout {
-    int readAt;      // where the stored bytes go in the block
+    int readAt; // where the stored bytes go in the block
     int blockLength; // bytes of the block without sub-channel data
 };
 
@@ -108,7 +109,8 @@ bool TrackBlockReader::nextPiece()
     return usePiece(next) == 0;
 }
 
-int TrackBlockReader::readData(int encodingMode, int subChanEncodingMode, int32_t address, uint8_t* buffer, int count)
+int TrackBlockReader::readData(
+    int encodingMode, int subChanEncodingMode, int32_t address, uint8_t* buffer, int count)
 {
     if (!track_)
         return 0;
@@ -147,7 +149,8 @@ int TrackBlockReader::readBlock(int encodingMode, int, int32_t address, uint8_t*
     const bool samples = track_->sampleAddressed() == 1;
     const TrackData::Mode mode = currentPiece_->mode();
     const int subLength = TrackData::subChannelLength(currentPiece_->subChannelType());
-    const int64_t units = samples ? int64_t(MsfTime::kSamplesPerBlock) : TrackData::blockSize(mode, currentPiece_->subChannelType());
+    const int64_t units = samples ? int64_t(MsfTime::kSamplesPerBlock)
+                                  : TrackData::blockSize(mode, currentPiece_->subChannelType());
     const int unitBytes = samples ? 4 : 1;
     const Layout layout = layoutFor(encodingMode, samples ? int(TrackData::AUDIO) : int(mode));
 

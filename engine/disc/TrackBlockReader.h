@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-class TrackBlockReader {
+class TrackBlockReader
+{
 public:
     // Largest block readBlock stores: a raw sector and its sub-channel bytes.
     static constexpr int kMaxBlockLength = 2352 + 96;

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 const char* const kModeNames[] = { "AUDIO", "MODE0", "MODE1", "MODE2", "MODE2_FORM1", "MODE2_FORM2",
     "MODE2_FORM_MIX", "MODE1_RAW", "MODE2_RAW" };
@@ -216,12 +217,14 @@ int TrackData::audioDataLength(const char* fileName, uint64_t offset, uint64_t* 
     return 0;
 }
 
-int TrackData::waveLength(const char* fileName, uint64_t offset, uint64_t* headerLength, uint64_t* sampleCount)
+int TrackData::waveLength(
+    const char* fileName, uint64_t offset, uint64_t* headerLength, uint64_t* sampleCount)
 {
     static const char* const where = "TrackData::waveLength";
     DiscFile file;
     if (!file.open(fileName)) {
-        logMessage(logERR, where, "Cannot open audio file \"%s\" for reading: %s", fileName, file.errorText());
+        logMessage(
+            logERR, where, "Cannot open audio file \"%s\" for reading: %s", fileName, file.errorText());
         return 1;
     }
     uint64_t size = 0;
@@ -236,7 +239,8 @@ int TrackData::waveLength(const char* fileName, uint64_t offset, uint64_t* heade
     }
 
     uint8_t head[12];
-    if (file.read(head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+    if (file.read(head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0
+        || std::memcmp(head + 8, "WAVE", 4) != 0) {
         logMessage(logERR, where, "%s: not a WAVE file.", fileName);
         return 2;
     }
@@ -283,7 +287,8 @@ int TrackData::waveLength(const char* fileName, uint64_t offset, uint64_t* heade
         return 2;
     }
     if (le32(fmt + 4) != 44100) {
-        logMessage(logERR, where, "%s: found sampling rate %" PRIu32 ", require 44100.", fileName, le32(fmt + 4));
+        logMessage(
+            logERR, where, "%s: found sampling rate %" PRIu32 ", require 44100.", fileName, le32(fmt + 4));
         return 2;
     }
     if (le16(fmt + 14) != 16) {
@@ -297,12 +302,13 @@ int TrackData::waveLength(const char* fileName, uint64_t offset, uint64_t* heade
         return 1;
     }
     if (dataLength > size - pos) {
-        logMessage(logWARN, where, "%s: file length does not match length from WAVE header - using actual length.",
-            fileName);
+        logMessage(logWARN, where,
+            "%s: file length does not match length from WAVE header - using actual length.", fileName);
         dataLength = size - pos;
     }
     if (dataLength % 4 != 0)
-        logMessage(logWARN, where, "%s: length of data chunk is not a multiple of sample size (4).", fileName);
+        logMessage(
+            logWARN, where, "%s: length of data chunk is not a multiple of sample size (4).", fileName);
     if (headerLength)
         *headerLength = pos - offset;
     if (sampleCount)
@@ -341,7 +347,8 @@ int TrackData::determineLength()
         logMessage(logERR, where, "Cannot open audio file \"%s\": %s", name, std::strerror(errno));
         return 1;
     case 2:
-        logMessage(logERR, where, "Cannot determine length of audio file \"%s\": %s", name, std::strerror(errno));
+        logMessage(
+            logERR, where, "Cannot determine length of audio file \"%s\": %s", name, std::strerror(errno));
         return 1;
     case 3:
         logMessage(logERR, where, "Header of audio file \"%s\" is corrupted.", name);
@@ -374,7 +381,8 @@ int TrackData::check(int trackNumber) const
     case PIECE_FIFO: {
         std::string reason;
         if (!discPathReadable(name, &reason)) {
-            logMessage(logERR, where, "Track %d: Cannot access FIFO \"%s\": %s", trackNumber, name, reason.c_str());
+            logMessage(
+                logERR, where, "Track %d: Cannot access FIFO \"%s\": %s", trackNumber, name, reason.c_str());
             return 2;
         }
         return 0;
@@ -393,15 +401,16 @@ int TrackData::check(int trackNumber) const
                 std::strerror(errno));
             return 2;
         case 2:
-            logMessage(logERR, where, "Track %d: Invalid offset %" PRIu64 " for data file \"%s\".", trackNumber,
-                offset_, name);
+            logMessage(logERR, where, "Track %d: Invalid offset %" PRIu64 " for data file \"%s\".",
+                trackNumber, offset_, name);
             return 2;
         default:
             logMessage(logERR, where, "Track %d: Data file \"%s\" is larger than 4 GiB.", trackNumber, name);
             return 2;
         }
         if (length_ == 0) {
-            logMessage(logERR, where, "Track %d: Requested length for data file \"%s\" is 0.", trackNumber, name);
+            logMessage(
+                logERR, where, "Track %d: Requested length for data file \"%s\" is 0.", trackNumber, name);
             return 2;
         }
         if (bytes < length_) {
@@ -439,7 +448,8 @@ int TrackData::check(int trackNumber) const
         return 2;
     }
     if (length_ == 0) {
-        logMessage(logERR, where, "Track %d: Requested length for audio file \"%s\" is 0.", trackNumber, name);
+        logMessage(
+            logERR, where, "Track %d: Requested length for audio file \"%s\" is 0.", trackNumber, name);
         return 2;
     }
     if (sampleAddressed_) {
@@ -462,7 +472,8 @@ int TrackData::check(int trackNumber) const
 
 void TrackData::print(std::ostream& out) const
 {
-    const uint64_t blockLength = sampleAddressed_ ? MsfTime::kSamplesPerBlock : blockSize(mode_, subChannelType_);
+    const uint64_t blockLength
+        = sampleAddressed_ ? MsfTime::kSamplesPerBlock : blockSize(mode_, subChannelType_);
     const char* sub = subChannelName(subChannelType_);
     if (!sub)
         sub = "";

@@ -6,7 +6,8 @@
 #include <ostream>
 #include <string>
 
-class TrackData {
+class TrackData
+{
 public:
     enum Mode {
         AUDIO = 0,
@@ -33,7 +34,8 @@ public:
     // Zero data of `length` bytes.
     TrackData(Mode mode, SubChannelMode subChannelType, uint64_t length);
     // Data file; "-" reads standard input.
-    TrackData(Mode mode, SubChannelMode subChannelType, const char* fileName, uint64_t offset, uint64_t length);
+    TrackData(
+        Mode mode, SubChannelMode subChannelType, const char* fileName, uint64_t offset, uint64_t length);
     // Named pipe.
     static TrackData fifo(Mode mode, SubChannelMode subChannelType, const char* fileName, uint64_t length);
 
@@ -65,7 +67,8 @@ public:
     void print(std::ostream& out) const;
 
     // WAVE header test: 0, 1 (unreadable or corrupted), 2 (not a usable WAVE file).
-    static int waveLength(const char* fileName, uint64_t offset, uint64_t* headerLength, uint64_t* sampleCount);
+    static int waveLength(
+        const char* fileName, uint64_t offset, uint64_t* headerLength, uint64_t* sampleCount);
     // Samples of audio in a raw or WAVE file after `offset`: 0; 1 cannot open; 2 size unknown;
     // 3 unusable WAVE header; 4 file shorter than offset.
     static int audioDataLength(const char* fileName, uint64_t offset, uint64_t* sampleCount);
@@ -98,7 +101,8 @@ private:
 };
 
 // One link of a track's chain of pieces.
-class TrackDataChain : public TrackData {
+class TrackDataChain : public TrackData
+{
 public:
     TrackDataChain(bool isData, uint64_t position, const TrackData& piece);
     TrackDataChain(bool isData, const TrackData& piece);

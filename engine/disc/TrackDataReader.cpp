@@ -61,8 +61,8 @@ int TrackDataReader::openData()
             return 1;
         }
         if (piece_->offset() > 0 && !file_.seek(piece_->offset())) {
-            logMessage(logERR, where, "Cannot seek to offset %" PRIu64 " in file \"%s\": %s", piece_->offset(), name,
-                file_.errorText());
+            logMessage(logERR, where, "Cannot seek to offset %" PRIu64 " in file \"%s\": %s",
+                piece_->offset(), name, file_.errorText());
             file_.close();
             return 2;
         }
@@ -125,8 +125,9 @@ int64_t TrackDataReader::readData(void* buffer, int64_t count)
     } else {
         int64_t got = file_.read(buffer, bytes);
         if (got < 0) {
-            logMessage(logERR, where, samples ? "Read error while reading audio data from file \"%s\": %s"
-                                              : "Read error while reading data from file \"%s\": %s",
+            logMessage(logERR, where,
+                samples ? "Read error while reading audio data from file \"%s\": %s"
+                        : "Read error while reading data from file \"%s\": %s",
                 name, file_.errorText());
             return -1;
         }
@@ -136,7 +137,8 @@ int64_t TrackDataReader::readData(void* buffer, int64_t count)
                 return -1;
             }
             if (!shortReadWarned_) {
-                logMessage(logWARN, where, "Could not read expected amount of audio data from file \"%s\".", name);
+                logMessage(
+                    logWARN, where, "Could not read expected amount of audio data from file \"%s\".", name);
                 logMessage(logINFO, where, "Padding with zeros.");
                 shortReadWarned_ = true;
             }

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-class TrackDataReader {
+class TrackDataReader
+{
 public:
     explicit TrackDataReader(const TrackData* piece = nullptr);
     TrackDataReader(const TrackDataReader&) = delete;

@@ -10,7 +10,8 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 // A small BIN file shared by all runs.
 const std::string& binFile()

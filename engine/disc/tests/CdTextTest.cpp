@@ -4,7 +4,8 @@
 
 #include <sstream>
 
-namespace {
+namespace
+{
 
 std::string printed(const CdTextSet& set, bool isTrack)
 {
@@ -103,7 +104,8 @@ TEST(CdTextItem, GenreFromCddbCategory)
     for (const Case& c : cases) {
         int high = 0, low = 0;
         std::string description;
-        EXPECT_EQ(CdTextItem::genreFromCddbCategory(c.category, &high, &low, &description), c.found) << c.category;
+        EXPECT_EQ(CdTextItem::genreFromCddbCategory(c.category, &high, &low, &description), c.found)
+            << c.category;
         if (c.found) {
             EXPECT_EQ(high, c.high);
             EXPECT_EQ(low, c.low);

@@ -12,7 +12,8 @@ using testing_support::LogCapture;
 using testing_support::sourcePath;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 // A cue sheet and its BIN file in a fresh folder.
 struct Image {
@@ -100,7 +101,8 @@ TEST(CueSheet, AudioPregapFlagsIndexMarksAndCatalog)
 
 TEST(CueSheet, BinaryAudioIsSwappedAndTrackOneMayStartLate)
 {
-    Image image("FILE \"x.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:02:00\nTRACK 02 MODE1/2048\nINDEX 01 00:07:00\n",
+    Image image(
+        "FILE \"x.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:02:00\nTRACK 02 MODE1/2048\nINDEX 01 00:07:00\n",
         525 * 2352 + 300 * 2048);
     LogCapture log;
     auto toc = image.read();
@@ -140,11 +142,13 @@ TEST(CueSheet, RefusedSheets)
         { "number overflow", head + "TRACK 01 AUDIO\nINDEX 01 00:00:99999999999\n", 2352 * 300,
             "x.cue:3: syntax error at \"99999999999\" number out of range" },
         { "non-increasing starts",
-            head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 MODE1/2048\nINDEX 01 00:00:00\n", 2048 * 300,
-            "x.cue: Invalid start offset for track 2." },
-        { "BIN too short", head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 MODE1/2048\nINDEX 01 00:05:00\n",
+            head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 MODE1/2048\nINDEX 01 00:00:00\n",
+            2048 * 300, "x.cue: Invalid start offset for track 2." },
+        { "BIN too short",
+            head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 MODE1/2048\nINDEX 01 00:05:00\n",
             2048 * 375, "does not match cue file." },
-        { "missing BIN", head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\n", UINT64_MAX, "Cannot open bin file '" },
+        { "missing BIN", head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\n", UINT64_MAX,
+            "Cannot open bin file '" },
         { "unknown file type", "FILE \"x.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
             "x.cue:1: Illegal token: WAVE" },
         { "TITLE line", head + "TITLE \"x\"\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
@@ -155,7 +159,8 @@ TEST(CueSheet, RefusedSheets)
             "x.cue:4: syntax error at \"INDEX\" missing { 4CH DCP PRE }" },
         { "no INDEX", head + "TRACK 01 AUDIO\nTRACK 02 AUDIO\n", 2352 * 300,
             "x.cue:3: syntax error at \"TRACK\" missing { Index Pregap Flags Isrc }" },
-        { "no track", head, 2352 * 300, "x.cue:2: syntax error at \"EOF\" missing { File Catalog TrackDef }" },
+        { "no track", head, 2352 * 300,
+            "x.cue:2: syntax error at \"EOF\" missing { File Catalog TrackDef }" },
         { "colon missing", head + "TRACK 01 AUDIO\nINDEX 01 00 00:00\n", 2352 * 300,
             "x.cue:3: syntax error at \"00\" missing :" },
         { "index 1 before the first index", head + "TRACK 01 AUDIO\nINDEX 00 00:04:00\nINDEX 01 00:02:00\n",
@@ -239,7 +244,8 @@ TEST(CueSheet, ParsesRecords)
     EXPECT_EQ(records[1].firstIndexPosition, 750);
     EXPECT_EQ(records[1].indexPositions, std::vector<int32_t>({ 750 }));
 
-    Toc* empty = buildTocFromCue("e.cue", sourcePath("engine/disc/tests/fixtures/cue/unquoted.cue").c_str(), {});
+    Toc* empty
+        = buildTocFromCue("e.cue", sourcePath("engine/disc/tests/fixtures/cue/unquoted.cue").c_str(), {});
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->trackCount(), 0);
     delete empty;

@@ -19,7 +19,8 @@ using testing_support::LogCapture;
 using testing_support::sourcePath;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 const std::string kFixtures = "engine/disc/tests/fixtures/vcd/";
 
@@ -28,8 +29,8 @@ const std::string kFixtures = "engine/disc/tests/fixtures/vcd/";
 void buildImage(const TempDir& dir, const std::string& kind)
 {
     namespace fs = std::filesystem;
-    std::string mpeg = "sh '" + sourcePath(kFixtures + "make-vcd-fixtures.sh") + "' mpeg '" + dir.path().string()
-        + "' > '" + dir.file("mpeg.log") + "' 2>&1";
+    std::string mpeg = "sh '" + sourcePath(kFixtures + "make-vcd-fixtures.sh") + "' mpeg '"
+        + dir.path().string() + "' > '" + dir.file("mpeg.log") + "' 2>&1";
     ASSERT_EQ(std::system(mpeg.c_str()), 0) << TempDir::read(dir.file("mpeg.log"));
     fs::copy_file(sourcePath(kFixtures + kind + ".xml"), dir.path() / (kind + ".xml"));
     std::string cmd = "cd '" + dir.path().string() + "' && vcdxbuild -q -T '2000-01-01 00:00:00' -c " + kind
@@ -62,7 +63,9 @@ uint8_t bcd(int v)
     return uint8_t((v / 10) << 4 | (v % 10));
 }
 
-class VcdImage : public ::testing::TestWithParam<const char*> { };
+class VcdImage : public ::testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(VcdImage, AgreesWithCdInfoAndLandsOnTheBinSectors)
 {
@@ -105,7 +108,8 @@ TEST_P(VcdImage, AgreesWithCdInfoAndLandsOnTheBinSectors)
             const int address = lba + 150;
             ASSERT_EQ(reader.readData(1, 0, address, block.data(), 1), 1) << lba;
             const char* sector = bin.data() + size_t(lba) * 2352;
-            ASSERT_EQ(std::memcmp(block.data(), sector + 16, 2336), 0) << "track " << e->number << " lba " << lba;
+            ASSERT_EQ(std::memcmp(block.data(), sector + 16, 2336), 0)
+                << "track " << e->number << " lba " << lba;
             ASSERT_EQ(uint8_t(sector[12]), bcd(address / 4500)) << lba;
             ASSERT_EQ(uint8_t(sector[13]), bcd(address / 75 % 60)) << lba;
             ASSERT_EQ(uint8_t(sector[14]), bcd(address % 75)) << lba;

@@ -10,7 +10,8 @@
 using testing_support::LogCapture;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 Track silentTrack(int blocks, int pregap = 0)
 {
@@ -35,7 +36,8 @@ TEST(MsfTime, ConvertsBetweenBlocksAndFields)
     struct Case {
         int32_t blocks;
         const char* text;
-    } cases[] = { { 0, "00:00:00" }, { 300, "00:04:00" }, { 4576, "01:01:01" }, { 74 * 4500 + 59 * 75 + 74, "74:59:74" } };
+    } cases[] = { { 0, "00:00:00" }, { 300, "00:04:00" }, { 4576, "01:01:01" },
+        { 74 * 4500 + 59 * 75 + 74, "74:59:74" } };
     for (const Case& c : cases)
         EXPECT_EQ(MsfTime(c.blocks).text(), c.text);
     MsfTime t(74, 59, 74);
@@ -216,7 +218,8 @@ TEST(Toc, ReadChoosesTheParserByExtension)
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_EQ(Toc::read(c.path), nullptr);
-        EXPECT_TRUE(log.contains(std::string("Cannot open ") + c.kind + "-file '" + c.path + "' for reading: ", logERR))
+        EXPECT_TRUE(log.contains(
+            std::string("Cannot open ") + c.kind + "-file '" + c.path + "' for reading: ", logERR))
             << log.dump();
     }
     LogCapture log;

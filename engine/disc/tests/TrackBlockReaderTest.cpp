@@ -1,5 +1,5 @@
-#include "engine/disc/TocSampleReader.h"
 #include "engine/disc/TrackBlockReader.h"
+#include "engine/disc/TocSampleReader.h"
 
 #include "testing/LogCapture.h"
 #include "testing/TempDir.h"
@@ -12,7 +12,8 @@
 using testing_support::LogCapture;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -94,7 +95,8 @@ struct DataTrack {
 TEST(TrackBlockReader, ScramblerSequenceOfTheTestIsRight)
 {
     Bytes seq = scramblerSequence();
-    EXPECT_EQ(Bytes(seq.begin(), seq.begin() + 8), (Bytes { 0x01, 0x80, 0x00, 0x60, 0x00, 0x28, 0x00, 0x1E }));
+    EXPECT_EQ(
+        Bytes(seq.begin(), seq.begin() + 8), (Bytes { 0x01, 0x80, 0x00, 0x60, 0x00, 0x28, 0x00, 0x1E }));
 }
 
 TEST(TrackBlockReader, DeliversOnlyTheBlocksOfTheTrack)
@@ -212,7 +214,8 @@ TEST(TrackBlockReader, SplitsOffSubChannelData)
     EXPECT_EQ(std::string(raw.begin() + 2352, raw.end()), stored.substr(2048, 96));
     Bytes s = descramble(raw.data());
     expectHeader(s, 150, 1);
-    EXPECT_EQ(storedEdc(s, 2064), SectorEncoder::edc(s.data(), 2064)) << "the sub-channel bytes are not user data";
+    EXPECT_EQ(storedEdc(s, 2064), SectorEncoder::edc(s.data(), 2064))
+        << "the sub-channel bytes are not user data";
 }
 
 TEST(TrackBlockReader, BlocksStraddlePieces)
@@ -261,7 +264,8 @@ TEST(TrackBlockReader, SamplesOfDataTracksAndByteAddressedAudio)
     Bytes samples(4 * 588 * 2);
     EXPECT_EQ(reader.readSamples(samples.data(), 2000), 588 * 2);
     for (size_t i = 0; i < samples.size(); i += 4)
-        ASSERT_EQ(Bytes(samples.begin() + long(i), samples.begin() + long(i) + 4), (Bytes { 0x3E, 0x80, 0x3E, 0x80 }));
+        ASSERT_EQ(Bytes(samples.begin() + long(i), samples.begin() + long(i) + 4),
+            (Bytes { 0x3E, 0x80, 0x3E, 0x80 }));
     EXPECT_EQ(reader.readSamples(samples.data(), 1), 0);
     EXPECT_EQ(reader.seekSample(588 * 2), 10);
 

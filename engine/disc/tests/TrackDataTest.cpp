@@ -13,7 +13,8 @@ using testing_support::sourcePath;
 using testing_support::TempDir;
 using namespace wave_test;
 
-namespace {
+namespace
+{
 
 TEST(TrackData, WaveHeaderOfFfmpegFile)
 {
@@ -40,19 +41,22 @@ TEST(TrackData, WaveHeaders)
         int level;
     } cases[] = {
         { "LIST before fmt and before data",
-            riff(chunk("LIST", "INFOabc") + fmt() + chunk("LIST", "xy") + data), 0, 0, 12 + 16 + 24 + 10 + 8, 10,
-            nullptr, 0 },
+            riff(chunk("LIST", "INFOabc") + fmt() + chunk("LIST", "xy") + data), 0, 0, 12 + 16 + 24 + 10 + 8,
+            10, nullptr, 0 },
         { "at an offset", "garbage!" + riff(fmt() + data), 8, 0, 12 + 24 + 8, 10, nullptr, 0 },
-        { "longer fmt chunk", riff(chunk("fmt ", fmt().substr(8) + std::string(2, '\0'), 18) + data), 0, 0, 12 + 26 + 8, 10,
-            nullptr, 0 },
+        { "longer fmt chunk", riff(chunk("fmt ", fmt().substr(8) + std::string(2, '\0'), 18) + data), 0, 0,
+            12 + 26 + 8, 10, nullptr, 0 },
         { "mono", riff(fmt(1, 1) + data), 0, 2, 0, 0, "found 1 channel(s), require 2 channels.", logERR },
-        { "48 kHz", riff(fmt(1, 2, 48000) + data), 0, 2, 0, 0, "found sampling rate 48000, require 44100.", logERR },
-        { "8 bits", riff(fmt(1, 2, 44100, 8) + data), 0, 2, 0, 0, "found 8 bits per sample, require 16.", logERR },
+        { "48 kHz", riff(fmt(1, 2, 48000) + data), 0, 2, 0, 0, "found sampling rate 48000, require 44100.",
+            logERR },
+        { "8 bits", riff(fmt(1, 2, 44100, 8) + data), 0, 2, 0, 0, "found 8 bits per sample, require 16.",
+            logERR },
         { "not PCM", riff(fmt(3) + data), 0, 2, 0, 0, "not in PCM format.", logERR },
         { "not RIFF", "RIFX" + riff(fmt() + data).substr(4), 0, 2, 0, 0, "not a WAVE file.", logERR },
         { "truncated header", riff(fmt() + data).substr(0, 30), 0, 1, 0, 0, "corrupted WAVE file.", logERR },
         { "no data chunk", riff(fmt()), 0, 1, 0, 0, "corrupted WAVE file.", logERR },
-        { "short fmt chunk", riff(chunk("fmt ", "0123456789") + data), 0, 1, 0, 0, "corrupted WAVE file.", logERR },
+        { "short fmt chunk", riff(chunk("fmt ", "0123456789") + data), 0, 1, 0, 0, "corrupted WAVE file.",
+            logERR },
         { "chunk past the end", riff(chunk("LIST", "ab", 0x7FFFFFF0) + fmt() + data), 0, 1, 0, 0,
             "corrupted WAVE file.", logERR },
         { "chunk length near 4 GiB", riff(fmt() + chunk("LIST", "ab", 0xFFFFFFFE) + data), 0, 1, 0, 0,
@@ -99,7 +103,8 @@ TEST(TrackData, RawAudioLengthWarnsAboutPartialSamples)
         LogCapture log;
         EXPECT_EQ(TrackData::audioDataLength(path.c_str(), 0, &samples), 0);
         EXPECT_EQ(samples, 250u);
-        EXPECT_TRUE(log.contains("Length of file \"" + path + "\" is not a multiple of sample size (4).", logWARN));
+        EXPECT_TRUE(
+            log.contains("Length of file \"" + path + "\" is not a multiple of sample size (4).", logWARN));
     }
     EXPECT_EQ(TrackData::audioDataLength(path.c_str(), 1002, &samples), 4);
     EXPECT_EQ(TrackData::audioDataLength("/nonexistent/a.raw", 0, &samples), 1);
@@ -126,15 +131,15 @@ TEST(TrackData, DetermineLength)
         { "start at the end", TrackData(raw.c_str(), 0, 1000, 0), 2, 0,
             "Start position 1000 exceeds available data of file \"" + raw + "\"." },
         { "wave", TrackData(wav.c_str(), 0, 10, 0), 0, 90, "" },
-        { "audio datafile counts bytes", TrackData(TrackData::AUDIO, TrackData::SUBCHAN_NONE, wav.c_str(), 0, 0),
-            0, 400, "" },
-        { "data file named .WAV counts bytes", TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, iso.c_str(), 8, 0),
-            0, 4992, "" },
+        { "audio datafile counts bytes",
+            TrackData(TrackData::AUDIO, TrackData::SUBCHAN_NONE, wav.c_str(), 0, 0), 0, 400, "" },
+        { "data file named .WAV counts bytes",
+            TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, iso.c_str(), 8, 0), 0, 4992, "" },
         { "data offset past the end",
             TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, iso.c_str(), 5001, 0), 2, 0,
             "Invalid offset 5001 for data file \"" + iso + "\"." },
-        { "missing data file", TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, "/nonexistent/d", 0, 0), 1, 0,
-            "Cannot open data file \"/nonexistent/d\": " },
+        { "missing data file", TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, "/nonexistent/d", 0, 0),
+            1, 0, "Cannot open data file \"/nonexistent/d\": " },
         { "missing audio file", TrackData("/nonexistent/a.raw", 0, 0, 0), 1, 0,
             "Cannot open audio file \"/nonexistent/a.raw\": " },
         { "audio offset past the end", TrackData(raw.c_str(), 4001, 0, 0), 2, 0,
@@ -149,7 +154,8 @@ TEST(TrackData, DetermineLength)
             EXPECT_TRUE(log.contains(c.message, logERR)) << c.what << "\n" << log.dump();
         }
     }
-    EXPECT_EQ(TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, iso.c_str(), 0, 0).fileType(), TrackData::FILE_WAVE);
+    EXPECT_EQ(TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, iso.c_str(), 0, 0).fileType(),
+        TrackData::FILE_WAVE);
 }
 
 TEST(TrackData, CheckBeforeWriting)
@@ -171,10 +177,13 @@ TEST(TrackData, CheckBeforeWriting)
                 + "\" (1000 samples at offset 0)." },
         { "audio length 0", TrackData(raw.c_str(), 0, 0, 0),
             "Track 2: Requested length for audio file \"" + raw + "\" is 0." },
-        { "unacceptable wave", TrackData(mono.c_str(), 0, 0, 10), "Track 2: " + mono + ": Unacceptable WAVE file." },
+        { "unacceptable wave", TrackData(mono.c_str(), 0, 0, 10),
+            "Track 2: " + mono + ": Unacceptable WAVE file." },
         { "wave with sub-channel", wavSub, "Track 2: WAVE audio files cannot contain sub-channel data." },
-        { "byte-addressed audio too long", TrackData(TrackData::AUDIO, TrackData::SUBCHAN_NONE, wav.c_str(), 0, 404),
-            "Track 2: Requested length (404 bytes) exceeds length of file \"" + wav + "\" (400 bytes at offset 0)." },
+        { "byte-addressed audio too long",
+            TrackData(TrackData::AUDIO, TrackData::SUBCHAN_NONE, wav.c_str(), 0, 404),
+            "Track 2: Requested length (404 bytes) exceeds length of file \"" + wav
+                + "\" (400 bytes at offset 0)." },
         { "data in full", TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, iso.c_str(), 904, 4096), "" },
         { "data too long", TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, iso.c_str(), 905, 4096),
             "Track 2: Requested length (4096 bytes) exceeds length of file \"" + iso
@@ -189,7 +198,8 @@ TEST(TrackData, CheckBeforeWriting)
         { "silence", TrackData(uint64_t(5)), "" },
         { "missing fifo", TrackData::fifo(TrackData::MODE1, TrackData::SUBCHAN_NONE, "/nonexistent/p", 2048),
             "Track 2: Cannot access FIFO \"/nonexistent/p\": " },
-        { "fifo path that exists", TrackData::fifo(TrackData::MODE1, TrackData::SUBCHAN_NONE, iso.c_str(), 2048), "" },
+        { "fifo path that exists",
+            TrackData::fifo(TrackData::MODE1, TrackData::SUBCHAN_NONE, iso.c_str(), 2048), "" },
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -236,7 +246,8 @@ TEST(TrackData, KindsNamesAndSizes)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(TrackData, RefusesDataFilesOver4GiB)
 {

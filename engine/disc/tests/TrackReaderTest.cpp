@@ -13,7 +13,8 @@ using testing_support::LogCapture;
 using testing_support::TempDir;
 using namespace wave_test;
 
-namespace {
+namespace
+{
 
 std::vector<uint8_t> bytes(const std::string& s)
 {
@@ -52,10 +53,11 @@ TEST(TrackDataReader, ByteOrderOfAudioPieces)
         { "raw with start sample", TrackData(raw.c_str(), 5, 2, 6), false, bytes(samples.substr(8)) },
         { "wave", TrackData(wav.c_str(), 0, 0, 8), false, swapped(samples) },
         { "wave with SWAP", TrackData(wav.c_str(), 0, 0, 8), true, bytes(samples) },
-        { "wave audio datafile (bytes)", TrackData(TrackData::AUDIO, TrackData::SUBCHAN_NONE, wav.c_str(), 0, 32),
-            false, swapped(samples) },
-        { "wave with sub-channel keeps its bytes", TrackData(TrackData::AUDIO, TrackData::SUBCHAN_RW, raw.c_str(), 5, 32),
-            false, bytes(samples) },
+        { "wave audio datafile (bytes)",
+            TrackData(TrackData::AUDIO, TrackData::SUBCHAN_NONE, wav.c_str(), 0, 32), false,
+            swapped(samples) },
+        { "wave with sub-channel keeps its bytes",
+            TrackData(TrackData::AUDIO, TrackData::SUBCHAN_RW, raw.c_str(), 5, 32), false, bytes(samples) },
     };
     for (Case& c : cases) {
         c.piece.setSwapSamples(c.swap);
@@ -85,7 +87,8 @@ TEST(TrackDataReader, PadsShortAudioOncePerOpenAndCountsIt)
     EXPECT_EQ(std::vector<uint8_t>(buf.begin() + 400, buf.end()), std::vector<uint8_t>(488 * 4, 0));
     EXPECT_EQ(reader.readData(buf.data(), 100), 100);
     EXPECT_EQ(log.lines.size(), 2u) << log.dump();
-    EXPECT_TRUE(log.contains("Could not read expected amount of audio data from file \"" + raw + "\".", logWARN));
+    EXPECT_TRUE(
+        log.contains("Could not read expected amount of audio data from file \"" + raw + "\".", logWARN));
     EXPECT_TRUE(log.contains("Padding with zeros.", logINFO));
     EXPECT_EQ(reader.shortReads(), 2);
     EXPECT_EQ(reader.paddedSamples(), 588u);
@@ -122,7 +125,8 @@ TEST(TrackDataReader, OpenFailuresAndSeeks)
         int result;
         std::string message;
     } cases[] = {
-        { "missing audio", TrackData("/nonexistent/a.raw", 0, 0, 1), 1, "Cannot open audio file \"/nonexistent/a.raw\": " },
+        { "missing audio", TrackData("/nonexistent/a.raw", 0, 0, 1), 1,
+            "Cannot open audio file \"/nonexistent/a.raw\": " },
         { "missing data", TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, "/nonexistent/d", 0, 1), 1,
             "Cannot open data file \"/nonexistent/d\": " },
         { "missing fifo", TrackData::fifo(TrackData::MODE1, TrackData::SUBCHAN_NONE, "/nonexistent/p", 1), 1,

@@ -10,7 +10,8 @@
 using testing_support::LogCapture;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 // A track of `blocks` blocks of silence, with an optional pre-gap.
 Track silentTrack(int blocks, int pregap = 0)
@@ -51,7 +52,8 @@ TEST(Track, PadsAudioToWholeBlocksAndReplacesThePaddingOnAppend)
 TEST(Track, PadsDataRunsWithZeroData)
 {
     Track t(TrackData::MODE1, TrackData::SUBCHAN_NONE);
-    ASSERT_EQ(t.appendPiece(TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, "d.iso", 0, 2048 * 10 + 100)), 0);
+    ASSERT_EQ(
+        t.appendPiece(TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, "d.iso", 0, 2048 * 10 + 100)), 0);
     EXPECT_EQ(t.sampleAddressed(), 0);
     EXPECT_EQ(t.length().blocks(), 11);
     ASSERT_EQ(t.pieceCount(), 2);
@@ -172,7 +174,8 @@ TEST(Track, CheckRefusesTracksShorterThanFourSecondsAfterIndexOne)
 
     LogCapture log;
     Track missing(TrackData::MODE1, TrackData::SUBCHAN_NONE);
-    missing.appendPiece(TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, "/nonexistent/x.iso", 0, 2048 * 300));
+    missing.appendPiece(
+        TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, "/nonexistent/x.iso", 0, 2048 * 300));
     EXPECT_EQ(missing.check(1), 2);
     EXPECT_TRUE(log.contains("Track 1: Cannot open data file \"/nonexistent/x.iso\"")) << log.dump();
 }
@@ -213,7 +216,9 @@ TEST(Track, EncodeZeroDataCookedBlocks)
         std::vector<uint8_t> buf(2600, 0xAA);
         Track::encodeZeroData(1, c.mode, c.sub, 150, buf.data());
         for (size_t i = 0; i < buf.size(); ++i) {
-            uint8_t expected = i >= c.length ? 0xAA : (c.mode == TrackData::MODE2_FORM2 && (i == 2 || i == 6)) ? 0x20 : 0;
+            uint8_t expected = i >= c.length                               ? 0xAA
+                : (c.mode == TrackData::MODE2_FORM2 && (i == 2 || i == 6)) ? 0x20
+                                                                           : 0;
             ASSERT_EQ(buf[i], expected) << "mode " << c.mode << " byte " << i;
         }
     }
@@ -253,7 +258,8 @@ TEST(Track, PrintsTocFileLines)
 
     Track d(TrackData::MODE2_FORM_MIX, TrackData::SUBCHAN_RW);
     d.appendPiece(TrackData(TrackData::MODE2_FORM_MIX, TrackData::SUBCHAN_RW, 2432u * 2));
-    d.appendPiece(TrackData(TrackData::MODE2_FORM_MIX, TrackData::SUBCHAN_RW, "c:\\123\\\"x\".bin", 7, 2432u * 3));
+    d.appendPiece(
+        TrackData(TrackData::MODE2_FORM_MIX, TrackData::SUBCHAN_RW, "c:\\123\\\"x\".bin", 7, 2432u * 3));
     d.appendPiece(TrackData::fifo(TrackData::MODE2_FORM_MIX, TrackData::SUBCHAN_RW, "/p", 2432));
     d.setCopyPermitted(true);
     std::ostringstream data;

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-namespace wave_test {
+namespace wave_test
+{
 
 inline std::string le32(uint32_t v)
 {
@@ -26,8 +27,8 @@ inline std::string chunk(const std::string& name, const std::string& body, uint3
 inline std::string fmt(uint16_t format = 1, uint16_t channels = 2, uint32_t rate = 44100, uint16_t bits = 16)
 {
     return chunk("fmt ",
-        le16(format) + le16(channels) + le32(rate) + le32(rate * channels * bits / 8) + le16(channels * bits / 8)
-            + le16(bits));
+        le16(format) + le16(channels) + le32(rate) + le32(rate * channels * bits / 8)
+            + le16(channels * bits / 8) + le16(bits));
 }
 
 inline std::string riff(const std::string& chunks)
