@@ -263,7 +263,7 @@ namespace winkernel
 {
 
 DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
-    const std::function<bool(ThreadState&)>& extra)
+    const std::function<bool(ThreadState&)>& extra, const std::function<uint64_t(ThreadState&)>& wakeAt)
 {
     ThreadState& self = current();
     Lock lk(kernelMutex());
@@ -310,7 +310,7 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
             result = WAIT_TIMEOUT;
             break;
         }
-        waitLocked(lk, self, deadline);
+        waitLocked(lk, self, wakeAt ? std::min(deadline, wakeAt(self)) : deadline);
     }
     for (auto& o : objects) {
         auto& w = o->waiters;
