@@ -1,0 +1,105 @@
+#include "platform/aspi/wnaspi32.h"
+#include "platform/win/Module.h"
+#include "platform/win/Version.h"
+#include "testing/TempDir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const std::string kModules = ASPI_LIBRARY_DIR;
+
+std::string fileVersion(const std::string& path)
+{
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSize(path.c_str(), &handle);
+    if (size == 0)
+        return "<none>";
+    std::vector<char> block(size);
+    if (!GetFileVersionInfo(path.c_str(), handle, size, block.data()))
+        return "<unreadable>";
+    LPVOID translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &translation, &length) || length < 4)
+        return "<no translation>";
+    const WORD* pair = static_cast<const WORD*>(translation);
+    char query[64];
+    std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\FileVersion", pair[0], pair[1]);
+    LPVOID text = nullptr;
+    if (!VerQueryValue(block.data(), query, &text, &length))
+        return "<no FileVersion>";
+    return static_cast<const char*>(text);
+}
+
+} // namespace
+
+TEST(Module, NamesResolveToLibrariesInTheModuleFolder)
+{
+    platform::setModuleDirectory("/opt/suite");
+    EXPECT_EQ(platform::resolveModulePath("WNASPI32"), "/opt/suite/libwnaspi32.so");
+    EXPECT_EQ(platform::resolveModulePath("wnaspi32.dll"), "/opt/suite/libwnaspi32.so");
+    EXPECT_EQ(platform::resolveModulePath("C:\\Windows\\System32\\WNASPI32.DLL"), "C:/Windows/System32/libwnaspi32.so");
+    EXPECT_EQ(platform::resolveModulePath("/x/y/libthing.so"), "/x/y/libthing.so");
+    char folder[MAX_PATH];
+    EXPECT_EQ(GetSystemDirectory(folder, sizeof folder), 10u);
+    EXPECT_STREQ(folder, "/opt/suite");
+    EXPECT_EQ(GetSystemDirectory(folder, 4), 11u);
+    platform::setModuleDirectory("");
+}
+
+TEST(Module, LoadsTheAspiLibraryByItsFullPathOnly)
+{
+    // A bare name is never searched for: the C library's maths part is not in the folder.
+    platform::setModuleDirectory(kModules);
+    EXPECT_EQ(LoadLibrary("libm.so.6"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+
+    setenv("CDSUITE_ASPI", "sim:/nonexistent/folder/x.simcd", 1);
+    HMODULE module = LoadLibrary(ASPI_LIBRARY_NAME);
+    platform::setModuleDirectory("");
+    ASSERT_NE(module, nullptr);
+    for (const char* name :
+        { "GetASPI32SupportInfo", "SendASPI32Command", "GetASPI32Buffer", "FreeASPI32Buffer", "TranslateASPI32Address" })
+        EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+    EXPECT_EQ(GetProcAddress(module, "aspiInternal"), nullptr);
+    auto supportInfo = reinterpret_cast<GetASPI32SupportInfoFn>(GetProcAddress(module, "GetASPI32SupportInfo"));
+    EXPECT_EQ(supportInfo(), DWORD(SS_NO_ADAPTERS << 8)); // the simulated drive could not be made
+    EXPECT_TRUE(FreeLibrary(module));
+    unsetenv("CDSUITE_ASPI");
+}
+
+TEST(Module, BuiltinModulesAnswerInPlaceOfFiles)
+{
+    static int marker;
+    platform::registerBuiltinModule("/virtual/libthing.so", [](void*, const char* name) -> void* {
+        return std::string(name) == "Entry" ? &marker : nullptr;
+    }, nullptr);
+    HMODULE m = LoadLibrary("/virtual/thing.dll");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetProcAddress(m, "Entry"), &marker);
+    EXPECT_EQ(GetProcAddress(m, "Other"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
+    FreeLibrary(m);
+    platform::unregisterBuiltinModule("/virtual/libthing.so");
+    EXPECT_EQ(LoadLibrary("/virtual/thing.dll"), nullptr);
+}
+
+TEST(Version, FileVersionOfTheAspiLibraries)
+{
+    EXPECT_EQ(fileVersion(kModules + "/libwnaspi32.so"), "4.60");
+    // The start-up check names the library the Windows way.
+    EXPECT_EQ(fileVersion(kModules + "/wnaspi32.dll"), "4.60");
+    EXPECT_EQ(fileVersion(kModules + "/aspi-4.57/libwnaspi32.so"), "4.57");
+}
+
+TEST(Version, FilesWithoutAResourceHaveNone)
+{
+    testing_support::TempDir dir;
+    EXPECT_EQ(fileVersion(dir.write("text.so", "not an ELF file")), "<none>");
+    EXPECT_EQ(fileVersion(dir.file("missing.so")), "<none>");
+    EXPECT_EQ(fileVersion("/proc/self/exe"), "<none>");
+    std::string elf = testing_support::TempDir::read(kModules + "/libwnaspi32.so");
+    EXPECT_EQ(fileVersion(dir.write("cut.so", elf.substr(0, 200))), "<none>");
+}
