@@ -1,9 +1,18 @@
 #include "platform/outside/OutsideLibrary.h"
 
+#include "platform/win/Messages.h"
+
 #include <dlfcn.h>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+
+// The imager library reports through these functions of the program that loads it: keep
+// them linked into every program that can load outside libraries.
+[[gnu::used]] static void* const functionsForOutsideLibraries[] = {
+    reinterpret_cast<void*>(&RegisterWindowMessage),
+    reinterpret_cast<void*>(&SendMessage),
+};
 
 std::string OutsideProgramFolder()
 {
