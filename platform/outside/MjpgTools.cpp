@@ -1,6 +1,6 @@
 #include "platform/outside/MjpgTools.h"
 
-#include "platform/outside/OutsideLibrary.h"
+#include "platform/win/Module.h"
 
 BOOL IsPlatformNT()
 {
@@ -9,11 +9,11 @@ BOOL IsPlatformNT()
 
 BOOL IsWindowsNT()
 {
-    HMODULE library = LoadOutsideLibrary("mjpgTools");
+    HMODULE library = LoadLibrary("mjpgTools");
     if (!library)
         return IsPlatformNT();
-    auto test = reinterpret_cast<BOOL (*)()>(GetOutsideProcAddress(library, "IsWindowsNT"));
+    auto test = reinterpret_cast<BOOL (*)()>(GetProcAddress(library, "IsWindowsNT"));
     BOOL result = test ? test() : IsPlatformNT();
-    FreeOutsideLibrary(library);
+    FreeLibrary(library);
     return result;
 }

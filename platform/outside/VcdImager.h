@@ -2,7 +2,7 @@
 // The VideoCD imager: builds a CUE/BIN image from a VideoCD XML description with Debian's
 // vcdxbuild and reports status texts and percentages to a window through a registered
 // message. The program reaches it through the export vqVCDxBuild of the outside library
-// "KavoraVcdImager" (libKavoraVcdImager.so beside the program).
+// "KavoraVcdImager" (libkavoravcdimager.so beside the program, opened with LoadLibrary).
 #include "platform/win/wintypes.h"
 
 #include <cstddef>
@@ -51,10 +51,11 @@ enum {
     VCDIMAGER_CANCELLED = 1,
     VCDIMAGER_BUILT_WITH_WARNINGS = 2,
     VCDIMAGER_FAILED = 3, // vcdxbuild refused the description or failed; the texts say why
-    VCDIMAGER_CANNOT_RUN = 4, // vcdxbuild is missing or the image folder cannot be written
+    VCDIMAGER_CANNOT_RUN = 4, // vcdxbuild is missing, the image folder cannot be written, or
+                              // the library was not opened with LoadLibrary
 };
 
-// Export of libKavoraVcdImager.so. Runs on the calling thread until the image is built,
+// Export of libkavoravcdimager.so. Runs on the calling thread until the image is built,
 // sending the registered message `messageName` to `notifyWindow` meanwhile. A non-zero
 // `*cancel` (read while vcdxbuild runs; may be null) stops it. On any result but 0 and 2
 // no image file is created and existing files of those names are left as they were.

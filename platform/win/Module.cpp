@@ -1,5 +1,6 @@
 #include "platform/win/Module.h"
 
+#include "platform/win/Messages.h"
 #include "platform/win/Sync.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ State& state()
     return *s;
 }
 
-const SuiteModuleImports kImports = { sizeof(SuiteModuleImports), &SetEvent };
+const SuiteModuleImports kImports = { sizeof(SuiteModuleImports), &SetEvent, &RegisterWindowMessage, &SendMessage };
 
 std::string programFolder()
 {

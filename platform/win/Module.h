@@ -20,6 +20,9 @@ extern "C" {
 struct SuiteModuleImports {
     DWORD size; // sizeof(SuiteModuleImports)
     BOOL (*setEvent)(HANDLE event);
+    // Window messages of the host, for modules that report to a caller's window.
+    UINT (*registerWindowMessage)(LPCSTR name);
+    LRESULT (*sendMessage)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 typedef void (*SuiteModuleAttachFn)(const SuiteModuleImports* imports);
 }

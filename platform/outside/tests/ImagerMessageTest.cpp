@@ -1,4 +1,4 @@
-#include "platform/outside/OutsideLibrary.h"
+#include "platform/win/Module.h"
 #include "platform/outside/VcdImager.h"
 #include "platform/win/windows.h"
 
@@ -56,9 +56,9 @@ protected:
         RegisterClass(&wc);
         window = CreateWindowEx(0, "OutsideImagerTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         ASSERT_TRUE(window);
-        library = LoadOutsideLibrary("KavoraVcdImager");
-        ASSERT_TRUE(library) << OutsideLibraryPath("KavoraVcdImager");
-        build = reinterpret_cast<VqVCDxBuildProc>(GetOutsideProcAddress(library, "vqVCDxBuild"));
+        library = LoadLibrary("KavoraVcdImager");
+        ASSERT_TRUE(library) << platform::resolveModulePath("KavoraVcdImager");
+        build = reinterpret_cast<VqVCDxBuildProc>(GetProcAddress(library, "vqVCDxBuild"));
         ASSERT_TRUE(build);
         record.message = RegisterWindowMessage(kMessageName);
         record.thread = GetCurrentThreadId();
@@ -68,7 +68,7 @@ protected:
     {
         seen = nullptr;
         if (library)
-            FreeOutsideLibrary(library);
+            FreeLibrary(library);
         if (window)
             DestroyWindow(window);
     }

@@ -1,4 +1,4 @@
-#include "platform/outside/OutsideLibrary.h"
+#include "platform/win/Module.h"
 #include "platform/outside/Stiller.h"
 
 #include "OutsideTestSupport.h"
@@ -95,9 +95,9 @@ TEST(Stiller, TheImagerTakesTheStillAsAMenuStill)
 TEST(Stiller, TheOutsideLibraryWritesTheStillNameOrFails)
 {
     testing_support::TempDir dir;
-    HMODULE library = LoadOutsideLibrary("KavoraStiller");
-    ASSERT_TRUE(library) << OutsideLibraryPath("KavoraStiller");
-    auto createStill = reinterpret_cast<CreateStillProc>(GetOutsideProcAddress(library, "create_still"));
+    HMODULE library = LoadLibrary("KavoraStiller");
+    ASSERT_TRUE(library) << platform::resolveModulePath("KavoraStiller");
+    auto createStill = reinterpret_cast<CreateStillProc>(GetProcAddress(library, "create_still"));
     ASSERT_TRUE(createStill);
 
     std::string bmp = page(dir, "morvell_still_0.bmp", 288);
@@ -112,5 +112,5 @@ TEST(Stiller, TheOutsideLibraryWritesTheStillNameOrFails)
     EXPECT_EQ(createStill(notPicture.c_str(), none, FALSE, FALSE, 0), 0);
     EXPECT_STREQ(none, "untouched");
     EXPECT_FALSE(fs::exists(dir.file("text.mpg")));
-    FreeOutsideLibrary(library);
+    FreeLibrary(library);
 }
