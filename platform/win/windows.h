@@ -2,8 +2,12 @@
 // The Win32-shaped core in one include.
 #include "platform/win/Clock.h"
 #include "platform/win/Error.h"
+#include "platform/win/Files.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Module.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Version.h"

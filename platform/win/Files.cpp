@@ -1,0 +1,290 @@
+#include "platform/win/Files.h"
+
+#include "platform/win/Error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+DWORD errorFromErrno(int e)
+{
+    switch (e) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+        return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+        return ERROR_INVALID_NAME;
+    default:
+        return ERROR_INVALID_FUNCTION;
+    }
+}
+
+bool fail(int e)
+{
+    SetLastError(errorFromErrno(e));
+    return false;
+}
+
+// Copies `text` into a Windows-style buffer: the length without the terminator, or the size
+// needed (terminator included) when it does not fit.
+DWORD copyOut(const std::string& text, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size <= text.size())
+        return static_cast<DWORD>(text.size() + 1);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<DWORD>(text.size());
+}
+
+bool folderWritable(const std::string& folder)
+{
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size)
+{
+    if (module) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    std::string path = platform::ProgramPath();
+    if (!buffer || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (path.size() >= size) {
+        std::memcpy(buffer, path.data(), size - 1);
+        buffer[size - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(path.size());
+}
+
+DWORD GetTempPath(DWORD size, LPSTR buffer)
+{
+    const char* env = std::getenv("TMPDIR");
+    std::string dir = (env && *env) ? env : "/tmp";
+    if (dir.back() != '/')
+        dir += '/';
+    return copyOut(dir, buffer, size);
+}
+
+UINT GetTempFileName(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR out)
+{
+    if (!pathName || !out) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string dir = platform::LocalPath(pathName);
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    std::string pre = prefix ? std::string(prefix).substr(0, 3) : std::string();
+    std::string name;
+    UINT result = unique;
+    if (unique != 0) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", unique & 0xFFFF);
+        name = dir + pre + hex + ".tmp";
+    } else {
+        std::string pattern = dir + pre + "XXXXXX.tmp";
+        int fd = mkstemps(pattern.data(), 4);
+        if (fd < 0) {
+            fail(errno);
+            return 0;
+        }
+        close(fd);
+        name = pattern;
+        result = 1;
+        for (char c : name)
+            result = result * 31 + static_cast<unsigned char>(c);
+        if (result == 0)
+            result = 1;
+    }
+    if (name.size() >= MAX_PATH) {
+        if (unique == 0)
+            unlink(name.c_str());
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return 0;
+    }
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return result;
+}
+
+BOOL DeleteFile(LPCSTR fileName)
+{
+    struct stat st;
+    if (!fileName || lstat(fileName, &st) != 0)
+        return fail(fileName ? errno : ENOENT);
+    if (S_ISDIR(st.st_mode))
+        return fail(EACCES);
+    return unlink(fileName) == 0 ? TRUE : fail(errno);
+}
+
+DWORD GetFileAttributes(LPCSTR fileName)
+{
+    struct stat st;
+    if (!fileName || stat(fileName, &st) != 0) {
+        fail(fileName ? errno : ENOENT);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attributes = 0;
+    if (S_ISDIR(st.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (access(fileName, W_OK) != 0)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    const char* base = std::strrchr(fileName, '/');
+    if ((base ? base[1] : fileName[0]) == '.')
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL CreateDirectory(LPCSTR pathName, void*)
+{
+    if (!pathName)
+        return fail(ENOENT);
+    return mkdir(pathName, 0777) == 0 ? TRUE : fail(errno);
+}
+
+BOOL RemoveDirectory(LPCSTR pathName)
+{
+    if (!pathName)
+        return fail(ENOENT);
+    return rmdir(pathName) == 0 ? TRUE : fail(errno);
+}
+
+BOOL MoveFile(LPCSTR existing, LPCSTR target)
+{
+    if (!existing || !target)
+        return fail(ENOENT);
+    struct stat st;
+    if (lstat(target, &st) == 0)
+        return fail(EEXIST);
+    // Never replaces: a link fails if the target appeared meanwhile; folders are renamed.
+    if (link(existing, target) == 0) {
+        unlink(existing);
+        return TRUE;
+    }
+    if (errno == EEXIST)
+        return fail(EEXIST);
+    return rename(existing, target) == 0 ? TRUE : fail(errno);
+}
+
+BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists)
+{
+    if (!existing || !target)
+        return fail(ENOENT);
+    std::error_code ec;
+    auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
+    if (!fs::copy_file(existing, target, options, ec))
+        return fail(ec ? ec.value() : EEXIST);
+    return TRUE;
+}
+
+DWORD GetCurrentDirectory(DWORD size, LPSTR buffer)
+{
+    std::error_code ec;
+    std::string dir = fs::current_path(ec).string();
+    if (ec) {
+        fail(ec.value());
+        return 0;
+    }
+    return copyOut(dir, buffer, size);
+}
+
+namespace platform
+{
+
+std::string ProgramPath()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return std::string();
+    return std::string(path, static_cast<size_t>(n));
+}
+
+std::string ProgramFolder()
+{
+    std::string path = ProgramPath();
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string ConfigFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : "/tmp") + "/.config";
+    }
+    std::string folder = base + "/compact-disc-suite/";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+std::string SettingsFilePath(const std::string& path)
+{
+    std::string local = LocalPath(path);
+    size_t slash = local.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string("./") : local.substr(0, slash + 1);
+    std::string programFolder = ProgramFolder();
+    std::error_code ec;
+    if (programFolder.empty() || !fs::equivalent(folder, programFolder, ec))
+        return local;
+    std::string programPath = ProgramPath();
+    std::string program = programPath.substr(programPath.rfind('/') + 1);
+    std::string moved = ConfigFolder() + program + "/" + local.substr(slash + 1);
+    struct stat st;
+    if (stat(moved.c_str(), &st) == 0)
+        return moved;
+    // Files are replaced through a temporary file beside them: the folder must be writable.
+    bool writable
+        = folderWritable(folder) && (stat(local.c_str(), &st) != 0 || access(local.c_str(), W_OK) == 0);
+    if (writable)
+        return local;
+    fs::create_directories(ConfigFolder() + program, ec);
+    // The first move keeps what the program folder held.
+    if (stat(local.c_str(), &st) == 0)
+        fs::copy_file(local, moved, fs::copy_options::skip_existing, ec);
+    return moved;
+}
+
+std::string LocalPath(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+} // namespace platform

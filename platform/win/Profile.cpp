@@ -1,0 +1,305 @@
+#include "platform/win/Profile.h"
+
+#include "platform/win/Error.h"
+#include "platform/win/Files.h"
+#include "platform/win/internal/AtomicFile.h"
+
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::mutex& profileMutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::string trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return std::string();
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+bool sameName(const std::string& a, const char* b)
+{
+    if (a.size() != std::strlen(b))
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+struct Line {
+    enum Kind { Other, Section, Key } kind = Other;
+    std::string raw;
+    std::string name;
+    std::string value;
+};
+
+struct IniFile {
+    std::vector<Line> lines;
+    bool crlf = false;
+    bool exists = false;
+
+    // [first line after the header, end) of the first section of that name; npos if none.
+    size_t findSection(const char* section, size_t& end) const
+    {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind == Line::Section && sameName(lines[i].name, section)) {
+                end = i + 1;
+                while (end < lines.size() && lines[end].kind != Line::Section)
+                    ++end;
+                return i;
+            }
+        }
+        return std::string::npos;
+    }
+    const Line* findKey(const char* section, const char* key) const
+    {
+        size_t end;
+        size_t header = findSection(section, end);
+        if (header == std::string::npos)
+            return nullptr;
+        for (size_t i = header + 1; i < end; ++i)
+            if (lines[i].kind == Line::Key && sameName(lines[i].name, key))
+                return &lines[i];
+        return nullptr;
+    }
+};
+
+Line parseLine(const std::string& raw)
+{
+    Line line;
+    line.raw = raw;
+    std::string t = trim(raw);
+    if (t.empty() || t[0] == ';')
+        return line;
+    if (t[0] == '[') {
+        size_t close = t.find(']');
+        line.kind = Line::Section;
+        line.name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        return line;
+    }
+    size_t eq = t.find('=');
+    if (eq == std::string::npos)
+        return line;
+    line.kind = Line::Key;
+    line.name = trim(t.substr(0, eq));
+    line.value = trim(t.substr(eq + 1));
+    return line;
+}
+
+IniFile load(const std::string& path)
+{
+    IniFile ini;
+    std::string bytes;
+    ini.exists = readWholeFile(path, bytes);
+    ini.crlf = bytes.find("\r\n") != std::string::npos;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t nl = bytes.find('\n', pos);
+        std::string raw = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        ini.lines.push_back(parseLine(raw));
+        if (nl == std::string::npos)
+            break;
+        pos = nl + 1;
+    }
+    return ini;
+}
+
+bool save(const std::string& path, const IniFile& ini)
+{
+    std::string eol = ini.crlf ? "\r\n" : "\n";
+    std::string bytes;
+    for (const Line& l : ini.lines)
+        bytes += l.raw + eol;
+    return replaceFile(path, bytes);
+}
+
+std::string unquote(const std::string& v)
+{
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+DWORD copyText(const std::string& text, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    size_t n = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+// `list` holds names each followed by '\0'; the final '\0' is added here.
+DWORD copyList(const std::string& list, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    if (list.size() + 1 <= size) {
+        std::memcpy(buffer, list.data(), list.size());
+        buffer[list.size()] = '\0';
+        return static_cast<DWORD>(list.size());
+    }
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer, list.data(), size - 2);
+    buffer[size - 2] = '\0';
+    buffer[size - 1] = '\0';
+    return size - 2;
+}
+
+std::string pathOf(LPCSTR fileName)
+{
+    return platform::SettingsFilePath(fileName);
+}
+
+} // namespace
+
+DWORD GetPrivateProfileString(
+    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName)
+{
+    if (!buffer || size == 0)
+        return 0;
+    IniFile ini;
+    if (fileName) {
+        std::lock_guard<std::mutex> lk(profileMutex());
+        ini = load(pathOf(fileName));
+    }
+    if (!section) {
+        std::string list;
+        for (const Line& l : ini.lines)
+            if (l.kind == Line::Section)
+                list += l.name + '\0';
+        return copyList(list, buffer, size);
+    }
+    if (!key) {
+        std::string list;
+        size_t end;
+        size_t header = ini.findSection(section, end);
+        if (header != std::string::npos)
+            for (size_t i = header + 1; i < end; ++i)
+                if (ini.lines[i].kind == Line::Key)
+                    list += ini.lines[i].name + '\0';
+        return copyList(list, buffer, size);
+    }
+    if (const Line* l = ini.findKey(section, key))
+        return copyText(unquote(l->value), buffer, size);
+    std::string fallback = defaultValue ? defaultValue : "";
+    fallback.erase(fallback.find_last_not_of(' ') + 1);
+    if (!ini.exists)
+        SetLastError(ERROR_FILE_NOT_FOUND);
+    return copyText(fallback, buffer, size);
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
+    if (!section || !key || !fileName)
+        return static_cast<UINT>(defaultValue);
+    std::string value;
+    {
+        std::lock_guard<std::mutex> lk(profileMutex());
+        IniFile ini = load(pathOf(fileName));
+        const Line* l = ini.findKey(section, key);
+        if (!l)
+            return static_cast<UINT>(defaultValue);
+        value = unquote(l->value);
+    }
+    if (value.empty())
+        return static_cast<UINT>(defaultValue);
+    size_t i = 0;
+    bool negative = false;
+    if (value[i] == '-' || value[i] == '+')
+        negative = value[i++] == '-';
+    uint32_t n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        n = n * 10u + static_cast<uint32_t>(value[i] - '0');
+    return negative ? 0u - n : n;
+}
+
+DWORD GetPrivateProfileSection(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName)
+{
+    if (!section || !fileName)
+        return copyList(std::string(), buffer, size);
+    IniFile ini;
+    {
+        std::lock_guard<std::mutex> lk(profileMutex());
+        ini = load(pathOf(fileName));
+    }
+    std::string list;
+    size_t end;
+    size_t header = ini.findSection(section, end);
+    if (header != std::string::npos)
+        for (size_t i = header + 1; i < end; ++i)
+            if (ini.lines[i].kind == Line::Key)
+                list += ini.lines[i].name + "=" + ini.lines[i].value + '\0';
+    return copyList(list, buffer, size);
+}
+
+DWORD GetPrivateProfileSectionNames(LPSTR buffer, DWORD size, LPCSTR fileName)
+{
+    return GetPrivateProfileString(nullptr, nullptr, nullptr, buffer, size, fileName);
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!section)
+        return (!key && !value) ? TRUE : FALSE; // a flush request: nothing is cached
+    std::lock_guard<std::mutex> lk(profileMutex());
+    std::string path = pathOf(fileName);
+    IniFile ini = load(path);
+    size_t end = 0;
+    size_t header = ini.findSection(section, end);
+    if (!key) {
+        if (header == std::string::npos)
+            return TRUE;
+        ini.lines.erase(
+            ini.lines.begin() + static_cast<long>(header), ini.lines.begin() + static_cast<long>(end));
+        return save(path, ini) ? TRUE : FALSE;
+    }
+    if (header == std::string::npos) {
+        if (!value)
+            return TRUE;
+        if (!ini.lines.empty() && !trim(ini.lines.back().raw).empty())
+            ini.lines.push_back(parseLine(""));
+        ini.lines.push_back(parseLine(std::string("[") + section + "]"));
+        ini.lines.push_back(parseLine(std::string(key) + "=" + value));
+        return save(path, ini) ? TRUE : FALSE;
+    }
+    for (size_t i = header + 1; i < end; ++i) {
+        Line& l = ini.lines[i];
+        if (l.kind == Line::Key && sameName(l.name, key)) {
+            if (!value)
+                ini.lines.erase(ini.lines.begin() + static_cast<long>(i));
+            else
+                l = parseLine(l.name + "=" + value);
+            return save(path, ini) ? TRUE : FALSE;
+        }
+    }
+    if (!value)
+        return TRUE;
+    size_t at = end;
+    while (at > header + 1 && trim(ini.lines[at - 1].raw).empty())
+        --at;
+    ini.lines.insert(ini.lines.begin() + static_cast<long>(at), parseLine(std::string(key) + "=" + value));
+    return save(path, ini) ? TRUE : FALSE;
+}
