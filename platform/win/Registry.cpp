@@ -196,8 +196,12 @@ std::string serialize(const Store& s)
 // Picks up what another program of the suite wrote since the last look (lock held).
 void refresh(Store& s)
 {
-    if (s.file.empty())
-        s.file = platform::ConfigFolder() + "registry";
+    std::string file = platform::ConfigFolder() + "registry";
+    if (file != s.file) { // the configuration folder moved (tests)
+        s.file = file;
+        s.keys.clear();
+        s.loadedSize = -1;
+    }
     struct stat st;
     if (stat(s.file.c_str(), &st) != 0) {
         if (s.loadedSize != -1)
