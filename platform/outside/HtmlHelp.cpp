@@ -1,6 +1,7 @@
 #include "platform/outside/HtmlHelp.h"
 
 #include "platform/outside/ChildProcess.h"
+#include "platform/win/MessageBox.h"
 
 #include <cctype>
 #include <filesystem>
@@ -63,16 +64,22 @@ std::vector<std::string> SetDesktopOpener(std::vector<std::string> argv)
 
 } // namespace outside
 
-HWND HtmlHelp(HWND, LPCSTR file, UINT command, DWORD_PTR)
+HWND HtmlHelp(HWND caller, LPCSTR file, UINT command, DWORD_PTR)
 {
     if (command != HH_DISPLAY_TOPIC || !file)
         return nullptr;
     std::string topic = outside::HelpTopicFile(file);
     std::error_code ec;
     if (topic.empty() || !fs::is_regular_file(topic, ec)) {
+        std::string text = "The help topic could not be found:\n" + (topic.empty() ? std::string(file) : topic);
+        MessageBox(caller, text.c_str(), "Help", MB_OK | MB_ICONWARNING);
         return nullptr;
     }
     // An absolute path cannot be read as an option of the handler.
-    outside::OpenWithDesktop(fs::absolute(topic, ec).string());
+    std::string error;
+    if (!outside::OpenWithDesktop(fs::absolute(topic, ec).string(), &error)) {
+        std::string text = "The help topic could not be opened:\n" + topic + "\n\n" + error;
+        MessageBox(caller, text.c_str(), "Help", MB_OK | MB_ICONWARNING);
+    }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "platform/outside/ChildProcess.h"
 #include "platform/outside/HtmlHelp.h"
+#include "platform/win/MessageBox.h"
 
 #include "testing/TempDir.h"
 
@@ -38,10 +39,31 @@ TEST(HtmlHelp, OpensAnExistingTopicWithTheDesktopHandler)
     EXPECT_EQ(outside::WaitForDetachedChildren(), 1);
     EXPECT_EQ(testing_support::TempDir::read(record), topic);
 
-    // Nothing to open: no handler runs.
-    HtmlHelp(nullptr, (dir.path().string() + "/MorvellHelp.chm::/overview/missing.htm").c_str(), HH_DISPLAY_TOPIC, 0);
-    HtmlHelp(nullptr, (dir.path().string() + "/OtherHelp.chm::/overview/overview.htm").c_str(), HH_DISPLAY_TOPIC, 0);
+    outside::SetDesktopOpener(previous);
+}
+
+TEST(HtmlHelp, AMissingTopicOrHandlerIsReportedInABox)
+{
+    testing_support::TempDir dir;
+    dir.write("MorvellHelp/overview/overview.htm", "<html></html>");
+    auto previous = outside::SetDesktopOpener({ "outside-test-no-such-opener" });
+    platform::ScriptedMessageBoxes boxes;
+
+    for (const char* topic : { "/MorvellHelp.chm::/overview/missing.htm", "/OtherHelp.chm::/overview/overview.htm" })
+        HtmlHelp(nullptr, (dir.path().string() + topic).c_str(), HH_DISPLAY_TOPIC, 0);
+    HtmlHelp(nullptr, (dir.path().string() + "/MorvellHelp.chm::/overview/overview.htm").c_str(), HH_DISPLAY_TOPIC, 0);
     EXPECT_EQ(outside::WaitForDetachedChildren(), 0);
+
+    auto shown = boxes.boxes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text, "The help topic could not be found:\n" + dir.file("MorvellHelp/overview/missing.htm"));
+    EXPECT_EQ(shown[1].text, "The help topic could not be found:\n" + dir.file("OtherHelp/overview/overview.htm"));
+    EXPECT_NE(shown[2].text.find("could not be opened"), std::string::npos) << shown[2].text;
+    EXPECT_NE(shown[2].text.find("outside-test-no-such-opener"), std::string::npos) << shown[2].text;
+    for (const auto& b : shown) {
+        EXPECT_EQ(b.caption, "Help");
+        EXPECT_EQ(b.type, MB_OK | MB_ICONWARNING);
+    }
     outside::SetDesktopOpener(previous);
 }
 
