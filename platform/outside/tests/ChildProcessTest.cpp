@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,8 +99,15 @@ TEST(ChildProcess, CancelStopsTheChildAndWhatItStarted)
         { "/bin/sh", "-c", "sleep 300 & echo $! > \"$0\"; echo started; wait", pidFile }, options);
     EXPECT_EQ(r.status, ChildResult::Status::Cancelled);
     pid_t grandchild = std::stoi(testing_support::TempDir::read(pidFile));
-    // Gone, or at most a zombie of its killed parent waiting for init.
-    std::string state = testing_support::TempDir::read("/proc/" + std::to_string(grandchild) + "/stat");
+    // Killed with its group: gone, or a zombie waiting for init, once the kernel has
+    // delivered the signal (which may be a moment after RunChild returns).
+    std::string state;
+    for (int i = 0; i < 10000; ++i) {
+        state = testing_support::TempDir::read("/proc/" + std::to_string(grandchild) + "/stat");
+        if (state.empty() || state.find(") Z") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
 }
 
