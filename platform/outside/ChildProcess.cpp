@@ -296,7 +296,26 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
         }
         return result;
     }
-    int status = waitFor(pid);
+    // Both streams are closed; a child may still run on (having handed its output to
+    // another process), so the cancel test keeps working until it ends.
+    int status = 0;
+    for (;;) {
+        pid_t r = ::waitpid(pid, &status, options.cancelled ? WNOHANG : 0);
+        if (r == pid)
+            break;
+        if (r < 0 && errno != EINTR) {
+            status = -1;
+            break;
+        }
+        if (r == 0) {
+            if (options.cancelled()) {
+                stop(pid);
+                result.status = ChildResult::Status::Cancelled;
+                return result;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.pollMilliseconds));
+        }
+    }
     if (status < 0) {
         result.error = errorText("waitpid", errno);
         return result;

@@ -111,6 +111,22 @@ TEST(ChildProcess, CancelStopsTheChildAndWhatItStarted)
     EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
 }
 
+TEST(ChildProcess, CancelReachesAChildThatClosedItsOutput)
+{
+    // Asked for well after the child closed its streams (a few polls of 5 ms later).
+    bool closing = false;
+    int polls = 0;
+    ChildOptions options;
+    options.pollMilliseconds = 5;
+    options.cancelled = [&] { return closing && ++polls > 20; };
+    options.onLine = [&](ChildStream, std::string_view line) {
+        if (line == "closing")
+            closing = true;
+    };
+    ChildResult r = RunChild({ "/bin/sh", "-c", "echo closing; exec >/dev/null 2>&1; exec sleep 300" }, options);
+    EXPECT_EQ(r.status, ChildResult::Status::Cancelled);
+}
+
 TEST(ChildProcess, HandsOnOverLongLinesInPieces)
 {
     ChildOptions options;
