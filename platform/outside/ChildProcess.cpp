@@ -14,214 +14,222 @@
 
 extern char** environ;
 
-namespace outside {
+namespace outside
+{
 
-namespace {
+namespace
+{
 
-    std::string errorText(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+std::string errorText(const char* what, int err)
+{
+    return std::string(what) + ": " + std::strerror(err);
+}
 
-    class FileDescriptor {
-    public:
-        FileDescriptor() = default;
-        explicit FileDescriptor(int fd)
-            : fd_(fd)
-        {
-        }
-        ~FileDescriptor() { reset(); }
-        FileDescriptor(const FileDescriptor&) = delete;
-        FileDescriptor& operator=(const FileDescriptor&) = delete;
-        int get() const { return fd_; }
-        void reset(int fd = -1)
-        {
-            if (fd_ >= 0)
-                ::close(fd_);
-            fd_ = fd;
-        }
-
-    private:
-        int fd_ = -1;
-    };
-
-    // Environment of the child: the parent's, with the overrides replacing same-named entries.
-    std::vector<std::string> childEnvironment(const std::vector<std::string>& overrides)
+class FileDescriptor
+{
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd)
+        : fd_(fd)
     {
-        std::vector<std::string> env;
-        for (char** e = environ; e && *e; ++e) {
-            std::string_view entry(*e);
-            std::string_view name = entry.substr(0, entry.find('='));
-            bool replaced = false;
-            for (const auto& o : overrides)
-                if (std::string_view(o).substr(0, o.find('=')) == name)
-                    replaced = true;
-            if (!replaced)
-                env.emplace_back(entry);
-        }
-        env.insert(env.end(), overrides.begin(), overrides.end());
-        return env;
+    }
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
     }
 
-    std::vector<char*> pointers(std::vector<std::string>& strings)
-    {
-        std::vector<char*> out;
-        for (auto& s : strings)
-            out.push_back(s.data());
-        out.push_back(nullptr);
-        return out;
+private:
+    int fd_ = -1;
+};
+
+// Environment of the child: the parent's, with the overrides replacing same-named entries.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& overrides)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& o : overrides)
+            if (std::string_view(o).substr(0, o.find('=')) == name)
+                replaced = true;
+        if (!replaced)
+            env.emplace_back(entry);
     }
+    env.insert(env.end(), overrides.begin(), overrides.end());
+    return env;
+}
 
-    struct SpawnSetup {
-        posix_spawn_file_actions_t actions;
-        posix_spawnattr_t attributes;
-        SpawnSetup()
-        {
-            posix_spawn_file_actions_init(&actions);
-            posix_spawnattr_init(&attributes);
-        }
-        ~SpawnSetup()
-        {
-            posix_spawn_file_actions_destroy(&actions);
-            posix_spawnattr_destroy(&attributes);
-        }
-    };
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> out;
+    for (auto& s : strings)
+        out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
 
-    // Starts the child in a process group of its own, with default signal handling and an
-    // empty signal mask, standard input from `inputFile` (or /dev/null) and no descriptor above 2 inherited.
-    // outFd / errFd: descriptors to become its standard output and error (-1: /dev/null).
-    int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-        const std::string& workingDirectory, const std::string& inputFile, int outFd, int errFd, pid_t* pid,
-        std::string* error)
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSetup()
     {
-        if (argv.empty() || argv[0].empty()) {
-            *error = "no program given";
-            return EINVAL;
-        }
-        SpawnSetup s;
-        posix_spawn_file_actions_addopen(
-            &s.actions, 0, inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY, 0);
-        if (outFd >= 0)
-            posix_spawn_file_actions_adddup2(&s.actions, outFd, 1);
-        else
-            posix_spawn_file_actions_addopen(&s.actions, 1, "/dev/null", O_WRONLY, 0);
-        if (errFd >= 0)
-            posix_spawn_file_actions_adddup2(&s.actions, errFd, 2);
-        else
-            posix_spawn_file_actions_addopen(&s.actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
-        if (!workingDirectory.empty())
-            posix_spawn_file_actions_addchdir_np(&s.actions, workingDirectory.c_str());
-
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        sigdelset(&all, SIGKILL);
-        sigdelset(&all, SIGSTOP);
-        posix_spawnattr_setsigmask(&s.attributes, &none);
-        posix_spawnattr_setsigdefault(&s.attributes, &all);
-        posix_spawnattr_setpgroup(&s.attributes, 0);
-        posix_spawnattr_setflags(&s.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-        std::vector<std::string> args = argv;
-        std::vector<std::string> env = childEnvironment(environment);
-        std::vector<char*> argp = pointers(args);
-        std::vector<char*> envp = pointers(env);
-        int rc = posix_spawnp(pid, argv[0].c_str(), &s.actions, &s.attributes, argp.data(), envp.data());
-        if (rc != 0)
-            *error = errorText(("cannot start " + argv[0]).c_str(), rc);
-        return rc;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
     }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+};
 
-    // Collects bytes of one stream into lines.
-    class LineSplitter {
-    public:
-        LineSplitter(ChildStream stream, const ChildOptions& options)
-            : stream_(stream)
-            , options_(options)
-        {
-        }
-        void feed(const char* data, size_t n)
-        {
-            for (size_t i = 0; i < n; ++i) {
-                char c = data[i];
-                if (c == '\n' && lastWasCr_) {
-                    lastWasCr_ = false;
-                    continue;
-                }
-                lastWasCr_ = (c == '\r');
-                if (c == '\n' || c == '\r') {
-                    emit();
-                    continue;
-                }
-                line_ += c;
-                if (line_.size() >= options_.maxLine)
-                    emit();
+// Starts the child in a process group of its own, with default signal handling and an
+// empty signal mask, standard input from `inputFile` (or /dev/null) and no descriptor above 2 inherited.
+// outFd / errFd: descriptors to become its standard output and error (-1: /dev/null).
+int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+    const std::string& workingDirectory, const std::string& inputFile, int outFd, int errFd, pid_t* pid,
+    std::string* error)
+{
+    if (argv.empty() || argv[0].empty()) {
+        *error = "no program given";
+        return EINVAL;
+    }
+    SpawnSetup s;
+    posix_spawn_file_actions_addopen(
+        &s.actions, 0, inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY, 0);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&s.actions, outFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&s.actions, 1, "/dev/null", O_WRONLY, 0);
+    if (errFd >= 0)
+        posix_spawn_file_actions_adddup2(&s.actions, errFd, 2);
+    else
+        posix_spawn_file_actions_addopen(&s.actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
+    if (!workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&s.actions, workingDirectory.c_str());
+
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigmask(&s.attributes, &none);
+    posix_spawnattr_setsigdefault(&s.attributes, &all);
+    posix_spawnattr_setpgroup(&s.attributes, 0);
+    posix_spawnattr_setflags(
+        &s.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = childEnvironment(environment);
+    std::vector<char*> argp = pointers(args);
+    std::vector<char*> envp = pointers(env);
+    int rc = posix_spawnp(pid, argv[0].c_str(), &s.actions, &s.attributes, argp.data(), envp.data());
+    if (rc != 0)
+        *error = errorText(("cannot start " + argv[0]).c_str(), rc);
+    return rc;
+}
+
+// Collects bytes of one stream into lines.
+class LineSplitter
+{
+public:
+    LineSplitter(ChildStream stream, const ChildOptions& options)
+        : stream_(stream)
+        , options_(options)
+    {
+    }
+    void feed(const char* data, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            char c = data[i];
+            if (c == '\n' && lastWasCr_) {
+                lastWasCr_ = false;
+                continue;
             }
-        }
-        void finish()
-        {
-            if (!line_.empty())
+            lastWasCr_ = (c == '\r');
+            if (c == '\n' || c == '\r') {
+                emit();
+                continue;
+            }
+            line_ += c;
+            if (line_.size() >= options_.maxLine)
                 emit();
         }
-
-    private:
-        void emit()
-        {
-            if (options_.onLine)
-                options_.onLine(stream_, line_);
-            line_.clear();
-        }
-        ChildStream stream_;
-        const ChildOptions& options_;
-        std::string line_;
-        bool lastWasCr_ = false;
-    };
-
-    int waitFor(pid_t pid)
+    }
+    void finish()
     {
+        if (!line_.empty())
+            emit();
+    }
+
+private:
+    void emit()
+    {
+        if (options_.onLine)
+            options_.onLine(stream_, line_);
+        line_.clear();
+    }
+    ChildStream stream_;
+    const ChildOptions& options_;
+    std::string line_;
+    bool lastWasCr_ = false;
+};
+
+int waitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return status;
+}
+
+// SIGTERM to the child's group, SIGKILL when it has not ended after a grace period.
+int stop(pid_t pid)
+{
+    ::kill(-pid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int status = 0;
+    for (;;) {
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            break;
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(-pid, SIGKILL);
+            return waitFor(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(-pid, SIGKILL); // whatever the child left behind in its group
+    return status;
+}
+
+std::mutex detachedLock;
+std::vector<pid_t> detached;
+
+void reapFinishedDetached()
+{
+    std::lock_guard<std::mutex> lock(detachedLock);
+    for (auto it = detached.begin(); it != detached.end();) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0) {
-            if (errno != EINTR)
-                return -1;
-        }
-        return status;
+        pid_t r = ::waitpid(*it, &status, WNOHANG);
+        if (r == *it || (r < 0 && errno == ECHILD))
+            it = detached.erase(it);
+        else
+            ++it;
     }
-
-    // SIGTERM to the child's group, SIGKILL when it has not ended after a grace period.
-    int stop(pid_t pid)
-    {
-        ::kill(-pid, SIGTERM);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        int status = 0;
-        for (;;) {
-            pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid)
-                break;
-            if (r < 0 && errno != EINTR)
-                return -1;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(-pid, SIGKILL);
-                return waitFor(pid);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ::kill(-pid, SIGKILL); // whatever the child left behind in its group
-        return status;
-    }
-
-    std::mutex detachedLock;
-    std::vector<pid_t> detached;
-
-    void reapFinishedDetached()
-    {
-        std::lock_guard<std::mutex> lock(detachedLock);
-        for (auto it = detached.begin(); it != detached.end();) {
-            int status = 0;
-            pid_t r = ::waitpid(*it, &status, WNOHANG);
-            if (r == *it || (r < 0 && errno == ECHILD))
-                it = detached.erase(it);
-            else
-                ++it;
-        }
-    }
+}
 
 } // namespace
 
@@ -241,8 +249,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
     FileDescriptor errRead(errPipe[0]), errWrite(errPipe[1]);
 
     pid_t pid = 0;
-    if (spawn(argv, options.environment, options.workingDirectory, options.inputFile, outWrite.get(), errWrite.get(), &pid,
-            &result.error)
+    if (spawn(argv, options.environment, options.workingDirectory, options.inputFile, outWrite.get(),
+            errWrite.get(), &pid, &result.error)
         != 0)
         return result;
     outWrite.reset();
@@ -256,7 +264,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
             cancelled = true;
             break;
         }
-        pollfd fds[2] = { { outOpen ? outRead.get() : -1, POLLIN, 0 }, { errOpen ? errRead.get() : -1, POLLIN, 0 } };
+        pollfd fds[2]
+            = { { outOpen ? outRead.get() : -1, POLLIN, 0 }, { errOpen ? errRead.get() : -1, POLLIN, 0 } };
         int timeout = options.cancelled ? options.pollMilliseconds : -1;
         int n = ::poll(fds, 2, timeout);
         if (n < 0) {

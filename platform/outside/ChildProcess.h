@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-namespace outside {
+namespace outside
+{
 
 enum class ChildStream { Output, Error };
 

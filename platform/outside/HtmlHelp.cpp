@@ -10,22 +10,24 @@
 
 namespace fs = std::filesystem;
 
-namespace outside {
+namespace outside
+{
 
-namespace {
+namespace
+{
 
-    std::mutex openerLock;
-    std::vector<std::string> opener = { "xdg-open" };
+std::mutex openerLock;
+std::vector<std::string> opener = { "xdg-open" };
 
-    bool endsWithChm(const std::string& s)
-    {
-        if (s.size() < 4)
-            return false;
-        std::string ext = s.substr(s.size() - 4);
-        for (auto& c : ext)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return ext == ".chm";
-    }
+bool endsWithChm(const std::string& s)
+{
+    if (s.size() < 4)
+        return false;
+    std::string ext = s.substr(s.size() - 4);
+    for (auto& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".chm";
+}
 
 } // namespace
 
@@ -71,7 +73,8 @@ HWND HtmlHelp(HWND caller, LPCSTR file, UINT command, DWORD_PTR)
     std::string topic = outside::HelpTopicFile(file);
     std::error_code ec;
     if (topic.empty() || !fs::is_regular_file(topic, ec)) {
-        std::string text = "The help topic could not be found:\n" + (topic.empty() ? std::string(file) : topic);
+        std::string text
+            = "The help topic could not be found:\n" + (topic.empty() ? std::string(file) : topic);
         MessageBox(caller, text.c_str(), "Help", MB_OK | MB_ICONWARNING);
         return nullptr;
     }

@@ -14,7 +14,8 @@
 // is no help window of ours: the result is always NULL.
 HWND HtmlHelp(HWND caller, LPCSTR file, UINT command, DWORD_PTR data);
 
-namespace outside {
+namespace outside
+{
 
 // The file of a help topic "<folder>/<name>.chm::/<topic>[>window]"; empty when the text
 // names no topic of a ".chm" file.

@@ -9,30 +9,31 @@
 
 namespace fs = std::filesystem;
 
-namespace outside {
+namespace outside
+{
 
-namespace {
+namespace
+{
 
-    // Runs one step; false with the program's last error line when it fails.
-    bool step(const std::vector<std::string>& argv, const std::string& folder, const std::string& input,
-        std::string* error)
-    {
-        std::string lastError;
-        ChildOptions options;
-        options.workingDirectory = folder;
-        options.inputFile = input;
-        options.onLine = [&](ChildStream stream, std::string_view line) {
-            if (stream == ChildStream::Error && !line.empty())
-                lastError = std::string(line);
-        };
-        ChildResult r = RunChild(argv, options);
-        if (r.succeeded())
-            return true;
-        *error = argv[0] + ": "
-            + (r.status == ChildResult::Status::Failed ? r.error
-                                                       : (lastError.empty() ? "failed" : lastError));
-        return false;
-    }
+// Runs one step; false with the program's last error line when it fails.
+bool step(const std::vector<std::string>& argv, const std::string& folder, const std::string& input,
+    std::string* error)
+{
+    std::string lastError;
+    ChildOptions options;
+    options.workingDirectory = folder;
+    options.inputFile = input;
+    options.onLine = [&](ChildStream stream, std::string_view line) {
+        if (stream == ChildStream::Error && !line.empty())
+            lastError = std::string(line);
+    };
+    ChildResult r = RunChild(argv, options);
+    if (r.succeeded())
+        return true;
+    *error = argv[0] + ": "
+        + (r.status == ChildResult::Status::Failed ? r.error : (lastError.empty() ? "failed" : lastError));
+    return false;
+}
 
 } // namespace
 
@@ -45,8 +46,8 @@ bool MakeMenuStill(const std::string& bmpPath, bool vcd, bool pal, std::string* 
     }
     const std::string source = fs::absolute(bmpPath, ec).string();
     fs::path target = fs::path(source).replace_extension(".mpg");
-    std::string stage = (target.has_parent_path() ? target.parent_path().string() + "/" : std::string())
-        + ".still-XXXXXX";
+    std::string stage
+        = (target.has_parent_path() ? target.parent_path().string() + "/" : std::string()) + ".still-XXXXXX";
     if (!mkdtemp(stage.data())) {
         *error = "cannot write in the folder of " + bmpPath + ": " + std::strerror(errno);
         return false;
@@ -67,10 +68,12 @@ bool MakeMenuStill(const std::string& bmpPath, bool vcd, bool pal, std::string* 
     const std::string video = vcd ? "still.m1v" : "still.m2v";
     const std::string format = vcd ? "6" : "7";
     // "file:" keeps a name such as "x:y.bmp" from being read as an ffmpeg protocol.
-    bool ok = step({ "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", "file:" + source,
-                       "-frames:v", "1", "-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height), "-r",
-                       pal ? "25" : "30000/1001", "-pix_fmt", "yuv420p", "-f", "yuv4mpegpipe", "file:page.y4m" },
-                  stage, {}, error)
+    bool ok
+        = step({ "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", "file:" + source,
+                   "-frames:v", "1", "-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height),
+                   "-r", pal ? "25" : "30000/1001", "-pix_fmt", "yuv420p", "-f", "yuv4mpegpipe",
+                   "file:page.y4m" },
+              stage, {}, error)
         && step({ "mpeg2enc", "-v", "0", "-f", format, "-n", pal ? "p" : "n", "-a", "2", "-o", video }, stage,
             stage + "/page.y4m", error)
         && step({ "mplex", "-v", "0", "-f", format, "-o", "still.mpg", video }, stage, {}, error);

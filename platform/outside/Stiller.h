@@ -15,9 +15,11 @@
 extern "C" BYTE create_still(const char* bmpPath, char* stillName, BOOL vcd, BOOL pal, WORD reserved);
 typedef BYTE (*CreateStillProc)(const char*, char*, BOOL, BOOL, WORD);
 
-namespace outside {
+namespace outside
+{
 
 // The still itself: true and the still's path, or false and why.
-bool MakeMenuStill(const std::string& bmpPath, bool vcd, bool pal, std::string* stillPath, std::string* error);
+bool MakeMenuStill(
+    const std::string& bmpPath, bool vcd, bool pal, std::string* stillPath, std::string* error);
 
 } // namespace outside

@@ -14,66 +14,73 @@
 
 namespace fs = std::filesystem;
 
-namespace outside {
+namespace outside
+{
 
-namespace {
+namespace
+{
 
-    // A zero-terminated, non-empty path field of the argument block.
-    bool pathField(const char (&field)[MAX_PATH], std::string* out)
+// A zero-terminated, non-empty path field of the argument block.
+bool pathField(const char (&field)[MAX_PATH], std::string* out)
+{
+    size_t n = strnlen(field, MAX_PATH);
+    if (n == 0 || n == MAX_PATH)
+        return false;
+    out->assign(field, n);
+    return true;
+}
+
+bool readFile(const std::string& path, std::string* text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// A private folder beside `target` for vcdxbuild's output, so a failed or cancelled
+// build never touches a file of the final name. Removed with its contents.
+class StagingFolder
+{
+public:
+    bool create(const std::string& target, std::string* error)
     {
-        size_t n = strnlen(field, MAX_PATH);
-        if (n == 0 || n == MAX_PATH)
+        fs::path parent = fs::path(target).parent_path();
+        std::string pattern = (parent.empty() ? std::string() : parent.string() + "/") + ".imager-"
+            + fs::path(target).filename().string() + "-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            *error = "cannot create a file in the folder of " + target + ": " + std::strerror(errno);
             return false;
-        out->assign(field, n);
+        }
+        path_ = pattern;
         return true;
     }
-
-    bool readFile(const std::string& path, std::string* text)
+    ~StagingFolder()
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return false;
-        text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return !in.bad();
+        if (!path_.empty()) {
+            std::error_code ec;
+            fs::remove_all(path_, ec);
+        }
+    }
+    std::string file(const std::string& target) const
+    {
+        return path_ + "/" + fs::path(target).filename().string();
     }
 
-    // A private folder beside `target` for vcdxbuild's output, so a failed or cancelled
-    // build never touches a file of the final name. Removed with its contents.
-    class StagingFolder {
-    public:
-        bool create(const std::string& target, std::string* error)
-        {
-            fs::path parent = fs::path(target).parent_path();
-            std::string pattern
-                = (parent.empty() ? std::string() : parent.string() + "/") + ".imager-" + fs::path(target).filename().string() + "-XXXXXX";
-            if (!mkdtemp(pattern.data())) {
-                *error = "cannot create a file in the folder of " + target + ": " + std::strerror(errno);
-                return false;
-            }
-            path_ = pattern;
-            return true;
-        }
-        ~StagingFolder()
-        {
-            if (!path_.empty()) {
-                std::error_code ec;
-                fs::remove_all(path_, ec);
-            }
-        }
-        std::string file(const std::string& target) const { return path_ + "/" + fs::path(target).filename().string(); }
+private:
+    std::string path_;
+};
 
-    private:
-        std::string path_;
-    };
-
-    bool cancelRequested(const int* cancel)
-    {
-        return cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
-    }
+bool cancelRequested(const int* cancel)
+{
+    return cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
+}
 
 } // namespace
 
-int BuildVcdImage(const VcdImagerArgs& args, const int* cancel, const std::function<void(int, const void*)>& notify)
+int BuildVcdImage(
+    const VcdImagerArgs& args, const int* cancel, const std::function<void(int, const void*)>& notify)
 {
     auto text = [&](int kind, const std::string& t) {
         if (notify && !t.empty())
@@ -81,7 +88,8 @@ int BuildVcdImage(const VcdImagerArgs& args, const int* cancel, const std::funct
     };
 
     std::string xmlPath, cuePath, binPath;
-    if (!pathField(args.xmlPath, &xmlPath) || !pathField(args.cuePath, &cuePath) || !pathField(args.binPath, &binPath))
+    if (!pathField(args.xmlPath, &xmlPath) || !pathField(args.cuePath, &cuePath)
+        || !pathField(args.binPath, &binPath))
         return VCDIMAGER_BAD_PARAMETERS;
     std::error_code ec, ec2;
     fs::path cueFull = fs::weakly_canonical(cuePath, ec), binFull = fs::weakly_canonical(binPath, ec2);
@@ -136,8 +144,8 @@ int BuildVcdImage(const VcdImagerArgs& args, const int* cancel, const std::funct
     };
     options.cancelled = [cancel] { return cancelRequested(cancel); };
     // "--name=value" keeps a path that starts with '-' from reading as an option.
-    ChildResult run = RunChild({ "vcdxbuild", "--gui", "--progress", "--cue-file=" + stagedCue, "--bin-file=" + stagedBin,
-                                   "--", xmlPath },
+    ChildResult run = RunChild({ "vcdxbuild", "--gui", "--progress", "--cue-file=" + stagedCue,
+                                   "--bin-file=" + stagedBin, "--", xmlPath },
         options);
 
     if (run.status == ChildResult::Status::Cancelled || cancelRequested(cancel))
@@ -148,8 +156,9 @@ int BuildVcdImage(const VcdImagerArgs& args, const int* cancel, const std::funct
     }
     if (!run.succeeded()) {
         text(VCDIMAGER_ERROR,
-            run.status == ChildResult::Status::Signalled ? "vcdxbuild was killed by signal " + std::to_string(run.signal)
-                                                         : "vcdxbuild failed with exit status " + std::to_string(run.exitCode));
+            run.status == ChildResult::Status::Signalled
+                ? "vcdxbuild was killed by signal " + std::to_string(run.signal)
+                : "vcdxbuild failed with exit status " + std::to_string(run.exitCode));
         return VCDIMAGER_FAILED;
     }
 

@@ -62,10 +62,11 @@ enum {
 extern "C" int vqVCDxBuild(HWND notifyWindow, const char* messageName, VcdImagerArgs* args, int* cancel);
 typedef int (*VqVCDxBuildProc)(HWND, const char*, VcdImagerArgs*, int*);
 
-namespace outside {
+namespace outside
+{
 
 // The build itself, with the notification as a plain callback (kind, text or record).
-int BuildVcdImage(
-    const VcdImagerArgs& args, const int* cancel, const std::function<void(int kind, const void* data)>& notify);
+int BuildVcdImage(const VcdImagerArgs& args, const int* cancel,
+    const std::function<void(int kind, const void* data)>& notify);
 
 } // namespace outside

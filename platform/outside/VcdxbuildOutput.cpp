@@ -3,119 +3,124 @@
 #include <algorithm>
 #include <charconv>
 
-namespace outside {
+namespace outside
+{
 
-namespace {
+namespace
+{
 
-    std::string_view trimLeft(std::string_view s)
-    {
-        size_t i = s.find_first_not_of(" \t");
-        return i == std::string_view::npos ? std::string_view() : s.substr(i);
+std::string_view trimLeft(std::string_view s)
+{
+    size_t i = s.find_first_not_of(" \t");
+    return i == std::string_view::npos ? std::string_view() : s.substr(i);
+}
+
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// Value of name="..." inside a start tag, undecoded; nullopt when absent.
+std::optional<std::string_view> attribute(std::string_view tag, std::string_view name)
+{
+    size_t from = 0;
+    for (;;) {
+        size_t at = tag.find(name, from);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        from = at + name.size();
+        bool boundary = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t');
+        std::string_view rest = tag.substr(from);
+        if (!boundary || !startsWith(rest, "=\""))
+            continue;
+        rest.remove_prefix(2);
+        size_t end = rest.find('"');
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        return rest.substr(0, end);
     }
+}
 
-    bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+long long number(std::optional<std::string_view> text)
+{
+    long long v = 0;
+    if (text)
+        std::from_chars(text->data(), text->data() + text->size(), v);
+    return v;
+}
 
-    // Value of name="..." inside a start tag, undecoded; nullopt when absent.
-    std::optional<std::string_view> attribute(std::string_view tag, std::string_view name)
-    {
-        size_t from = 0;
-        for (;;) {
-            size_t at = tag.find(name, from);
-            if (at == std::string_view::npos)
-                return std::nullopt;
-            from = at + name.size();
-            bool boundary = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t');
-            std::string_view rest = tag.substr(from);
-            if (!boundary || !startsWith(rest, "=\""))
-                continue;
-            rest.remove_prefix(2);
-            size_t end = rest.find('"');
-            if (end == std::string_view::npos)
-                return std::nullopt;
-            return rest.substr(0, end);
-        }
-    }
-
-    long long number(std::optional<std::string_view> text)
-    {
-        long long v = 0;
-        if (text)
-            std::from_chars(text->data(), text->data() + text->size(), v);
-        return v;
-    }
-
-    int kindOfLevel(std::string_view level)
-    {
-        if (startsWith(level, "debug"))
-            return kImagerDebug;
-        if (startsWith(level, "info"))
-            return kImagerStatus;
-        if (startsWith(level, "warn"))
-            return kImagerWarning;
-        if (startsWith(level, "err") || startsWith(level, "crit"))
-            return kImagerError;
-        if (startsWith(level, "assert"))
-            return kImagerAssert;
+int kindOfLevel(std::string_view level)
+{
+    if (startsWith(level, "debug"))
+        return kImagerDebug;
+    if (startsWith(level, "info"))
         return kImagerStatus;
-    }
+    if (startsWith(level, "warn"))
+        return kImagerWarning;
+    if (startsWith(level, "err") || startsWith(level, "crit"))
+        return kImagerError;
+    if (startsWith(level, "assert"))
+        return kImagerAssert;
+    return kImagerStatus;
+}
 
-    // Lines of the disc libraries' own logger, "++ WARN: text" and the like.
-    std::optional<VcdxbuildEvent> prefixedLine(std::string_view line)
-    {
-        static const struct {
-            std::string_view prefix;
-            int kind;
-        } prefixes[] = {
-            { "--DEBUG: ", kImagerDebug },
-            { "   INFO: ", kImagerDebug },
-            { "++ WARN: ", kImagerWarning },
-            { "**ERROR: ", kImagerError },
-            { "!ASSERT: ", kImagerAssert },
-        };
-        for (const auto& p : prefixes)
-            if (startsWith(line, p.prefix)) {
-                VcdxbuildEvent e;
-                e.kind = p.kind;
-                e.text = std::string(line.substr(p.prefix.size()));
-                return e;
-            }
-        return std::nullopt;
-    }
-
-    VcdxbuildEvent logEvent(std::string_view element)
-    {
-        VcdxbuildEvent e;
-        size_t close = element.find('>');
-        std::string_view tag = element.substr(0, close);
-        e.kind = kindOfLevel(attribute(tag, "level").value_or("information"));
-        std::string_view body = close == std::string_view::npos ? std::string_view() : element.substr(close + 1);
-        size_t end = body.rfind("</log>");
-        if (end != std::string_view::npos)
-            body = body.substr(0, end);
-        e.text = DecodeXmlText(body);
-        return e;
-    }
-
-    void appendUtf8(std::string& out, unsigned long cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+// Lines of the disc libraries' own logger, "++ WARN: text" and the like.
+std::optional<VcdxbuildEvent> prefixedLine(std::string_view line)
+{
+    static const struct {
+        std::string_view prefix;
+        int kind;
+    } prefixes[] = {
+        { "--DEBUG: ", kImagerDebug },
+        { "   INFO: ", kImagerDebug },
+        { "++ WARN: ", kImagerWarning },
+        { "**ERROR: ", kImagerError },
+        { "!ASSERT: ", kImagerAssert },
+    };
+    for (const auto& p : prefixes)
+        if (startsWith(line, p.prefix)) {
+            VcdxbuildEvent e;
+            e.kind = p.kind;
+            e.text = std::string(line.substr(p.prefix.size()));
+            return e;
         }
-    }
+    return std::nullopt;
+}
 
-    constexpr size_t kMaxLogElement = 64 * 1024;
+VcdxbuildEvent logEvent(std::string_view element)
+{
+    VcdxbuildEvent e;
+    size_t close = element.find('>');
+    std::string_view tag = element.substr(0, close);
+    e.kind = kindOfLevel(attribute(tag, "level").value_or("information"));
+    std::string_view body = close == std::string_view::npos ? std::string_view() : element.substr(close + 1);
+    size_t end = body.rfind("</log>");
+    if (end != std::string_view::npos)
+        body = body.substr(0, end);
+    e.text = DecodeXmlText(body);
+    return e;
+}
+
+void appendUtf8(std::string& out, unsigned long cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+constexpr size_t kMaxLogElement = 64 * 1024;
 
 } // namespace
 
@@ -124,7 +129,8 @@ std::string DecodeXmlText(std::string_view text)
     static const struct {
         std::string_view name;
         char ch;
-    } entities[] = { { "&lt;", '<' }, { "&gt;", '>' }, { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' } };
+    } entities[]
+        = { { "&lt;", '<' }, { "&gt;", '>' }, { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' } };
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -234,10 +240,12 @@ int CountVcdItems(std::string_view xml)
             i = end + 3;
             continue;
         }
-        for (std::string_view name : { std::string_view("<sequence-item"), std::string_view("<segment-item") })
+        for (std::string_view name :
+            { std::string_view("<sequence-item"), std::string_view("<segment-item") })
             if (startsWith(rest, name) && rest.size() > name.size()) {
                 char after = rest[name.size()];
-                if (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/' || after == '>')
+                if (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/'
+                    || after == '>')
                     ++count;
             }
         i = lt + 1;
@@ -247,8 +255,9 @@ int CountVcdItems(std::string_view xml)
 
 int ImagerProgress::update(const VcdxbuildEvent& p)
 {
-    double fraction = p.size > 0 ? std::clamp(static_cast<double>(p.position) / static_cast<double>(p.size), 0.0, 1.0)
-                                 : 0.0;
+    double fraction = p.size > 0
+        ? std::clamp(static_cast<double>(p.position) / static_cast<double>(p.size), 0.0, 1.0)
+        : 0.0;
     int next = percent_;
     if (p.operation == "scan") {
         if (p.id != currentId_) {

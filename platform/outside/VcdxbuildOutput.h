@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace outside {
+namespace outside
+{
 
 // Message kinds of the imager's registered message, in the order the caller knows them.
 enum ImagerKind {
@@ -30,7 +31,8 @@ struct VcdxbuildEvent {
     long long size = 0; // Progress
 };
 
-class VcdxbuildOutputParser {
+class VcdxbuildOutputParser
+{
 public:
     // One line of standard output; an event when the line completes one. A <log> element
     // whose text runs over several lines is kept until its end tag.
@@ -53,7 +55,8 @@ int CountVcdItems(std::string_view xml);
 
 // Overall percentage of an image build from the scan and write progress elements:
 // the scan of all items fills the first half, the write the second. Never goes back.
-class ImagerProgress {
+class ImagerProgress
+{
 public:
     explicit ImagerProgress(int itemCount)
         : itemCount_(itemCount)

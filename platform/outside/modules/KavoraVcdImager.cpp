@@ -6,7 +6,8 @@
 
 #include <cstddef>
 
-namespace {
+namespace
+{
 
 UINT (*registerWindowMessage)(LPCSTR) = nullptr;
 LRESULT (*sendMessage)(HWND, UINT, WPARAM, LPARAM) = nullptr;

@@ -6,13 +6,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace outside;
 
-namespace {
+namespace
+{
 
 struct Captured {
     std::vector<std::string> out, err;
@@ -33,7 +34,8 @@ Captured run(const std::vector<std::string>& argv, ChildOptions options = {})
 
 TEST(ChildProcess, SplitsBothStreamsIntoLinesAndReportsTheExitStatus)
 {
-    auto c = run({ "/bin/sh", "-c", "printf 'one\\r\\ntwo\\rthree\\n\\nlast'; printf 'oops\\n' >&2; exit 3" });
+    auto c
+        = run({ "/bin/sh", "-c", "printf 'one\\r\\ntwo\\rthree\\n\\nlast'; printf 'oops\\n' >&2; exit 3" });
     EXPECT_EQ(c.result.status, ChildResult::Status::Exited);
     EXPECT_EQ(c.result.exitCode, 3);
     EXPECT_FALSE(c.result.succeeded());
@@ -95,8 +97,8 @@ TEST(ChildProcess, CancelStopsTheChildAndWhatItStarted)
             cancel = true;
     };
     // The grandchild ignores nothing and would run for minutes.
-    ChildResult r = RunChild(
-        { "/bin/sh", "-c", "sleep 300 & echo $! > \"$0\"; echo started; wait", pidFile }, options);
+    ChildResult r
+        = RunChild({ "/bin/sh", "-c", "sleep 300 & echo $! > \"$0\"; echo started; wait", pidFile }, options);
     EXPECT_EQ(r.status, ChildResult::Status::Cancelled);
     pid_t grandchild = std::stoi(testing_support::TempDir::read(pidFile));
     // Killed with its group: gone, or a zombie waiting for init, once the kernel has
@@ -123,7 +125,8 @@ TEST(ChildProcess, CancelReachesAChildThatClosedItsOutput)
         if (line == "closing")
             closing = true;
     };
-    ChildResult r = RunChild({ "/bin/sh", "-c", "echo closing; exec >/dev/null 2>&1; exec sleep 300" }, options);
+    ChildResult r
+        = RunChild({ "/bin/sh", "-c", "echo closing; exec >/dev/null 2>&1; exec sleep 300" }, options);
     EXPECT_EQ(r.status, ChildResult::Status::Cancelled);
 }
 

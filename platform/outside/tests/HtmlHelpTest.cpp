@@ -1,5 +1,5 @@
-#include "platform/outside/ChildProcess.h"
 #include "platform/outside/HtmlHelp.h"
+#include "platform/outside/ChildProcess.h"
 #include "platform/win/MessageBox.h"
 
 #include "testing/TempDir.h"
@@ -14,7 +14,8 @@ TEST(HtmlHelp, MapsAHelpTopicToTheFileInTheHelpFolder)
         const char* topic;
         const char* file;
     } cases[] = {
-        { "/opt/morvell/MorvellHelp.chm::/overview/overview.htm", "/opt/morvell/MorvellHelp/overview/overview.htm" },
+        { "/opt/morvell/MorvellHelp.chm::/overview/overview.htm",
+            "/opt/morvell/MorvellHelp/overview/overview.htm" },
         { "/opt/x/TESSALYHELP.CHM::overview/overview.htm>main", "/opt/x/TESSALYHELP/overview/overview.htm" },
         { "cantrelHelp.chm::/a.htm", "cantrelHelp/a.htm" },
         { "/opt/x/MorvellHelp.chm", "" },
@@ -49,15 +50,19 @@ TEST(HtmlHelp, AMissingTopicOrHandlerIsReportedInABox)
     auto previous = outside::SetDesktopOpener({ "outside-test-no-such-opener" });
     platform::ScriptedMessageBoxes boxes;
 
-    for (const char* topic : { "/MorvellHelp.chm::/overview/missing.htm", "/OtherHelp.chm::/overview/overview.htm" })
+    for (const char* topic :
+        { "/MorvellHelp.chm::/overview/missing.htm", "/OtherHelp.chm::/overview/overview.htm" })
         HtmlHelp(nullptr, (dir.path().string() + topic).c_str(), HH_DISPLAY_TOPIC, 0);
-    HtmlHelp(nullptr, (dir.path().string() + "/MorvellHelp.chm::/overview/overview.htm").c_str(), HH_DISPLAY_TOPIC, 0);
+    HtmlHelp(nullptr, (dir.path().string() + "/MorvellHelp.chm::/overview/overview.htm").c_str(),
+        HH_DISPLAY_TOPIC, 0);
     EXPECT_EQ(outside::WaitForDetachedChildren(), 0);
 
     auto shown = boxes.boxes();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0].text, "The help topic could not be found:\n" + dir.file("MorvellHelp/overview/missing.htm"));
-    EXPECT_EQ(shown[1].text, "The help topic could not be found:\n" + dir.file("OtherHelp/overview/overview.htm"));
+    EXPECT_EQ(
+        shown[0].text, "The help topic could not be found:\n" + dir.file("MorvellHelp/overview/missing.htm"));
+    EXPECT_EQ(
+        shown[1].text, "The help topic could not be found:\n" + dir.file("OtherHelp/overview/overview.htm"));
     EXPECT_NE(shown[2].text.find("could not be opened"), std::string::npos) << shown[2].text;
     EXPECT_NE(shown[2].text.find("outside-test-no-such-opener"), std::string::npos) << shown[2].text;
     for (const auto& b : shown) {
@@ -69,8 +74,8 @@ TEST(HtmlHelp, AMissingTopicOrHandlerIsReportedInABox)
 
 TEST(HtmlHelp, TheBurnersHelpHasTheTopicItOpens)
 {
-    std::string topic = HelpTopicFile(testing_support::sourcePath("resources/morvell/help/MorvellHelp.chm")
-        + "::/overview/overview.htm");
+    std::string topic = HelpTopicFile(
+        testing_support::sourcePath("resources/morvell/help/MorvellHelp.chm") + "::/overview/overview.htm");
     std::string page = testing_support::TempDir::read(topic);
     EXPECT_NE(page.find("<title>Morvell Help</title>"), std::string::npos) << topic;
 }

@@ -1,5 +1,5 @@
-#include "platform/win/Module.h"
 #include "platform/outside/VcdImager.h"
+#include "platform/win/Module.h"
 #include "platform/win/windows.h"
 
 #include "OutsideTestSupport.h"
@@ -12,7 +12,8 @@
 using namespace outside_test;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const char* const kMessageName = "vqVCDxBuild_Selvarin_Finished";
 
@@ -46,7 +47,8 @@ LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return 0;
 }
 
-class ImagerLibrary : public ::testing::Test {
+class ImagerLibrary : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -54,7 +56,8 @@ protected:
         wc.lpfnWndProc = recordingProc;
         wc.lpszClassName = "OutsideImagerTest";
         RegisterClass(&wc);
-        window = CreateWindowEx(0, "OutsideImagerTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        window = CreateWindowEx(
+            0, "OutsideImagerTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         ASSERT_TRUE(window);
         library = LoadLibrary("KavoraVcdImager");
         ASSERT_TRUE(library) << platform::resolveModulePath("KavoraVcdImager");
@@ -125,7 +128,8 @@ TEST_F(ImagerLibrary, ReportsToTheCallersWindowDuringTheCall)
 
 TEST_F(ImagerLibrary, ABrokenDescriptionGivesAnErrorResultAndItsText)
 {
-    VcdImagerArgs a = args(dir.write("broken.xml", "<?xml version=\"1.0\"?>\n<videocd><info>\n"), dir.file("x.cue"));
+    VcdImagerArgs a
+        = args(dir.write("broken.xml", "<?xml version=\"1.0\"?>\n<videocd><info>\n"), dir.file("x.cue"));
     int cancel = 0;
     int result = build(window, kMessageName, &a, &cancel);
     EXPECT_NE(result, VCDIMAGER_BUILT);

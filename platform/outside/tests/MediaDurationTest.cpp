@@ -11,7 +11,8 @@ TEST(MediaDuration, AgreesWithFfprobeOnVcdAndSvcdMovies)
     for (const char* name : { "vcd.mpg", "svcd.mpg" }) {
         bool ok = false;
         std::string probed = capture(
-            { "ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", fixture(name) }, &ok);
+            { "ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", fixture(name) },
+            &ok);
         ASSERT_TRUE(ok) << name;
         double expected = std::stod(probed);
         double seconds = 1000.0;

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace outside_test {
+namespace outside_test
+{
 
 inline std::string fixture(const std::string& name)
 {

@@ -1,5 +1,5 @@
-#include "platform/win/Module.h"
 #include "platform/outside/Stiller.h"
+#include "platform/win/Module.h"
 
 #include "OutsideTestSupport.h"
 
@@ -10,7 +10,8 @@
 using namespace outside_test;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 // A menu page as the program draws it: a 24-bit BMP of the page size.
 std::string page(const testing_support::TempDir& dir, const std::string& name, int height)
@@ -69,15 +70,18 @@ TEST(Stiller, TheImagerTakesTheStillAsAMenuStill)
     ASSERT_TRUE(outside::MakeMenuStill(page(dir, "menu.bmp", 240), true, false, &still, &error)) << error;
     std::string xml = dir.write("menu.xml",
         "<?xml version=\"1.0\"?>\n"
-        "<!DOCTYPE videocd PUBLIC \"-//GNU//DTD VideoCD//EN\" \"http://www.gnu.org/software/vcdimager/videocd.dtd\">\n"
+        "<!DOCTYPE videocd PUBLIC \"-//GNU//DTD VideoCD//EN\" "
+        "\"http://www.gnu.org/software/vcdimager/videocd.dtd\">\n"
         "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"vcd\" version=\"2.0\">\n"
         "<info><album-id/><volume-count>1</volume-count><volume-number>1</volume-number>"
         "<restriction>0</restriction></info>\n"
-        "<pvd><volume-id>NEW</volume-id><system-id>CD-RTOS CD-BRIDGE</system-id><application-id/><preparer-id/>"
+        "<pvd><volume-id>NEW</volume-id><system-id>CD-RTOS "
+        "CD-BRIDGE</system-id><application-id/><preparer-id/>"
         "<publisher-id>X</publisher-id></pvd>\n"
         "<segment-items><segment-item src=\""
-            + still + "\" id=\"seg1-still\"/></segment-items>\n"
-                      "<sequence-items><sequence-item src=\""
+            + still
+            + "\" id=\"seg1-still\"/></segment-items>\n"
+              "<sequence-items><sequence-item src=\""
             + fixture("vcd.mpg")
             + "\" id=\"seq1-movie\"/></sequence-items>\n"
               "<pbc><selection id=\"sel1-still1\"><bsn>1</bsn><wait>-1</wait>"

@@ -10,7 +10,8 @@
 using namespace outside_test;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 struct Report {
     std::vector<std::pair<int, std::string>> texts;
@@ -77,7 +78,8 @@ TEST(VcdImager, BuildsTheImageOfATwoMovieVideoCd)
     Report report;
     int cancel = 0;
     int result = build(makeArgs(xml, cue, bin), &report, &cancel);
-    EXPECT_TRUE(result == VCDIMAGER_BUILT || result == VCDIMAGER_BUILT_WITH_WARNINGS) << result << report.all();
+    EXPECT_TRUE(result == VCDIMAGER_BUILT || result == VCDIMAGER_BUILT_WITH_WARNINGS)
+        << result << report.all();
 
     // Status texts as vcdxbuild writes them, percentages climbing to 100.
     EXPECT_TRUE(report.hasText(VCDIMAGER_STATUS, "writing track 2,")) << report.all();
@@ -92,7 +94,8 @@ TEST(VcdImager, BuildsTheImageOfATwoMovieVideoCd)
     EXPECT_NE(sheet.find("FILE \"" + bin + "\" BINARY"), std::string::npos) << sheet;
     EXPECT_GT(fs::file_size(bin), 100u * 2352u);
     bool ok = false;
-    std::string info = capture({ "cd-info", "--no-header", "--no-device-info", "--no-disc-mode", "--cue-file", cue }, &ok);
+    std::string info
+        = capture({ "cd-info", "--no-header", "--no-device-info", "--no-disc-mode", "--cue-file", cue }, &ok);
     EXPECT_TRUE(ok) << info;
     EXPECT_NE(info.find("CD-ROM Track List (1 - 3)"), std::string::npos) << info;
     // Nothing of the build is left beside the image.
@@ -102,7 +105,8 @@ TEST(VcdImager, BuildsTheImageOfATwoMovieVideoCd)
 TEST(VcdImager, ABrokenDescriptionFailsWithItsTextAndLeavesExistingFilesAlone)
 {
     testing_support::TempDir dir;
-    std::string xml = dir.write("broken.xml", "<?xml version=\"1.0\"?>\n<videocd class=\"vcd\" version=\"2.0\"><info>\n");
+    std::string xml
+        = dir.write("broken.xml", "<?xml version=\"1.0\"?>\n<videocd class=\"vcd\" version=\"2.0\"><info>\n");
     std::string cue = dir.write("image.cue", "old cue"), bin = dir.write("image.bin", "old bin");
     Report report;
     int result = build(makeArgs(xml, cue, bin), &report);
@@ -173,7 +177,8 @@ TEST(VcdImager, AnImageFolderThatCannotBeWrittenIsReported)
     testing_support::TempDir dir;
     std::string xml = twoMovieXml(dir);
     Report report;
-    EXPECT_EQ(build(makeArgs(xml, dir.file("no/such/folder/a.cue"), dir.file("no/such/folder/a.bin")), &report),
+    EXPECT_EQ(
+        build(makeArgs(xml, dir.file("no/such/folder/a.cue"), dir.file("no/such/folder/a.bin")), &report),
         VCDIMAGER_CANNOT_RUN);
     EXPECT_TRUE(report.hasText(VCDIMAGER_ERROR, "no/such/folder")) << report.all();
 }

@@ -14,7 +14,8 @@ TEST(VcdxbuildOutput, LogLinesBecomeTextsOfTheirKind)
         { "<log level=\"information\">writing track 2, MPEG1, NTSC SIF ...</log>", kImagerStatus,
             "writing track 2, MPEG1, NTSC SIF ..." },
         { "<log level=\"debug\">sequence count 2</log>", kImagerDebug, "sequence count 2" },
-        { "<log level=\"warning\">file `a&amp;b.bin' exist already</log>", kImagerWarning, "file `a&b.bin' exist already" },
+        { "<log level=\"warning\">file `a&amp;b.bin' exist already</log>", kImagerWarning,
+            "file `a&b.bin' exist already" },
         { "<log level=\"error\">could not stat() file `&lt;x&gt;': No such file</log>", kImagerError,
             "could not stat() file `<x>': No such file" },
         { "<log level=\"assert\">broken</log>", kImagerAssert, "broken" },
@@ -39,7 +40,8 @@ TEST(VcdxbuildOutput, LogLinesBecomeTextsOfTheirKind)
 TEST(VcdxbuildOutput, ProgressLinesCarryOperationItemAndPosition)
 {
     VcdxbuildOutputParser parser;
-    auto scan = parser.outputLine("<progress operation=\"scan\" id=\"sequence-00\" position=\"2324\" size=\"171976\" />");
+    auto scan = parser.outputLine(
+        "<progress operation=\"scan\" id=\"sequence-00\" position=\"2324\" size=\"171976\" />");
     ASSERT_TRUE(scan);
     EXPECT_EQ(scan->type, VcdxbuildEvent::Type::Progress);
     EXPECT_EQ(scan->operation, "scan");
