@@ -1,0 +1,93 @@
+// vcdxbuild writes the same VideoCD once as CUE/BIN and once as a toc file with data files
+// (DATAFILE lines without lengths, a bare START): both must read to equal tables of
+// contents that deliver the same sectors.
+#include "engine/disc/Toc.h"
+#include "engine/disc/TrackBlockReader.h"
+
+#include "testing/LogCapture.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+using testing_support::LogCapture;
+using testing_support::sourcePath;
+using testing_support::TempDir;
+
+namespace
+{
+
+const std::string kFixtures = "engine/disc/tests/fixtures/vcd/";
+
+void run(const TempDir& dir, const std::string& command)
+{
+    const std::string line = "cd '" + dir.path().string() + "' && " + command + " > run.log 2>&1";
+    ASSERT_EQ(std::system(line.c_str()), 0) << command << "\n" << TempDir::read(dir.file("run.log"));
+}
+
+std::vector<uint8_t> rawSectors(const Toc& toc)
+{
+    std::vector<uint8_t> all;
+    std::vector<uint8_t> block(2352);
+    for (const TocTrackEntry* e = toc.firstEntry(); e; e = e->next) {
+        TrackBlockReader reader(e->track);
+        EXPECT_EQ(reader.openData(), 0);
+        for (int i = 0; i < e->track->length().blocks(); ++i) {
+            if (reader.readData(0, 0, e->absoluteStart.blocks() + i + 150, block.data(), 1) != 1) {
+                ADD_FAILURE() << "track " << e->number << " block " << i;
+                return all;
+            }
+            all.insert(all.end(), block.begin(), block.end());
+        }
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(TocFileVcdImager, TocAndCueOfOneImageAgree)
+{
+    TempDir dir;
+    run(dir, "sh '" + sourcePath(kFixtures + "make-vcd-fixtures.sh") + "' mpeg .");
+    for (const std::string kind : { "vcd", "svcd" }) {
+        SCOPED_TRACE(kind);
+        std::filesystem::copy_file(sourcePath(kFixtures + kind + ".xml"), dir.path() / (kind + ".xml"));
+        run(dir,
+            "vcdxbuild -q -T '2000-01-01 00:00:00' -c " + kind + ".cue -b " + kind + ".bin " + kind + ".xml");
+        run(dir, "vcdxbuild -q -T '2000-01-01 00:00:00' --cdrdao-file=" + kind + "-toc " + kind + ".xml");
+        const std::string tocText = TempDir::read(dir.file(kind + "-toc.toc"));
+        ASSERT_NE(tocText.find("DATAFILE \"" + kind + "-toc_01.img\"\n"), std::string::npos) << tocText;
+        ASSERT_NE(tocText.find(" START\n"), std::string::npos) << tocText;
+
+        LogCapture log;
+        std::unique_ptr<Toc> fromCue(Toc::read(dir.file(kind + ".cue").c_str()));
+        std::unique_ptr<Toc> fromToc(Toc::read(dir.file(kind + "-toc.toc").c_str()));
+        ASSERT_NE(fromCue, nullptr) << log.dump();
+        ASSERT_NE(fromToc, nullptr) << log.dump();
+
+        EXPECT_EQ(fromToc->discType(), fromCue->discType());
+        ASSERT_EQ(fromToc->trackCount(), fromCue->trackCount());
+        EXPECT_EQ(fromToc->length(), fromCue->length());
+        for (int n = 1; n <= fromCue->trackCount(); ++n) {
+            const TocTrackEntry* a = fromCue->findTrackEntry(n);
+            const TocTrackEntry* b = fromToc->findTrackEntry(n);
+            EXPECT_EQ(b->track->mode(), a->track->mode()) << n;
+            EXPECT_EQ(b->track->length(), a->track->length()) << n;
+            EXPECT_EQ(b->track->start(), a->track->start()) << n;
+            EXPECT_EQ(b->track->copyPermitted(), a->track->copyPermitted()) << n;
+            EXPECT_EQ(b->track->indexCount(), a->track->indexCount()) << n;
+            EXPECT_EQ(b->absoluteStart, a->absoluteStart) << n;
+            EXPECT_EQ(b->start, a->start) << n;
+        }
+        EXPECT_EQ(fromToc->checkTracks(), 0) << log.dump();
+
+        const std::vector<uint8_t> cueSectors = rawSectors(*fromCue);
+        const std::vector<uint8_t> tocSectors = rawSectors(*fromToc);
+        EXPECT_EQ(cueSectors.size(), size_t(fromCue->length().blocks()) * 2352);
+        EXPECT_TRUE(cueSectors == tocSectors) << "the two images deliver different sectors";
+    }
+}
