@@ -1,0 +1,22 @@
+#include "engine/core/CdrJob.h"
+
+const char* cdrOperationName(int operation)
+{
+    static const char* const names[]
+        = { "SHOW_TOC", "READ_TOC", "SHOW_DATA", "READ_TEST", "DISK_INFO", "TOC_INFO", "TOC_SIZE", "MSINFO",
+              "READ_CD", "READ_CDDB", "UNLOCK", "BLANK", "COPY_CD", "SIMULATE", "WRITE", "TOC2WAVE" };
+    if (operation < SHOW_TOC || operation > TOC2WAVE)
+        return nullptr;
+    return names[operation - SHOW_TOC];
+}
+
+bool cdrRequestAbort(CdrAbortSlot* slot)
+{
+    if (!slot)
+        return false;
+    CdrAbortFlag* flag = slot->load();
+    if (!flag)
+        return false;
+    flag->store(1);
+    return true;
+}
