@@ -52,7 +52,9 @@ using CdrAbortSlot = std::atomic<CdrAbortFlag*>;
 bool cdrRequestAbort(CdrAbortSlot* slot);
 
 // One job. The window keeps the record, its device pair and both entries unchanged from
-// WM_CDR_RUN_JOB until the job's logFINISHED arrives.
+// WM_CDR_RUN_JOB until the job's logFINISHED arrives. The logFINISHED of a job reaches the
+// window after every line the job reported and before any line of the next job; see
+// CdrThreadParams::finishedSerial for telling jobs apart.
 struct CdrJob {
     int operation = 0; // CdrOperation
     CdrJobDevices* devices = nullptr;
@@ -81,9 +83,4 @@ struct CdrJob {
     char* cddbServers = nullptr;
     char* cddbLocalDir = nullptr;
     int cddbTimeout = 0;
-    // Written by the engine thread when it takes the job, before the job's first log line:
-    // the number of this run (1, 2, ... per engine thread). The job's logFINISHED notice
-    // follows every log line of the run, so lines received between posting the job and its
-    // logFINISHED belong to run `serial`.
-    int serial = 0;
 };
