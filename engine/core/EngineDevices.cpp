@@ -1,19 +1,22 @@
-// Until the SCSI layer and the drive tables are linked into the engine, the engine has no
-// SCSI device object and its device queries answer 0.
+// The engine's SCSI device object and its device queries, on the SCSI layer. The driver
+// tables are not reachable from here yet, so the driver-table query answers 0.
 #include "engine/core/EngineDevices.h"
+#include "engine/scsi/DeviceScan.h"
+#include "engine/scsi/ScsiDevice.h"
 
 ScsiDevice* createEngineScsiDevice()
 {
-    return nullptr;
+    return new ScsiDevice();
 }
 
-void destroyEngineScsiDevice(ScsiDevice*)
+void destroyEngineScsiDevice(ScsiDevice* device)
 {
+    delete device;
 }
 
 LPARAM engineListDevices(ScsiDevice*)
 {
-    return 0;
+    return reinterpret_cast<LPARAM>(scanCdDevices());
 }
 
 LPARAM engineDriverTable(int)
@@ -21,7 +24,7 @@ LPARAM engineDriverTable(int)
     return 0;
 }
 
-LPARAM engineScanDevices(const char*)
+LPARAM engineScanDevices(const char* driversFile)
 {
-    return 0;
+    return reinterpret_cast<LPARAM>(scanDevices(driversFile));
 }

@@ -3,7 +3,7 @@
 // Nothing in the S/VCD burner sends those queries: it calls scanDevices directly.
 #include "engine/core/CdrEngine.h"
 
-// A new SCSI device object for the engine (null when the SCSI layer is not linked in).
+// A new SCSI device object for the engine.
 ScsiDevice* createEngineScsiDevice();
 void destroyEngineScsiDevice(ScsiDevice* device);
 

@@ -48,7 +48,7 @@ TEST(CdrThread, AJobPostedRightAfterTheReadyEventRuns)
     ASSERT_TRUE(window.waitFinished(1));
 
     auto got = window.received();
-    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got.size(), 2u) << window.describe();
     EXPECT_EQ(got[0].level, logWARN);
     EXPECT_EQ(got[0].where, "Test::job");
     EXPECT_EQ(got[0].text, "job 5 ran");

@@ -1,8 +1,10 @@
 #include "EngineHarness.h"
+#include "platform/aspi/wnaspi32.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine_test
 {
@@ -20,6 +22,26 @@ std::function<int(cdrEngine*, CdrJob*)> g_entry;
 int entryTrampoline(cdrEngine* engine, CdrJob* job)
 {
     return g_entry(engine, job);
+}
+
+// An ASPI library that works and has no host adapters.
+DWORD noAdaptersSupportInfo()
+{
+    return SS_COMP << 8;
+}
+
+DWORD noAdaptersSend(LPSRB)
+{
+    return SS_INVALID_HA;
+}
+
+void* resolveNoAdapters(void*, const char* name)
+{
+    if (!std::strcmp(name, "GetASPI32SupportInfo"))
+        return reinterpret_cast<void*>(&noAdaptersSupportInfo);
+    if (!std::strcmp(name, "SendASPI32Command"))
+        return reinterpret_cast<void*>(&noAdaptersSend);
+    return nullptr;
 }
 
 } // namespace
@@ -117,6 +139,16 @@ std::vector<Received> Receiver::received()
     return received_;
 }
 
+std::string Receiver::describe()
+{
+    std::string out;
+    for (const Received& r : received()) {
+        out += std::to_string(r.message) + " " + std::to_string(r.level) + " [" + r.where + "] " + r.text
+            + " (" + std::to_string(r.lParam) + ")\n";
+    }
+    return out;
+}
+
 bool Receiver::waitFor(size_t count, const std::function<bool(const Received&)>& pred)
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -162,6 +194,7 @@ void Receiver::setHandler(std::function<void(const Received&)> handler)
 
 EngineThread::EngineThread(Receiver& receiver, int outputMode)
 {
+    platform::registerBuiltinModule(ASPI_LIBRARY_NAME, &resolveNoAdapters, nullptr);
     params_.window = receiver.window();
     params_.outputMode = outputMode;
     params_.finishedSerial = &receiver.finishedSerial();
@@ -176,6 +209,7 @@ EngineThread::~EngineThread()
 {
     if (handle_)
         quit();
+    platform::unregisterBuiltinModule(ASPI_LIBRARY_NAME);
 }
 
 bool EngineThread::post(UINT message, WPARAM wParam, LPARAM lParam)

@@ -40,6 +40,8 @@ public:
     std::atomic<int>& finishedSerial() { return finishedSerial_; }
 
     std::vector<Received> received();
+    // Everything received, one message a row, for failure messages.
+    std::string describe();
     // Waits (at most 30 s) until `count` messages matching `pred` have arrived.
     bool waitFor(size_t count, const std::function<bool(const Received&)>& pred);
     bool waitFinished(size_t count);
@@ -64,11 +66,13 @@ private:
     bool ready_ = false;
 };
 
-// The engine thread, started and stopped as the main window does it.
+// The engine thread, started and stopped as the main window does it. Its SCSI layer finds an
+// ASPI library without host adapters, and the engine starts at verbosity 0, so nothing is
+// reported before the first job.
 class EngineThread
 {
 public:
-    explicit EngineThread(Receiver& receiver, int outputMode = 2);
+    explicit EngineThread(Receiver& receiver, int outputMode = 0);
     ~EngineThread();
     EngineThread(const EngineThread&) = delete;
     EngineThread& operator=(const EngineThread&) = delete;
