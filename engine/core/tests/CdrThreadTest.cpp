@@ -254,16 +254,21 @@ TEST(CdrThread, NullJobsAndNullStartRecords)
 TEST(CdrThread, DeviceQueriesAnswerWithTheirKind)
 {
     Receiver window;
-    EngineThread engine(window);
+    EngineThread engine(window); // an ASPI layer without host adapters
     engine.post(WM_CDR_LIST_DEVICES, 0, 0);
     engine.post(WM_CDR_GET_DRIVER_TABLE, 3, 0);
-    ASSERT_TRUE(window.waitFor(2, [](const Received& r) { return r.message == WM_CDR_REPLY; }));
+    engine.post(WM_CDR_SCAN_DEVICES, 0, reinterpret_cast<LPARAM>("Morvell.drivers"));
+    ASSERT_TRUE(window.waitFor(3, [](const Received& r) { return r.message == WM_CDR_REPLY; }));
     auto got = window.received();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].level, 3); // no SCSI device object: an empty answer
-    EXPECT_EQ(got[0].lParam, 0);
-    EXPECT_EQ(got[1].level, 3); // not a table kind
-    EXPECT_EQ(got[1].lParam, 0);
+    ASSERT_EQ(got.size(), 3u) << window.describe();
+    struct Want {
+        int kind;
+        LPARAM answer;
+    } want[] = { { 3, 0 }, { 3, 0 }, { 4, 0 } }; // no drive found; 3 is not a table kind
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(got[i].level, want[i].kind) << i;
+        EXPECT_EQ(got[i].lParam, want[i].answer) << i;
+    }
 }
 
 TEST(CdrThread, QuitSetsItsEventOnlyAfterTheLogThreadEnded)
