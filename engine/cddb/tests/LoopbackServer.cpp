@@ -50,7 +50,7 @@ bool Connection::readLine(std::string* line)
     }
 }
 
-void Connection::send(const std::string& bytes)
+bool Connection::send(const std::string& bytes)
 {
     size_t sent = 0;
     while (sent < bytes.size()) {
@@ -58,9 +58,10 @@ void Connection::send(const std::string& bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            return false;
         sent += size_t(n);
     }
+    return true;
 }
 
 void Connection::trickle(const std::string& bytes, int gapMs)
@@ -189,9 +190,20 @@ LoopbackServer::Handler cddbpHandler(
                 c.stall();
                 return;
             }
+            if (answer == "<trickle>") {
+                c.trickle("200 rock 12345678 A title that takes its time to arrive\r\n", 100);
+                return;
+            }
             if (answer.empty())
                 return;
+            const std::string close = "<close>";
+            bool closing = answer.size() >= close.size()
+                && answer.compare(answer.size() - close.size(), close.size(), close) == 0;
+            if (closing)
+                answer.resize(answer.size() - close.size());
             c.send(answer);
+            if (closing)
+                return;
         }
     };
 }

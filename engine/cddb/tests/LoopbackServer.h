@@ -22,7 +22,8 @@ public:
     Connection(LoopbackServer* server, int fd);
     // The next line without its line end; false when the client closed or the server stops.
     bool readLine(std::string* line);
-    void send(const std::string& bytes);
+    // False once the client has gone.
+    bool send(const std::string& bytes);
     // Sends bytes one at a time, `gapMs` apart, until done, the client leaves or the server stops.
     void trickle(const std::string& bytes, int gapMs);
     // Waits, sending nothing, until the client closes the connection or the server stops.
@@ -72,7 +73,9 @@ private:
 uint16_t closedPort();
 
 // A cddbp server: sends `greeting`, then answers each command line with reply(command) until
-// "quit" (answered with "230 Bye."). A reply of "<stall>" stalls; an empty reply closes.
+// "quit" (answered with "230 Bye."). A reply of "<stall>" stalls, "<trickle>" sends a response
+// line a byte at a time, 100 ms apart; an empty reply closes, and so does one that ends in
+// "<close>" after sending the rest. A "<stall>" greeting stalls at once.
 LoopbackServer::Handler cddbpHandler(
     std::string greeting, std::function<std::string(const std::string& command)> reply);
 // An HTTP/1.0 server (or proxy): reads a request and answers with a "200 OK" text/plain body
