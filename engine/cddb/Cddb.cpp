@@ -148,8 +148,16 @@ struct Cddb::LocalRecord {
         if (ok) {
             // A hard link never replaces a record that appeared in the meantime.
             fs::create_hard_link(tempPath, path, ec);
-            if (ec && ec != std::errc::file_exists && !fs::exists(fs::symlink_status(path, ec)))
-                fs::rename(tempPath, path, ec);
+            if (ec && ec != std::errc::file_exists) {
+                // No hard links on this file system: move it there unless a record appeared.
+                std::error_code probe;
+                bool appeared = fs::symlink_status(path, probe).type() != fs::file_type::not_found;
+                if (!appeared)
+                    fs::rename(tempPath, path, ec);
+                if (!appeared && ec)
+                    logMessage(logERR, "Cddb::readDb", "Cannot create CDDB record file \"%s\": %s",
+                        path.c_str(), ec.message().c_str());
+            }
         }
         fs::remove(tempPath, ec);
     }
