@@ -1,5 +1,6 @@
 #include "engine/scsi/DeviceScan.h"
 
+#include "engine/drivers/DriverTable.h"
 #include "engine/scsi/scsiTransp.h"
 
 #include <cstdlib>
@@ -9,21 +10,8 @@
 
 namespace {
 
-// Empty tables: nothing matches, so every drive gets the default drivers.
-void* emptyBuild(int, const char*)
-{
-    static int table;
-    return &table;
-}
-int emptyLookup(void*, const char*, const char*, const char**, int*, int* quality)
-{
-    *quality = 1;
-    return 0;
-}
-void emptyDestroy(void*) { }
-
-const DriverTableOps kEmptyTables = { &emptyBuild, &emptyLookup, &emptyDestroy };
-const DriverTableOps* g_tables = &kEmptyTables;
+// The drive tables of engine/drivers unless a test installed others.
+const DriverTableOps* g_tables = driverTableOps();
 
 // Appends to a null-terminated array; false when it cannot grow.
 bool append(ScannedDevice**& array, int& count, ScannedDevice* record)
@@ -50,8 +38,8 @@ char* copyText(const char* text)
 
 const DriverTableOps* setDriverTableOps(const DriverTableOps* ops)
 {
-    const DriverTableOps* previous = g_tables == &kEmptyTables ? nullptr : g_tables;
-    g_tables = ops ? ops : &kEmptyTables;
+    const DriverTableOps* previous = g_tables == driverTableOps() ? nullptr : g_tables;
+    g_tables = ops ? ops : driverTableOps();
     return previous;
 }
 

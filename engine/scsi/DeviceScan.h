@@ -3,8 +3,8 @@
 // transport of its own; the CD devices kept; each paired with a read and a write driver
 // from the driver tables.
 //
-// The driver tables are reached through DriverTableOps (see setDriverTableOps). Until the
-// tables are installed, every drive gets the default drivers with match quality 1.
+// The driver tables are reached through DriverTableOps (see setDriverTableOps): by default
+// the drive tables of engine/drivers (built-in rows and the drivers file).
 
 struct ScannedDevice {
     int bus;
@@ -56,5 +56,6 @@ struct DriverTableOps {
     void (*destroy)(void* table);
 };
 
-// Installs the table operations (null: empty tables); returns the previous ones.
+// Installs the table operations (null: the drive tables of engine/drivers); returns the
+// previous ones (null for those).
 const DriverTableOps* setDriverTableOps(const DriverTableOps* ops);

@@ -79,6 +79,20 @@ struct TestTables {
 };
 const DriverTableOps kTestTables = { &TestTables::build, &TestTables::lookup, &TestTables::destroy };
 
+// Tables in which nothing matches.
+void* emptyBuild(int, const char*)
+{
+    static int table;
+    return &table;
+}
+int emptyLookup(void*, const char*, const char*, const char**, int*, int* quality)
+{
+    *quality = 1;
+    return 0;
+}
+void emptyDestroy(void*) { }
+const DriverTableOps kEmptyTables = { &emptyBuild, &emptyLookup, &emptyDestroy };
+
 } // namespace
 
 TEST(DeviceScan, BusScanAsksEveryAddressInOrder)
@@ -104,7 +118,9 @@ TEST(DeviceScan, CdDrivesGetDefaultDriversWithoutTables)
 {
     FakeAspi fake(2);
     addTwoAdapters(fake);
+    setDriverTableOps(&kEmptyTables);
     CdrDeviceInfo* list = scanDevices("/nowhere/Morvell.drivers");
+    setDriverTableOps(nullptr);
     auto v = nodes(list);
     ASSERT_EQ(v.size(), 3u);
     EXPECT_EQ(v[0]->address, 0x300);

@@ -1,0 +1,79 @@
+#include "engine/drivers/DriverFactory.h"
+
+#include "engine/core/Log.h"
+#include "engine/drivers/CdrDriver.h"
+#include "engine/drivers/DriverTable.h"
+
+#include <cstring>
+
+// A driver class joins the factory by including its header here and naming its
+// constructor in its row below.
+
+namespace
+{
+
+template <class Driver> CdrDriverCommon* construct(ScsiDevice* device, int options)
+{
+    return new Driver(device, options);
+}
+
+struct DriverClass {
+    const char* name;
+    DriverConstructor builtin;
+    DriverConstructor current;
+};
+
+// One row per name of driverNames(), in that order.
+DriverClass g_classes[] = {
+    { "cdd2600", nullptr, nullptr }, // CDD2600
+    { "generic-mmc", nullptr, nullptr }, // GenericMMC
+    { "generic-mmc-raw", nullptr, nullptr }, // GenericMMCraw
+    { "plextor", nullptr, nullptr }, // PlextorReader
+    { "plextor-scan", nullptr, nullptr }, // PlextorReaderScan
+    { "ricoh-mp6200", nullptr, nullptr }, // RicohMP6200
+    { "sony-cdu920", nullptr, nullptr }, // SonyCDU920
+    { "sony-cdu948", nullptr, nullptr }, // SonyCDU948
+    { "taiyo-yuden", nullptr, nullptr }, // TaiyoYuden
+    { "teac-cdr55", nullptr, nullptr }, // TeacCdr55
+    { "toshiba", nullptr, nullptr }, // ToshibaReader
+    { "yamaha-cdr10x", nullptr, nullptr }, // YamahaCDR10x
+};
+
+DriverClass* findClass(const char* name)
+{
+    const char* listed = isDriverName(name);
+    if (!listed)
+        return nullptr;
+    for (DriverClass& c : g_classes)
+        if (!std::strcmp(c.name, listed))
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+CdrDriverCommon* createDriver(const char* name, int options, ScsiDevice* device)
+{
+    if (!name || !*name)
+        return nullptr;
+    DriverClass* c = findClass(name);
+    if (!c) {
+        logMessage(logERR, "createDriver", "Unknown driver \"%s\".", name);
+        return nullptr;
+    }
+    DriverConstructor make = c->current ? c->current : c->builtin;
+    if (!make) {
+        logMessage(logERR, "createDriver", "Driver \"%s\" is not available in this build.", c->name);
+        return nullptr;
+    }
+    return make(device, options);
+}
+
+bool setDriverConstructor(const char* name, DriverConstructor constructor)
+{
+    DriverClass* c = findClass(name);
+    if (!c)
+        return false;
+    c->current = constructor;
+    return true;
+}
