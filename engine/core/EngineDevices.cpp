@@ -1,6 +1,7 @@
-// The engine's SCSI device object and its device queries, on the SCSI layer. The driver
-// tables are not reachable from here yet, so the driver-table query answers 0.
+// The engine's SCSI device object and its device queries, on the SCSI layer and the drive
+// tables.
 #include "engine/core/EngineDevices.h"
+#include "engine/drivers/DriverTable.h"
 #include "engine/scsi/DeviceScan.h"
 #include "engine/scsi/ScsiDevice.h"
 
@@ -19,9 +20,11 @@ LPARAM engineListDevices(ScsiDevice*)
     return reinterpret_cast<LPARAM>(scanCdDevices());
 }
 
-LPARAM engineDriverTable(int)
+LPARAM engineDriverTable(int kind)
 {
-    return 0;
+    if (kind != 1 && kind != 2)
+        return 0;
+    return reinterpret_cast<LPARAM>(readDriverTable(kind == 1, nullptr));
 }
 
 LPARAM engineScanDevices(const char* driversFile)

@@ -1,4 +1,5 @@
 #include "engine/drivers/DriverTable.h"
+#include "engine/core/EngineDevices.h"
 #include "engine/drivers/DriverOptions.h"
 #include "testing/TempDir.h"
 
@@ -333,4 +334,19 @@ TEST(DriverNames, OptionNamesAndDriverNamesIgnoreCase)
     EXPECT_EQ(isDriverName("generic"), nullptr);
     EXPECT_EQ(isDriverName(""), nullptr);
     EXPECT_EQ(isDriverName(nullptr), nullptr);
+}
+
+TEST(DriverTable, TheEngineThreadsTableQueryGetsTheBuiltinRowsOnly)
+{
+    for (int kind : { 1, 2 }) {
+        std::unique_ptr<DriverTable> table(reinterpret_cast<DriverTable*>(engineDriverTable(kind)));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->kind(), kind == 1 ? DriverTable::READ_TABLE : DriverTable::WRITE_TABLE);
+        size_t rows = 0;
+        for (const DriverEntry& e : table->entries())
+            rows += e.models.size();
+        EXPECT_EQ(rows, kind == 1 ? 75u : 236u);
+    }
+    EXPECT_EQ(engineDriverTable(0), 0);
+    EXPECT_EQ(engineDriverTable(3), 0);
 }
