@@ -80,10 +80,12 @@ CdTextItem::CdTextItem(int block, uint8_t codeHigh, uint8_t codeLow, const char*
     , packType_(GENRE)
     , block_(block)
 {
+    size_t textLength = description ? std::strlen(description) + 1 : 0;
+    data_.reserve(2 + textLength);
     data_.push_back(codeHigh);
     data_.push_back(codeLow);
     if (description)
-        data_.insert(data_.end(), description, description + std::strlen(description) + 1);
+        data_.insert(data_.end(), description, description + textLength);
 }
 
 std::string CdTextItem::text() const

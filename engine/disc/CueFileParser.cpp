@@ -717,7 +717,8 @@ Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector
             }
             track.appendIndexMark(MsfTime(r.indexPositions[k] - r.indexPositions[0]));
         }
-        toc->appendTrack(&track);
+        if (toc->appendTrack(&track))
+            return nullptr;
         byteOffset += length * blockSize;
     }
     return toc.release();

@@ -100,6 +100,11 @@ void Toc::print(std::ostream& out) const
 
 int Toc::appendTrack(const Track* track)
 {
+    // Block addresses are 32-bit: a disc that would not fit is refused whole.
+    if (int64_t(length_.blocks()) + track->length().blocks() > INT32_MAX) {
+        logMessage(logERR, "Toc::appendTrack", "Total length of tracks exceeds the largest disc address.");
+        return 1;
+    }
     auto* entry = new TocTrackEntry;
     entry->track = new Track(*track);
     entry->previous = lastEntry_;
@@ -115,7 +120,7 @@ int Toc::appendTrack(const Track* track)
 
 void Toc::updatePositions()
 {
-    int32_t sum = 0;
+    int32_t sum = 0; // appendTrack keeps the total within 32 bits
     int number = 1;
     for (TocTrackEntry* e = firstEntry_; e; e = e->next) {
         e->absoluteStart = MsfTime(sum);

@@ -35,7 +35,8 @@ public:
     int write(const char* path) const;
     void print(std::ostream& out) const;
 
-    // Stores a copy of the track at the end; the caller keeps its own. Always 0.
+    // Stores a copy of the track at the end; the caller keeps its own. 0, or 1 (nothing
+    // stored) when the disc would outgrow 32-bit block addresses.
     int appendTrack(const Track* track);
     // Bitwise OR of Track::check over all tracks.
     int checkTracks() const;

@@ -164,12 +164,12 @@ std::string serialize(const Store& s)
 {
     std::string out;
     for (const auto& [lowerPath, key] : s.keys) {
-        out += "[" + key.path + "]\n";
+        out.append("[").append(key.path).append("]\n");
         for (const auto& [lowerName, v] : key.values) {
-            out += "\"" + escape(v.name) + "\"=";
+            out.append("\"").append(escape(v.name)).append("\"=");
             bool plainString = v.type == REG_SZ && !v.data.empty() && v.data.find('\0') == v.data.size() - 1;
             if (plainString) {
-                out += "\"" + escape(v.data.substr(0, v.data.size() - 1)) + "\"";
+                out.append("\"").append(escape(v.data.substr(0, v.data.size() - 1))).append("\"");
             } else if (v.type == REG_DWORD && v.data.size() == 4) {
                 DWORD d;
                 std::memcpy(&d, v.data.data(), 4);

@@ -247,3 +247,15 @@ TEST(Toc, WriteReplacesTheFileOnlyWhenComplete)
 }
 
 } // namespace
+
+TEST(Toc, AppendRefusesADiscBeyondThirtyTwoBitAddresses)
+{
+    LogCapture log;
+    Toc toc;
+    Track huge = silentTrack(1500000000);
+    EXPECT_EQ(toc.appendTrack(&huge), 0);
+    EXPECT_EQ(toc.appendTrack(&huge), 1);
+    EXPECT_EQ(toc.trackCount(), 1);
+    EXPECT_EQ(toc.length().blocks(), 1500000000);
+    EXPECT_TRUE(log.contains("exceeds the largest disc address")) << log.dump();
+}
