@@ -3,6 +3,10 @@ JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 BUILD       ?= build
 CMAKE_GEN   := -G Ninja
+# Compiler cache when the machine has one (developer machines; CI builds from scratch).
+ifneq ($(shell command -v ccache 2>/dev/null),)
+CMAKE_GEN   += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+endif
 
 .PHONY: all setup test run release bench fuzz tsan clean
 
