@@ -9,6 +9,10 @@
 #include <atomic>
 
 class ScsiDevice;
+struct DiskInfo;
+class CdrDriverCommon;
+class Toc;
+struct BufferHeader;
 
 // Thread messages to cdrThread.
 #define WM_CDR_QUIT (WM_USER + 1225) // lParam: event set once the thread has ended its work
@@ -60,6 +64,33 @@ public:
     // job's slot and tells the window with logABORTABLE.
     void enterAbortable(CdrJob* job, const char* where);
     bool abortRequested() const { return abortFlag.load() != 0; }
+
+    // The job operations (engine/jobs/).
+    // A driver for the device (owned by the caller) after its set-up, or null.
+    CdrDriverCommon* SetupDevice(
+        CdrDeviceSpec* spec, bool initDevice, bool checkReady, bool reloadWritten, bool quietReload);
+    // 0 when the toc may be used, else the toc's check result.
+    int checkToc(Toc* toc, CdrJob* job);
+    // One disc-at-once run of the toc through the driver (null with readTest: the read test).
+    // 0 success, 1 failure or abort.
+    int writeDiskAtOnce(
+        Toc* toc, CdrDriverCommon* driver, int fifoBuffers, int swap, int readTest, int readTestSpeed);
+    int getSharedMemory(int buffers, BufferHeader** header);
+    void releaseSharedMemory(BufferHeader* header);
+    int Writer(Toc* toc, CdrDriverCommon* driver, BufferHeader* header, long lba, int readTestSpeed,
+        HANDLE bufferFilled);
+    static DWORD WINAPI ReaderThread(LPVOID params);
+    // CDDB data as CD-TEXT of the toc: 0 added, 1 nothing added, 2 lookup failed.
+    int readCddb(Toc* toc, CdrJob* job);
+
+    // The information operations.
+    void showToc(const Toc* toc);
+    void showTocInfo(const Toc* toc, const char* tocFile);
+    void showTocSize(const Toc* toc);
+    int showData(const Toc* toc, bool swap);
+    void showDiskInfo(const DiskInfo* info);
+    // 0, 1 not appendable, 2 state unknown.
+    int showMultiSessionInfo(const DiskInfo* info);
 
     HINSTANCE instance = nullptr;
     HWND window = nullptr;

@@ -101,6 +101,9 @@ public:
     virtual bool force() const;
     // Bytes per block as sent to or read from the drive in the driver's encoding mode.
     virtual int blockSize(TrackData::Mode mode, TrackData::SubChannelMode kind) const;
+    // 0: every block travels as a raw 2352-byte sector in audio mode; 1: blocks keep their
+    // track's mode and its user-data size.
+    int encodingMode() const { return encodingMode_; }
     // 0 ready, 1 failed, 2 not ready.
     virtual int testUnitReady(int unused = 0);
     virtual int startStopUnit(int start);
