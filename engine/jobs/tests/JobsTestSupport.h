@@ -77,6 +77,7 @@ public:
     {
         aspi.addDevice(0, 0, 0, 5, "CDSUITE", "SIM CD-RW", "1.00");
         engine = std::make_unique<cdrEngine>(nullptr, nullptr, 0, 2);
+        log.clear(); // what loading the SCSI layer said
     }
 
     FakeAspi aspi;
