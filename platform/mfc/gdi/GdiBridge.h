@@ -1,0 +1,83 @@
+#pragma once
+// The drawing side's doors for the rest of the platform layer (window side, resources,
+// printing, tests). Program code does not use these.
+#include "platform/mfc/gdi/WinGdi.h"
+
+#include <cstddef>
+
+class QImage;
+class QPaintDevice;
+class QPrinter;
+class QColor;
+
+namespace mfc_internal
+{
+
+// ---- device metrics of the screen (GetDeviceCaps on screen, window and memory DCs).
+// By default: the primary screen's size in pixels at 96 pixels per inch, the size in
+// millimetres derived from that. Tests fix them so mapping modes are reproducible.
+struct ScreenMetrics {
+    int widthPixels = 0;
+    int heightPixels = 0;
+    int widthMm = 0; // 0: derived from the pixels and the pixels per inch
+    int heightMm = 0;
+    int pixelsPerInchX = 96;
+    int pixelsPerInchY = 96;
+};
+void setScreenMetrics(const ScreenMetrics& m);
+void resetScreenMetrics();
+ScreenMetrics screenMetrics();
+
+// ---- printing and other paint devices.
+// A device context that draws on a printer. StartDoc opens the painter (and the print
+// job), EndPage/StartPage move to a new sheet, EndDoc closes it. The caller keeps the
+// printer alive until DeleteDC.
+HDC createPrinterDC(QPrinter* printer);
+// A device context on any paint device (an image painted through the painter path, a
+// picture, a PDF writer), with given metrics; drawing begins at once. Tests use it to
+// check the printer path on pixels.
+struct DeviceMetrics {
+    int widthPixels = 0, heightPixels = 0;
+    int widthMm = 0, heightMm = 0;
+    int pixelsPerInchX = 96, pixelsPerInchY = 96;
+    int physicalWidth = 0, physicalHeight = 0, offsetX = 0, offsetY = 0;
+    bool printer = true; // reports DT_RASPRINTER and IsPrinting
+};
+HDC createPaintDeviceDC(QPaintDevice* device, const DeviceMetrics& m);
+
+// ---- images in and out.
+// A colour device-dependent bitmap from an image (any format; alpha is dropped).
+HBITMAP bitmapFromImage(const QImage& image);
+// The pixels of a bitmap (Format_RGB32; monochrome bitmaps black and white). Null image
+// for an unknown handle.
+QImage imageFromBitmap(HBITMAP bitmap);
+// An icon from an ARGB image; the mask is taken from the alpha channel.
+HICON iconFromImage(const QImage& image, int hotX = -1, int hotY = -1, bool isIcon = true);
+// The icon composed over transparency (ARGB32), and its hot spot.
+QImage imageFromIcon(HICON icon, int* hotX = nullptr, int* hotY = nullptr);
+
+// ---- resources. Bitmaps: a packed DIB (BITMAPINFOHEADER, colour table, bits), with or
+// without the 14-byte file header. Icons and cursors: the bytes of an .ico / .cur file
+// (directory and images; BMP or PNG images). cx, cy 0: the size the resource has (the
+// 32 x 32 image when there is one, else the first); otherwise the closest image, scaled
+// to cx x cy. Null on bad input.
+HBITMAP bitmapFromDib(const void* data, size_t size);
+HICON iconFromIco(const void* data, size_t size, int cx, int cy);
+// The same for cursors: keeps the hot spots of the file.
+HICON cursorFromCur(const void* data, size_t size, int cx, int cy);
+
+// Where CBitmap::LoadBitmap and the icon helpers find resource bytes. The resource side
+// installs it. type: 2 bitmap, 14 icon group (.ico bytes), 12 cursor group (.cur bytes).
+// name: a string, or an integer id in the low word (IS_INTRESOURCE).
+typedef bool (*ResourceFinder)(int type, LPCSTR name, const void** data, size_t* size);
+void setResourceFinder(ResourceFinder finder);
+bool findResource(int type, LPCSTR name, const void** data, size_t* size);
+
+// ---- the class library's temporary wrapper objects (CDC::FromHandle and friends) of
+// the calling thread. The window side calls this when the message loop goes idle.
+void deleteTempGdiMaps();
+
+QColor qColorOf(COLORREF c);
+COLORREF colorrefOf(const QColor& c);
+
+} // namespace mfc_internal
