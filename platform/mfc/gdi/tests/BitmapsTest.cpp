@@ -238,3 +238,30 @@ TEST(Bitmaps, DamagedBmpBytesAreRefused)
     EXPECT_EQ(mfc_internal::bitmapFromDib(badDepth.data(), badDepth.size()), nullptr);
     EXPECT_EQ(mfc_internal::bitmapFromDib(nullptr, 100), nullptr);
 }
+
+namespace
+{
+bool findFixture(int type, LPCSTR name, const void** data, size_t* size)
+{
+    static std::string bytes = fixture("rgb24.bmp");
+    if (type != 2 || reinterpret_cast<uintptr_t>(name) != 101)
+        return false;
+    *data = bytes.data();
+    *size = bytes.size();
+    return true;
+}
+} // namespace
+
+TEST(Bitmaps, LoadBitmapFindsTheResourceBytes)
+{
+    CBitmap none;
+    EXPECT_FALSE(none.LoadBitmap(101)); // no resources known yet
+    mfc_internal::setResourceFinder(&findFixture);
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.LoadBitmap(101));
+    BITMAP bm {};
+    bmp.GetBitmap(&bm);
+    EXPECT_EQ(bm.bmWidth, 4);
+    EXPECT_FALSE(none.LoadBitmap(102));
+    mfc_internal::setResourceFinder(nullptr);
+}

@@ -192,3 +192,27 @@ TEST(Blit, DragRectMovesWithoutLeavingTraces)
     EXPECT_EQ(canvas.image(), before);
     CDC::DeleteTempMap();
 }
+
+TEST(Blit, SunkenEdgeColoursAndAdjustment)
+{
+    Canvas canvas(10, 10, RGB(1, 2, 3));
+    RECT r { 0, 0, 10, 10 };
+    DrawEdge(canvas.dc(), &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), white = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   dark = GetSysColor(COLOR_3DDKSHADOW), light = GetSysColor(COLOR_3DLIGHT);
+    EXPECT_EQ(canvas.at(0, 0), shadow);
+    EXPECT_EQ(canvas.at(5, 0), shadow);
+    EXPECT_EQ(canvas.at(9, 0), white); // bottom and right own their corners
+    EXPECT_EQ(canvas.at(0, 9), white);
+    EXPECT_EQ(canvas.at(1, 1), dark);
+    EXPECT_EQ(canvas.at(8, 5), light);
+    EXPECT_EQ(canvas.at(5, 5), RGB(1, 2, 3)); // the middle is left alone
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.bottom, 8);
+    RECT raised { 0, 0, 10, 10 };
+    DrawEdge(canvas.dc(), &raised, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    EXPECT_EQ(canvas.at(0, 0), light);
+    EXPECT_EQ(canvas.at(9, 9), dark);
+    EXPECT_EQ(canvas.at(1, 1), white);
+    EXPECT_EQ(canvas.at(5, 5), GetSysColor(COLOR_BTNFACE));
+}

@@ -164,3 +164,25 @@ TEST(Icons, DisabledStateIsEmbossed)
     EXPECT_EQ(plain.at(3, 3), RGB(0, 0, 0));
     DeleteObject(bmp);
 }
+
+TEST(Icons, DamagedIconBytesAreRefused)
+{
+    std::string ico = fixture("two-sizes.ico");
+    EXPECT_EQ(mfc_internal::iconFromIco(ico.data(), 5, 0, 0), nullptr);
+    EXPECT_EQ(mfc_internal::iconFromIco(ico.data(), 40, 0, 0), nullptr); // directory, no images
+    std::string wrongType = ico;
+    wrongType[2] = 7;
+    EXPECT_EQ(mfc_internal::iconFromIco(wrongType.data(), wrongType.size(), 0, 0), nullptr);
+    std::string pastEnd = ico;
+    pastEnd[6 + 12] = char(0xFF); // first image's offset beyond the file
+    pastEnd[6 + 13] = char(0xFF);
+    pastEnd[6 + 16 + 12] = char(0xFF);
+    pastEnd[6 + 16 + 13] = char(0xFF);
+    EXPECT_EQ(mfc_internal::iconFromIco(pastEnd.data(), pastEnd.size(), 0, 0), nullptr);
+    std::string shortImage = ico.substr(0, ico.size() - 500); // the 32 x 32 image cut short
+    HICON icon = mfc_internal::iconFromIco(shortImage.data(), shortImage.size(), 32, 32);
+    ASSERT_TRUE(icon); // the 16 x 16 image, scaled
+    EXPECT_EQ(iconWidth(icon), 32);
+    EXPECT_EQ(mfc_internal::imageFromIcon(icon).pixel(16, 16), qRgb(255, 0, 0));
+    DestroyIcon(icon);
+}

@@ -280,3 +280,39 @@ TEST(DrawText, ClipsToTheRectangleUnlessNoClip)
     DrawText(free.dc(), "Wide text here", -1, &r, DT_SINGLELINE | DT_NOCLIP);
     EXPECT_GT(free.inkBox().right(), 29);
 }
+
+TEST(DrawText, WorksInHimetricWithYUp)
+{
+    gdi_test::useTestScreen();
+    {
+        Canvas canvas(96, 32);
+        SetMapMode(canvas.dc(), MM_HIMETRIC);
+        HFONT font = makeFont(-500, "Arial");
+        HGDIOBJ old = SelectObject(canvas.dc(), font);
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        RECT calc { 0, 0, 0, 0 };
+        int h = DrawText(canvas.dc(), "Hello", -1, &calc, DT_SINGLELINE | DT_CALCRECT);
+        EXPECT_EQ(calc.right, 1188);
+        EXPECT_LT(calc.bottom, 0); // y runs up: the bottom is below the top
+        EXPECT_EQ(-calc.bottom, h);
+        RECT box { 0, 0, 3000, -1000 }; // 30 x 10 mm: the whole canvas
+        DrawText(canvas.dc(), "Hello", -1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        QRect ink = canvas.inkBox();
+        EXPECT_NEAR(ink.center().x(), 48, 2);
+        EXPECT_NEAR(ink.center().y(), 16, 4);
+        SelectObject(canvas.dc(), old);
+        DeleteObject(font);
+    }
+    mfc_internal::resetScreenMetrics();
+}
+
+TEST(DrawText, RightAlignment)
+{
+    TextCanvas canvas(100, 20);
+    RECT box { 0, 0, 100, 20 };
+    DrawText(canvas.dc(), "Hello", -1, &box, DT_SINGLELINE | DT_RIGHT);
+    QRect ink = canvas.inkBox();
+    EXPECT_GE(ink.right(), 96);
+    EXPECT_LE(ink.right(), 99);
+    EXPECT_NEAR(ink.left(), 100 - 38, 2);
+}
