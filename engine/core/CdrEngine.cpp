@@ -37,10 +37,12 @@ cdrEngine::cdrEngine(HINSTANCE instance, HWND window, UINT messageId, int initia
 {
     verbosity.store(initialVerbosity);
     scsiDevice = createEngineScsiDevice();
+    setThreadAbortFlag(&abortFlag); // the engine lives on its thread; drivers poll the word
 }
 
 cdrEngine::~cdrEngine()
 {
+    setThreadAbortFlag(nullptr);
     destroyEngineScsiDevice(scsiDevice);
     scsiDevice = nullptr;
 }

@@ -20,3 +20,20 @@ bool cdrRequestAbort(CdrAbortSlot* slot)
     flag->store(1);
     return true;
 }
+
+namespace
+{
+thread_local const CdrAbortFlag* t_abortFlag = nullptr;
+} // namespace
+
+const CdrAbortFlag* setThreadAbortFlag(const CdrAbortFlag* flag)
+{
+    const CdrAbortFlag* previous = t_abortFlag;
+    t_abortFlag = flag;
+    return previous;
+}
+
+bool threadAbortRequested()
+{
+    return t_abortFlag && t_abortFlag->load() != 0;
+}

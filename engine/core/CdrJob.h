@@ -51,6 +51,13 @@ using CdrAbortSlot = std::atomic<CdrAbortFlag*>;
 // is not abortable (the slot is null).
 bool cdrRequestAbort(CdrAbortSlot* slot);
 
+// The abort word of the engine that runs on the calling thread (set by the engine for its own
+// thread; tests set their own), which drivers poll in their long waits for the drive. Returns
+// the previous one; null clears it.
+const CdrAbortFlag* setThreadAbortFlag(const CdrAbortFlag* flag);
+// True when the calling thread has an abort word and it is set.
+bool threadAbortRequested();
+
 // One job. The window keeps the record, its device pair and both entries unchanged from
 // WM_CDR_RUN_JOB until the job's logFINISHED arrives. The logFINISHED of a job reaches the
 // window after every line the job reported and before any line of the next job; see
