@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/DriverTable.h"
+#include "engine/drivers/GenericMMC.h"
+#include "engine/drivers/GenericMMCraw.h"
 
 #include <cstring>
 
@@ -26,8 +28,8 @@ struct DriverClass {
 // One row per name of driverNames(), in that order.
 DriverClass g_classes[] = {
     { "cdd2600", nullptr, nullptr }, // CDD2600
-    { "generic-mmc", nullptr, nullptr }, // GenericMMC
-    { "generic-mmc-raw", nullptr, nullptr }, // GenericMMCraw
+    { "generic-mmc", construct<GenericMMC>, nullptr },
+    { "generic-mmc-raw", construct<GenericMMCraw>, nullptr },
     { "plextor", nullptr, nullptr }, // PlextorReader
     { "plextor-scan", nullptr, nullptr }, // PlextorReaderScan
     { "ricoh-mp6200", nullptr, nullptr }, // RicohMP6200
