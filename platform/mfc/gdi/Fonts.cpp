@@ -4,14 +4,13 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
-#include <QStringDecoder>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <unordered_map>
 
 namespace gdi
 {
@@ -119,21 +118,54 @@ const Alias kAliases[] = {
 
 // ---------------------------------------------------------------- face data
 
-int16_t be16(const QByteArray& t, int off)
+// ---------------------------------------------------------------- TrueType tables
+
+// The tables of a font file that measuring needs, read straight from the file's bytes (no
+// font database: measuring works on any thread, with or without a GUI application).
+class FontTables
 {
-    if (off + 2 > t.size())
-        return 0;
-    return int16_t((uint8_t(t[off]) << 8) | uint8_t(t[off + 1]));
-}
-uint16_t beU16(const QByteArray& t, int off)
-{
-    return uint16_t(be16(t, off));
-}
+public:
+    explicit FontTables(const QByteArray& data)
+        : d_(data)
+    {
+    }
+
+    // Offset and length of a table; false when it is missing or runs past the file.
+    bool find(const char* tag, uint32_t& off, uint32_t& len) const
+    {
+        if (d_.size() < 12)
+            return false;
+        const uint32_t n = u16(4);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t rec = 12 + 16 * i;
+            if (rec + 16 > size())
+                return false;
+            if (std::memcmp(d_.constData() + rec, tag, 4) == 0) {
+                off = u32(rec + 8);
+                len = u32(rec + 12);
+                return off <= size() && len <= size() - off;
+            }
+        }
+        return false;
+    }
+    uint32_t size() const { return uint32_t(d_.size()); }
+    uint16_t u16(uint32_t at) const
+    {
+        if (at + 2 > size())
+            return 0;
+        return uint16_t((uint8_t(d_[at]) << 8) | uint8_t(d_[at + 1]));
+    }
+    int16_t s16(uint32_t at) const { return int16_t(u16(at)); }
+    uint32_t u32(uint32_t at) const { return (uint32_t(u16(at)) << 16) | u16(at + 2); }
+
+private:
+    const QByteArray& d_;
+};
 
 struct FaceData {
     bool loaded = false;
-    QByteArray data; // the file; empty when the font database supplied the face
-    QRawFont prototype; // fallback only
+    QByteArray data; // the file
+    QRawFont prototype; // only when the file is missing and the font database supplied the face
     int upem = 2048;
     int winAscent = 1854, winDescent = 434;
     int hheaAscender = 1854, hheaDescender = -434, lineGap = 67;
@@ -142,25 +174,158 @@ struct FaceData {
     int underlinePos = -217, underlineThickness = 150;
     int strikePos = 530, strikeSize = 102;
     bool fixedPitch = false;
+    // Character map and horizontal metrics.
+    uint32_t cmap = 0, cmapFormat = 0;
+    uint32_t hmtx = 0, hmtxLen = 0, numHMetrics = 0, numGlyphs = 0;
+
+    // Glyphs and advances of the first 256 characters, looked up once.
+    uint32_t latinGlyph[256] = {};
+    int latinAdvance[256] = {};
+
+    uint32_t glyphOf(char32_t c) const
+    {
+        if (c < 256)
+            return latinGlyph[c];
+        return lookupGlyph(c);
+    }
+
+    uint32_t lookupGlyph(char32_t c) const
+    {
+        if (!cmap)
+            return 0;
+        FontTables t(data);
+        if (cmapFormat == 4) {
+            if (c > 0xFFFF)
+                return 0;
+            const uint32_t segX2 = t.u16(cmap + 6);
+            const uint32_t ends = cmap + 14, starts = ends + segX2 + 2, deltas = starts + segX2,
+                           ranges = deltas + segX2;
+            for (uint32_t i = 0; i < segX2 / 2; ++i) {
+                if (c > t.u16(ends + 2 * i))
+                    continue;
+                const uint32_t start = t.u16(starts + 2 * i);
+                if (c < start)
+                    return 0;
+                const uint16_t delta = t.u16(deltas + 2 * i), range = t.u16(ranges + 2 * i);
+                if (range == 0)
+                    return uint16_t(c + delta);
+                uint32_t at = ranges + 2 * i + range + 2 * (c - start);
+                uint16_t g = t.u16(at);
+                return g ? uint16_t(g + delta) : 0;
+            }
+            return 0;
+        }
+        if (cmapFormat == 12) {
+            const uint32_t groups = t.u32(cmap + 12);
+            for (uint32_t i = 0; i < groups && cmap + 16 + 12 * i + 12 <= t.size(); ++i) {
+                const uint32_t g = cmap + 16 + 12 * i;
+                const uint32_t first = t.u32(g), last = t.u32(g + 4);
+                if (c >= first && c <= last)
+                    return t.u32(g + 8) + (c - first);
+            }
+        }
+        return 0;
+    }
+
+    int advanceOf(uint32_t glyph) const
+    {
+        if (!hmtx || !numHMetrics)
+            return 0;
+        FontTables t(data);
+        const uint32_t i = std::min(glyph, numHMetrics - 1);
+        if (4 * i + 2 > hmtxLen)
+            return 0;
+        return t.u16(hmtx + 4 * i);
+    }
 };
 
 std::mutex gFaceMutex;
 FaceData gFaceData[std::size(kFaces)];
 
-// Design-unit advances, for the weighted average width of the lower-case letters.
-int weightedAverage(QRawFont& design)
+void readTables(FaceData& fd)
 {
+    FontTables t(fd.data);
+    uint32_t off, len;
+    if (t.find("head", off, len) && len >= 54)
+        fd.upem = t.u16(off + 18) ? t.u16(off + 18) : 2048;
+    if (t.find("hhea", off, len) && len >= 36) {
+        fd.hheaAscender = t.s16(off + 4);
+        fd.hheaDescender = t.s16(off + 6);
+        fd.lineGap = t.s16(off + 8);
+        fd.advanceMax = t.u16(off + 10);
+        fd.numHMetrics = t.u16(off + 34);
+    }
+    if (t.find("maxp", off, len) && len >= 6)
+        fd.numGlyphs = t.u16(off + 4);
+    if (t.find("OS/2", off, len) && len >= 78) {
+        fd.winAscent = t.u16(off + 74);
+        fd.winDescent = t.u16(off + 76);
+        fd.strikeSize = t.s16(off + 26);
+        fd.strikePos = t.s16(off + 28);
+    } else {
+        fd.winAscent = fd.hheaAscender;
+        fd.winDescent = -fd.hheaDescender;
+    }
+    if (t.find("post", off, len) && len >= 16) {
+        fd.underlinePos = t.s16(off + 8);
+        fd.underlineThickness = t.s16(off + 10);
+        fd.fixedPitch = t.u32(off + 12) != 0;
+    }
+    if (t.find("hmtx", off, len)) {
+        fd.hmtx = off;
+        fd.hmtxLen = len;
+        fd.numHMetrics = std::min<uint32_t>(fd.numHMetrics, len / 4);
+    }
+    // The Unicode character map: full repertoire (3, 10, format 12) or BMP (3, 1, format 4).
+    if (t.find("cmap", off, len) && len >= 4) {
+        const uint32_t n = t.u16(off + 2);
+        uint32_t best = 0, bestFormat = 0;
+        for (uint32_t i = 0; i < n && 4 + 8 * i + 8 <= len; ++i) {
+            const uint32_t rec = off + 4 + 8 * i;
+            const uint16_t platform = t.u16(rec), encoding = t.u16(rec + 2);
+            const uint32_t sub = off + t.u32(rec + 4);
+            if (sub + 4 > t.size())
+                continue;
+            const uint16_t format = t.u16(sub);
+            // Subtables must lie inside the file (checked again at every read).
+            const uint32_t subLen = format == 12 ? t.u32(sub + 4) : t.u16(sub + 2);
+            if (subLen > t.size() - sub)
+                continue;
+            bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+            if (!unicode || (format != 4 && format != 12))
+                continue;
+            if (!best || (format == 12 && bestFormat == 4)) {
+                best = sub;
+                bestFormat = format;
+            }
+        }
+        fd.cmap = best;
+        fd.cmapFormat = bestFormat;
+    }
+    for (char32_t c = 0; c < 256; ++c) {
+        fd.latinGlyph[c] = fd.lookupGlyph(c);
+        fd.latinAdvance[c] = fd.advanceOf(fd.latinGlyph[c]);
+    }
+    // The average width as Windows takes it for these faces: the weighted average of the
+    // lower-case letters and the space (the OS/2 rule of old).
     static const int weights[27] = { 64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56, 56, 17, 4, 49, 56,
         71, 31, 10, 18, 3, 18, 2, 166 };
-    QString chars = QStringLiteral("abcdefghijklmnopqrstuvwxyz ");
-    QList<quint32> glyphs = design.glyphIndexesForString(chars);
-    if (glyphs.size() != chars.size())
-        return 0;
-    QList<QPointF> adv = design.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
     double sum = 0;
-    for (int i = 0; i < 27; ++i)
-        sum += adv[i].x() * weights[i];
-    return int(std::lround(sum / 1000));
+    bool all = true;
+    for (int i = 0; i < 27; ++i) {
+        uint32_t g = fd.glyphOf(i < 26 ? char32_t('a' + i) : U' ');
+        all &= g != 0 || i == 26;
+        sum += double(fd.advanceOf(g)) * weights[i];
+    }
+    int avg = all ? int(std::lround(sum / 1000)) : 0;
+    if (avg <= 0 && t.find("OS/2", off, len) && len >= 4)
+        avg = t.s16(off + 2);
+    fd.avgWidth = avg > 0 ? avg : fd.upem / 2;
+}
+
+bool haveGuiApp()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 const FaceData& faceData(int index)
@@ -172,109 +337,63 @@ const FaceData& faceData(int index)
     fd.loaded = true;
     const FaceFile& ff = kFaces[index];
     QFile file(QString::fromUtf8(ff.dir) + QString::fromUtf8(ff.file));
-    QRawFont raw;
-    if (file.open(QIODevice::ReadOnly)) {
+    if (file.open(QIODevice::ReadOnly))
         fd.data = file.readAll();
-        raw.loadFromData(fd.data, 1000, QFont::PreferNoHinting);
-    }
-    if (!raw.isValid()) {
+    if (fd.data.isEmpty() && haveGuiApp()) {
+        // The pinned file is missing: the font database's face of that family.
         QFont f(QString::fromUtf8(ff.family));
         f.setBold(ff.bold);
         f.setItalic(ff.italic);
         f.setPixelSize(1000);
-        raw = QRawFont::fromFont(f);
-        fd.data.clear();
-        fd.prototype = raw;
+        fd.prototype = QRawFont::fromFont(f);
+        // Its tables give the same metrics.
+        QByteArray rebuilt;
+        static const char* tags[] = { "head", "hhea", "maxp", "OS/2", "post", "hmtx", "cmap" };
+        QByteArray dir(12 + 16 * int(std::size(tags)), '\0');
+        dir[5] = char(std::size(tags));
+        QByteArray body;
+        for (size_t i = 0; i < std::size(tags); ++i) {
+            QByteArray tbl = fd.prototype.fontTable(tags[i]);
+            uint32_t off = uint32_t(dir.size() + body.size()), len = uint32_t(tbl.size());
+            char* rec = dir.data() + 12 + 16 * i;
+            std::memcpy(rec, tags[i], 4);
+            for (int k = 0; k < 4; ++k) {
+                rec[8 + k] = char(off >> (24 - 8 * k));
+                rec[12 + k] = char(len >> (24 - 8 * k));
+            }
+            body += tbl;
+            while (body.size() % 4)
+                body += '\0';
+        }
+        fd.data = dir + body;
     }
-    if (!raw.isValid())
-        return fd;
-    QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea"), os2 = raw.fontTable("OS/2"),
-               post = raw.fontTable("post");
-    fd.upem = beU16(head, 18) ? beU16(head, 18) : 2048;
-    fd.hheaAscender = be16(hhea, 4);
-    fd.hheaDescender = be16(hhea, 6);
-    fd.lineGap = be16(hhea, 8);
-    fd.advanceMax = beU16(hhea, 10);
-    if (os2.size() >= 78) {
-        fd.winAscent = beU16(os2, 74);
-        fd.winDescent = beU16(os2, 76);
-        fd.strikeSize = be16(os2, 26);
-        fd.strikePos = be16(os2, 28);
-    } else {
-        fd.winAscent = fd.hheaAscender;
-        fd.winDescent = -fd.hheaDescender;
-    }
-    fd.underlinePos = be16(post, 8);
-    fd.underlineThickness = be16(post, 10);
-    fd.fixedPitch = post.size() >= 16 && (beU16(post, 12) || beU16(post, 14));
-    QRawFont design = raw;
-    design.setPixelSize(fd.upem);
-    int avg = weightedAverage(design);
-    if (avg <= 0 && os2.size() >= 4)
-        avg = be16(os2, 2);
-    fd.avgWidth = avg > 0 ? avg : fd.upem / 2;
+    if (!fd.data.isEmpty())
+        readTables(fd);
     return fd;
 }
 
-// Per-thread cache of sized faces and of glyph lookups.
-struct ThreadFaces {
-    std::map<std::pair<int, int>, QRawFont> sized;
-    std::unordered_map<uint64_t, std::pair<quint32, double>> glyphs; // face << 32 | char
-};
-ThreadFaces& threadFaces()
-{
-    thread_local ThreadFaces t;
-    return t;
-}
-
+// Per-thread cache of sized faces for drawing.
 QRawFont sizedFace(int face, int ppem)
 {
-    ThreadFaces& t = threadFaces();
+    thread_local std::map<std::pair<int, int>, QRawFont> sized;
+    if (!haveGuiApp())
+        return QRawFont();
     auto key = std::make_pair(face, ppem);
-    auto it = t.sized.find(key);
-    if (it != t.sized.end())
+    auto it = sized.find(key);
+    if (it != sized.end())
         return it->second;
     const FaceData& fd = faceData(face);
     QRawFont raw;
-    if (!fd.data.isEmpty())
-        raw.loadFromData(fd.data, ppem, QFont::PreferNoHinting);
-    else if (fd.prototype.isValid()) {
+    if (fd.prototype.isValid()) {
         raw = fd.prototype;
         raw.setPixelSize(ppem);
+    } else if (!fd.data.isEmpty()) {
+        raw.loadFromData(fd.data, ppem, QFont::PreferNoHinting);
     }
-    if (t.sized.size() > 256)
-        t.sized.clear();
-    t.sized.emplace(key, raw);
+    if (sized.size() > 256)
+        sized.clear();
+    sized.emplace(key, raw);
     return raw;
-}
-
-// Glyph and advance in design units.
-std::pair<quint32, double> glyphInfo(int face, char32_t c)
-{
-    ThreadFaces& t = threadFaces();
-    uint64_t key = (uint64_t(face) << 32) | c;
-    auto it = t.glyphs.find(key);
-    if (it != t.glyphs.end())
-        return it->second;
-    const FaceData& fd = faceData(face);
-    QRawFont design = sizedFace(face, fd.upem);
-    std::pair<quint32, double> info { 0, 0.0 };
-    if (design.isValid()) {
-        char32_t cp = c;
-        QString s = QString::fromUcs4(&cp, 1);
-        quint32 glyphs[2] = { 0, 0 };
-        int n = 2;
-        if (design.glyphIndexesForChars(s.constData(), int(s.size()), glyphs, &n) && n >= 1) {
-            info.first = glyphs[0];
-            QPointF adv;
-            if (design.advancesForGlyphIndexes(&info.first, &adv, 1, QRawFont::UseDesignMetrics))
-                info.second = adv.x();
-        }
-    }
-    if (t.glyphs.size() > 65536)
-        t.glyphs.clear();
-    t.glyphs.emplace(key, info);
-    return info;
 }
 
 std::string lower(const char* s)
@@ -381,7 +500,7 @@ RealFont realizeFor(Dc* dc)
 int RealFont::advance(char32_t c) const
 {
     const FaceData& fd = faceData(face);
-    double design = glyphInfo(face, c).second;
+    double design = c < 256 ? fd.latinAdvance[c] : fd.advanceOf(fd.glyphOf(c));
     int a = int(std::lround(design * ppem / fd.upem * xScale));
     if (synthBold && a > 0)
         a += 1;
@@ -390,7 +509,7 @@ int RealFont::advance(char32_t c) const
 
 quint32 RealFont::glyph(char32_t c) const
 {
-    return glyphInfo(face, c).first;
+    return faceData(face).glyphOf(c);
 }
 
 QRawFont RealFont::rawFont() const

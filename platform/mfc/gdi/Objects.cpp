@@ -652,7 +652,8 @@ Surface surfaceOf(Dc* dc)
     Surface s;
     switch (dc->type) {
     case Dc::Type::Memory:
-        s.bitmap = dc->st.bitmap;
+        // The 1 x 1 stock bitmap of a new memory DC is shared: nothing draws on it.
+        s.bitmap = dc->st.bitmap && !dc->st.bitmap->stock ? dc->st.bitmap : nullptr;
         if (s.bitmap) {
             s.image = &s.bitmap->image;
             s.mono = s.bitmap->mono;

@@ -151,3 +151,15 @@ TEST(Objects, HandlesThatAreNotObjectsAreRefused)
     EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 4, 4, bogus, 0, 0, SRCCOPY));
     EXPECT_EQ(CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
 }
+
+TEST(Objects, TheStockBitmapOfANewMemoryDcIsNotDrawnOn)
+{
+    HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetCurrentObject(a, OBJ_BITMAP), GetCurrentObject(b, OBJ_BITMAP)); // shared
+    PatBlt(a, 0, 0, 1, 1, WHITENESS);
+    SetPixel(a, 0, 0, RGB(255, 255, 255));
+    HBITMAP stock = static_cast<HBITMAP>(GetCurrentObject(b, OBJ_BITMAP));
+    EXPECT_EQ(mfc_internal::imageFromBitmap(stock).pixel(0, 0), qRgb(0, 0, 0));
+    DeleteDC(a);
+    DeleteDC(b);
+}

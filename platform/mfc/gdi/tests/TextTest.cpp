@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 using gdi_test::Canvas;
@@ -315,4 +316,23 @@ TEST(DrawText, RightAlignment)
     EXPECT_GE(ink.right(), 96);
     EXPECT_LE(ink.right(), 99);
     EXPECT_NEAR(ink.left(), 100 - 38, 2);
+}
+
+TEST(Text, WorkerThreadsMeasureAndDrawAlike)
+{
+    auto render = [](SIZE* extent, QImage* out) {
+        TextCanvas canvas(120, 40);
+        *extent = canvas.extent("Thumbnail 01");
+        RECT r { 0, 0, 120, 40 };
+        DrawText(canvas.dc(), "Thumbnail 01", -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        *out = canvas.image();
+    };
+    SIZE here {}, there {};
+    QImage a, b;
+    render(&here, &a);
+    std::thread worker(render, &there, &b);
+    worker.join();
+    EXPECT_EQ(here.cx, there.cx);
+    EXPECT_EQ(here.cy, there.cy);
+    EXPECT_EQ(a, b);
 }
