@@ -64,6 +64,18 @@ struct TrackReadInfo {
     long bytesWritten = 0;
 };
 
+// What a drive can read with the blocks of a disc (getReadCapabilities), tested on the disc.
+enum ReadCapability : unsigned long {
+    RC_AUDIO_PW_RAW = 0x001, // raw P-W sub-channel (96 bytes) with audio blocks
+    RC_AUDIO_RW_COOKED = 0x002, // de-interleaved R-W with audio blocks
+    RC_AUDIO_PQ_BCD = 0x008, // formatted Q (16 bytes) with audio blocks, numbers in BCD
+    RC_AUDIO_PQ_HEX = 0x010, // formatted Q with audio blocks, binary numbers
+    RC_DATA_PW_RAW = 0x020,
+    RC_DATA_RW_COOKED = 0x040,
+    RC_DATA_PQ_BCD = 0x100,
+    RC_DATA_PQ_HEX = 0x200,
+};
+
 // The span of a read job, for progress reports.
 struct ReadProgressRange {
     int trackCount = 0;
@@ -220,7 +232,63 @@ public:
     // Read side: the helpers that the operations above share (toc decoding, track analysis,
     // image building, the verified audio path) are declared here and live in engine/read/.
 
+    // READ TOC format 0: the tracks and the lead-out; new[] array or null.
+    CdTocEntry* getTocGeneric(int* count);
+    // The toc table, one log line per entry, at `level`.
+    void printCdToc(const CdTocEntry* toc, int count, int level);
+    // 0 CD-TEXT stored in the toc (or none usable), 1 none found or refused.
+    int readCdTextData(Toc* toc);
+
+    // The mode of a data sector from its 2340 bytes after the sync pattern; MODE0 when the
+    // header names no data mode.
+    static TrackData::Mode sectorMode(const unsigned char* headerAndData);
+    // Index marks and the next track's pre-gap by binary search through getTrackIndex.
+    int analyzeTrackSearch(TrackData::Mode mode, int trackNr, long start, long end, MsfTime* indexPositions,
+        int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl);
+    // The same from the Q sub-channel read block by block; 1 when it cannot be read.
+    int analyzeTrackScan(TrackData::Mode mode, int trackNr, long start, long end, MsfTime* indexPositions,
+        int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl);
+    // The catalog number most often found in the Q sub-channel of the range's first blocks
+    // (14 bytes with the terminating NUL; empty when none); 1 when it cannot be read.
+    int readCatalogScan(char* catalog, long start, long end);
+
+    // The toc of an image whose tracks were read as `infos` (count + 1 with the lead-out).
+    Toc* buildToc(TrackReadInfo* infos, int infoCount, bool zeroFirstPregap);
+    // The file a track of readDiskToc refers to: one per run of audio tracks, one per data track.
+    static std::string trackFileName(
+        int trackIndex, const CdTocEntry* toc, int trackCount, const char* base, const char* extension);
+    // 1 when the configured sub-channel reading is possible for tracks of that mode.
+    int checkSubChanReadCaps(TrackData::Mode mode, unsigned long capabilities) const;
+    // Reads audio blocks with the sub-channel kind into `buffer` in the wanted sample order and
+    // follows tracks, indexes and ISRCs of the range being read; returns `count`.
+    long audioRead(
+        TrackData::SubChannelMode kind, int bigEndian, unsigned char* buffer, long block, long count);
+    // readAudioRangeStream through the verification library.
+    int readAudioRangeParanoia(ReadProgressRange* range, int fd, long start, long end, int firstTrack,
+        int lastTrack, TrackReadInfo* infos);
+    // The verification library's reads: audioRead of `count` blocks in the order the library
+    // is given samples.
+    void paranoiaRead(unsigned char* buffer, long block, long count);
+    // Verification level 0-3 (other values count as 3).
+    void setParanoiaMode(int level);
+    int paranoiaMode() const { return paranoiaMode_; }
+    // Read speed in x for the next speed selection; below 1 the drive's maximum.
+    void setReadSpeed(int factor) { readSpeed_ = factor < 1 ? 0 : factor; }
+
 protected:
+    // Toc, modes and file names of the tracks of a session, shared by readDiskToc and readDisk;
+    // null after a logged failure.
+    TrackReadInfo* prepareTrackInfos(int session, const char* fileName, bool perTrackNames, const char* where,
+        CdTocEntry** toc, int* trackCount);
+    void resetAudioReadState(
+        ReadProgressRange* range, long start, long end, int firstTrack, int lastTrack, TrackReadInfo* infos);
+    // The unreadable-audio verdict of an audio range once it is read: 0, or 1 after a logged error.
+    int audioReadOutcome(const char* where);
+    // The audio range being read and its track infos (audioRead keeps them up to date).
+    TrackReadInfo* audioReadInfos_ = nullptr;
+    long audioRangeStart_ = 0;
+    long audioRangeEnd_ = 0;
+
     // State of an audio read in progress.
     struct AudioReadState {
         ReadProgressRange* range = nullptr;
