@@ -100,3 +100,34 @@ function(suite_write_manifests)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${fuzzers}\n")
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benches.txt CONTENT "${benches}\n")
 endfunction()
+
+# suite_add_resources(<target> <script.rc> [INCLUDE <dirs...>])
+# Compiles a resource script with tools/rescomp into C++ tables and links them into
+# <target>; LoadString, LoadMenu, dialog creation and FindResource then find them.
+# A library passes the tables on to everything that links it.
+function(suite_add_resources target script)
+  cmake_parse_arguments(R "" "" "INCLUDE" ${ARGN})
+  get_filename_component(abs ${script} ABSOLUTE)
+  get_filename_component(base ${script} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${base}_rc.cpp)
+  set(args)
+  foreach(d ${R_INCLUDE})
+    get_filename_component(dabs ${d} ABSOLUTE)
+    list(APPEND args -I ${dabs})
+  endforeach()
+  add_custom_command(OUTPUT ${out}
+    COMMAND rescomp ${abs} -o ${out} -d ${out}.d ${args}
+    DEPENDS rescomp ${abs}
+    DEPFILE ${out}.d
+    COMMENT "Compiling resource script ${script}"
+    VERBATIM)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_sources(${target} PRIVATE ${out})
+  else()
+    # The tables register themselves from a static object: link them whole.
+    add_library(${target}_resources STATIC ${out})
+    target_link_libraries(${target}_resources PRIVATE platform_mfc)
+    target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_resources>")
+  endif()
+endfunction()

@@ -1,0 +1,59 @@
+#pragma once
+// Test stand-ins of the window layer: scripted message boxes, menu choices and file
+// dialogs, recorded shell calls, and file drops made by hand. Programs never call these.
+#include "platform/mfc/WinUser.h"
+
+#include <string>
+#include <vector>
+
+namespace mfc_testing {
+
+struct MessageBoxCall {
+    std::string text;
+    std::string caption;
+    UINT flags;
+};
+
+// From now on message boxes are not shown: each returns the next answer (the default
+// button when the answers run out) and is recorded.
+void scriptMessageBoxes(const std::vector<int>& answers);
+std::vector<MessageBoxCall> messageBoxCalls();
+void stopScriptingMessageBoxes();
+
+// The buttons a message box of these flags shows, in order, with the result each gives.
+struct BoxButton {
+    int id;
+    std::string text;
+};
+std::vector<BoxButton> messageBoxButtons(UINT flags);
+
+// The next TrackPopupMenu calls choose these commands (0 = dismissed); a command that is
+// not an enabled item of the menu counts as dismissed.
+void scriptMenuChoices(const std::vector<UINT>& commands);
+
+// File and folder dialogs: the next DoModal / browse returns these paths (an empty list
+// = the user cancelled).
+void scriptFileDialogs(const std::vector<std::vector<std::string>>& answers);
+// The titles and filters of the dialogs shown while scripted.
+struct FileDialogCall {
+    bool open;
+    std::string title;
+    std::string filter;
+    UINT flags;
+};
+std::vector<FileDialogCall> fileDialogCalls();
+
+// ShellExecute, WinExec and PlaySound record what they would start instead (null: real).
+struct ShellCall {
+    std::string verb;
+    std::string file;
+    std::string params;
+    std::string dir;
+    int show;
+};
+void recordShellCalls(std::vector<ShellCall>* sink);
+
+// A drop of these files, as WM_DROPFILES carries it.
+HDROP makeDrop(const std::vector<std::string>& files, POINT point);
+
+} // namespace mfc_testing

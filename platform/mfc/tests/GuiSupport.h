@@ -1,0 +1,52 @@
+#pragma once
+// Helpers of the window-layer tests.
+#include "platform/mfc/WindowSurface.h"
+#include "platform/mfc/afx.h"
+#include "platform/mfc/mfctesting.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <functional>
+
+#include <ostream>
+
+inline void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+namespace gui_test {
+
+// Runs the event loop until done() holds or the time is up.
+inline bool pumpUntil(const std::function<bool()>& done, int ms = 2000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+inline void pump(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+inline QWidget* widget(HWND h) { return mfc_internal::widgetFor(h); }
+inline QWidget* widget(CWnd* w) { return w ? mfc_internal::widgetFor(w->m_hWnd) : nullptr; }
+
+// Control rectangle in its dialog's client coordinates.
+inline CRect clientRectOf(CWnd* dialog, int id)
+{
+    CRect r;
+    dialog->GetDlgItem(id)->GetWindowRect(&r);
+    dialog->ScreenToClient(&r);
+    return r;
+}
+
+} // namespace gui_test

@@ -1,0 +1,67 @@
+// Shows the test dialog as a program would, for screenshots under Xvfb:
+//   xvfb-run -s "-screen 0 800x600x24" build/test/platform/mfc/mfc_demo shot.png
+// With a file name the window is saved to it and the program ends.
+#include "platform/mfc/afx.h"
+#include "platform/mfc/tests/resource.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+class CDemoDlg : public CDialog {
+public:
+    CDemoDlg()
+        : CDialog(IDD_TEST)
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        CComboBox* kind = (CComboBox*)GetDlgItem(IDC_KIND);
+        kind->AddString("VCD");
+        kind->AddString("SVCD");
+        kind->SetCurSel(1);
+        CheckRadioButton(IDC_RADIO1, IDC_RADIO3, IDC_RADIO2);
+        SetDlgItemText(IDC_NAME, "My movies");
+        SetDlgItemInt(IDC_COUNT, 3);
+        m_list.SubclassDlgItem(IDC_LIST, this);
+        m_list.InsertColumn(0, "  Track", LVCFMT_LEFT, 60);
+        m_list.InsertColumn(1, "  Name", LVCFMT_LEFT, 120);
+        m_list.InsertItem(0, "1");
+        m_list.SetItemText(0, 1, "intro.mpg");
+        m_list.InsertItem(1, "2");
+        m_list.SetItemText(1, 1, "holiday.mpg");
+        SendDlgItemMessage(IDC_PROGRESS, PBM_SETPOS, 40);
+        CenterWindow();
+        return TRUE;
+    }
+    CListCtrl m_list;
+};
+
+class CDemoApp : public CWinApp {
+public:
+    BOOL InitInstance() override
+    {
+        CDemoDlg dlg;
+        m_pMainWnd = &dlg;
+        if (__argc > 1) {
+            QString out = QString::fromLocal8Bit(__argv[1]);
+            QTimer::singleShot(500, [&dlg, out] {
+                QWidget* w = QApplication::activeWindow();
+                if (!w) {
+                    for (QWidget* t : QApplication::topLevelWidgets())
+                        if (t->isVisible())
+                            w = t;
+                }
+                if (w)
+                    w->screen()->grabWindow(0).save(out);
+                dlg.EndDialog(IDOK);
+            });
+        }
+        dlg.DoModal();
+        return FALSE;
+    }
+};
+
+CDemoApp theApp;
