@@ -52,44 +52,6 @@ CWinApp* g_app = nullptr;
 
 // ---------------------------------------------------------------- message boxes
 
-namespace {
-struct Scripted {
-    std::mutex lock;
-    std::deque<int> answers;
-    std::vector<mfc_testing::MessageBoxCall> calls;
-    bool active = false;
-};
-Scripted& scripted()
-{
-    static Scripted s;
-    return s;
-}
-} // namespace
-
-void mfc_testing::scriptMessageBoxes(const std::vector<int>& answers)
-{
-    Scripted& s = scripted();
-    std::lock_guard<std::mutex> g(s.lock);
-    s.answers.assign(answers.begin(), answers.end());
-    s.calls.clear();
-    s.active = true;
-}
-
-std::vector<mfc_testing::MessageBoxCall> mfc_testing::messageBoxCalls()
-{
-    Scripted& s = scripted();
-    std::lock_guard<std::mutex> g(s.lock);
-    return s.calls;
-}
-
-void mfc_testing::stopScriptingMessageBoxes()
-{
-    Scripted& s = scripted();
-    std::lock_guard<std::mutex> g(s.lock);
-    s.active = false;
-    s.answers.clear();
-}
-
 std::vector<mfc_testing::BoxButton> mfc_testing::messageBoxButtons(UINT flags)
 {
     switch (flags & MB_TYPEMASK) {
@@ -160,21 +122,6 @@ QMessageBox* mfc_internal::buildMessageBox(HWND owner, LPCSTR text, LPCSTR capti
 // thread with the owner disabled while it is up.
 int mfcMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags)
 {
-    {
-        Scripted& s = scripted();
-        std::lock_guard<std::mutex> g(s.lock);
-        if (s.active) {
-            s.calls.push_back({ text ? text : "", caption ? caption : "", flags });
-            if (s.answers.empty()) {
-                std::vector<mfc_testing::BoxButton> b = mfc_testing::messageBoxButtons(flags);
-                size_t def = ((flags & MB_DEFMASK) >> 8);
-                return b[def < b.size() ? def : 0].id;
-            }
-            int a = s.answers.front();
-            s.answers.pop_front();
-            return a;
-        }
-    }
     int result = IDCANCEL;
     std::string t = text ? text : "", c = caption ? caption : "Error";
     runOnGuiThread([&] {
@@ -204,7 +151,7 @@ int AfxMessageBox(LPCTSTR text, UINT type, UINT)
     HWND owner = GetActiveWindow();
     if (!owner && main)
         owner = main->m_hWnd;
-    return mfcMessageBox(owner, text, AfxGetAppName(), type);
+    return ::MessageBox(owner, text, AfxGetAppName(), type);
 }
 
 int AfxMessageBox(UINT textId, UINT type, UINT)
@@ -377,7 +324,7 @@ LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, 
     if (it == names.end()) {
         WNDCLASS wc {};
         wc.style = classStyle;
-        wc.lpfnWndProc = nullptr;
+        wc.lpfnWndProc = mfc_internal::defWindowProc;
         wc.hCursor = cursor;
         wc.hbrBackground = background;
         wc.hIcon = icon;

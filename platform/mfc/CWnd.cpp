@@ -108,8 +108,8 @@ void attachCreatingWindow(HWND hwnd)
         return;
     wnd->m_hWnd = hwnd;
     w->wnd = wnd;
-    CWndInternals::super(wnd) = w->proc;
-    w->proc = AfxWndProc;
+    CWndInternals::super(wnd) = procOf(hwnd);
+    setProc(hwnd, AfxWndProc);
 }
 
 void forgetTemporary(CWnd* wnd)
@@ -261,8 +261,8 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     Window* w = find(hwnd);
     if (!w)
         return FALSE;
-    WNDPROC old = w->proc;
-    w->proc = AfxWndProc;
+    WNDPROC old = procOf(hwnd);
+    setProc(hwnd, AfxWndProc);
     if (!m_pfnSuper)
         m_pfnSuper = old;
     return TRUE;
@@ -278,7 +278,7 @@ HWND CWnd::UnsubclassWindow()
 {
     Window* w = find(m_hWnd);
     if (w && m_pfnSuper) {
-        w->proc = m_pfnSuper;
+        setProc(m_hWnd, m_pfnSuper);
         m_pfnSuper = nullptr;
     }
     return Detach();
@@ -305,14 +305,22 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
         className, exStyle };
     if (!PreCreateWindow(cs))
         return FALSE;
-    const char* cls = cs.lpszClass ? cs.lpszClass : "AfxWnd";
-    if (!findClass(cls) && !IS_INTRESOURCE(cls)) {
-        // Plain windows of the class library.
+    const char* cls = cs.lpszClass && !IS_INTRESOURCE(cs.lpszClass) ? cs.lpszClass : "AfxWnd";
+    DWORD ws = (DWORD)cs.style;
+    int px = cs.x, py = cs.y, pcx = cs.cx, pcy = cs.cy;
+    if (px == CW_USEDEFAULT)
+        px = py = 0;
+    if (pcx == CW_USEDEFAULT) {
+        pcx = 400;
+        pcy = 300;
     }
+    int id = (ws & WS_CHILD) ? (int)(intptr_t)cs.hMenu : 0;
     g_creating = this;
-    HWND h = ::CreateWindowEx(cs.dwExStyle, cls, cs.lpszName, (DWORD)cs.style, cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent,
-        cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    HWND h = createWindow(cs.dwExStyle, cls, cs.lpszName ? cs.lpszName : "", ws, QRect(px, py, pcx, pcy),
+        cs.hwndParent, id, cs.lpCreateParams);
     g_creating = nullptr;
+    if (h && !(ws & WS_CHILD) && cs.hMenu)
+        ::SetMenu(h, cs.hMenu);
     if (!h) {
         m_hWnd = nullptr;
         return FALSE;
@@ -355,7 +363,7 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_NCDESTROY) {
         Window* w = find(hwnd);
         if (w && w->wnd == wnd) {
-            w->proc = CWndInternals::super(wnd) ? CWndInternals::super(wnd) : w->classProc;
+            setProc(hwnd, CWndInternals::super(wnd) ? CWndInternals::super(wnd) : w->classProc);
             w->wnd = nullptr;
             wnd->m_hWnd = nullptr;
             wnd->PostNcDestroy();
@@ -721,6 +729,10 @@ BOOL CWnd::ModifyStyle(HWND hwnd, DWORD remove, DWORD add, UINT flags)
     if (s == n)
         return FALSE;
     ::SetWindowLong(hwnd, GWL_STYLE, (LONG)n);
+    if (Window* w = find(hwnd)) {
+        w->style = n;
+        applyStyle(w);
+    }
     if (flags)
         ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
     return TRUE;
@@ -733,6 +745,10 @@ BOOL CWnd::ModifyStyleEx(HWND hwnd, DWORD remove, DWORD add, UINT flags)
     if (s == n)
         return FALSE;
     ::SetWindowLong(hwnd, GWL_EXSTYLE, (LONG)n);
+    if (Window* w = find(hwnd)) {
+        w->exStyle = n;
+        applyStyle(w);
+    }
     if (flags)
         ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
     return TRUE;
@@ -742,7 +758,12 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) { return ModifyStyle
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) { return ModifyStyleEx(m_hWnd, remove, add, flags); }
 
 int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
-int CWnd::SetDlgCtrlID(int id) { return (int)::SetWindowLong(m_hWnd, GWL_ID, id); }
+int CWnd::SetDlgCtrlID(int id)
+{
+    if (Window* w = find(m_hWnd))
+        w->id = id;
+    return (int)::SetWindowLong(m_hWnd, GWL_ID, id);
+}
 CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
 void CWnd::GetDlgItem(int id, HWND* out) const { *out = ::GetDlgItem(m_hWnd, id); }
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
@@ -854,8 +875,7 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSy
 
 int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
 {
-    extern int mfcMessageBox(HWND, LPCSTR, LPCSTR, UINT);
-    return mfcMessageBox(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
+    return ::MessageBox(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
 }
 
 BOOL CWnd::EnableToolTips(BOOL) { return TRUE; }
@@ -876,7 +896,7 @@ void CWnd::OnNcDestroy()
     HWND h = m_hWnd;
     Window* w = find(h);
     if (w && w->wnd == this) {
-        w->proc = m_pfnSuper ? m_pfnSuper : w->classProc;
+        setProc(h, m_pfnSuper ? m_pfnSuper : w->classProc);
         w->wnd = nullptr;
     }
     m_hWnd = nullptr;

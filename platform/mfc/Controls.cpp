@@ -517,6 +517,9 @@ LRESULT defWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_NCCREATE:
         return TRUE;
+    case WM_NCDESTROY:
+        releaseWindow(hwnd);
+        return 0;
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
         if (w->widget && !(w->style & WS_CHILD))
@@ -642,7 +645,7 @@ LRESULT dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (!w)
         return 0;
     if (w->dlgProc) {
-        w->msgResult = 0;
+        ::SetWindowLongPtr(hwnd, DWL_MSGRESULT, 0);
         INT_PTR r = w->dlgProc(hwnd, msg, wParam, lParam);
         if (r) {
             switch (msg) {
@@ -657,8 +660,7 @@ LRESULT dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             case WM_CTLCOLORSTATIC:
                 return r;
             default:
-                w = find(hwnd);
-                return w ? w->msgResult : 0;
+                return ::GetWindowLongPtr(hwnd, DWL_MSGRESULT);
             }
         }
         w = find(hwnd);
@@ -847,6 +849,7 @@ static LRESULT buttonProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     case BM_SETSTYLE: {
         // The low style bits change; the widget's kind stays.
         w->style = (w->style & ~0xFFFFu) | ((DWORD)wParam & 0xFFFF);
+        storeStyle(w);
         applyStyle(w);
         if (LOWORD(lParam) && w->widget)
             w->widget->update();
@@ -1042,6 +1045,7 @@ static LRESULT editProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
             w->style |= ES_READONLY;
         else
             w->style &= ~ES_READONLY;
+        storeStyle(w);
         applyStyle(w);
         return TRUE;
     case EM_GETMODIFY:

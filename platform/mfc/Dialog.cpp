@@ -271,8 +271,8 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
     w->kind = Kind::Dialog;
     if (w->classProc == defWindowProc) {
         // A registered class for a dialog gets the dialog manager's behaviour.
-        if (w->proc == w->classProc)
-            w->proc = dialogProc;
+        if (procOf(hwnd) == w->classProc)
+            setProc(hwnd, dialogProc);
         w->classProc = dialogProc;
     }
     w->dlgProc = proc;

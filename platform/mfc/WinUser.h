@@ -5,12 +5,6 @@
 #include "platform/mfc/WinUserDefs.h"
 #include "platform/mfc/afxtypes.h"
 
-#ifndef CALLBACK
-#define CALLBACK
-#endif
-#ifndef WINAPI
-#define WINAPI
-#endif
 typedef int* LPINT;
 struct IMAGEINFO {
     HBITMAP hbmImage;
@@ -19,9 +13,7 @@ struct IMAGEINFO {
     int Unused2;
     RECT rcImage;
 };
-typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 typedef int (*PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 typedef int (*PFNTVCOMPARE)(LPARAM, LPARAM, LPARAM);
 struct _TREEITEM;
@@ -29,18 +21,6 @@ typedef _TREEITEM* HTREEITEM;
 struct _IMAGELIST;
 typedef _IMAGELIST* HIMAGELIST;
 
-#ifndef SUITE_MSG_DEFINED
-#define SUITE_MSG_DEFINED
-struct MSG {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    DWORD time;
-    POINT pt;
-};
-typedef MSG* LPMSG;
-#endif
 
 struct NMHDR {
     HWND hwndFrom;
@@ -49,18 +29,6 @@ struct NMHDR {
 };
 typedef NMHDR* LPNMHDR;
 
-struct CREATESTRUCT {
-    LPVOID lpCreateParams;
-    HINSTANCE hInstance;
-    HMENU hMenu;
-    HWND hwndParent;
-    int cy, cx, y, x;
-    LONG style;
-    LPCSTR lpszName;
-    LPCSTR lpszClass;
-    DWORD dwExStyle;
-};
-typedef CREATESTRUCT* LPCREATESTRUCT;
 
 struct WINDOWPOS {
     HWND hwnd;
@@ -129,18 +97,6 @@ struct ACCEL {
 };
 typedef ACCEL* LPACCEL;
 
-struct WNDCLASS {
-    UINT style;
-    WNDPROC lpfnWndProc;
-    int cbClsExtra;
-    int cbWndExtra;
-    HINSTANCE hInstance;
-    HICON hIcon;
-    HCURSOR hCursor;
-    HBRUSH hbrBackground;
-    LPCSTR lpszMenuName;
-    LPCSTR lpszClassName;
-};
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
 #define CS_DBLCLKS 0x0008
@@ -343,13 +299,12 @@ typedef NMUPDOWN NM_UPDOWN;
 
 // ---- Windows ----
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy,
-    HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
-BOOL RegisterClass(const WNDCLASS* wc);
-BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc);
+
+
+
 int GetClassName(HWND hwnd, LPSTR buf, int max);
-BOOL IsChild(HWND parent, HWND hwnd);
-HWND GetParent(HWND hwnd);
+
+
 HWND SetParent(HWND hwnd, HWND parent);
 HWND GetWindow(HWND hwnd, UINT cmd);
 HWND GetTopWindow(HWND hwnd);
@@ -358,12 +313,12 @@ HWND GetAncestor(HWND hwnd, UINT flags);
 #define GA_PARENT 1
 #define GA_ROOT 2
 #define GA_ROOTOWNER 3
-LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
-LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
-LONG GetWindowLong(HWND hwnd, int index);
-LONG SetWindowLong(HWND hwnd, int index, LONG value);
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+
+
+
+
+
 LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text);
@@ -414,8 +369,8 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName);
 BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data);
 HANDLE GetProp(HWND hwnd, LPCSTR name);
 HANDLE RemoveProp(HWND hwnd, LPCSTR name);
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
-BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme);
 BOOL GetCursorPos(LPPOINT p);
 BOOL SetCursorPos(int x, int y);
@@ -433,7 +388,7 @@ LONG GetMessageTime();
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();
 BOOL IsWindowUnicode(HWND hwnd);
-DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
+
 BOOL AdjustWindowRectEx(LPRECT r, DWORD style, BOOL menu, DWORD exStyle);
 
 // ---- Dialogs ----

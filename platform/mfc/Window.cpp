@@ -21,6 +21,8 @@
 #include <mutex>
 #include <unordered_map>
 
+int mfcMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+
 namespace mfc_internal {
 
 QWidget* cursorTarget = nullptr;
@@ -33,8 +35,6 @@ struct Registry {
     std::unordered_map<HWND, Window*> windows;
     std::unordered_map<const QWidget*, HWND> byWidget;
     std::vector<HWND> topLevels;
-    uintptr_t next = 0x10000;
-    std::map<std::string, ClassInfo> classes;
 };
 
 Registry& reg()
@@ -106,31 +106,100 @@ std::vector<HWND> topLevelWindows()
     return r.topLevels;
 }
 
-const ClassInfo* findClass(const std::string& name)
-{
-    Registry& r = reg();
-    std::lock_guard<std::recursive_mutex> g(r.lock);
-    std::string lower;
-    for (char c : name)
-        lower += (char)tolower((unsigned char)c);
-    auto it = r.classes.find(lower);
-    return it == r.classes.end() ? nullptr : &it->second;
-}
-
-static void addClass(const ClassInfo& info)
-{
-    Registry& r = reg();
-    std::lock_guard<std::recursive_mutex> g(r.lock);
-    std::string lower;
-    for (char c : info.name)
-        lower += (char)tolower((unsigned char)c);
-    r.classes[lower] = info;
-}
-
 bool isGuiThread()
 {
     QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
+}
+
+WNDPROC procOf(HWND hwnd) { return reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hwnd, GWLP_WNDPROC)); }
+
+void setProc(HWND hwnd, WNDPROC proc) { ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)); }
+
+void storeStyle(Window* w)
+{
+    ::SetWindowLongPtr(w->hwnd, GWL_STYLE, (LONG)w->style);
+    ::SetWindowLongPtr(w->hwnd, GWL_EXSTYLE, (LONG)w->exStyle);
+}
+
+LRESULT dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!find(hwnd))
+        return 0;
+    WNDPROC p = procOf(hwnd);
+    return p ? p(hwnd, msg, wParam, lParam) : 0;
+}
+
+LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (isGuiThread())
+        return dispatch(hwnd, msg, wParam, lParam);
+    return ::SendMessage(hwnd, msg, wParam, lParam);
+}
+
+bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return find(hwnd) && ::PostMessage(hwnd, msg, wParam, lParam);
+}
+
+namespace {
+
+const UINT WM_RUN_ON_GUI = WM_APP + 0x3F00;
+HWND g_helper = nullptr;
+std::atomic<bool> g_pumpScheduled { false };
+
+LRESULT helperProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_RUN_ON_GUI) {
+        (*reinterpret_cast<const std::function<void()>*>(wParam))();
+        return 0;
+    }
+    return ::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void pumpNow();
+
+void schedulePump(int delay)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (delay > 0) {
+        QMetaObject::invokeMethod(app, [delay] { QTimer::singleShot(delay, [] { pumpNow(); }); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!g_pumpScheduled.exchange(true))
+        QMetaObject::invokeMethod(app, [] { pumpNow(); }, Qt::QueuedConnection);
+}
+
+// The GUI thread's queue (posted messages, messages sent from other threads, timers)
+// drained from Qt's event loop, nested modal loops included.
+void pumpNow()
+{
+    g_pumpScheduled = false;
+    platform::PumpResult r = platform::PumpWaitingMessages([](MSG& m) { return m.hwnd && preTranslate(m); });
+    if (r.msToNextTimer != INFINITE)
+        schedulePump((int)std::min<DWORD>(r.msToNextTimer, 60000) + 1);
+}
+
+} // namespace
+
+void setupGuiThread()
+{
+    static bool done = false;
+    if (done || !QCoreApplication::instance() || !isGuiThread())
+        return;
+    done = true;
+    platform::SetThreadWakeHook([] { schedulePump(0); });
+    // A real box, unless someone (a test's script) installed a handler already.
+    platform::MessageBoxHandler previous = platform::SetMessageBoxHandler(mfcMessageBox);
+    if (previous)
+        platform::SetMessageBoxHandler(previous);
+    platform::WindowRegistration reg;
+    reg.proc = helperProc;
+    reg.parent = HWND_MESSAGE;
+    g_helper = platform::RegisterWindow(reg);
+    schedulePump(0);
 }
 
 void runOnGuiThread(const std::function<void()>& fn)
@@ -140,79 +209,13 @@ void runOnGuiThread(const std::function<void()>& fn)
         fn();
         return;
     }
+    // Through the core's queue: the GUI thread serves it even inside a modal loop or while
+    // it waits in SendMessage itself.
+    if (g_helper) {
+        ::SendMessage(g_helper, WM_RUN_ON_GUI, reinterpret_cast<WPARAM>(&fn), 0);
+        return;
+    }
     QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
-}
-
-LRESULT dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    Window* w = find(hwnd);
-    if (!w || !w->proc)
-        return 0;
-    return w->proc(hwnd, msg, wParam, lParam);
-}
-
-LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (isGuiThread())
-        return dispatch(hwnd, msg, wParam, lParam);
-    LRESULT r = 0;
-    runOnGuiThread([&] { r = dispatch(hwnd, msg, wParam, lParam); });
-    return r;
-}
-
-namespace {
-// Delivers posted window messages on the GUI thread, in order.
-class PostedMessage : public QEvent {
-public:
-    static QEvent::Type type()
-    {
-        static int t = QEvent::registerEventType();
-        return (QEvent::Type)t;
-    }
-    explicit PostedMessage(const MSG& m)
-        : QEvent(type())
-        , msg(m)
-    {
-    }
-    MSG msg;
-};
-
-class Poster : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != PostedMessage::type())
-            return QObject::event(e);
-        MSG m = static_cast<PostedMessage*>(e)->msg;
-        if (!find(m.hwnd))
-            return true;
-        if (!preTranslate(m))
-            dispatch(m.hwnd, m.message, m.wParam, m.lParam);
-        return true;
-    }
-};
-
-Poster* poster()
-{
-    static Poster* p = nullptr;
-    if (!p && QCoreApplication::instance()) {
-        p = new Poster;
-        p->moveToThread(QCoreApplication::instance()->thread());
-    }
-    return p;
-}
-} // namespace
-
-bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (!find(hwnd))
-        return false;
-    Poster* p = poster();
-    if (!p)
-        return false;
-    MSG m { hwnd, msg, wParam, lParam, messageTime(), { g_lastPos.x(), g_lastPos.y() } };
-    QCoreApplication::postEvent(p, new PostedMessage(m));
-    return true;
 }
 
 bool preTranslate(MSG& m)
@@ -746,11 +749,14 @@ static Kind kindOf(const std::string& cls)
 HWND createWindow(DWORD exStyle, const std::string& className, const std::string& text, DWORD style, QRect rect,
     HWND parent, int id, LPVOID param, HWND owner)
 {
+    setupGuiThread();
     Registry& r = reg();
     auto* w = new Window;
-    const ClassInfo* ci = findClass(className);
-    w->className = ci ? ci->name : className;
-    w->kind = ci ? ci->kind : kindOf(className);
+    Kind kind = kindOf(className);
+    WNDCLASS wc {};
+    bool registered = kind == Kind::Generic && !className.empty() && ::GetClassInfo(nullptr, className.c_str(), &wc);
+    w->className = className;
+    w->kind = kind;
     w->style = style;
     w->exStyle = exStyle;
     w->id = (style & WS_CHILD) ? id : 0;
@@ -758,11 +764,11 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     w->owner = (style & WS_CHILD) ? nullptr : (owner ? owner : parent);
     w->text = text;
     w->isDialog = w->kind == Kind::Dialog;
-    if (ci) {
-        w->classProc = ci->proc;
-        w->classCursor = ci->cursor;
-        w->classBackground = ci->background;
-        w->classStyle = ci->style;
+    if (registered) {
+        w->classProc = wc.lpfnWndProc ? wc.lpfnWndProc : defWindowProc;
+        w->classCursor = wc.hCursor;
+        w->classBackground = wc.hbrBackground;
+        w->classStyle = wc.style;
     } else if (w->kind == Kind::Dialog) {
         w->classProc = dialogProc;
         w->classStyle = CS_DBLCLKS | CS_SAVEBITS;
@@ -773,11 +779,25 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
         w->classProc = controlProc;
         w->classStyle = CS_DBLCLKS;
     }
-    w->proc = w->classProc;
+    // The core's registry gives the handle: SendMessage, PostMessage, timers and
+    // GetWindowLong reach the window through it from any thread.
+    platform::WindowRegistration regn;
+    regn.proc = w->classProc;
+    regn.defProc = defWindowProc;
+    regn.object = w;
+    regn.parent = (style & WS_CHILD) ? w->parent : w->owner;
+    regn.style = style;
+    regn.exStyle = exStyle;
+    regn.id = w->id;
+    regn.instance = AfxGetInstanceHandle();
+    regn.extraBytes = (int)sizeof(LONG_PTR) * 2; // DWL_MSGRESULT and a spare word for dialogs
+    w->hwnd = platform::RegisterWindow(regn);
+    if (!w->hwnd) {
+        delete w;
+        return nullptr;
+    }
     {
         std::lock_guard<std::recursive_mutex> g(r.lock);
-        w->hwnd = reinterpret_cast<HWND>(r.next);
-        r.next += 4;
         r.windows[w->hwnd] = w;
         if (Window* p = w->parent ? find(w->parent) : nullptr)
             p->children.push_back(w->hwnd);
@@ -808,8 +828,9 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     // A hook lets CWnd::CreateEx attach its object before WM_NCCREATE arrives.
     extern void attachCreatingWindow(HWND);
     attachCreatingWindow(hwnd);
-    if (!dispatch(hwnd, WM_NCCREATE, 0, (LPARAM)&cs) && find(hwnd) && find(hwnd)->proc != defWindowProc) {
-        // WM_NCCREATE answers TRUE through the default procedure; FALSE fails the creation.
+    if (!dispatch(hwnd, WM_NCCREATE, 0, (LPARAM)&cs)) {
+        destroyWindow(hwnd);
+        return nullptr;
     }
     if (!find(hwnd))
         return nullptr;
@@ -838,44 +859,25 @@ void destroyWindow(HWND hwnd)
         w->widget->hide();
     if (w->modalLoop)
         w->modalLoop->exit(0);
-    dispatch(hwnd, WM_DESTROY, 0, 0);
-    w = find(hwnd);
-    if (!w)
-        return;
-    std::vector<HWND> kids = w->children;
-    for (HWND k : kids)
-        destroyWindow(k);
-    // Owned top-level windows go with their owner.
-    for (HWND t : topLevelWindows()) {
-        Window* tw = find(t);
-        if (tw && tw->owner == hwnd)
-            destroyWindow(t);
-    }
-    w = find(hwnd);
-    if (!w)
-        return;
-    // A window's menus go with it.
-    if (w->systemMenu)
-        DestroyMenu(w->systemMenu);
-    if (w->menu && !(w->style & WS_CHILD))
-        DestroyMenu(w->menu);
-    w->systemMenu = w->menu = nullptr;
-    for (auto& [id, timer] : w->timers)
-        delete timer;
-    w->timers.clear();
-    if (g_capture == hwnd) {
-        g_capture = nullptr;
-        if (w->widget)
-            w->widget->releaseMouse();
-    }
-    dispatch(hwnd, WM_NCDESTROY, 0, 0);
+    // The core sends WM_DESTROY, destroys the children and owned windows, sends
+    // WM_NCDESTROY (where releaseWindow forgets the record) and forgets the handle.
+    if (!::DestroyWindow(hwnd))
+        releaseWindow(hwnd);
+}
+
+void releaseWindow(HWND hwnd)
+{
     Registry& r = reg();
+    Window* w;
     QWidget* widget = nullptr;
     CWnd* temporary = nullptr;
     {
         std::lock_guard<std::recursive_mutex> g(r.lock);
-        w = r.windows[hwnd];
-        r.windows.erase(hwnd);
+        auto it = r.windows.find(hwnd);
+        if (it == r.windows.end())
+            return;
+        w = it->second;
+        r.windows.erase(it);
         if (Window* p = w->parent ? (r.windows.count(w->parent) ? r.windows[w->parent] : nullptr) : nullptr)
             p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd), p->children.end());
         r.topLevels.erase(std::remove(r.topLevels.begin(), r.topLevels.end(), hwnd), r.topLevels.end());
@@ -884,6 +886,18 @@ void destroyWindow(HWND hwnd)
             r.byWidget.erase(widget);
         temporary = w->temporary;
     }
+    if (w->modalLoop)
+        w->modalLoop->exit(0);
+    // A window's menus go with it.
+    if (w->systemMenu)
+        DestroyMenu(w->systemMenu);
+    if (w->menu && !(w->style & WS_CHILD))
+        DestroyMenu(w->menu);
+    if (g_capture == hwnd) {
+        g_capture = nullptr;
+        if (widget)
+            widget->releaseMouse();
+    }
     if (w->host)
         w->host->detachRecord();
     if (widget) {
@@ -891,20 +905,11 @@ void destroyWindow(HWND hwnd)
         // The widget may be inside one of its own event handlers right now.
         widget->deleteLater();
     }
+    platform::SetWindowObject(hwnd, nullptr);
     extern void forgetTemporary(CWnd*);
     if (temporary)
         forgetTemporary(temporary);
     delete w;
-}
-
-void registerBuiltinClass(const std::string& name, Kind kind, WNDPROC proc)
-{
-    ClassInfo c;
-    c.name = name;
-    c.kind = kind;
-    c.proc = proc;
-    c.style = CS_DBLCLKS;
-    addClass(c);
 }
 
 } // namespace mfc_internal
@@ -912,37 +917,6 @@ void registerBuiltinClass(const std::string& name, Kind kind, WNDPROC proc)
 using namespace mfc_internal;
 
 // ---------------------------------------------------------------- Win32 window functions
-
-BOOL RegisterClass(const WNDCLASS* wc)
-{
-    if (!wc || !wc->lpszClassName)
-        return FALSE;
-    ClassInfo c;
-    c.name = wc->lpszClassName;
-    c.kind = Kind::Generic;
-    c.proc = wc->lpfnWndProc ? wc->lpfnWndProc : defWindowProc;
-    c.style = wc->style;
-    c.cursor = wc->hCursor;
-    c.background = wc->hbrBackground;
-    c.icon = wc->hIcon;
-    addClass(c);
-    return TRUE;
-}
-
-BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* wc)
-{
-    const ClassInfo* c = className ? findClass(className) : nullptr;
-    if (!c || !wc)
-        return FALSE;
-    *wc = WNDCLASS {};
-    wc->style = c->style;
-    wc->lpfnWndProc = c->proc;
-    wc->hCursor = c->cursor;
-    wc->hbrBackground = c->background;
-    wc->hIcon = c->icon;
-    wc->lpszClassName = c->name.c_str();
-    return TRUE;
-}
 
 int GetClassName(HWND hwnd, LPSTR buf, int max)
 {
@@ -955,41 +929,6 @@ int GetClassName(HWND hwnd, LPSTR buf, int max)
     return n;
 }
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy,
-    HWND parent, HMENU menuOrId, HINSTANCE, LPVOID param)
-{
-    if (!className)
-        return nullptr;
-    int id = (style & WS_CHILD) ? (int)(intptr_t)menuOrId : 0;
-    if (x == (int)0x80000000)
-        x = y = 0;
-    if (cx == (int)0x80000000) {
-        cx = 400;
-        cy = 300;
-    }
-    HWND h = createWindow(exStyle, className, windowName ? windowName : "", style, QRect(x, y, cx, cy), parent, id,
-        param);
-    if (h && !(style & WS_CHILD) && menuOrId)
-        SetMenu(h, menuOrId);
-    return h;
-}
-
-BOOL IsChild(HWND parent, HWND hwnd)
-{
-    for (Window* w = find(hwnd); w && (w->style & WS_CHILD); w = find(w->parent))
-        if (w->parent == parent)
-            return TRUE;
-    return FALSE;
-}
-
-HWND GetParent(HWND hwnd)
-{
-    Window* w = find(hwnd);
-    if (!w)
-        return nullptr;
-    return (w->style & WS_CHILD) ? w->parent : w->owner;
-}
-
 HWND SetParent(HWND hwnd, HWND parent)
 {
     Window* w = find(hwnd);
@@ -997,6 +936,7 @@ HWND SetParent(HWND hwnd, HWND parent)
     if (!w)
         return nullptr;
     HWND old = w->parent;
+    platform::SetWindowParent(hwnd, parent);
     if (Window* op = find(old))
         op->children.erase(std::remove(op->children.begin(), op->children.end(), hwnd), op->children.end());
     w->parent = parent;
@@ -1057,77 +997,6 @@ HWND GetAncestor(HWND hwnd, UINT flags)
     return w ? w->hwnd : nullptr;
 }
 
-LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
-{
-    Window* w = find(hwnd);
-    if (!w)
-        return 0;
-    switch (index) {
-    case GWL_STYLE:
-        return (LONG_PTR)(LONG)w->style;
-    case GWL_EXSTYLE:
-        return (LONG_PTR)(LONG)w->exStyle;
-    case GWL_ID:
-        return w->id;
-    case GWL_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWL_USERDATA:
-        return w->userData;
-    case GWL_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(GetParent(hwnd));
-    case DWL_MSGRESULT:
-        return w->isDialog ? w->msgResult : 0;
-    default:
-        return 0;
-    }
-}
-
-LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
-{
-    Window* w = find(hwnd);
-    if (!w)
-        return 0;
-    LONG_PTR old = GetWindowLongPtr(hwnd, index);
-    switch (index) {
-    case GWL_STYLE:
-        w->style = (DWORD)value;
-        applyStyle(w);
-        break;
-    case GWL_EXSTYLE:
-        w->exStyle = (DWORD)value;
-        applyStyle(w);
-        break;
-    case GWL_ID:
-        w->id = (int)value;
-        break;
-    case GWL_WNDPROC:
-        w->proc = reinterpret_cast<WNDPROC>(value);
-        break;
-    case GWL_USERDATA:
-        w->userData = value;
-        break;
-    case DWL_MSGRESULT:
-        if (w->isDialog)
-            w->msgResult = value;
-        break;
-    default:
-        return 0;
-    }
-    return old;
-}
-
-LONG GetWindowLong(HWND hwnd, int index) { return (LONG)GetWindowLongPtr(hwnd, index); }
-LONG SetWindowLong(HWND hwnd, int index, LONG value) { return (LONG)SetWindowLongPtr(hwnd, index, value); }
-
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
-}
-
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return defWindowProc(hwnd, msg, wParam, lParam);
-}
 
 LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -1165,6 +1034,7 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         w->style |= WS_VISIBLE;
     else
         w->style &= ~WS_VISIBLE;
+    storeStyle(w);
     QWidget* q = w->widget;
     switch (cmd) {
     case SW_HIDE:
@@ -1221,6 +1091,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         w->style &= ~WS_DISABLED;
     else
         w->style |= WS_DISABLED;
+    storeStyle(w);
     // Controls grey out; a top-level window only stops taking input, as on the original.
     if (w->widget && (w->style & WS_CHILD))
         w->widget->setEnabled(enable);
@@ -1280,8 +1151,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         else if (Window* a = find(insertAfter); a && a->widget)
             q->stackUnder(a->widget);
     }
-    if (flags & SWP_FRAMECHANGED)
+    if (flags & SWP_FRAMECHANGED) {
+        // Style bits set with SetWindowLong take effect now.
+        w->style = (DWORD)::GetWindowLong(hwnd, GWL_STYLE);
+        w->exStyle = (DWORD)::GetWindowLong(hwnd, GWL_EXSTYLE);
         applyStyle(w);
+    }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(hwnd, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW)
@@ -1573,43 +1448,6 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name)
     return h;
 }
 
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
-{
-    Window* w = find(hwnd);
-    if (!w || !isGuiThread())
-        return 0;
-    QTimer*& t = w->timers[id];
-    if (!t)
-        t = new QTimer;
-    t->disconnect();
-    t->setInterval((int)std::max<UINT>(elapse, 1));
-    QObject::connect(t, &QTimer::timeout, [hwnd, id, proc] {
-        if (proc) {
-            proc(hwnd, WM_TIMER, id, messageTime());
-            return;
-        }
-        MSG m { hwnd, WM_TIMER, id, 0, messageTime(), { 0, 0 } };
-        if (find(hwnd) && !preTranslate(m))
-            dispatch(hwnd, WM_TIMER, id, 0);
-    });
-    t->start();
-    return id ? id : 1;
-}
-
-BOOL KillTimer(HWND hwnd, UINT_PTR id)
-{
-    Window* w = find(hwnd);
-    if (!w)
-        return FALSE;
-    auto it = w->timers.find(id);
-    if (it == w->timers.end())
-        return FALSE;
-    it->second->stop();
-    it->second->deleteLater();
-    w->timers.erase(it);
-    return TRUE;
-}
-
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme)
 {
     if (!tme)
@@ -1729,13 +1567,6 @@ int GetSystemMetrics(int index)
 
 UINT GetDoubleClickTime() { return (UINT)QApplication::doubleClickInterval(); }
 BOOL IsWindowUnicode(HWND) { return FALSE; }
-
-DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
-{
-    if (processId)
-        *processId = find(hwnd) ? (DWORD)QCoreApplication::applicationPid() : 0;
-    return find(hwnd) ? 1 : 0;
-}
 
 BOOL AdjustWindowRectEx(LPRECT, DWORD, BOOL, DWORD) { return TRUE; }
 

@@ -69,8 +69,7 @@ struct Window {
     QPointer<QWidget> widget;
     HostLink* host = nullptr;
     std::vector<HWND> children; // creation order = z-order = tab order
-    WNDPROC proc = nullptr; // current procedure (subclassing replaces it)
-    WNDPROC classProc = nullptr; // the class's own procedure
+    WNDPROC classProc = nullptr; // the class's own procedure (the current one is the core's GWLP_WNDPROC)
     CWnd* wnd = nullptr; // permanent CWnd
     CWnd* temporary = nullptr; // CWnd made by FromHandle for a window without one
     DWORD style = 0;
@@ -88,8 +87,6 @@ struct Window {
     HBRUSH classBackground = nullptr;
     UINT classStyle = 0;
     std::map<std::string, HANDLE> props;
-    LONG_PTR userData = 0;
-    LONG_PTR msgResult = 0; // DWL_MSGRESULT
 
     // Painting.
     QImage surface;
@@ -106,7 +103,6 @@ struct Window {
     bool acceptFiles = false;
     bool destroying = false;
     bool created = false;
-    std::map<UINT_PTR, QTimer*> timers;
 
     // Dialogs.
     bool isDialog = false;
@@ -128,7 +124,15 @@ Window* findWidget(const QWidget* widget);
 HWND handleOf(const QWidget* widget);
 std::vector<HWND> childrenOf(HWND parent); // in z-order (creation order)
 std::vector<HWND> topLevelWindows();
-const ClassInfo* findClass(const std::string& name);
+// The window procedure the window has now (subclassing changes it), kept by the core.
+WNDPROC procOf(HWND hwnd);
+void setProc(HWND hwnd, WNDPROC proc);
+// Writes the style bits back to the core's record, which GetWindowLong reads.
+void storeStyle(Window* w);
+// Sets up the GUI thread: the core's queue pumped from Qt's loop, message boxes shown.
+void setupGuiThread();
+// Forgets a window's record and widget when it receives WM_NCDESTROY.
+void releaseWindow(HWND hwnd);
 
 // Dispatch on the GUI thread: the window's current procedure.
 LRESULT dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

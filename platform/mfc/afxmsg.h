@@ -147,7 +147,6 @@ template <class T, auto F> BOOL th_notify_reflect_ex(CCmdTarget* t, MsgCall& c)
 } // namespace mfc_internal
 
 // Markers for entries the dispatcher treats specially.
-#define WM_CTLCOLOR 0x0019 // all WM_CTLCOLOR* messages, as the class library groups them
 #define MFC_REGISTERED_MESSAGE 0xC000
 #define MFC_CMD_UPDATE 0xFFFE // ON_UPDATE_COMMAND_UI entries
 #define MFC_CMD_EX 0xFFFD // ON_COMMAND_EX

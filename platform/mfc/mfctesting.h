@@ -1,5 +1,5 @@
 #pragma once
-// Test stand-ins of the window layer: scripted message boxes, menu choices and file
+// Test stand-ins of the window layer: menu choices and file
 // dialogs, recorded shell calls, and file drops made by hand. Programs never call these.
 #include "platform/mfc/WinUser.h"
 
@@ -8,17 +8,7 @@
 
 namespace mfc_testing {
 
-struct MessageBoxCall {
-    std::string text;
-    std::string caption;
-    UINT flags;
-};
-
-// From now on message boxes are not shown: each returns the next answer (the default
-// button when the answers run out) and is recorded.
-void scriptMessageBoxes(const std::vector<int>& answers);
-std::vector<MessageBoxCall> messageBoxCalls();
-void stopScriptingMessageBoxes();
+// Message boxes are scripted with platform::ScriptedMessageBoxes (platform/win/MessageBox.h).
 
 // The buttons a message box of these flags shows, in order, with the result each gives.
 struct BoxButton {

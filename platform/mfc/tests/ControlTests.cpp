@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace gui_test;
 
@@ -130,17 +131,17 @@ TEST(MessageBox, FlagsMapToButtonsDefaultEscapeAndIcon)
     }
 }
 
-TEST(MessageBox, ScriptedBoxesAnswerAndRecord)
+TEST(MessageBox, BoxesFromAWorkerThreadGoThroughTheCoreHandler)
 {
-    mfc_testing::scriptMessageBoxes({ IDNO });
-    EXPECT_EQ(AfxMessageBox("Erase it?", MB_YESNO | MB_ICONQUESTION), IDNO);
-    // Out of answers: the default button.
-    EXPECT_EQ(AfxMessageBox("Go on?", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
-    auto calls = mfc_testing::messageBoxCalls();
-    ASSERT_EQ(calls.size(), 2u);
+    platform::ScriptedMessageBoxes boxes({ IDNO });
+    int answer = 0;
+    std::thread worker([&] { answer = AfxMessageBox("Erase it?", MB_YESNO | MB_ICONQUESTION); });
+    worker.join();
+    EXPECT_EQ(answer, IDNO);
+    auto calls = boxes.boxes();
+    ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].text, "Erase it?");
-    EXPECT_EQ(calls[1].flags, MB_OKCANCEL | MB_DEFBUTTON2);
-    mfc_testing::stopScriptingMessageBoxes();
+    EXPECT_EQ(calls[0].type, MB_YESNO | MB_ICONQUESTION);
 }
 
 TEST_F(ControlTest, ReportListViewItemsStatesAndSorting)

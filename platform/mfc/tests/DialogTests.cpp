@@ -121,16 +121,11 @@ END_MESSAGE_MAP()
 
 class DialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_log.clear();
-        mfc_testing::scriptMessageBoxes({});
-    }
+    void SetUp() override { g_log.clear(); }
     void TearDown() override
     {
         if (dlg.m_hWnd)
             dlg.DestroyWindow();
-        mfc_testing::stopScriptingMessageBoxes();
     }
     void open()
     {
@@ -138,6 +133,7 @@ protected:
         dlg.ShowWindow(SW_SHOW);
         pump();
     }
+    platform::ScriptedMessageBoxes boxes;
     CTestDlg dlg;
 };
 
@@ -185,21 +181,21 @@ TEST_F(DialogTest, DataExchangeRoundTripAndRangeCheck)
     EXPECT_EQ(dlg.m_kind, 0);
     // Auto radio buttons of one group exclude each other.
     EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_RADIO2), 0u);
-    EXPECT_TRUE(mfc_testing::messageBoxCalls().empty());
+    EXPECT_TRUE(boxes.boxes().empty());
 
     // Out of range: the class library's message, and the edit gets the focus. (The member
     // already holds the value, as DDX_Text stored it before DDV_MinMaxInt looked.)
     dlg.SetDlgItemText(IDC_COUNT, "12");
     EXPECT_FALSE(dlg.UpdateData(TRUE));
-    auto calls = mfc_testing::messageBoxCalls();
+    auto calls = boxes.boxes();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].text, "Please enter an integer between 1 and 10.");
-    EXPECT_EQ(calls[0].flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(calls[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
     EXPECT_EQ(dlg.m_count, 12);
     EXPECT_EQ(CWnd::GetFocus()->m_hWnd, dlg.GetDlgItem(IDC_COUNT)->m_hWnd);
     dlg.SetDlgItemText(IDC_COUNT, "abc");
     EXPECT_FALSE(dlg.UpdateData(TRUE));
-    EXPECT_EQ(mfc_testing::messageBoxCalls().back().text, "Please enter an integer.");
+    EXPECT_EQ(boxes.boxes().back().text, "Please enter an integer.");
 }
 
 TEST_F(DialogTest, ModalDialogKeepsReceivingMessagesSentFromAWorker)

@@ -47,7 +47,7 @@ public:
         m_pMainWnd = &dlg;
         if (__argc > 1) {
             QString out = QString::fromLocal8Bit(__argv[1]);
-            QTimer::singleShot(500, [&dlg, out] {
+            QTimer::singleShot(1500, [&dlg, out] {
                 QWidget* w = QApplication::activeWindow();
                 if (!w) {
                     for (QWidget* t : QApplication::topLevelWidgets())
