@@ -29,14 +29,14 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <set>
-#include <thread>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -46,7 +46,8 @@ using namespace mfc_internal;
 int __argc = 0;
 char** __argv = nullptr;
 
-namespace {
+namespace
+{
 CWinApp* g_app = nullptr;
 } // namespace
 
@@ -221,13 +222,30 @@ int CWinThread::Run()
     return ExitInstance();
 }
 
-BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
-BOOL CWinThread::OnIdle(LONG) { return FALSE; }
+BOOL CWinThread::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
+BOOL CWinThread::OnIdle(LONG)
+{
+    return FALSE;
+}
 
 BOOL CWinThread::PumpMessage()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return AfxPumpMessage();
+}
+
+BOOL AfxPumpMessage()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     return TRUE;
+}
+
+CWinThread* AfxGetThread()
+{
+    return g_app;
 }
 
 CWinApp::CWinApp(LPCTSTR appName)
@@ -245,16 +263,40 @@ CWinApp::~CWinApp()
         g_app = nullptr;
 }
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance()
+{
+    return 0;
+}
 
-int CWinApp::Run() { return CWinThread::Run(); }
+int CWinApp::Run()
+{
+    return CWinThread::Run();
+}
 
-HICON CWinApp::LoadIcon(LPCTSTR name) const { return ::LoadIcon(m_hInstance, name); }
-HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIcon(m_hInstance, MAKEINTRESOURCE(id)); }
-HICON CWinApp::LoadStandardIcon(LPCTSTR name) const { return ::LoadIcon(nullptr, name); }
-HCURSOR CWinApp::LoadCursor(LPCTSTR name) const { return ::LoadCursor(m_hInstance, name); }
-HCURSOR CWinApp::LoadCursor(UINT id) const { return ::LoadCursor(m_hInstance, MAKEINTRESOURCE(id)); }
-HCURSOR CWinApp::LoadStandardCursor(LPCTSTR name) const { return ::LoadCursor(nullptr, name); }
+HICON CWinApp::LoadIcon(LPCTSTR name) const
+{
+    return ::LoadIcon(m_hInstance, name);
+}
+HICON CWinApp::LoadIcon(UINT id) const
+{
+    return ::LoadIcon(m_hInstance, MAKEINTRESOURCE(id));
+}
+HICON CWinApp::LoadStandardIcon(LPCTSTR name) const
+{
+    return ::LoadIcon(nullptr, name);
+}
+HCURSOR CWinApp::LoadCursor(LPCTSTR name) const
+{
+    return ::LoadCursor(m_hInstance, name);
+}
+HCURSOR CWinApp::LoadCursor(UINT id) const
+{
+    return ::LoadCursor(m_hInstance, MAKEINTRESOURCE(id));
+}
+HCURSOR CWinApp::LoadStandardCursor(LPCTSTR name) const
+{
+    return ::LoadCursor(nullptr, name);
+}
 
 void CWinApp::DoWaitCursor(int code)
 {
@@ -268,11 +310,26 @@ void CWinApp::DoWaitCursor(int code)
     }
 }
 
-CWinApp* AfxGetApp() { return g_app; }
-CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
-HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }
-HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
-LPCTSTR AfxGetAppName() { return g_app && g_app->m_pszAppName ? g_app->m_pszAppName : ""; }
+CWinApp* AfxGetApp()
+{
+    return g_app;
+}
+CWnd* AfxGetMainWnd()
+{
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+HINSTANCE AfxGetInstanceHandle()
+{
+    return g_app ? g_app->m_hInstance : nullptr;
+}
+HINSTANCE AfxGetResourceHandle()
+{
+    return AfxGetInstanceHandle();
+}
+LPCTSTR AfxGetAppName()
+{
+    return g_app && g_app->m_pszAppName ? g_app->m_pszAppName : "";
+}
 
 int AfxWinMain(int argc, char** argv)
 {
@@ -289,7 +346,8 @@ int AfxWinMain(int argc, char** argv)
         return 1;
     }
     app->m_hInstance = reinterpret_cast<HINSTANCE>((uintptr_t)1);
-    std::string exe = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName().toStdString() : "";
+    std::string exe
+        = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName().toStdString() : "";
     app->exeName_ = exe;
     app->m_pszExeName = app->exeName_;
     if (!app->m_pszAppName) {
@@ -335,13 +393,22 @@ LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, 
     return it->second.c_str();
 }
 
-BOOL AfxDeferRegisterClass(int) { return TRUE; }
-void AfxEnableControlContainer() { }
-BOOL AfxInitRichEdit() { return TRUE; }
+BOOL AfxDeferRegisterClass(int)
+{
+    return TRUE;
+}
+void AfxEnableControlContainer()
+{
+}
+BOOL AfxInitRichEdit()
+{
+    return TRUE;
+}
 
 // ---------------------------------------------------------------- cursors
 
-namespace {
+namespace
+{
 struct CursorObj {
     QCursor cursor;
 };
@@ -515,7 +582,10 @@ HCURSOR SetCursor(HCURSOR cursor)
     return old;
 }
 
-HCURSOR GetCursor() { return g_current; }
+HCURSOR GetCursor()
+{
+    return g_current;
+}
 
 int ShowCursor(BOOL show)
 {
@@ -531,7 +601,8 @@ QCursor mfc_internal::qtCursor(HCURSOR cursor)
 
 // ---------------------------------------------------------------- file drops
 
-namespace {
+namespace
+{
 struct DropObj {
     std::vector<std::string> files;
     POINT point;
@@ -637,7 +708,8 @@ void DragFinish(HDROP drop)
 
 // ---------------------------------------------------------------- shell and sound
 
-namespace {
+namespace
+{
 std::mutex& shellLock()
 {
     static std::mutex m;
@@ -665,15 +737,13 @@ bool spawnArgs(const std::vector<std::string>& args, bool wait)
         return false;
     if (wait) {
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     // Reap in the background so no zombie stays behind.
     std::thread([pid] {
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     return true;
 }
@@ -867,7 +937,10 @@ HRSRC FindResource(HMODULE, LPCSTR name, LPCSTR type)
     return (HRSRC)mfc_res::findBlob(rt, rn);
 }
 
-HGLOBAL LoadResource(HMODULE, HRSRC res) { return (HGLOBAL)res; }
+HGLOBAL LoadResource(HMODULE, HRSRC res)
+{
+    return (HGLOBAL)res;
+}
 LPVOID LockResource(HGLOBAL data)
 {
     auto* b = static_cast<const mfc_res::Blob*>(data);
@@ -878,17 +951,27 @@ DWORD SizeofResource(HMODULE, HRSRC res)
     auto* b = static_cast<const mfc_res::Blob*>(res);
     return b ? (DWORD)b->size : 0;
 }
-BOOL FreeResource(HGLOBAL) { return TRUE; }
+BOOL FreeResource(HGLOBAL)
+{
+    return TRUE;
+}
 
-HICON mfcLoadIcon(LPCSTR name) { return ::LoadIcon(AfxGetInstanceHandle(), name); }
-HBITMAP mfcLoadBitmap(LPCSTR name) { return ::LoadBitmap(AfxGetInstanceHandle(), name); }
+HICON mfcLoadIcon(LPCSTR name)
+{
+    return ::LoadIcon(AfxGetInstanceHandle(), name);
+}
+HBITMAP mfcLoadBitmap(LPCSTR name)
+{
+    return ::LoadBitmap(AfxGetInstanceHandle(), name);
+}
 
 // ---------------------------------------------------------------- the window directory
 
 // Each program answers, on a socket in a folder only its user can enter, whether it has a
 // top-level window with a given title, and brings it to the front when asked. FindWindow
 // asks the others when the title is not one of its own windows.
-namespace {
+namespace
+{
 
 std::string directoryPath()
 {

@@ -2,4 +2,7 @@
 // InitInstance and Run, as the original runtime started them.
 #include "platform/mfc/afxwin.h"
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+int main(int argc, char** argv)
+{
+    return AfxWinMain(argc, argv);
+}

@@ -14,7 +14,8 @@ struct CWndInternals {
     static WNDPROC& super(CWnd* c) { return c->m_pfnSuper; }
 };
 
-namespace {
+namespace
+{
 thread_local CWnd* g_creating = nullptr;
 
 struct AFX_NOTIFY_ {
@@ -37,7 +38,8 @@ bool route(CCmdTarget* target, const AFX_MSGMAP* map, RouteKind kind, UINT code,
                     && (e->nCode == code || (e->nCode == MFC_CMD_EX && code == 0));
                 break;
             case RouteUpdate:
-                hit = e->nMessage == WM_COMMAND && e->nCode == MFC_CMD_UPDATE && id >= e->nID && id <= e->nLastID;
+                hit = e->nMessage == WM_COMMAND && e->nCode == MFC_CMD_UPDATE && id >= e->nID
+                    && id <= e->nLastID;
                 break;
             case RouteNotify:
                 hit = e->nMessage == WM_NOTIFY && e->nCode == code && id >= e->nID && id <= e->nLastID;
@@ -73,7 +75,8 @@ const AFX_MSGMAP_ENTRY* findWindowEntry(const AFX_MSGMAP* map, UINT message)
             if (e->nMessage == MFC_REGISTERED_MESSAGE) {
                 if (e->pRegistered && *e->pRegistered == message && message != 0)
                     return e;
-            } else if (e->nMessage == message && e->nID == 0 && (e->nCode == 0 || message >= WM_REFLECT_BASE)) {
+            } else if (e->nMessage == message && e->nID == 0
+                && (e->nCode == 0 || message >= WM_REFLECT_BASE)) {
                 return e;
             }
         }
@@ -91,11 +94,18 @@ const AFX_MSGMAP_ENTRY* findWindowEntry(const AFX_MSGMAP* map, UINT message)
 
 // ---------------------------------------------------------------- handle helpers
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
-CWnd* wndFromHandle(HWND hwnd) { return CWnd::FromHandle(hwnd); }
+CWnd* wndFromHandle(HWND hwnd)
+{
+    return CWnd::FromHandle(hwnd);
+}
 
-CPoint pointFromLParam(LPARAM lParam) { return CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); }
+CPoint pointFromLParam(LPARAM lParam)
+{
+    return CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+}
 
 void attachCreatingWindow(HWND hwnd)
 {
@@ -118,7 +128,10 @@ void forgetTemporary(CWnd* wnd)
     delete wnd;
 }
 
-void setCreatingWindow(CWnd* wnd) { g_creating = wnd; }
+void setCreatingWindow(CWnd* wnd)
+{
+    g_creating = wnd;
+}
 CWnd* makeTemporaryFor(int kind);
 
 } // namespace mfc_internal
@@ -128,7 +141,10 @@ CWnd* makeTemporaryFor(int kind);
 CRuntimeClass CCmdTarget::classCCmdTarget
     = { "CCmdTarget", (int)sizeof(CCmdTarget), 0xFFFF, nullptr, RUNTIME_CLASS(CObject), nullptr };
 static AFX_CLASSINIT _init_CCmdTarget(&CCmdTarget::classCCmdTarget);
-CRuntimeClass* CCmdTarget::GetRuntimeClass() const { return RUNTIME_CLASS(CCmdTarget); }
+CRuntimeClass* CCmdTarget::GetRuntimeClass() const
+{
+    return RUNTIME_CLASS(CCmdTarget);
+}
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
@@ -137,7 +153,10 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
     return &map;
 }
 
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 {
@@ -183,11 +202,17 @@ void CCmdTarget::RestoreWaitCursor()
 
 // ---------------------------------------------------------------- CWnd
 
-CObject* CWnd::CreateObject() { return new CWnd; }
-CRuntimeClass CWnd::classCWnd = { "CWnd", (int)sizeof(CWnd), 0xFFFF, CWnd::CreateObject, RUNTIME_CLASS(CCmdTarget),
-    nullptr };
+CObject* CWnd::CreateObject()
+{
+    return new CWnd;
+}
+CRuntimeClass CWnd::classCWnd
+    = { "CWnd", (int)sizeof(CWnd), 0xFFFF, CWnd::CreateObject, RUNTIME_CLASS(CCmdTarget), nullptr };
 static AFX_CLASSINIT _init_CWnd(&CWnd::classCWnd);
-CRuntimeClass* CWnd::GetRuntimeClass() const { return RUNTIME_CLASS(CWnd); }
+CRuntimeClass* CWnd::GetRuntimeClass() const
+{
+    return RUNTIME_CLASS(CWnd);
+}
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 ON_WM_NCDESTROY()
@@ -284,9 +309,13 @@ HWND CWnd::UnsubclassWindow()
     return Detach();
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
 
-BOOL CWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, void*)
+BOOL CWnd::Create(
+    LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, void*)
 {
     return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id);
 }
@@ -298,8 +327,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
         rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, (HMENU)(uintptr_t)id, param);
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y, int cx, int cy,
-    HWND parent, HMENU menuOrId, LPVOID param)
+BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y, int cx,
+    int cy, HWND parent, HMENU menuOrId, LPVOID param)
 {
     CREATESTRUCT cs { param, AfxGetInstanceHandle(), menuOrId, parent, cy, cx, y, x, (LONG)style, windowName,
         className, exStyle };
@@ -404,7 +433,10 @@ const MSG* CWnd::GetCurrentMessage()
     return cur ? &cur->msg : nullptr;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
@@ -534,11 +566,22 @@ BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result)
     return c->OnChildNotify(cur->msg.message, cur->msg.wParam, cur->msg.lParam, result);
 }
 
-void CWnd::PreSubclassWindow() { }
-void CWnd::PostNcDestroy() { }
-void CWnd::DoDataExchange(CDataExchange*) { }
-void CWnd::CalcWindowRect(LPRECT, UINT) { }
-int CWnd::OnToolHitTest(CPoint, TOOLINFO*) const { return -1; }
+void CWnd::PreSubclassWindow()
+{
+}
+void CWnd::PostNcDestroy()
+{
+}
+void CWnd::DoDataExchange(CDataExchange*)
+{
+}
+void CWnd::CalcWindowRect(LPRECT, UINT)
+{
+}
+int CWnd::OnToolHitTest(CPoint, TOOLINFO*) const
+{
+    return -1;
+}
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate)
 {
@@ -582,22 +625,52 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
 
 // ---- text, state, geometry ----
 
-void CWnd::SetWindowText(LPCTSTR text) { ::SetWindowText(m_hWnd, text); }
-int CWnd::GetWindowText(LPTSTR buf, int max) const { return ::GetWindowText(m_hWnd, buf, max); }
+void CWnd::SetWindowText(LPCTSTR text)
+{
+    ::SetWindowText(m_hWnd, text);
+}
+int CWnd::GetWindowText(LPTSTR buf, int max) const
+{
+    return ::GetWindowText(m_hWnd, buf, max);
+}
 void CWnd::GetWindowText(CString& text) const
 {
     int n = ::GetWindowTextLength(m_hWnd);
     ::GetWindowText(m_hWnd, text.GetBufferSetLength(n), n + 1);
     text.ReleaseBuffer();
 }
-int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
-BOOL CWnd::ShowWindow(int cmd) { return ::ShowWindow(m_hWnd, cmd); }
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
-BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
-BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
-BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
-BOOL CWnd::IsZoomed() const { return ::IsZoomed(m_hWnd); }
-void CWnd::MoveWindow(int x, int y, int cx, int cy, BOOL repaint) { ::MoveWindow(m_hWnd, x, y, cx, cy, repaint); }
+int CWnd::GetWindowTextLength() const
+{
+    return ::GetWindowTextLength(m_hWnd);
+}
+BOOL CWnd::ShowWindow(int cmd)
+{
+    return ::ShowWindow(m_hWnd, cmd);
+}
+BOOL CWnd::IsWindowVisible() const
+{
+    return ::IsWindowVisible(m_hWnd);
+}
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    return ::EnableWindow(m_hWnd, enable);
+}
+BOOL CWnd::IsWindowEnabled() const
+{
+    return ::IsWindowEnabled(m_hWnd);
+}
+BOOL CWnd::IsIconic() const
+{
+    return ::IsIconic(m_hWnd);
+}
+BOOL CWnd::IsZoomed() const
+{
+    return ::IsZoomed(m_hWnd);
+}
+void CWnd::MoveWindow(int x, int y, int cx, int cy, BOOL repaint)
+{
+    ::MoveWindow(m_hWnd, x, y, cx, cy, repaint);
+}
 void CWnd::MoveWindow(LPCRECT r, BOOL repaint)
 {
     ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, repaint);
@@ -605,21 +678,33 @@ void CWnd::MoveWindow(LPCRECT r, BOOL repaint)
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     HWND after = insertAfter == reinterpret_cast<const CWnd*>(HWND_TOPMOST) ? HWND_TOPMOST
-        : insertAfter == reinterpret_cast<const CWnd*>(HWND_BOTTOM)      ? HWND_BOTTOM
-        : insertAfter == reinterpret_cast<const CWnd*>(HWND_NOTOPMOST)   ? HWND_NOTOPMOST
-        : insertAfter                                                    ? insertAfter->m_hWnd
-                                                                         : HWND_TOP;
+        : insertAfter == reinterpret_cast<const CWnd*>(HWND_BOTTOM)         ? HWND_BOTTOM
+        : insertAfter == reinterpret_cast<const CWnd*>(HWND_NOTOPMOST)      ? HWND_NOTOPMOST
+        : insertAfter                                                       ? insertAfter->m_hWnd
+                                                                            : HWND_TOP;
     return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags);
 }
-void CWnd::GetWindowRect(LPRECT r) const { ::GetWindowRect(m_hWnd, r); }
-void CWnd::GetClientRect(LPRECT r) const { ::GetClientRect(m_hWnd, r); }
-void CWnd::ClientToScreen(LPPOINT p) const { ::ClientToScreen(m_hWnd, p); }
+void CWnd::GetWindowRect(LPRECT r) const
+{
+    ::GetWindowRect(m_hWnd, r);
+}
+void CWnd::GetClientRect(LPRECT r) const
+{
+    ::GetClientRect(m_hWnd, r);
+}
+void CWnd::ClientToScreen(LPPOINT p) const
+{
+    ::ClientToScreen(m_hWnd, p);
+}
 void CWnd::ClientToScreen(LPRECT r) const
 {
     ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(r));
     ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(r) + 1);
 }
-void CWnd::ScreenToClient(LPPOINT p) const { ::ScreenToClient(m_hWnd, p); }
+void CWnd::ScreenToClient(LPPOINT p) const
+{
+    ::ScreenToClient(m_hWnd, p);
+}
 void CWnd::ScreenToClient(LPRECT r) const
 {
     ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(r));
@@ -673,21 +758,63 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CWnd::BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
-BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
-CWnd* CWnd::GetForegroundWindow() { return FromHandle(::GetForegroundWindow()); }
-CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
-CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
+void CWnd::BringWindowToTop()
+{
+    ::BringWindowToTop(m_hWnd);
+}
+BOOL CWnd::SetForegroundWindow()
+{
+    return ::SetForegroundWindow(m_hWnd);
+}
+CWnd* CWnd::GetForegroundWindow()
+{
+    return FromHandle(::GetForegroundWindow());
+}
+CWnd* CWnd::GetActiveWindow()
+{
+    return FromHandle(::GetActiveWindow());
+}
+CWnd* CWnd::SetActiveWindow()
+{
+    return FromHandle(::SetActiveWindow(m_hWnd));
+}
 
-void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
-void CWnd::InvalidateRect(LPCRECT r, BOOL erase) { ::InvalidateRect(m_hWnd, r, erase); }
-void CWnd::ValidateRect(LPCRECT r) { ::ValidateRect(m_hWnd, r); }
-void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
-BOOL CWnd::RedrawWindow(LPCRECT r, void*, UINT flags) { return ::RedrawWindow(m_hWnd, r, nullptr, flags); }
-BOOL CWnd::GetUpdateRect(LPRECT r, BOOL erase) { return ::GetUpdateRect(m_hWnd, r, erase); }
-CDC* CWnd::GetDC() { return dcFromHandle(::GetDC(m_hWnd)); }
-CDC* CWnd::GetWindowDC() { return dcFromHandle(::GetDC(m_hWnd)); }
-int CWnd::ReleaseDC(CDC* dc) { return dc ? ::ReleaseDC(m_hWnd, dcHandle(dc)) : 0; }
+void CWnd::Invalidate(BOOL erase)
+{
+    ::InvalidateRect(m_hWnd, nullptr, erase);
+}
+void CWnd::InvalidateRect(LPCRECT r, BOOL erase)
+{
+    ::InvalidateRect(m_hWnd, r, erase);
+}
+void CWnd::ValidateRect(LPCRECT r)
+{
+    ::ValidateRect(m_hWnd, r);
+}
+void CWnd::UpdateWindow()
+{
+    ::UpdateWindow(m_hWnd);
+}
+BOOL CWnd::RedrawWindow(LPCRECT r, void*, UINT flags)
+{
+    return ::RedrawWindow(m_hWnd, r, nullptr, flags);
+}
+BOOL CWnd::GetUpdateRect(LPRECT r, BOOL erase)
+{
+    return ::GetUpdateRect(m_hWnd, r, erase);
+}
+CDC* CWnd::GetDC()
+{
+    return dcFromHandle(::GetDC(m_hWnd));
+}
+CDC* CWnd::GetWindowDC()
+{
+    return dcFromHandle(::GetDC(m_hWnd));
+}
+int CWnd::ReleaseDC(CDC* dc)
+{
+    return dc ? ::ReleaseDC(m_hWnd, dcHandle(dc)) : 0;
+}
 void CWnd::SetRedraw(BOOL redraw)
 {
     Window* w = find(m_hWnd);
@@ -709,7 +836,10 @@ void CWnd::SetFont(CFont* font, BOOL redraw)
 {
     SendMessage(WM_SETFONT, (WPARAM)fontHandleOf(font), redraw);
 }
-CFont* CWnd::GetFont() const { return fontFromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT))); }
+CFont* CWnd::GetFont() const
+{
+    return fontFromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+}
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
 {
     return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, (LPARAM)icon));
@@ -719,8 +849,14 @@ HICON CWnd::GetIcon(BOOL bigIcon) const
     return reinterpret_cast<HICON>(SendMessage(WM_GETICON, bigIcon ? ICON_BIG : ICON_SMALL));
 }
 
-DWORD CWnd::GetStyle() const { return (DWORD)::GetWindowLong(m_hWnd, GWL_STYLE); }
-DWORD CWnd::GetExStyle() const { return (DWORD)::GetWindowLong(m_hWnd, GWL_EXSTYLE); }
+DWORD CWnd::GetStyle() const
+{
+    return (DWORD)::GetWindowLong(m_hWnd, GWL_STYLE);
+}
+DWORD CWnd::GetExStyle() const
+{
+    return (DWORD)::GetWindowLong(m_hWnd, GWL_EXSTYLE);
+}
 
 BOOL CWnd::ModifyStyle(HWND hwnd, DWORD remove, DWORD add, UINT flags)
 {
@@ -734,7 +870,8 @@ BOOL CWnd::ModifyStyle(HWND hwnd, DWORD remove, DWORD add, UINT flags)
         applyStyle(w);
     }
     if (flags)
-        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+        ::SetWindowPos(
+            hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
     return TRUE;
 }
 
@@ -750,24 +887,46 @@ BOOL CWnd::ModifyStyleEx(HWND hwnd, DWORD remove, DWORD add, UINT flags)
         applyStyle(w);
     }
     if (flags)
-        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+        ::SetWindowPos(
+            hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
     return TRUE;
 }
 
-BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) { return ModifyStyle(m_hWnd, remove, add, flags); }
-BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) { return ModifyStyleEx(m_hWnd, remove, add, flags); }
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
+{
+    return ModifyStyle(m_hWnd, remove, add, flags);
+}
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
+{
+    return ModifyStyleEx(m_hWnd, remove, add, flags);
+}
 
-int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+int CWnd::GetDlgCtrlID() const
+{
+    return ::GetDlgCtrlID(m_hWnd);
+}
 int CWnd::SetDlgCtrlID(int id)
 {
     if (Window* w = find(m_hWnd))
         w->id = id;
     return (int)::SetWindowLong(m_hWnd, GWL_ID, id);
 }
-CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
-void CWnd::GetDlgItem(int id, HWND* out) const { *out = ::GetDlgItem(m_hWnd, id); }
-CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-CWnd* CWnd::SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, parent ? parent->m_hWnd : nullptr)); }
+CWnd* CWnd::GetDlgItem(int id) const
+{
+    return FromHandle(::GetDlgItem(m_hWnd, id));
+}
+void CWnd::GetDlgItem(int id, HWND* out) const
+{
+    *out = ::GetDlgItem(m_hWnd, id);
+}
+CWnd* CWnd::GetParent() const
+{
+    return FromHandle(::GetParent(m_hWnd));
+}
+CWnd* CWnd::SetParent(CWnd* parent)
+{
+    return FromHandle(::SetParent(m_hWnd, parent ? parent->m_hWnd : nullptr));
+}
 CWnd* CWnd::GetOwner() const
 {
     Window* w = find(m_hWnd);
@@ -778,8 +937,14 @@ void CWnd::SetOwner(CWnd* owner)
     if (Window* w = find(m_hWnd))
         w->owner = owner ? owner->m_hWnd : nullptr;
 }
-CWnd* CWnd::GetTopLevelParent() const { return FromHandle(::GetAncestor(m_hWnd, GA_ROOT)); }
-CWnd* CWnd::GetTopLevelOwner() const { return FromHandle(::GetAncestor(m_hWnd, GA_ROOTOWNER)); }
+CWnd* CWnd::GetTopLevelParent() const
+{
+    return FromHandle(::GetAncestor(m_hWnd, GA_ROOT));
+}
+CWnd* CWnd::GetTopLevelOwner() const
+{
+    return FromHandle(::GetAncestor(m_hWnd, GA_ROOTOWNER));
+}
 CWnd* CWnd::GetParentOwner() const
 {
     HWND h = m_hWnd;
@@ -788,9 +953,18 @@ CWnd* CWnd::GetParentOwner() const
         w = find(w->parent);
     return w ? FromHandle(w->hwnd) : nullptr;
 }
-CWnd* CWnd::GetWindow(UINT cmd) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
-CWnd* CWnd::GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
-CWnd* CWnd::GetNextWindow(UINT flag) const { return FromHandle(::GetWindow(m_hWnd, flag)); }
+CWnd* CWnd::GetWindow(UINT cmd) const
+{
+    return FromHandle(::GetWindow(m_hWnd, cmd));
+}
+CWnd* CWnd::GetTopWindow() const
+{
+    return FromHandle(::GetTopWindow(m_hWnd));
+}
+CWnd* CWnd::GetNextWindow(UINT flag) const
+{
+    return FromHandle(::GetWindow(m_hWnd, flag));
+}
 CWnd* CWnd::GetNextDlgTabItem(CWnd* control, BOOL previous) const
 {
     return FromHandle(::GetNextDlgTabItem(m_hWnd, control ? control->m_hWnd : nullptr, previous));
@@ -799,14 +973,26 @@ CWnd* CWnd::GetNextDlgGroupItem(CWnd* control, BOOL previous) const
 {
     return FromHandle(::GetNextDlgGroupItem(m_hWnd, control ? control->m_hWnd : nullptr, previous));
 }
-BOOL CWnd::IsChild(const CWnd* wnd) const { return wnd && ::IsChild(m_hWnd, wnd->m_hWnd); }
-CWnd* CWnd::ChildWindowFromPoint(POINT p) const { return FromHandle(::ChildWindowFromPoint(m_hWnd, p)); }
-CWnd* CWnd::WindowFromPoint(POINT p) { return FromHandle(::WindowFromPoint(p)); }
+BOOL CWnd::IsChild(const CWnd* wnd) const
+{
+    return wnd && ::IsChild(m_hWnd, wnd->m_hWnd);
+}
+CWnd* CWnd::ChildWindowFromPoint(POINT p) const
+{
+    return FromHandle(::ChildWindowFromPoint(m_hWnd, p));
+}
+CWnd* CWnd::WindowFromPoint(POINT p)
+{
+    return FromHandle(::WindowFromPoint(p));
+}
 CWnd* CWnd::FindWindow(LPCTSTR className, LPCTSTR windowName)
 {
     return FromHandle(::FindWindow(className, windowName));
 }
-CWnd* CWnd::GetDesktopWindow() { return nullptr; }
+CWnd* CWnd::GetDesktopWindow()
+{
+    return nullptr;
+}
 CWnd* CWnd::GetDescendantWindow(int id, BOOL onlyPermanent) const
 {
     for (HWND c : childrenOf(m_hWnd)) {
@@ -825,8 +1011,14 @@ CWnd* CWnd::GetDescendantWindow(int id, BOOL onlyPermanent) const
     return nullptr;
 }
 
-void CWnd::SetDlgItemText(int id, LPCTSTR text) { ::SetDlgItemText(m_hWnd, id, text); }
-int CWnd::GetDlgItemText(int id, LPTSTR buf, int max) const { return (int)::GetDlgItemText(m_hWnd, id, buf, max); }
+void CWnd::SetDlgItemText(int id, LPCTSTR text)
+{
+    ::SetDlgItemText(m_hWnd, id, text);
+}
+int CWnd::GetDlgItemText(int id, LPTSTR buf, int max) const
+{
+    return (int)::GetDlgItemText(m_hWnd, id, buf, max);
+}
 int CWnd::GetDlgItemText(int id, CString& text) const
 {
     HWND h = ::GetDlgItem(m_hWnd, id);
@@ -838,14 +1030,26 @@ int CWnd::GetDlgItemText(int id, CString& text) const
     text.ReleaseBuffer();
     return text.GetLength();
 }
-void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned) { ::SetDlgItemInt(m_hWnd, id, value, isSigned); }
+void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned)
+{
+    ::SetDlgItemInt(m_hWnd, id, value, isSigned);
+}
 UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const
 {
     return ::GetDlgItemInt(m_hWnd, id, translated, isSigned);
 }
-void CWnd::CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
-UINT CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
-void CWnd::CheckRadioButton(int first, int last, int check) { ::CheckRadioButton(m_hWnd, first, last, check); }
+void CWnd::CheckDlgButton(int id, UINT check)
+{
+    ::CheckDlgButton(m_hWnd, id, check);
+}
+UINT CWnd::IsDlgButtonChecked(int id) const
+{
+    return ::IsDlgButtonChecked(m_hWnd, id);
+}
+void CWnd::CheckRadioButton(int first, int last, int check)
+{
+    ::CheckRadioButton(m_hWnd, first, last, check);
+}
 int CWnd::GetCheckedRadioButton(int first, int last)
 {
     for (int id = first; id <= last; ++id)
@@ -854,36 +1058,84 @@ int CWnd::GetCheckedRadioButton(int first, int last)
     return 0;
 }
 
-CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
-CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
-CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
-CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
+CWnd* CWnd::SetFocus()
+{
+    return FromHandle(::SetFocus(m_hWnd));
+}
+CWnd* CWnd::GetFocus()
+{
+    return FromHandle(::GetFocus());
+}
+CWnd* CWnd::SetCapture()
+{
+    return FromHandle(::SetCapture(m_hWnd));
+}
+CWnd* CWnd::GetCapture()
+{
+    return FromHandle(::GetCapture());
+}
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void (*proc)(HWND, UINT, UINT_PTR, DWORD))
 {
     return ::SetTimer(m_hWnd, id, elapse, proc);
 }
-BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
-void CWnd::DragAcceptFiles(BOOL accept) { ::DragAcceptFiles(m_hWnd, accept); }
-BOOL CWnd::SetProp(LPCTSTR name, HANDLE data) { return ::SetProp(m_hWnd, name, data); }
-HANDLE CWnd::GetProp(LPCTSTR name) const { return ::GetProp(m_hWnd, name); }
-HANDLE CWnd::RemoveProp(LPCTSTR name) { return ::RemoveProp(m_hWnd, name); }
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    return ::KillTimer(m_hWnd, id);
+}
+void CWnd::DragAcceptFiles(BOOL accept)
+{
+    ::DragAcceptFiles(m_hWnd, accept);
+}
+BOOL CWnd::SetProp(LPCTSTR name, HANDLE data)
+{
+    return ::SetProp(m_hWnd, name, data);
+}
+HANDLE CWnd::GetProp(LPCTSTR name) const
+{
+    return ::GetProp(m_hWnd, name);
+}
+HANDLE CWnd::RemoveProp(LPCTSTR name)
+{
+    return ::RemoveProp(m_hWnd, name);
+}
 
-CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
-BOOL CWnd::SetMenu(CMenu* menu) { return ::SetMenu(m_hWnd, menu ? menu->m_hMenu : nullptr); }
-void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
-CMenu* CWnd::GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
+CMenu* CWnd::GetMenu() const
+{
+    return CMenu::FromHandle(::GetMenu(m_hWnd));
+}
+BOOL CWnd::SetMenu(CMenu* menu)
+{
+    return ::SetMenu(m_hWnd, menu ? menu->m_hMenu : nullptr);
+}
+void CWnd::DrawMenuBar()
+{
+    ::DrawMenuBar(m_hWnd);
+}
+CMenu* CWnd::GetSystemMenu(BOOL revert) const
+{
+    return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert));
+}
 
 int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
 {
     return ::MessageBox(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
 }
 
-BOOL CWnd::EnableToolTips(BOOL) { return TRUE; }
+BOOL CWnd::EnableToolTips(BOOL)
+{
+    return TRUE;
+}
 
 // ---- default handlers: all run the default window procedure ----
 
-int CWnd::OnCreate(LPCREATESTRUCT) { return (int)Default(); }
-void CWnd::OnDestroy() { Default(); }
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+    return (int)Default();
+}
+void CWnd::OnDestroy()
+{
+    Default();
+}
 void CWnd::OnNcDestroy()
 {
     // The main window's end ends the program's message loop.
@@ -902,47 +1154,170 @@ void CWnd::OnNcDestroy()
     m_hWnd = nullptr;
     PostNcDestroy();
 }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnPaint() { Default(); }
-BOOL CWnd::OnEraseBkgnd(CDC*) { return (BOOL)Default(); }
-void CWnd::OnSize(UINT, int, int) { Default(); }
-void CWnd::OnMove(int, int) { Default(); }
-void CWnd::OnSizing(UINT, LPRECT) { Default(); }
-void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
-void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
-void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnMButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnNcLButtonDown(UINT, CPoint) { Default(); }
-BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return (BOOL)Default(); }
-void CWnd::OnMouseLeave() { Default(); }
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSetFocus(CWnd*) { Default(); }
-void CWnd::OnKillFocus(CWnd*) { Default(); }
-void CWnd::OnCaptureChanged(CWnd*) { Default(); }
-void CWnd::OnEnable(BOOL) { Default(); }
-void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
-void CWnd::OnCancelMode() { Default(); }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-void CWnd::OnDropFiles(HDROP) { Default(); }
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return (BOOL)Default(); }
-UINT CWnd::OnGetDlgCode() { return (UINT)Default(); }
-void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
-void CWnd::OnSysColorChange() { Default(); }
-HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
-LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
-void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
+void CWnd::OnClose()
+{
+    Default();
+}
+void CWnd::OnPaint()
+{
+    Default();
+}
+BOOL CWnd::OnEraseBkgnd(CDC*)
+{
+    return (BOOL)Default();
+}
+void CWnd::OnSize(UINT, int, int)
+{
+    Default();
+}
+void CWnd::OnMove(int, int)
+{
+    Default();
+}
+void CWnd::OnSizing(UINT, LPRECT)
+{
+    Default();
+}
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*)
+{
+    Default();
+}
+void CWnd::OnWindowPosChanged(WINDOWPOS*)
+{
+    Default();
+}
+void CWnd::OnWindowPosChanging(WINDOWPOS*)
+{
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnNcLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
+{
+    return (BOOL)Default();
+}
+void CWnd::OnMouseLeave()
+{
+    Default();
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnChar(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSysKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSysKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSetFocus(CWnd*)
+{
+    Default();
+}
+void CWnd::OnKillFocus(CWnd*)
+{
+    Default();
+}
+void CWnd::OnCaptureChanged(CWnd*)
+{
+    Default();
+}
+void CWnd::OnEnable(BOOL)
+{
+    Default();
+}
+void CWnd::OnActivate(UINT, CWnd*, BOOL)
+{
+    Default();
+}
+void CWnd::OnCancelMode()
+{
+    Default();
+}
+void CWnd::OnTimer(UINT_PTR)
+{
+    Default();
+}
+void CWnd::OnDropFiles(HDROP)
+{
+    Default();
+}
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
+{
+    return (BOOL)Default();
+}
+UINT CWnd::OnGetDlgCode()
+{
+    return (UINT)Default();
+}
+void CWnd::OnSysCommand(UINT, LPARAM)
+{
+    Default();
+}
+void CWnd::OnSysColorChange()
+{
+    Default();
+}
+HCURSOR CWnd::OnQueryDragIcon()
+{
+    return reinterpret_cast<HCURSOR>(Default());
+}
+LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*)
+{
+    return Default();
+}
+void CWnd::OnContextMenu(CWnd*, CPoint)
+{
+    Default();
+}
 void CWnd::OnHScroll(UINT, UINT, CScrollBar* bar)
 {
     if (bar && ReflectLastMsg(reinterpret_cast<CWnd*>(bar)->m_hWnd))
@@ -955,9 +1330,18 @@ void CWnd::OnVScroll(UINT, UINT, CScrollBar* bar)
         return;
     Default();
 }
-void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
-void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
-LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
+void CWnd::OnShowWindow(BOOL, UINT)
+{
+    Default();
+}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL)
+{
+    Default();
+}
+LRESULT CWnd::OnNcHitTest(CPoint)
+{
+    return Default();
+}
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis)
 {
     if (dis && dis->CtlType != ODT_MENU && ReflectLastMsg(dis->hwndItem))
@@ -972,7 +1356,10 @@ void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis)
     }
     Default();
 }
-BOOL CWnd::OnHelpInfo(HELPINFO*) { return (BOOL)Default(); }
+BOOL CWnd::OnHelpInfo(HELPINFO*)
+{
+    return (BOOL)Default();
+}
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd* wnd, UINT)
 {
     LRESULT r = 0;
@@ -1005,7 +1392,8 @@ void CCmdUI::SetText(LPCTSTR text)
 {
     if (m_pMenu) {
         UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
-        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_CHECKED)), m_nID, text);
+        m_pMenu->ModifyMenu(
+            m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_CHECKED)), m_nID, text);
     } else if (m_pOther) {
         m_pOther->SetWindowText(text);
     }

@@ -18,9 +18,11 @@
 #include <cstring>
 #include <set>
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
-namespace {
+namespace
+{
 
 const int RoleParam = Qt::UserRole;
 const int RoleImage = Qt::UserRole + 1;
@@ -94,19 +96,22 @@ struct ListData : ControlData {
     QString editOld;
 };
 
-class ListViewWidget : public Host<QTreeWidget> {
+class ListViewWidget : public Host<QTreeWidget>
+{
 public:
     using Host::Host;
 };
 
-class TreeViewWidget : public Host<QTreeWidget> {
+class TreeViewWidget : public Host<QTreeWidget>
+{
 public:
     using Host::Host;
 };
 
 // Mouse events of an item view's viewport reach the control's window procedure in the
 // control's client coordinates.
-class ViewportFilter : public QObject {
+class ViewportFilter : public QObject
+{
 public:
     explicit ViewportFilter(HWND h)
         : hwnd_(h)
@@ -125,7 +130,8 @@ public:
             auto* me = static_cast<QMouseEvent*>(e);
             auto* vp = static_cast<QWidget*>(o);
             QPointF p = vp->mapTo(w->widget, me->position().toPoint());
-            QMouseEvent mapped(me->type(), p, me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+            QMouseEvent mapped(
+                me->type(), p, me->globalPosition(), me->button(), me->buttons(), me->modifiers());
             bool nativeRan = false;
             bool consumed = translateEvent(w, w->widget, &mapped, [&](QEvent*) {
                 nativeRan = true;
@@ -149,7 +155,10 @@ private:
     HWND hwnd_;
 };
 
-int indexOf(QTreeWidget* t, QTreeWidgetItem* it) { return it ? t->indexOfTopLevelItem(it) : -1; }
+int indexOf(QTreeWidget* t, QTreeWidgetItem* it)
+{
+    return it ? t->indexOfTopLevelItem(it) : -1;
+}
 
 UINT stateOf(QTreeWidget* t, QTreeWidgetItem* it)
 {
@@ -239,7 +248,10 @@ void ViewportFilter::notify(QMouseEvent* me, QWidget* vp)
     });
 }
 
-QTreeWidgetItem* lvItem(QTreeWidget* t, int i) { return i >= 0 && i < t->topLevelItemCount() ? t->topLevelItem(i) : nullptr; }
+QTreeWidgetItem* lvItem(QTreeWidget* t, int i)
+{
+    return i >= 0 && i < t->topLevelItemCount() ? t->topLevelItem(i) : nullptr;
+}
 
 void copyText(const QString& s, LPSTR out, int max)
 {
@@ -277,7 +289,9 @@ void setLvItemFields(Window* w, QTreeWidget* t, QTreeWidgetItem* it, const LVITE
                 t->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
         }
         UINT keep = it->data(0, RoleState).toUInt();
-        it->setData(0, RoleState, (keep & ~(mask & ~(LVIS_SELECTED | LVIS_FOCUSED))) | (st & mask & ~(LVIS_SELECTED | LVIS_FOCUSED)) | (keep & (LVIS_SELECTED | LVIS_FOCUSED)));
+        it->setData(0, RoleState,
+            (keep & ~(mask & ~(LVIS_SELECTED | LVIS_FOCUSED))) | (st & mask & ~(LVIS_SELECTED | LVIS_FOCUSED))
+                | (keep & (LVIS_SELECTED | LVIS_FOCUSED)));
         if (mask & LVIS_STATEIMAGEMASK && (d->exStyle & LVS_EX_CHECKBOXES))
             it->setCheckState(0, ((st & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
     }
@@ -324,7 +338,9 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         QTreeWidgetItem* h = t->headerItem();
         h->setText(col, (c && (c->mask & LVCF_TEXT)) ? qs(c->pszText) : QString());
         int fmt = c && (c->mask & LVCF_FMT) ? (c->fmt & LVCFMT_JUSTIFYMASK) : LVCFMT_LEFT;
-        Qt::Alignment a = fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+        Qt::Alignment a = fmt == LVCFMT_RIGHT ? Qt::AlignRight
+            : fmt == LVCFMT_CENTER            ? Qt::AlignHCenter
+                                              : Qt::AlignLeft;
         h->setTextAlignment(col, a | Qt::AlignVCenter);
         if (c && (c->mask & LVCF_WIDTH))
             t->setColumnWidth(col, std::max(0, c->cx));
@@ -381,8 +397,7 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         else if (cx == -2) {
             t->resizeColumnToContents(col);
             t->setColumnWidth(col, std::max(t->columnWidth(col), header->sectionSizeHint(col)));
-        }
-        else
+        } else
             t->setColumnWidth(col, std::max(cx, 0));
         return TRUE;
     }
@@ -471,7 +486,8 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (item->mask & LVIF_PARAM)
             item->lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
         if (item->mask & LVIF_STATE)
-            item->state = ((it->data(0, RoleState).toUInt() & ~(LVIS_SELECTED | LVIS_FOCUSED)) | stateOf(t, it))
+            item->state
+                = ((it->data(0, RoleState).toUInt() & ~(LVIS_SELECTED | LVIS_FOCUSED)) | stateOf(t, it))
                 & item->stateMask;
         return TRUE;
     }
@@ -512,7 +528,8 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         QTreeWidgetItem* it = lvItem(t, (int)wParam);
         if (!it)
             return 0;
-        return ((it->data(0, RoleState).toUInt() & ~(LVIS_SELECTED | LVIS_FOCUSED)) | stateOf(t, it)) & (UINT)lParam;
+        return ((it->data(0, RoleState).toUInt() & ~(LVIS_SELECTED | LVIS_FOCUSED)) | stateOf(t, it))
+            & (UINT)lParam;
     }
     case LVM_SETITEMSTATE: {
         auto* item = reinterpret_cast<const LVITEM*>(lParam);
@@ -574,7 +591,8 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         return it ? indexOf(t, it) : 0;
     }
     case LVM_GETCOUNTPERPAGE: {
-        int row = t->topLevelItemCount() ? t->visualItemRect(t->topLevelItem(0)).height() : t->fontMetrics().height() + 4;
+        int row = t->topLevelItemCount() ? t->visualItemRect(t->topLevelItem(0)).height()
+                                         : t->fontMetrics().height() + 4;
         return std::max(1, t->viewport()->height() / std::max(row, 1));
     }
     case LVM_GETITEMRECT: {
@@ -649,8 +667,8 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         while (t->topLevelItemCount())
             items.push_back(t->takeTopLevelItem(0));
         std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* c) {
-            return compare((LPARAM)a->data(0, RoleParam).toLongLong(), (LPARAM)c->data(0, RoleParam).toLongLong(),
-                       (LPARAM)wParam)
+            return compare((LPARAM)a->data(0, RoleParam).toLongLong(),
+                       (LPARAM)c->data(0, RoleParam).toLongLong(), (LPARAM)wParam)
                 < 0;
         });
         for (auto* it : items)
@@ -831,7 +849,10 @@ QTreeWidgetItem* tvItem(TreeData* d, HTREEITEM h)
     return d->live.count(it) ? it : nullptr;
 }
 
-HTREEITEM tvHandle(QTreeWidgetItem* it) { return reinterpret_cast<HTREEITEM>(it); }
+HTREEITEM tvHandle(QTreeWidgetItem* it)
+{
+    return reinterpret_cast<HTREEITEM>(it);
+}
 
 void fillTvItem(TreeData* d, QTreeWidget* t, QTreeWidgetItem* it, TVITEM* out)
 {
@@ -950,7 +971,8 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         auto* ins = reinterpret_cast<const TVINSERTSTRUCT*>(lParam);
         if (!ins)
             return 0;
-        QTreeWidgetItem* parent = (ins->hParent == TVI_ROOT || !ins->hParent) ? nullptr : tvItem(d, ins->hParent);
+        QTreeWidgetItem* parent
+            = (ins->hParent == TVI_ROOT || !ins->hParent) ? nullptr : tvItem(d, ins->hParent);
         if (ins->hParent && ins->hParent != TVI_ROOT && !parent)
             return 0;
         auto* it = new QTreeWidgetItem;
@@ -1129,8 +1151,9 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         QTreeWidgetItem* it = r ? tvItem(d, *reinterpret_cast<HTREEITEM*>(r)) : nullptr;
         if (!it)
             return FALSE;
-        QRect q = wParam ? t->visualItemRect(it) : QRect(0, t->visualItemRect(it).top(), t->viewport()->width(),
-                                                       t->visualItemRect(it).height());
+        QRect q = wParam
+            ? t->visualItemRect(it)
+            : QRect(0, t->visualItemRect(it).top(), t->viewport()->width(), t->visualItemRect(it).height());
         q.translate(headerOffset());
         *r = RECT { q.left(), q.top(), q.left() + q.width(), q.top() + q.height() };
         return !t->visualItemRect(it).isEmpty();
@@ -1190,7 +1213,8 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
         if (!sort || !sort->lpfnCompare)
             return FALSE;
-        QTreeWidgetItem* parent = sort->hParent == TVI_ROOT || !sort->hParent ? nullptr : tvItem(d, sort->hParent);
+        QTreeWidgetItem* parent
+            = sort->hParent == TVI_ROOT || !sort->hParent ? nullptr : tvItem(d, sort->hParent);
         QSignalBlocker b(t);
         QTreeWidgetItem* current = t->currentItem();
         std::vector<QTreeWidgetItem*> items;
@@ -1274,8 +1298,10 @@ QWidget* makeTreeView(Window* w)
         if (find(h))
             sendNm(x, &nm.hdr, TVN_ITEMEXPANDED);
     };
-    QObject::connect(t, &QTreeWidget::itemExpanded, [expansion](QTreeWidgetItem* it) { expansion(it, true); });
-    QObject::connect(t, &QTreeWidget::itemCollapsed, [expansion](QTreeWidgetItem* it) { expansion(it, false); });
+    QObject::connect(
+        t, &QTreeWidget::itemExpanded, [expansion](QTreeWidgetItem* it) { expansion(it, true); });
+    QObject::connect(
+        t, &QTreeWidget::itemCollapsed, [expansion](QTreeWidgetItem* it) { expansion(it, false); });
     QObject::connect(t, &QTreeWidget::itemChanged, [h](QTreeWidgetItem* it, int) {
         Window* x = find(h);
         if (!x)
@@ -1434,7 +1460,9 @@ LRESULT toolTipProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         Tool& t = d->tools[(size_t)at];
         t.callback = ti->lpszText == LPSTR_TEXTCALLBACK;
         if (!t.callback)
-            t.text = ti->lpszText ? (IS_INTRESOURCE(ti->lpszText) ? CString(ti->lpszText).str() : std::string(ti->lpszText)) : "";
+            t.text = ti->lpszText
+                ? (IS_INTRESOURCE(ti->lpszText) ? CString(ti->lpszText).str() : std::string(ti->lpszText))
+                : "";
         if (d->shown == at)
             showTip(hwnd);
         return 0;
@@ -1566,7 +1594,8 @@ struct UpDownData : ControlData {
     HWND buddy = nullptr;
 };
 
-class UpDownWidget : public Host<QWidget> {
+class UpDownWidget : public Host<QWidget>
+{
 public:
     using Host::Host;
 };
@@ -1626,8 +1655,8 @@ void step(HWND hwnd, int delta)
     d->pos = v;
     updateBuddy(w);
     if (w->parent)
-        dispatch(w->parent, (w->style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, (WORD)v),
-            (LPARAM)hwnd);
+        dispatch(w->parent, (w->style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+            MAKEWPARAM(SB_THUMBPOSITION, (WORD)v), (LPARAM)hwnd);
 }
 
 void attachBuddy(Window* w, HWND buddy)
@@ -1734,7 +1763,8 @@ LRESULT upDownProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 // ---------------------------------------------------------------- trackbar
 
-class Slider : public Host<QSlider> {
+class Slider : public Host<QSlider>
+{
 public:
     using Host::Host;
 };
@@ -1770,7 +1800,8 @@ LRESULT trackbarProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
 }
 
-class PlainWidget : public Host<QWidget> {
+class PlainWidget : public Host<QWidget>
+{
 public:
     using Host::Host;
 };
@@ -1802,12 +1833,14 @@ QWidget* makeCommonControl(Window* w)
         QObject::connect(s, &QSlider::valueChanged, [h](int v) {
             Window* x = find(h);
             if (x && x->parent)
-                dispatch(x->parent, (x->style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(5, (WORD)v), (LPARAM)h);
+                dispatch(x->parent, (x->style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(5, (WORD)v),
+                    (LPARAM)h);
         });
         QObject::connect(s, &QSlider::sliderReleased, [h] {
             Window* x = find(h);
             if (x && x->parent)
-                dispatch(x->parent, (x->style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(8, 0), (LPARAM)h);
+                dispatch(
+                    x->parent, (x->style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(8, 0), (LPARAM)h);
         });
         return s;
     }
@@ -1836,19 +1869,22 @@ void applyCommonStyle(Window* w)
             if (d) {
                 t->setAllColumnsShowFocus(d->exStyle & LVS_EX_FULLROWSELECT);
                 if (d->exStyle & LVS_EX_GRIDLINES)
-                    t->setStyleSheet("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }");
+                    t->setStyleSheet("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px "
+                                     "solid #c0c0c0; }");
                 else
                     t->setStyleSheet(QString());
             }
             if (s & LVS_SHOWSELALWAYS) {
                 QPalette p = t->palette();
-                p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+                p.setColor(
+                    QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
                 p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                     p.color(QPalette::Active, QPalette::HighlightedText));
                 t->setPalette(p);
             }
-            t->setFrameStyle((s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE) ? (QFrame::StyledPanel | QFrame::Sunken)
-                                                                                : QFrame::NoFrame);
+            t->setFrameStyle((s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE)
+                    ? (QFrame::StyledPanel | QFrame::Sunken)
+                    : QFrame::NoFrame);
         }
         break;
     case Kind::TreeView:
@@ -1857,8 +1893,9 @@ void applyCommonStyle(Window* w)
             t->setRootIsDecorated(s & (TVS_LINESATROOT | TVS_HASBUTTONS));
             t->setItemsExpandable(true);
             t->setSelectionMode(QAbstractItemView::SingleSelection);
-            t->setFrameStyle((s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE) ? (QFrame::StyledPanel | QFrame::Sunken)
-                                                                                : QFrame::NoFrame);
+            t->setFrameStyle((s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE)
+                    ? (QFrame::StyledPanel | QFrame::Sunken)
+                    : QFrame::NoFrame);
         }
         break;
     case Kind::ToolTip:
@@ -1889,7 +1926,10 @@ LRESULT commonControlProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 }
 
 // Image lists for the wrappers below.
-ImageListObj* imageListObject(HIMAGELIST h) { return il(h); }
+ImageListObj* imageListObject(HIMAGELIST h)
+{
+    return il(h);
+}
 
 } // namespace mfc_internal
 
@@ -2041,7 +2081,9 @@ IMPLEMENT_DYNCREATE(CImageList, CObject)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
-void CButton::DrawItem(LPDRAWITEMSTRUCT) { }
+void CButton::DrawItem(LPDRAWITEMSTRUCT)
+{
+}
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (message != WM_DRAWITEM)
@@ -2050,7 +2092,9 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     return TRUE;
 }
 
-void CStatic::DrawItem(LPDRAWITEMSTRUCT) { }
+void CStatic::DrawItem(LPDRAWITEMSTRUCT)
+{
+}
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (message != WM_DRAWITEM)
@@ -2059,8 +2103,12 @@ BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     return TRUE;
 }
 
-void CComboBox::DrawItem(LPDRAWITEMSTRUCT) { }
-void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) { }
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT)
+{
+}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT)
+{
+}
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (message == WM_DRAWITEM) {
@@ -2074,8 +2122,12 @@ BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
-void CListBox::DrawItem(LPDRAWITEMSTRUCT) { }
-void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) { }
+void CListBox::DrawItem(LPDRAWITEMSTRUCT)
+{
+}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT)
+{
+}
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (message == WM_DRAWITEM) {
@@ -2172,7 +2224,8 @@ void CToolTipCtrl::SetToolRect(CWnd* wnd, UINT_PTR toolId, LPCRECT rect)
 
 // ---- image lists ----
 
-namespace {
+namespace
+{
 std::map<HIMAGELIST, CImageList*>& imageListTemporaries()
 {
     static std::map<HIMAGELIST, CImageList*> m;
@@ -2245,14 +2298,26 @@ BOOL CImageList::DeleteImageList()
     return ImageList_Destroy(Detach());
 }
 
-int CImageList::GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+int CImageList::GetImageCount() const
+{
+    return ImageList_GetImageCount(m_hImageList);
+}
 int CImageList::Add(CBitmap* bitmap, CBitmap* mask)
 {
     return ImageList_Add(m_hImageList, bitmapHandleOf(bitmap), mask ? bitmapHandleOf(mask) : nullptr);
 }
-int CImageList::Add(CBitmap* bitmap, COLORREF mask) { return ImageList_AddMasked(m_hImageList, bitmapHandleOf(bitmap), mask); }
-int CImageList::Add(HICON icon) { return ImageList_AddIcon(m_hImageList, icon); }
-BOOL CImageList::Remove(int index) { return ImageList_Remove(m_hImageList, index); }
+int CImageList::Add(CBitmap* bitmap, COLORREF mask)
+{
+    return ImageList_AddMasked(m_hImageList, bitmapHandleOf(bitmap), mask);
+}
+int CImageList::Add(HICON icon)
+{
+    return ImageList_AddIcon(m_hImageList, icon);
+}
+BOOL CImageList::Remove(int index)
+{
+    return ImageList_Remove(m_hImageList, index);
+}
 BOOL CImageList::Replace(int index, HICON icon)
 {
     ImageListObj* o = imageListObject(m_hImageList);
@@ -2262,7 +2327,10 @@ BOOL CImageList::Replace(int index, HICON icon)
     o->images[(size_t)index] = img.scaled(o->cx, o->cy).convertToFormat(QImage::Format_ARGB32);
     return TRUE;
 }
-HICON CImageList::ExtractIcon(int) { return nullptr; }
+HICON CImageList::ExtractIcon(int)
+{
+    return nullptr;
+}
 BOOL CImageList::Draw(CDC* dc, int index, POINT pt, UINT style)
 {
     return ImageList_Draw(m_hImageList, index, dcHandle(dc), pt.x, pt.y, style);
@@ -2318,14 +2386,18 @@ int CListCtrl::InsertColumn(int col, LPCTSTR heading, int format, int width, int
     return InsertColumn(col, &c);
 }
 
-int CListCtrl::InsertItem(int item, LPCTSTR text) { return InsertItem(LVIF_TEXT, item, text, 0, 0, 0, 0); }
+int CListCtrl::InsertItem(int item, LPCTSTR text)
+{
+    return InsertItem(LVIF_TEXT, item, text, 0, 0, 0, 0);
+}
 
 int CListCtrl::InsertItem(int item, LPCTSTR text, int image)
 {
     return InsertItem(LVIF_TEXT | LVIF_IMAGE, item, text, 0, 0, image, 0);
 }
 
-int CListCtrl::InsertItem(UINT mask, int item, LPCTSTR text, UINT state, UINT stateMask, int image, LPARAM lParam)
+int CListCtrl::InsertItem(
+    UINT mask, int item, LPCTSTR text, UINT state, UINT stateMask, int image, LPARAM lParam)
 {
     LVITEM it {};
     it.mask = mask;
@@ -2338,8 +2410,8 @@ int CListCtrl::InsertItem(UINT mask, int item, LPCTSTR text, UINT state, UINT st
     return InsertItem(&it);
 }
 
-BOOL CListCtrl::SetItem(int item, int subItem, UINT mask, LPCTSTR text, int image, UINT state, UINT stateMask,
-    LPARAM lParam)
+BOOL CListCtrl::SetItem(
+    int item, int subItem, UINT mask, LPCTSTR text, int image, UINT state, UINT stateMask, LPARAM lParam)
 {
     LVITEM it {};
     it.mask = mask;
@@ -2429,8 +2501,8 @@ int CListCtrl::HitTest(CPoint pt, UINT* flags) const
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int type)
 {
-    return CImageList::FromHandle(
-        reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, (WPARAM)type, (LPARAM)list->GetSafeHandle())));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+        SendMessage(LVM_SETIMAGELIST, (WPARAM)type, (LPARAM)list->GetSafeHandle())));
 }
 
 CImageList* CListCtrl::GetImageList(int type) const
@@ -2447,11 +2519,12 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, HTREEITEM parent, HTREEITEM after)
 
 HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, int image, int selectedImage, HTREEITEM parent, HTREEITEM after)
 {
-    return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, image, selectedImage, 0, 0, 0, parent, after);
+    return InsertItem(
+        TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, image, selectedImage, 0, 0, 0, parent, after);
 }
 
-HTREEITEM CTreeCtrl::InsertItem(UINT mask, LPCTSTR text, int image, int selectedImage, UINT state, UINT stateMask,
-    LPARAM lParam, HTREEITEM parent, HTREEITEM after)
+HTREEITEM CTreeCtrl::InsertItem(UINT mask, LPCTSTR text, int image, int selectedImage, UINT state,
+    UINT stateMask, LPARAM lParam, HTREEITEM parent, HTREEITEM after)
 {
     TVINSERTSTRUCT ins {};
     ins.hParent = parent;
@@ -2567,6 +2640,6 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const
 
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int type)
 {
-    return CImageList::FromHandle(
-        reinterpret_cast<HIMAGELIST>(SendMessage(TVM_SETIMAGELIST, (WPARAM)type, (LPARAM)list->GetSafeHandle())));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+        SendMessage(TVM_SETIMAGELIST, (WPARAM)type, (LPARAM)list->GetSafeHandle())));
 }

@@ -14,7 +14,8 @@
 
 using namespace mfc_internal;
 
-namespace {
+namespace
+{
 
 std::deque<std::vector<std::string>>& fileScript()
 {
@@ -95,7 +96,8 @@ BOOL runFileDialog(LPOPENFILENAME ofn, bool open)
         dlg.setOption(QFileDialog::DontUseNativeDialog, true);
         dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         if (open)
-            dlg.setFileMode((ofn->Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            dlg.setFileMode(
+                (ofn->Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         else
             dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setOption(QFileDialog::DontConfirmOverwrite, !(ofn->Flags & OFN_OVERWRITEPROMPT));
@@ -158,15 +160,24 @@ void mfc_testing::scriptFileDialogs(const std::vector<std::vector<std::string>>&
     fileScriptActive() = true;
 }
 
-std::vector<mfc_testing::FileDialogCall> mfc_testing::fileDialogCalls() { return fileCalls(); }
+std::vector<mfc_testing::FileDialogCall> mfc_testing::fileDialogCalls()
+{
+    return fileCalls();
+}
 
-BOOL GetOpenFileName(LPOPENFILENAME ofn) { return runFileDialog(ofn, true); }
-BOOL GetSaveFileName(LPOPENFILENAME ofn) { return runFileDialog(ofn, false); }
+BOOL GetOpenFileName(LPOPENFILENAME ofn)
+{
+    return runFileDialog(ofn, true);
+}
+BOOL GetSaveFileName(LPOPENFILENAME ofn)
+{
+    return runFileDialog(ofn, false);
+}
 
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
 
-CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defExt, LPCTSTR fileName, DWORD flags, LPCTSTR filter,
-    CWnd* parent)
+CFileDialog::CFileDialog(
+    BOOL openFileDialog, LPCTSTR defExt, LPCTSTR fileName, DWORD flags, LPCTSTR filter, CWnd* parent)
     : m_ofn {}
     , m_bOpenFileDialog(openFileDialog)
 {
@@ -198,7 +209,8 @@ INT_PTR CFileDialog::DoModal()
 
 CString CFileDialog::GetPathName() const
 {
-    if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) && m_ofn.nFileOffset > 0 && m_ofn.lpstrFile[m_ofn.nFileOffset - 1] == '\0') {
+    if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) && m_ofn.nFileOffset > 0
+        && m_ofn.lpstrFile[m_ofn.nFileOffset - 1] == '\0') {
         POSITION p = GetStartPosition();
         return p ? GetNextPathName(p) : CString();
     }
@@ -300,7 +312,10 @@ BOOL SHGetPathFromIDList(LPCITEMIDLIST pidl, LPSTR path)
     return TRUE;
 }
 
-void CoTaskMemFree(void* p) { free(p); }
+void CoTaskMemFree(void* p)
+{
+    free(p);
+}
 
 // ---- property sheets ----
 
@@ -335,19 +350,37 @@ BOOL CPropertyPage::OnSetActive()
     return TRUE;
 }
 
-BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
-void CPropertyPage::OnOK() { }
-void CPropertyPage::OnCancel() { }
+BOOL CPropertyPage::OnKillActive()
+{
+    return UpdateData(TRUE);
+}
+void CPropertyPage::OnOK()
+{
+}
+void CPropertyPage::OnCancel()
+{
+}
 BOOL CPropertyPage::OnApply()
 {
     OnOK();
     modified_ = false;
     return TRUE;
 }
-void CPropertyPage::OnReset() { OnCancel(); }
-BOOL CPropertyPage::OnQueryCancel() { return TRUE; }
-void CPropertyPage::SetModified(BOOL changed) { modified_ = changed; }
-void CPropertyPage::CancelToClose() { }
+void CPropertyPage::OnReset()
+{
+    OnCancel();
+}
+BOOL CPropertyPage::OnQueryCancel()
+{
+    return TRUE;
+}
+void CPropertyPage::SetModified(BOOL changed)
+{
+    modified_ = changed;
+}
+void CPropertyPage::CancelToClose()
+{
+}
 
 struct CPropertySheet::Impl {
     QTabWidget* tabs = nullptr;
@@ -394,13 +427,22 @@ void CPropertySheet::RemovePage(int index)
         pages_.erase(pages_.begin() + index);
 }
 
-int CPropertySheet::GetPageCount() const { return (int)pages_.size(); }
+int CPropertySheet::GetPageCount() const
+{
+    return (int)pages_.size();
+}
 CPropertyPage* CPropertySheet::GetPage(int index) const
 {
     return index >= 0 && index < (int)pages_.size() ? pages_[(size_t)index] : nullptr;
 }
-CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(impl_->active >= 0 ? impl_->active : start_); }
-int CPropertySheet::GetActiveIndex() const { return impl_->active >= 0 ? impl_->active : start_; }
+CPropertyPage* CPropertySheet::GetActivePage() const
+{
+    return GetPage(impl_->active >= 0 ? impl_->active : start_);
+}
+int CPropertySheet::GetActiveIndex() const
+{
+    return impl_->active >= 0 ? impl_->active : start_;
+}
 int CPropertySheet::GetPageIndex(CPropertyPage* page)
 {
     auto it = std::find(pages_.begin(), pages_.end(), page);
@@ -419,7 +461,10 @@ BOOL CPropertySheet::SetActivePage(int index)
     return TRUE;
 }
 
-BOOL CPropertySheet::SetActivePage(CPropertyPage* page) { return SetActivePage(GetPageIndex(page)); }
+BOOL CPropertySheet::SetActivePage(CPropertyPage* page)
+{
+    return SetActivePage(GetPageIndex(page));
+}
 
 void CPropertySheet::SetTitle(LPCTSTR title, UINT)
 {
@@ -428,7 +473,10 @@ void CPropertySheet::SetTitle(LPCTSTR title, UINT)
         SetWindowText(title);
 }
 
-void CPropertySheet::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+void CPropertySheet::EndDialog(int result)
+{
+    ::EndDialog(m_hWnd, result);
+}
 
 void CPropertySheet::PressButton(int button)
 {
@@ -438,7 +486,10 @@ void CPropertySheet::PressButton(int button)
         SendMessage(WM_COMMAND, IDCANCEL);
 }
 
-BOOL CPropertySheet::PreTranslateMessage(MSG* msg) { return ::IsDialogMessage(m_hWnd, msg); }
+BOOL CPropertySheet::PreTranslateMessage(MSG* msg)
+{
+    return ::IsDialogMessage(m_hWnd, msg);
+}
 
 INT_PTR mfcRunModalDialog(const void* desc, HWND parent, DLGPROC proc, LPARAM param, CWnd* wnd);
 

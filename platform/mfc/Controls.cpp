@@ -22,18 +22,22 @@
 #include <QWindow>
 #include <cstring>
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
 // ---------------------------------------------------------------- widgets
 
-namespace {
+namespace
+{
 
-class GenericWidget : public Host<QWidget> {
+class GenericWidget : public Host<QWidget>
+{
 public:
     using Host::Host;
 };
 
-class PushButton : public Host<QPushButton> {
+class PushButton : public Host<QPushButton>
+{
 public:
     using Host::Host;
 
@@ -42,10 +46,14 @@ protected:
 };
 
 // A button takes clicks anywhere in its window, as on the original platform.
-#define WHOLE_WINDOW_HIT                                                                                          \
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+#define WHOLE_WINDOW_HIT                                                                                     \
+    bool hitButton(const QPoint& pos) const override                                                         \
+    {                                                                                                        \
+        return rect().contains(pos);                                                                         \
+    }
 
-class CheckButton : public Host<QCheckBox> {
+class CheckButton : public Host<QCheckBox>
+{
 public:
     using Host::Host;
 
@@ -60,8 +68,8 @@ protected:
             setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         else if (type == BS_AUTO3STATE)
             setCheckState(checkState() == Qt::Unchecked ? Qt::Checked
-                    : checkState() == Qt::Checked      ? Qt::PartiallyChecked
-                                                       : Qt::Unchecked);
+                    : checkState() == Qt::Checked       ? Qt::PartiallyChecked
+                                                        : Qt::Unchecked);
     }
 };
 
@@ -93,7 +101,8 @@ std::vector<Window*> radioGroup(Window* w)
     return out;
 }
 
-class RadioButton : public Host<QRadioButton> {
+class RadioButton : public Host<QRadioButton>
+{
 public:
     using Host::Host;
 
@@ -113,32 +122,38 @@ protected:
     }
 };
 
-class GroupBox : public Host<QGroupBox> {
+class GroupBox : public Host<QGroupBox>
+{
 public:
     using Host::Host;
 };
 
-class Label : public Host<QLabel> {
+class Label : public Host<QLabel>
+{
 public:
     using Host::Host;
 };
 
-class Frame : public Host<QFrame> {
+class Frame : public Host<QFrame>
+{
 public:
     using Host::Host;
 };
 
-class LineEdit : public Host<QLineEdit> {
+class LineEdit : public Host<QLineEdit>
+{
 public:
     using Host::Host;
 };
 
-class TextEdit : public Host<QPlainTextEdit> {
+class TextEdit : public Host<QPlainTextEdit>
+{
 public:
     using Host::Host;
 };
 
-class ComboBox : public Host<QComboBox> {
+class ComboBox : public Host<QComboBox>
+{
 public:
     using Host::Host;
     void showPopup() override
@@ -155,12 +170,14 @@ public:
     }
 };
 
-class ListBox : public Host<QListWidget> {
+class ListBox : public Host<QListWidget>
+{
 public:
     using Host::Host;
 };
 
-class ProgressBar : public Host<QProgressBar> {
+class ProgressBar : public Host<QProgressBar>
+{
 public:
     using Host::Host;
 };
@@ -175,7 +192,10 @@ struct ButtonData : ControlData {
     UINT imageType = 0;
 };
 
-QColor qcolor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor qcolor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 void copyOut(const std::string& s, WPARAM max, LPARAM buf, LRESULT* len)
 {
@@ -383,7 +403,9 @@ void applyStyle(Window* w)
         q->setAttribute(Qt::WA_TransparentForMouseEvents, !(s & SS_NOTIFY));
         UINT st = s & SS_TYPEMASK;
         if (auto* l = qobject_cast<QLabel*>(q)) {
-            Qt::Alignment a = st == SS_CENTER ? Qt::AlignHCenter : st == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+            Qt::Alignment a = st == SS_CENTER ? Qt::AlignHCenter
+                : st == SS_RIGHT              ? Qt::AlignRight
+                                              : Qt::AlignLeft;
             a |= (s & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
             if (st == SS_ICON || st == SS_BITMAP)
                 a = (s & SS_CENTERIMAGE) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop);
@@ -415,7 +437,9 @@ void applyStyle(Window* w)
                 f->setFrameStyle(QFrame::Box | QFrame::Plain);
                 QPalette p = f->palette();
                 p.setColor(QPalette::WindowText,
-                    st == SS_BLACKFRAME ? Qt::black : st == SS_GRAYFRAME ? QColor(128, 128, 128) : Qt::white);
+                    st == SS_BLACKFRAME      ? Qt::black
+                        : st == SS_GRAYFRAME ? QColor(128, 128, 128)
+                                             : Qt::white);
                 f->setPalette(p);
                 break;
             }
@@ -424,7 +448,9 @@ void applyStyle(Window* w)
                 f->setAutoFillBackground(true);
                 QPalette p = f->palette();
                 p.setColor(QPalette::Window,
-                    st == SS_BLACKRECT ? Qt::black : st == SS_GRAYRECT ? QColor(128, 128, 128) : Qt::white);
+                    st == SS_BLACKRECT      ? Qt::black
+                        : st == SS_GRAYRECT ? QColor(128, 128, 128)
+                                            : Qt::white);
                 f->setPalette(p);
                 break;
             }
@@ -439,8 +465,8 @@ void applyStyle(Window* w)
             e->setReadOnly(s & ES_READONLY);
             e->setEchoMode((s & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
             e->setAlignment((s & 3) == ES_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
-                    : (s & 3) == ES_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
-                                             : Qt::AlignLeft | Qt::AlignVCenter);
+                    : (s & 3) == ES_RIGHT        ? Qt::AlignRight | Qt::AlignVCenter
+                                                 : Qt::AlignLeft | Qt::AlignVCenter);
             e->setFrame(border);
             if (s & ES_NUMBER) {
                 if (!e->validator())
@@ -452,9 +478,10 @@ void applyStyle(Window* w)
             e->setReadOnly(s & ES_READONLY);
             e->setFrameStyle(border ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
             e->setVerticalScrollBarPolicy((s & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-            e->setHorizontalScrollBarPolicy((s & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-            e->setLineWrapMode((s & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap
-                                                                   : QPlainTextEdit::WidgetWidth);
+            e->setHorizontalScrollBarPolicy(
+                (s & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            e->setLineWrapMode(
+                (s & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         }
         break;
     }
@@ -464,12 +491,13 @@ void applyStyle(Window* w)
     case Kind::ListBox:
         if (auto* l = qobject_cast<QListWidget*>(q)) {
             q->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-            l->setSelectionMode((s & LBS_NOSEL)  ? QAbstractItemView::NoSelection
-                    : (s & LBS_EXTENDEDSEL)      ? QAbstractItemView::ExtendedSelection
-                    : (s & LBS_MULTIPLESEL)      ? QAbstractItemView::MultiSelection
-                                                 : QAbstractItemView::SingleSelection);
-            l->setFrameStyle((s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE) ? (QFrame::StyledPanel | QFrame::Sunken)
-                                                                                : QFrame::NoFrame);
+            l->setSelectionMode((s & LBS_NOSEL) ? QAbstractItemView::NoSelection
+                    : (s & LBS_EXTENDEDSEL)     ? QAbstractItemView::ExtendedSelection
+                    : (s & LBS_MULTIPLESEL)     ? QAbstractItemView::MultiSelection
+                                                : QAbstractItemView::SingleSelection);
+            l->setFrameStyle((s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE)
+                    ? (QFrame::StyledPanel | QFrame::Sunken)
+                    : QFrame::NoFrame);
             l->setVerticalScrollBarPolicy((s & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         }
         break;
@@ -682,7 +710,8 @@ LRESULT dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return MAKELONG(w->defId, DC_HASDEFID);
     case DM_SETDEFID: {
         HWND old = GetDlgItem(hwnd, (int)w->defId);
-        if (Window* o = find(old); o && o->kind == Kind::Button && (o->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        if (Window* o = find(old);
+            o && o->kind == Kind::Button && (o->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             dispatch(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
         w->defId = (UINT)wParam;
         w->defIdSet = true;
@@ -713,6 +742,7 @@ static void applyCtlColor(Window* w, UINT ctlMsg)
     HDC dc = GetDC(w->hwnd);
     if (!dc)
         return;
+    HGDIOBJ fontBefore = GetCurrentObject(dc, 6);
     HBRUSH brush = reinterpret_cast<HBRUSH>(dispatch(w->parent, ctlMsg, (WPARAM)dc, (LPARAM)w->hwnd));
     Window* x = find(w->hwnd);
     if (x && x->widget) {
@@ -730,6 +760,12 @@ static void applyCtlColor(Window* w, UINT ctlMsg)
             x->widget->setAutoFillBackground(false);
         }
         x->widget->setPalette(p);
+        // A font the handler selected into the DC (the label control's) is the text's font.
+        if (HGDIOBJ f = GetCurrentObject(dc, 6); f && f != fontBefore) {
+            QFont qf = qtFont(reinterpret_cast<HFONT>(f));
+            if (x->widget->font() != qf)
+                x->widget->setFont(qf);
+        }
     }
     ReleaseDC(w->hwnd, dc);
 }
@@ -818,7 +854,7 @@ static LRESULT buttonProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         return 1;
     case BM_GETCHECK:
         if (auto* c = qobject_cast<QCheckBox*>(button))
-            return c->checkState() == Qt::Checked ? BST_CHECKED
+            return c->checkState() == Qt::Checked         ? BST_CHECKED
                 : c->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
                                                           : BST_UNCHECKED;
         if (auto* r = qobject_cast<QRadioButton*>(button))
@@ -827,7 +863,7 @@ static LRESULT buttonProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     case BM_SETCHECK: {
         QSignalBlocker block(button);
         if (auto* c = qobject_cast<QCheckBox*>(button))
-            c->setCheckState(wParam == BST_CHECKED ? Qt::Checked
+            c->setCheckState(wParam == BST_CHECKED                   ? Qt::Checked
                     : wParam == BST_INDETERMINATE && c->isTristate() ? Qt::PartiallyChecked
                                                                      : Qt::Unchecked);
         else if (auto* r = qobject_cast<QRadioButton*>(button))
@@ -894,7 +930,8 @@ static LRESULT buttonProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     case WM_LBUTTONDBLCLK:
         // Push buttons take a double click as a second press; radio and owner-drawn buttons report it.
         w->nativeInput = true;
-        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON || type == BS_OWNERDRAW || (w->style & BS_NOTIFY))
+        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON || type == BS_OWNERDRAW
+            || (w->style & BS_NOTIFY))
             notifyParent(w, BN_DOUBLECLICKED);
         return 0;
     default:
@@ -1136,7 +1173,8 @@ static int findItem(const QStringList& items, const QString& s, int after, bool 
     int start = (after < -1 || after >= n) ? 0 : after + 1;
     for (int k = 0; k < n; ++k) {
         int i = (start + k) % n;
-        bool hit = exact ? items[i].compare(s, Qt::CaseInsensitive) == 0 : items[i].startsWith(s, Qt::CaseInsensitive);
+        bool hit = exact ? items[i].compare(s, Qt::CaseInsensitive) == 0
+                         : items[i].startsWith(s, Qt::CaseInsensitive);
         if (hit)
             return i;
     }
@@ -1170,7 +1208,8 @@ static LRESULT comboProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_GETTEXT: {
         LRESULT n;
-        copyOut(us(c->isEditable() ? c->currentText() : (c->currentIndex() >= 0 ? c->currentText() : QString())),
+        copyOut(
+            us(c->isEditable() ? c->currentText() : (c->currentIndex() >= 0 ? c->currentText() : QString())),
             wParam, lParam, &n);
         return n;
     }
@@ -1333,7 +1372,8 @@ static LRESULT listBoxProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     case LB_GETCOUNT:
         return l->count();
     case LB_GETCURSEL:
-        return l->currentRow() >= 0 && l->currentItem() && l->currentItem()->isSelected() ? l->currentRow() : LB_ERR;
+        return l->currentRow() >= 0 && l->currentItem() && l->currentItem()->isSelected() ? l->currentRow()
+                                                                                          : LB_ERR;
     case LB_SETCURSEL: {
         int i = (int)(intptr_t)wParam;
         l->clearSelection();
@@ -1448,7 +1488,8 @@ static LRESULT progressProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARA
         int span = d->upper - d->lower;
         p->setValue(span > 0 ? (int)((long long)(d->pos - d->lower) * 10000 / span) : 0);
     };
-    auto clampPos = [&](int v) { return std::clamp(v, std::min(d->lower, d->upper), std::max(d->lower, d->upper)); };
+    auto clampPos
+        = [&](int v) { return std::clamp(v, std::min(d->lower, d->upper), std::max(d->lower, d->upper)); };
     switch (msg) {
     case PBM_SETRANGE: {
         LRESULT old = MAKELONG((WORD)d->lower, (WORD)d->upper);

@@ -2,7 +2,8 @@
 // Shared between the control implementations.
 #include "platform/mfc/WidgetHost.h"
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
 // List view, tree view, tooltip, up-down, trackbar, scroll bar and tab control.
 QWidget* makeCommonControl(Window* w);

@@ -21,14 +21,16 @@
 
 using namespace mfc_internal;
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 void setCreatingWindow(CWnd* wnd);
 }
 HICON mfcLoadIcon(LPCSTR name);
 HBITMAP mfcLoadBitmap(LPCSTR name);
 INT_PTR mfcRunModalDialog(const void* desc, HWND parent, DLGPROC proc, LPARAM param, CWnd* wnd);
 
-namespace {
+namespace
+{
 
 struct ItemDesc {
     std::string className;
@@ -234,7 +236,8 @@ void baseUnits(const QFont& font, bool hasFont, int& bx, int& by)
     // As the original measures them: the average width of the letters, and the cell
     // height with ascent and descent each rounded up.
     QFontMetricsF fm(font);
-    int width = (int)std::lround(fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int width
+        = (int)std::lround(fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     bx = (width / 26 + 1) / 2;
     by = (int)std::ceil(fm.ascent()) + (int)std::ceil(fm.descent());
     if (bx <= 0)
@@ -294,7 +297,8 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
             return nullptr;
         QRect cr = mapRect(it.x, it.y, it.cx, it.cy, bx, by);
         std::string text = it.textIsId ? std::string() : it.text;
-        HWND c = createWindow(it.exStyle, it.className, text, (it.style | WS_CHILD), cr, hwnd, it.id, nullptr);
+        HWND c
+            = createWindow(it.exStyle, it.className, text, (it.style | WS_CHILD), cr, hwnd, it.id, nullptr);
         Window* cw = find(c);
         if (!cw) {
             if (!(d.style & DS_NOFAILCREATE)) {
@@ -307,12 +311,14 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
             cw->widget->setFont(font);
             if (auto* combo = qobject_cast<QComboBox*>(cw->widget.data())) {
                 // The template's height includes the drop-down list.
-                int h = std::min(cr.height(), std::max(combo->sizeHint().height(), QFontMetrics(font).height() + 8));
+                int h = std::min(
+                    cr.height(), std::max(combo->sizeHint().height(), QFontMetrics(font).height() + 8));
                 combo->resize(cr.width(), h);
             }
         }
         cw->font = fh;
-        if (cw->kind == Kind::Static && ((it.style & SS_TYPEMASK) == SS_ICON || (it.style & SS_TYPEMASK) == SS_BITMAP)) {
+        if (cw->kind == Kind::Static
+            && ((it.style & SS_TYPEMASK) == SS_ICON || (it.style & SS_TYPEMASK) == SS_BITMAP)) {
             LPCSTR name = it.textIsId ? MAKEINTRESOURCE(it.textId) : it.text.c_str();
             if ((it.style & SS_TYPEMASK) == SS_ICON) {
                 HICON icon = mfcLoadIcon(name);
@@ -632,7 +638,10 @@ BOOL MapDialogRect(HWND dialog, LPRECT r)
     return TRUE;
 }
 
-LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }
+LONG GetDialogBaseUnits()
+{
+    return MAKELONG(8, 16);
+}
 
 BOOL IsDialogMessage(HWND dialog, LPMSG msg)
 {
@@ -668,7 +677,8 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg)
 
 // ---------------------------------------------------------------- CDialog
 
-namespace {
+namespace
+{
 INT_PTR afxDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_INITDIALOG) {
@@ -752,23 +762,31 @@ BOOL CDialog::Create(LPCTSTR templateName, CWnd* parent)
     DialogDesc d;
     if (!resolveTemplate(templateName, d))
         return FALSE;
-    HWND owner = (d.style & WS_CHILD) ? (m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr) : ownerFor(m_pParentWnd);
+    HWND owner
+        = (d.style & WS_CHILD) ? (m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr) : ownerFor(m_pParentWnd);
     HWND h = createDialog(d, owner, afxDlgProc, 0, this);
     return h != nullptr;
 }
 
-BOOL CDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOURCE(templateId), parent); }
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    return Create(MAKEINTRESOURCE(templateId), parent);
+}
 
 BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE tmpl, CWnd* parent, void*)
 {
     if (parent)
         m_pParentWnd = parent;
     DialogDesc d = fromTemplate(tmpl);
-    HWND owner = (d.style & WS_CHILD) ? (m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr) : ownerFor(m_pParentWnd);
+    HWND owner
+        = (d.style & WS_CHILD) ? (m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr) : ownerFor(m_pParentWnd);
     return createDialog(d, owner, afxDlgProc, 0, this) != nullptr;
 }
 
-void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+void CDialog::EndDialog(int result)
+{
+    ::EndDialog(m_hWnd, result);
+}
 
 void CDialog::NextDlgCtrl() const
 {
@@ -794,11 +812,23 @@ void CDialog::GotoDlgCtrl(CWnd* control)
     }
 }
 
-void CDialog::SetDefID(UINT id) { SendMessage(DM_SETDEFID, id); }
-DWORD CDialog::GetDefID() const { return (DWORD)SendMessage(DM_GETDEFID); }
-BOOL CDialog::MapDialogRect(LPRECT rect) const { return ::MapDialogRect(m_hWnd, rect); }
+void CDialog::SetDefID(UINT id)
+{
+    SendMessage(DM_SETDEFID, id);
+}
+DWORD CDialog::GetDefID() const
+{
+    return (DWORD)SendMessage(DM_GETDEFID);
+}
+BOOL CDialog::MapDialogRect(LPRECT rect) const
+{
+    return ::MapDialogRect(m_hWnd, rect);
+}
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return Default(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    return Default();
+}
 
 BOOL CDialog::OnInitDialog()
 {
@@ -826,8 +856,13 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
-void CDialog::OnSetFont(CFont*) { }
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+void CDialog::OnSetFont(CFont*)
+{
+}
 
 BOOL CDialog::PreTranslateMessage(MSG* msg)
 {
@@ -881,7 +916,8 @@ void CDataExchange::Fail()
     AfxThrowUserException();
 }
 
-namespace {
+namespace
+{
 CString controlText(HWND h)
 {
     CString s;

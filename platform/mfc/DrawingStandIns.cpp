@@ -1,15 +1,22 @@
 // Stand-ins for the drawing side's part of the seam in WindowSurface.h, so that the
-// window side links and runs before gdi/ implements them. They draw nothing: a DC is
-// null, system colours are the classic palette, fonts are Qt's. Delete this file when
-// the drawing side provides the real functions.
+// window side links and runs before gdi/ exists. They draw nothing: a DC is null, system
+// colours are the classic palette, fonts are Qt's. With gdi/ present GdiAdapters.cpp is
+// built instead.
+#if !__has_include("platform/mfc/gdi/AfxGdi.h")
 #include "platform/mfc/WindowSurface.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 
-HDC GetDC(HWND) { return nullptr; }
-int ReleaseDC(HWND, HDC) { return 1; }
+HDC GetDC(HWND)
+{
+    return nullptr;
+}
+int ReleaseDC(HWND, HDC)
+{
+    return 1;
+}
 
 DWORD GetSysColor(int index)
 {
@@ -36,24 +43,86 @@ DWORD GetSysColor(int index)
     }
 }
 
-HBRUSH GetSysColorBrush(int) { return nullptr; }
-HGDIOBJ GetStockObject(int) { return nullptr; }
-COLORREF GetTextColor(HDC) { return 0; }
-COLORREF GetBkColor(HDC) { return RGB(255, 255, 255); }
-int GetBkMode(HDC) { return 2; }
-HICON LoadIcon(HINSTANCE, LPCSTR) { return nullptr; }
-HBITMAP LoadBitmap(HINSTANCE, LPCSTR) { return nullptr; }
+HBRUSH GetSysColorBrush(int)
+{
+    return nullptr;
+}
+HGDIOBJ GetStockObject(int)
+{
+    return nullptr;
+}
+COLORREF GetTextColor(HDC)
+{
+    return 0;
+}
+COLORREF GetBkColor(HDC)
+{
+    return RGB(255, 255, 255);
+}
+int GetBkMode(HDC)
+{
+    return 2;
+}
+HGDIOBJ GetCurrentObject(HDC, UINT)
+{
+    return nullptr;
+}
+HICON LoadIcon(HINSTANCE, LPCSTR)
+{
+    return nullptr;
+}
+HBITMAP LoadBitmap(HINSTANCE, LPCSTR)
+{
+    return nullptr;
+}
 
-namespace mfc_internal {
-QFont qtFont(HFONT) { return QFont(); }
-HFONT fontHandle(const QFont&) { return nullptr; }
-QImage qtImage(HICON) { return QImage(); }
-QImage qtImage(HBITMAP) { return QImage(); }
-bool brushColor(HBRUSH, QColor*) { return false; }
-CDC* dcFromHandle(HDC) { return nullptr; }
-HDC dcHandle(CDC*) { return nullptr; }
-CFont* fontFromHandle(HFONT) { return nullptr; }
-HFONT fontHandleOf(CFont*) { return nullptr; }
-HBITMAP bitmapHandleOf(CBitmap*) { return nullptr; }
-void drawImage(HDC, int, int, const QImage&) { }
+namespace mfc_internal
+{
+QFont qtFont(HFONT)
+{
+    return QFont();
+}
+HFONT fontHandle(const QFont&)
+{
+    return nullptr;
+}
+QImage qtImage(HICON)
+{
+    return QImage();
+}
+QImage qtImage(HBITMAP)
+{
+    return QImage();
+}
+bool brushColor(HBRUSH, QColor*)
+{
+    return false;
+}
+CDC* dcFromHandle(HDC)
+{
+    return nullptr;
+}
+HDC dcHandle(CDC*)
+{
+    return nullptr;
+}
+CFont* fontFromHandle(HFONT)
+{
+    return nullptr;
+}
+HFONT fontHandleOf(CFont*)
+{
+    return nullptr;
+}
+HBITMAP bitmapHandleOf(CBitmap*)
+{
+    return nullptr;
+}
+void drawImage(HDC, int, int, const QImage&)
+{
+}
+void installResourceFinder()
+{
+}
 } // namespace mfc_internal
+#endif

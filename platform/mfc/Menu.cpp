@@ -14,7 +14,8 @@
 
 using namespace mfc_internal;
 
-namespace {
+namespace
+{
 
 struct MenuObj;
 
@@ -47,7 +48,10 @@ MenuObj* obj(HMENU h)
     return menus().count(m) ? m : nullptr;
 }
 
-HMENU handle(MenuObj* m) { return reinterpret_cast<HMENU>(m); }
+HMENU handle(MenuObj* m)
+{
+    return reinterpret_cast<HMENU>(m);
+}
 
 MenuObj* newMenu()
 {
@@ -121,8 +125,9 @@ MenuObj* fromResource(const mfc_res::MenuItem* items, int count)
 MenuItem makeItem(UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
     MenuItem it;
-    it.flags = flags & (MF_SEPARATOR | MF_POPUP | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBARBREAK
-                           | MF_MENUBREAK | MF_HELP | MF_DEFAULT | MF_OWNERDRAW | MF_BITMAP);
+    it.flags = flags
+        & (MF_SEPARATOR | MF_POPUP | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBARBREAK | MF_MENUBREAK
+            | MF_HELP | MF_DEFAULT | MF_OWNERDRAW | MF_BITMAP);
     if (flags & MF_POPUP)
         it.sub = obj(reinterpret_cast<HMENU>(idOrPopup));
     else
@@ -210,8 +215,14 @@ void mfc_testing::scriptMenuChoices(const std::vector<UINT>& commands)
     scriptedChoices().assign(commands.begin(), commands.end());
 }
 
-HMENU CreateMenu() { return handle(newMenu()); }
-HMENU CreatePopupMenu() { return handle(newMenu()); }
+HMENU CreateMenu()
+{
+    return handle(newMenu());
+}
+HMENU CreatePopupMenu()
+{
+    return handle(newMenu());
+}
 
 BOOL DestroyMenu(HMENU menu)
 {
@@ -222,7 +233,10 @@ BOOL DestroyMenu(HMENU menu)
     return TRUE;
 }
 
-BOOL IsMenu(HMENU menu) { return obj(menu) != nullptr; }
+BOOL IsMenu(HMENU menu)
+{
+    return obj(menu) != nullptr;
+}
 
 HMENU LoadMenu(HINSTANCE, LPCSTR name)
 {
@@ -442,7 +456,10 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
     return TRUE;
 }
 
-BOOL DrawMenuBar(HWND hwnd) { return find(hwnd) != nullptr; }
+BOOL DrawMenuBar(HWND hwnd)
+{
+    return find(hwnd) != nullptr;
+}
 
 HMENU GetSystemMenu(HWND hwnd, BOOL revert)
 {
@@ -473,7 +490,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert)
     return w->systemMenu;
 }
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 // Alt+Space on a window with a system menu opens it; a choice arrives as WM_SYSCOMMAND.
 bool showSystemMenu(HWND hwnd)
 {
@@ -617,10 +635,22 @@ HMENU CMenu::Detach()
     return h;
 }
 
-BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
-BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
-BOOL CMenu::LoadMenu(LPCTSTR name) { return Attach(::LoadMenu(nullptr, name)); }
-BOOL CMenu::LoadMenu(UINT id) { return Attach(::LoadMenu(nullptr, MAKEINTRESOURCE(id))); }
+BOOL CMenu::CreateMenu()
+{
+    return Attach(::CreateMenu());
+}
+BOOL CMenu::CreatePopupMenu()
+{
+    return Attach(::CreatePopupMenu());
+}
+BOOL CMenu::LoadMenu(LPCTSTR name)
+{
+    return Attach(::LoadMenu(nullptr, name));
+}
+BOOL CMenu::LoadMenu(UINT id)
+{
+    return Attach(::LoadMenu(nullptr, MAKEINTRESOURCE(id)));
+}
 BOOL CMenu::DestroyMenu()
 {
     if (!m_hMenu)
@@ -628,10 +658,22 @@ BOOL CMenu::DestroyMenu()
     BOOL r = ::DestroyMenu(Detach());
     return r;
 }
-CMenu* CMenu::GetSubMenu(int pos) const { return FromHandle(::GetSubMenu(m_hMenu, pos)); }
-UINT CMenu::GetMenuItemCount() const { return (UINT)::GetMenuItemCount(m_hMenu); }
-UINT CMenu::GetMenuItemID(int pos) const { return ::GetMenuItemID(m_hMenu, pos); }
-UINT CMenu::GetMenuState(UINT id, UINT flags) const { return ::GetMenuState(m_hMenu, id, flags); }
+CMenu* CMenu::GetSubMenu(int pos) const
+{
+    return FromHandle(::GetSubMenu(m_hMenu, pos));
+}
+UINT CMenu::GetMenuItemCount() const
+{
+    return (UINT)::GetMenuItemCount(m_hMenu);
+}
+UINT CMenu::GetMenuItemID(int pos) const
+{
+    return ::GetMenuItemID(m_hMenu, pos);
+}
+UINT CMenu::GetMenuState(UINT id, UINT flags) const
+{
+    return ::GetMenuState(m_hMenu, id, flags);
+}
 int CMenu::GetMenuString(UINT id, LPTSTR buf, int max, UINT flags) const
 {
     return ::GetMenuString(m_hMenu, id, buf, max, flags);
@@ -655,18 +697,36 @@ BOOL CMenu::ModifyMenu(UINT position, UINT flags, UINT_PTR idOrPopup, LPCTSTR te
 {
     return ::ModifyMenu(m_hMenu, position, flags, idOrPopup, text);
 }
-BOOL CMenu::RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
-BOOL CMenu::DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
-UINT CMenu::EnableMenuItem(UINT id, UINT enable) { return ::EnableMenuItem(m_hMenu, id, enable); }
-UINT CMenu::CheckMenuItem(UINT id, UINT check) { return (UINT)::CheckMenuItem(m_hMenu, id, check); }
+BOOL CMenu::RemoveMenu(UINT position, UINT flags)
+{
+    return ::RemoveMenu(m_hMenu, position, flags);
+}
+BOOL CMenu::DeleteMenu(UINT position, UINT flags)
+{
+    return ::DeleteMenu(m_hMenu, position, flags);
+}
+UINT CMenu::EnableMenuItem(UINT id, UINT enable)
+{
+    return ::EnableMenuItem(m_hMenu, id, enable);
+}
+UINT CMenu::CheckMenuItem(UINT id, UINT check)
+{
+    return (UINT)::CheckMenuItem(m_hMenu, id, check);
+}
 BOOL CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT item, UINT flags)
 {
     return ::CheckMenuRadioItem(m_hMenu, first, last, item, flags);
 }
-BOOL CMenu::SetDefaultItem(UINT item, BOOL byPosition) { return ::SetMenuDefaultItem(m_hMenu, item, byPosition); }
+BOOL CMenu::SetDefaultItem(UINT item, BOOL byPosition)
+{
+    return ::SetMenuDefaultItem(m_hMenu, item, byPosition);
+}
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect)
 {
     return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->m_hWnd : nullptr, rect);
 }
 
-CMenu* mfc_internal::menuFromHandle(HMENU menu) { return CMenu::FromHandle(menu); }
+CMenu* mfc_internal::menuFromHandle(HMENU menu)
+{
+    return CMenu::FromHandle(menu);
+}

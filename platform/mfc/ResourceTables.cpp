@@ -5,8 +5,10 @@
 #include <mutex>
 #include <vector>
 
-namespace mfc_res {
-namespace {
+namespace mfc_res
+{
+namespace
+{
 
 struct Registry {
     std::mutex lock;
@@ -49,8 +51,19 @@ template <typename T, typename F> const T* search(F each)
 
 } // namespace
 
+} // namespace mfc_res
+
+namespace mfc_internal
+{
+void installResourceFinder();
+}
+
+namespace mfc_res
+{
+
 void registerModule(const Module* module)
 {
+    mfc_internal::installResourceFinder();
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
     r.modules.push_back(module);

@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mfc_res {
+namespace mfc_res
+{
 
 // A resource name: a number, or (when `name` is set) a string name such as "IDR_MAIN".
 struct ResName {
@@ -147,7 +148,11 @@ int findDlgInit(uint32_t dialogId, const DlgInitEntry** out, int max);
 
 // Adds a module for the registrar object of generated code.
 struct Registrar {
-    explicit Registrar(const Module* m) : module(m) { registerModule(m); }
+    explicit Registrar(const Module* m)
+        : module(m)
+    {
+        registerModule(m);
+    }
     ~Registrar() { unregisterModule(module); }
     const Module* module;
 };

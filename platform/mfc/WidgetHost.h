@@ -6,13 +6,15 @@
 #include <QPaintEvent>
 #include <utility>
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
 // Translates one Qt event of a window's widget. Returns true when the event was
 // consumed; `native` runs Qt's own handling.
 bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<bool(QEvent*)>& native);
 
-template <class Base> class Host : public Base, public HostLink {
+template <class Base> class Host : public Base, public HostLink
+{
 public:
     template <class... A>
     explicit Host(Window* w, A&&... args)

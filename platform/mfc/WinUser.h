@@ -21,14 +21,12 @@ typedef _TREEITEM* HTREEITEM;
 struct _IMAGELIST;
 typedef _IMAGELIST* HIMAGELIST;
 
-
 struct NMHDR {
     HWND hwndFrom;
     UINT_PTR idFrom;
     UINT code;
 };
 typedef NMHDR* LPNMHDR;
-
 
 struct WINDOWPOS {
     HWND hwnd;
@@ -299,11 +297,7 @@ typedef NMUPDOWN NM_UPDOWN;
 
 // ---- Windows ----
 
-
-
-
 int GetClassName(HWND hwnd, LPSTR buf, int max);
-
 
 HWND SetParent(HWND hwnd, HWND parent);
 HWND GetWindow(HWND hwnd, UINT cmd);
@@ -313,11 +307,6 @@ HWND GetAncestor(HWND hwnd, UINT flags);
 #define GA_PARENT 1
 #define GA_ROOT 2
 #define GA_ROOTOWNER 3
-
-
-
-
-
 
 LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -370,8 +359,8 @@ BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data);
 HANDLE GetProp(HWND hwnd, LPCSTR name);
 HANDLE RemoveProp(HWND hwnd, LPCSTR name);
 
-
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme);
+#define _TrackMouseEvent TrackMouseEvent
 BOOL GetCursorPos(LPPOINT p);
 BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT* r);
@@ -393,8 +382,10 @@ BOOL AdjustWindowRectEx(LPRECT r, DWORD style, BOOL menu, DWORD exStyle);
 
 // ---- Dialogs ----
 
-HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM param);
-INT_PTR DialogBoxIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM param);
+HWND CreateDialogIndirectParam(
+    HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParam(
+    HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM param);
 HWND CreateDialogParam(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param);
 INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);

@@ -23,12 +23,14 @@
 
 int mfcMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
 QWidget* cursorTarget = nullptr;
 bool cursorSet = false;
 
-namespace {
+namespace
+{
 
 struct Registry {
     std::recursive_mutex lock;
@@ -63,15 +65,24 @@ CurrentMessage*& currentMessage()
     return current;
 }
 
-DWORD messageTime() { return (DWORD)clock().elapsed(); }
+DWORD messageTime()
+{
+    return (DWORD)clock().elapsed();
+}
 void setLastMessagePos(QPoint global)
 {
     g_lastPos = global;
     g_lastTime = messageTime();
 }
 
-QString qs(const char* utf8) { return QString::fromUtf8(utf8 ? utf8 : ""); }
-std::string us(const QString& s) { return s.toUtf8().toStdString(); }
+QString qs(const char* utf8)
+{
+    return QString::fromUtf8(utf8 ? utf8 : "");
+}
+std::string us(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
 
 Window* find(HWND hwnd)
 {
@@ -83,7 +94,10 @@ Window* find(HWND hwnd)
     return it == r.windows.end() ? nullptr : it->second;
 }
 
-Window* findWidget(const QWidget* widget) { return find(handleOf(widget)); }
+Window* findWidget(const QWidget* widget)
+{
+    return find(handleOf(widget));
+}
 
 HWND handleOf(const QWidget* widget)
 {
@@ -112,9 +126,15 @@ bool isGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
-WNDPROC procOf(HWND hwnd) { return reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hwnd, GWLP_WNDPROC)); }
+WNDPROC procOf(HWND hwnd)
+{
+    return reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hwnd, GWLP_WNDPROC));
+}
 
-void setProc(HWND hwnd, WNDPROC proc) { ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)); }
+void setProc(HWND hwnd, WNDPROC proc)
+{
+    ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+}
 
 void storeStyle(Window* w)
 {
@@ -142,7 +162,8 @@ bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return find(hwnd) && ::PostMessage(hwnd, msg, wParam, lParam);
 }
 
-namespace {
+namespace
+{
 
 const UINT WM_RUN_ON_GUI = WM_APP + 0x3F00;
 HWND g_helper = nullptr;
@@ -165,11 +186,13 @@ void schedulePump(int delay)
     if (!app)
         return;
     if (delay > 0) {
-        QMetaObject::invokeMethod(app, [delay] { QTimer::singleShot(delay, [] { pumpNow(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [delay] { QTimer::singleShot(delay, [] { pumpNow(); }); }, Qt::QueuedConnection);
         return;
     }
     if (!g_pumpScheduled.exchange(true))
-        QMetaObject::invokeMethod(app, [] { pumpNow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { pumpNow(); }, Qt::QueuedConnection);
 }
 
 // The GUI thread's queue (posted messages, messages sent from other threads, timers)
@@ -420,9 +443,9 @@ bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<b
             msg = left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP;
         else if (e->type() == QEvent::MouseButtonDblClick) {
             bool dbl = (w->classStyle & CS_DBLCLKS) != 0;
-            msg = left ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
-                       : right ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN)
-                               : (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN);
+            msg = left  ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
+                : right ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN)
+                        : (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN);
         }
         // A window holding the capture gets the mouse wherever it is.
         Window* target = w;
@@ -448,9 +471,10 @@ bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<b
         if (inputBlocked(w))
             return true;
         QPoint global = we->globalPosition().toPoint();
-        WPARAM wp = MAKEWPARAM((WORD)mouseKeyFlags(we->buttons(), we->modifiers()), (WORD)(short)we->angleDelta().y());
-        MSG m { hwnd, WM_MOUSEWHEEL, wp, MAKELPARAM((WORD)(short)global.x(), (WORD)(short)global.y()), messageTime(),
-            { global.x(), global.y() } };
+        WPARAM wp = MAKEWPARAM(
+            (WORD)mouseKeyFlags(we->buttons(), we->modifiers()), (WORD)(short)we->angleDelta().y());
+        MSG m { hwnd, WM_MOUSEWHEEL, wp, MAKELPARAM((WORD)(short)global.x(), (WORD)(short)global.y()),
+            messageTime(), { global.x(), global.y() } };
         if (routeInput(w, m, true))
             return true;
         return native(e);
@@ -478,8 +502,8 @@ bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<b
         if (press && !consumed) {
             QString t = ke->text();
             if (!t.isEmpty() && t[0].unicode() >= 0x20 && t[0].unicode() != 0x7F) {
-                MSG m { hwnd, alt ? (UINT)WM_SYSCHAR : (UINT)WM_CHAR, (WPARAM)t[0].unicode(), 1, messageTime(),
-                    { g_lastPos.x(), g_lastPos.y() } };
+                MSG m { hwnd, alt ? (UINT)WM_SYSCHAR : (UINT)WM_CHAR, (WPARAM)t[0].unicode(), 1,
+                    messageTime(), { g_lastPos.x(), g_lastPos.y() } };
                 consumed = routeInput(w, m, false);
                 if (!find(hwnd))
                     return true;
@@ -530,7 +554,9 @@ bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<b
             }
             w->invalid = QRegion(0, 0, s.width(), s.height());
             w->erasePending = true;
-            UINT type = widget->isMinimized() ? SIZE_MINIMIZED : widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+            UINT type = widget->isMinimized() ? SIZE_MINIMIZED
+                : widget->isMaximized()       ? SIZE_MAXIMIZED
+                                              : SIZE_RESTORED;
             dispatch(hwnd, WM_SIZE, type, MAKELPARAM((WORD)s.width(), (WORD)s.height()));
         }
         return r;
@@ -554,6 +580,11 @@ bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<b
         bool r = native(e);
         if (!(w->style & WS_CHILD))
             dispatch(hwnd, WM_ACTIVATE, e->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
+        return r;
+    }
+    case QEvent::ApplicationPaletteChange: {
+        bool r = native(e);
+        dispatch(hwnd, WM_SYSCOLORCHANGE, 0, 0);
         return r;
     }
     case QEvent::DragEnter:
@@ -746,15 +777,16 @@ static Kind kindOf(const std::string& cls)
     return Kind::Generic;
 }
 
-HWND createWindow(DWORD exStyle, const std::string& className, const std::string& text, DWORD style, QRect rect,
-    HWND parent, int id, LPVOID param, HWND owner)
+HWND createWindow(DWORD exStyle, const std::string& className, const std::string& text, DWORD style,
+    QRect rect, HWND parent, int id, LPVOID param, HWND owner)
 {
     setupGuiThread();
     Registry& r = reg();
     auto* w = new Window;
     Kind kind = kindOf(className);
     WNDCLASS wc {};
-    bool registered = kind == Kind::Generic && !className.empty() && ::GetClassInfo(nullptr, className.c_str(), &wc);
+    bool registered
+        = kind == Kind::Generic && !className.empty() && ::GetClassInfo(nullptr, className.c_str(), &wc);
     w->className = className;
     w->kind = kind;
     w->style = style;
@@ -823,8 +855,8 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     applyStyle(w);
 
     HWND hwnd = w->hwnd;
-    CREATESTRUCT cs { param, nullptr, (HMENU)(intptr_t)id, parent, rect.height(), rect.width(), rect.y(), rect.x(),
-        (LONG)style, text.c_str(), className.c_str(), exStyle };
+    CREATESTRUCT cs { param, nullptr, (HMENU)(intptr_t)id, parent, rect.height(), rect.width(), rect.y(),
+        rect.x(), (LONG)style, text.c_str(), className.c_str(), exStyle };
     // A hook lets CWnd::CreateEx attach its object before WM_NCCREATE arrives.
     extern void attachCreatingWindow(HWND);
     attachCreatingWindow(hwnd);
@@ -951,7 +983,10 @@ HWND SetParent(HWND hwnd, HWND parent)
     return old;
 }
 
-HWND GetDesktopWindow() { return nullptr; }
+HWND GetDesktopWindow()
+{
+    return nullptr;
+}
 
 HWND GetWindow(HWND hwnd, UINT cmd)
 {
@@ -980,7 +1015,10 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     }
 }
 
-HWND GetTopWindow(HWND hwnd) { return hwnd ? GetWindow(hwnd, GW_CHILD) : nullptr; }
+HWND GetTopWindow(HWND hwnd)
+{
+    return hwnd ? GetWindow(hwnd, GW_CHILD) : nullptr;
+}
 
 HWND GetAncestor(HWND hwnd, UINT flags)
 {
@@ -996,7 +1034,6 @@ HWND GetAncestor(HWND hwnd, UINT flags)
             w = find(w->owner);
     return w ? w->hwnd : nullptr;
 }
-
 
 LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -1016,7 +1053,10 @@ int GetWindowText(HWND hwnd, LPSTR buf, int max)
     return find(hwnd) ? (int)sendMessage(hwnd, WM_GETTEXT, (WPARAM)max, (LPARAM)buf) : 0;
 }
 
-int GetWindowTextLength(HWND hwnd) { return find(hwnd) ? (int)sendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0) : 0; }
+int GetWindowTextLength(HWND hwnd)
+{
+    return find(hwnd) ? (int)sendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0) : 0;
+}
 
 BOOL ShowWindow(HWND hwnd, int cmd)
 {
@@ -1119,7 +1159,8 @@ BOOL IsZoomed(HWND hwnd)
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint)
 {
-    return SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(
+        hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
@@ -1311,7 +1352,10 @@ BOOL SetForegroundWindow(HWND hwnd)
     return TRUE;
 }
 
-HWND GetForegroundWindow() { return GetActiveWindow(); }
+HWND GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
 
 HWND GetActiveWindow()
 {
@@ -1380,7 +1424,10 @@ BOOL ReleaseCapture()
     return TRUE;
 }
 
-HWND GetCapture() { return g_capture; }
+HWND GetCapture()
+{
+    return g_capture;
+}
 
 HWND WindowFromPoint(POINT p)
 {
@@ -1476,7 +1523,10 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
-BOOL ClipCursor(const RECT*) { return TRUE; }
+BOOL ClipCursor(const RECT*)
+{
+    return TRUE;
+}
 
 SHORT GetKeyState(int key)
 {
@@ -1512,10 +1562,19 @@ SHORT GetKeyState(int key)
     return down ? (SHORT)0x8000 : 0;
 }
 
-SHORT GetAsyncKeyState(int key) { return GetKeyState(key); }
+SHORT GetAsyncKeyState(int key)
+{
+    return GetKeyState(key);
+}
 
-DWORD GetMessagePos() { return MAKELONG((WORD)(short)g_lastPos.x(), (WORD)(short)g_lastPos.y()); }
-LONG GetMessageTime() { return (LONG)g_lastTime; }
+DWORD GetMessagePos()
+{
+    return MAKELONG((WORD)(short)g_lastPos.x(), (WORD)(short)g_lastPos.y());
+}
+LONG GetMessageTime()
+{
+    return (LONG)g_lastTime;
+}
 
 int GetSystemMetrics(int index)
 {
@@ -1565,13 +1624,23 @@ int GetSystemMetrics(int index)
     }
 }
 
-UINT GetDoubleClickTime() { return (UINT)QApplication::doubleClickInterval(); }
-BOOL IsWindowUnicode(HWND) { return FALSE; }
+UINT GetDoubleClickTime()
+{
+    return (UINT)QApplication::doubleClickInterval();
+}
+BOOL IsWindowUnicode(HWND)
+{
+    return FALSE;
+}
 
-BOOL AdjustWindowRectEx(LPRECT, DWORD, BOOL, DWORD) { return TRUE; }
+BOOL AdjustWindowRectEx(LPRECT, DWORD, BOOL, DWORD)
+{
+    return TRUE;
+}
 
 // ---------------------------------------------------------------- rectangles
 
+#ifdef MFC_OWN_GEOMETRY
 BOOL SetRect(LPRECT r, int l, int t, int rr, int b)
 {
     if (!r)
@@ -1579,7 +1648,10 @@ BOOL SetRect(LPRECT r, int l, int t, int rr, int b)
     *r = RECT { l, t, rr, b };
     return TRUE;
 }
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
+BOOL SetRectEmpty(LPRECT r)
+{
+    return SetRect(r, 0, 0, 0, 0);
+}
 BOOL CopyRect(LPRECT dst, const RECT* src)
 {
     if (!dst || !src)
@@ -1587,7 +1659,10 @@ BOOL CopyRect(LPRECT dst, const RECT* src)
     *dst = *src;
     return TRUE;
 }
-BOOL IsRectEmpty(const RECT* r) { return !r || r->left >= r->right || r->top >= r->bottom; }
+BOOL IsRectEmpty(const RECT* r)
+{
+    return !r || r->left >= r->right || r->top >= r->bottom;
+}
 BOOL PtInRect(const RECT* r, POINT p)
 {
     return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
@@ -1661,6 +1736,8 @@ BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b)
     *dst = r;
     return !IsRectEmpty(dst);
 }
+#endif
+
 int MulDiv(int number, int numerator, int denominator)
 {
     if (denominator == 0)
@@ -1668,17 +1745,29 @@ int MulDiv(int number, int numerator, int denominator)
     long long v = (long long)number * numerator;
     long long half = (denominator > 0 ? denominator : -denominator) / 2;
     long long r = (v >= 0) == (denominator > 0) ? (v + (v >= 0 ? half : -half)) / denominator
-                                                  : (v - (v >= 0 ? half : -half)) / denominator;
+                                                : (v - (v >= 0 ? half : -half)) / denominator;
     return (int)r;
 }
 
-BOOL CRect::IntersectRect(LPCRECT a, LPCRECT b) { return ::IntersectRect(this, a, b); }
-BOOL CRect::UnionRect(LPCRECT a, LPCRECT b) { return ::UnionRect(this, a, b); }
-BOOL CRect::SubtractRect(LPCRECT a, LPCRECT b) { return ::SubtractRect(this, a, b); }
+#ifdef MFC_OWN_GEOMETRY
+BOOL CRect::IntersectRect(LPCRECT a, LPCRECT b)
+{
+    return ::IntersectRect(this, a, b);
+}
+BOOL CRect::UnionRect(LPCRECT a, LPCRECT b)
+{
+    return ::UnionRect(this, a, b);
+}
+BOOL CRect::SubtractRect(LPCRECT a, LPCRECT b)
+{
+    return ::SubtractRect(this, a, b);
+}
+#endif
 
 // ---------------------------------------------------------------- the seam for drawing
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
 QImage* clientSurface(HWND hwnd)
 {
@@ -1693,8 +1782,9 @@ void surfaceChanged(HWND hwnd, const RECT* changed)
     Window* w = find(hwnd);
     if (!w || !w->widget)
         return;
-    QRect r = changed ? QRect(changed->left, changed->top, changed->right - changed->left, changed->bottom - changed->top)
-                      : w->widget->rect();
+    QRect r = changed
+        ? QRect(changed->left, changed->top, changed->right - changed->left, changed->bottom - changed->top)
+        : w->widget->rect();
     // Inside WM_PAINT the paint itself shows the surface.
     if (w->paintRegion)
         return;

@@ -21,7 +21,8 @@ class QEventLoop;
 class QMessageBox;
 class QCursor;
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
 enum class Kind {
     Generic,
@@ -154,8 +155,8 @@ bool routeInput(Window* w, MSG& m, bool mouse);
 bool preTranslate(MSG& m);
 
 // Creation of windows and controls.
-HWND createWindow(DWORD exStyle, const std::string& className, const std::string& text, DWORD style, QRect rect,
-    HWND parent, int id, LPVOID param, HWND owner = nullptr);
+HWND createWindow(DWORD exStyle, const std::string& className, const std::string& text, DWORD style,
+    QRect rect, HWND parent, int id, LPVOID param, HWND owner = nullptr);
 void destroyWindow(HWND hwnd);
 QWidget* makeWidget(Window* w, QWidget* parentWidget);
 void applyStyle(Window* w);

@@ -13,7 +13,8 @@ class QImage;
 class QRegion;
 class QWidget;
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
 // The backing image of the window's client area, created on first use and kept at the
 // client size. Null for a window handle that has no widget.
@@ -33,9 +34,9 @@ QWidget* widgetFor(HWND hwnd);
 } // namespace mfc_internal
 
 // ---------------------------------------------------------------------------------------
-// What the window side needs from the drawing side. The drawing side (gdi/) implements
-// these; until it does, platform/mfc/DrawingStandIns.cpp holds minimal stand-ins (delete
-// that file when the real ones land).
+// What the window side needs from the drawing side. The Win32 functions are the drawing
+// side's own; the bridges below are built over the drawing side's interface in
+// GdiAdapters.cpp when gdi/ is present, and stood in for by DrawingStandIns.cpp before.
 //
 // Win32 drawing functions with their usual meaning:
 //   GetDC / ReleaseDC       a DC on hwnd's client surface (inside WM_PAINT clipped to
@@ -54,12 +55,15 @@ HGDIOBJ GetStockObject(int object);
 COLORREF GetTextColor(HDC dc);
 COLORREF GetBkColor(HDC dc);
 int GetBkMode(HDC dc);
+// The object selected into a DC (OBJ_FONT 6: the font a WM_CTLCOLOR* handler selected).
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 // Icons and bitmaps from the resource tables (FindResource / LockResource give the bytes
 // of the .ico and .bmp files), for icon and bitmap statics of dialog templates.
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 // The QFont a font handle stands for (face names already mapped to installed fonts);
 // and a font handle for a QFont, owned by the drawing side for the life of the process
 // (WM_GETFONT of native controls returns it).
@@ -78,7 +82,8 @@ bool brushColor(HBRUSH brush, QColor* out);
 class CDC;
 class CFont;
 class CBitmap;
-namespace mfc_internal {
+namespace mfc_internal
+{
 CDC* dcFromHandle(HDC dc);
 HDC dcHandle(CDC* dc);
 CFont* fontFromHandle(HFONT font);
@@ -86,4 +91,6 @@ HFONT fontHandleOf(CFont* font);
 HBITMAP bitmapHandleOf(CBitmap* bitmap);
 // Draws an image at (x, y) of a DC in its current mapping (image lists draw with it).
 void drawImage(HDC dc, int x, int y, const QImage& image);
+// Lets the drawing side's loaders (CBitmap::LoadBitmap, icons) read the resource tables.
+void installResourceFinder();
 } // namespace mfc_internal

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 const WORD wNullTag = 0;
 const WORD wNewClassTag = 0xFFFF;
 const WORD wClassTag = 0x8000;
@@ -21,7 +22,10 @@ CArchive::CArchive(CFile* file, UINT mode, int, void*)
 
 CArchive::~CArchive() = default;
 
-void CArchive::Close() { m_pFile = nullptr; }
+void CArchive::Close()
+{
+    m_pFile = nullptr;
+}
 
 UINT CArchive::GetObjectSchema()
 {
@@ -55,7 +59,8 @@ void CArchive::Write(const void* buffer, UINT count)
 CArchive& CArchive::get(void* p, UINT n)
 {
     if (Read(p, n) != n)
-        AfxThrowArchiveException(CArchiveException::endOfFile, m_pFile ? (LPCTSTR)m_pFile->GetFilePath() : nullptr);
+        AfxThrowArchiveException(
+            CArchiveException::endOfFile, m_pFile ? (LPCTSTR)m_pFile->GetFilePath() : nullptr);
     return *this;
 }
 

@@ -11,7 +11,8 @@
 
 class CDocument;
 
-class CArchive {
+class CArchive
+{
 public:
     enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
 
@@ -42,7 +43,8 @@ public:
     // Objects and classes.
     CObject* ReadObject(const CRuntimeClass* requested);
     void WriteObject(const CObject* object);
-    CRuntimeClass* ReadClass(const CRuntimeClass* requested = nullptr, UINT* schema = nullptr, DWORD* objTag = nullptr);
+    CRuntimeClass* ReadClass(
+        const CRuntimeClass* requested = nullptr, UINT* schema = nullptr, DWORD* objTag = nullptr);
     void WriteClass(const CRuntimeClass* cls);
     void SerializeClass(const CRuntimeClass* cls);
     void MapObject(const CObject* object);
@@ -112,9 +114,27 @@ private:
 
 // int and UINT are LONG and DWORD here: stored as 32-bit values, as on the original platform.
 // Points, sizes and rectangles as their LONG fields.
-inline CArchive& operator<<(CArchive& ar, const POINT& p) { return ar << p.x << p.y; }
-inline CArchive& operator>>(CArchive& ar, POINT& p) { return ar >> p.x >> p.y; }
-inline CArchive& operator<<(CArchive& ar, const SIZE& s) { return ar << s.cx << s.cy; }
-inline CArchive& operator>>(CArchive& ar, SIZE& s) { return ar >> s.cx >> s.cy; }
-inline CArchive& operator<<(CArchive& ar, const RECT& r) { return ar << r.left << r.top << r.right << r.bottom; }
-inline CArchive& operator>>(CArchive& ar, RECT& r) { return ar >> r.left >> r.top >> r.right >> r.bottom; }
+inline CArchive& operator<<(CArchive& ar, const POINT& p)
+{
+    return ar << p.x << p.y;
+}
+inline CArchive& operator>>(CArchive& ar, POINT& p)
+{
+    return ar >> p.x >> p.y;
+}
+inline CArchive& operator<<(CArchive& ar, const SIZE& s)
+{
+    return ar << s.cx << s.cy;
+}
+inline CArchive& operator>>(CArchive& ar, SIZE& s)
+{
+    return ar >> s.cx >> s.cy;
+}
+inline CArchive& operator<<(CArchive& ar, const RECT& r)
+{
+    return ar << r.left << r.top << r.right << r.bottom;
+}
+inline CArchive& operator>>(CArchive& ar, RECT& r)
+{
+    return ar >> r.left >> r.top >> r.right >> r.bottom;
+}

@@ -4,7 +4,8 @@
 // tree views. Each operation is the control's message, as in the class library.
 #include "platform/mfc/afxwin.h"
 
-class CButton : public CWnd {
+class CButton : public CWnd
+{
     DECLARE_DYNAMIC(CButton)
 public:
     CButton() = default;
@@ -18,7 +19,10 @@ public:
     void SetCheck(int check) { SendMessage(BM_SETCHECK, (WPARAM)check); }
     UINT GetButtonStyle() const { return GetStyle() & 0xFFFF; }
     void SetButtonStyle(UINT style, BOOL redraw = TRUE) { SendMessage(BM_SETSTYLE, style, redraw); }
-    HICON SetIcon(HICON icon) { return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)icon)); }
+    HICON SetIcon(HICON icon)
+    {
+        return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)icon));
+    }
     HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON)); }
     HBITMAP SetBitmap(HBITMAP bmp)
     {
@@ -30,7 +34,8 @@ public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
-class CStatic : public CWnd {
+class CStatic : public CWnd
+{
     DECLARE_DYNAMIC(CStatic)
 public:
     CStatic() = default;
@@ -45,12 +50,16 @@ public:
         return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bmp));
     }
     HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessage(STM_GETIMAGE, IMAGE_BITMAP)); }
-    HCURSOR SetCursor(HCURSOR c) { return reinterpret_cast<HCURSOR>(SendMessage(STM_SETIMAGE, IMAGE_CURSOR, (LPARAM)c)); }
+    HCURSOR SetCursor(HCURSOR c)
+    {
+        return reinterpret_cast<HCURSOR>(SendMessage(STM_SETIMAGE, IMAGE_CURSOR, (LPARAM)c));
+    }
     virtual void DrawItem(LPDRAWITEMSTRUCT dis);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
-class CEdit : public CWnd {
+class CEdit : public CWnd
+{
     DECLARE_DYNAMIC(CEdit)
 public:
     CEdit() = default;
@@ -66,7 +75,10 @@ public:
         (void)noScroll;
         SendMessage(EM_SETSEL, (WPARAM)start, end);
     }
-    void SetSel(DWORD selection, BOOL noScroll = FALSE) { SetSel((short)LOWORD(selection), (short)HIWORD(selection), noScroll); }
+    void SetSel(DWORD selection, BOOL noScroll = FALSE)
+    {
+        SetSel((short)LOWORD(selection), (short)HIWORD(selection), noScroll);
+    }
     DWORD GetSel() const { return (DWORD)SendMessage(EM_GETSEL); }
     void GetSel(int& start, int& end) const
     {
@@ -96,7 +108,8 @@ public:
     void Clear() { SendMessage(WM_CLEAR); }
 };
 
-class CComboBox : public CWnd {
+class CComboBox : public CWnd
+{
     DECLARE_DYNAMIC(CComboBox)
 public:
     CComboBox() = default;
@@ -108,7 +121,10 @@ public:
     int GetCurSel() const { return (int)SendMessage(CB_GETCURSEL); }
     int SetCurSel(int select) { return (int)SendMessage(CB_SETCURSEL, (WPARAM)select); }
     int AddString(LPCTSTR s) { return (int)SendMessage(CB_ADDSTRING, 0, (LPARAM)s); }
-    int InsertString(int index, LPCTSTR s) { return (int)SendMessage(CB_INSERTSTRING, (WPARAM)index, (LPARAM)s); }
+    int InsertString(int index, LPCTSTR s)
+    {
+        return (int)SendMessage(CB_INSERTSTRING, (WPARAM)index, (LPARAM)s);
+    }
     int DeleteString(UINT index) { return (int)SendMessage(CB_DELETESTRING, index); }
     void ResetContent() { SendMessage(CB_RESETCONTENT); }
     int FindString(int startAfter, LPCTSTR s) const
@@ -123,7 +139,10 @@ public:
     {
         return (int)SendMessage(CB_SELECTSTRING, (WPARAM)startAfter, (LPARAM)s);
     }
-    int GetLBText(int index, LPTSTR buf) const { return (int)SendMessage(CB_GETLBTEXT, (WPARAM)index, (LPARAM)buf); }
+    int GetLBText(int index, LPTSTR buf) const
+    {
+        return (int)SendMessage(CB_GETLBTEXT, (WPARAM)index, (LPARAM)buf);
+    }
     void GetLBText(int index, CString& s) const
     {
         int n = GetLBTextLen(index);
@@ -136,20 +155,30 @@ public:
     }
     int GetLBTextLen(int index) const { return (int)SendMessage(CB_GETLBTEXTLEN, (WPARAM)index); }
     DWORD_PTR GetItemData(int index) const { return (DWORD_PTR)SendMessage(CB_GETITEMDATA, (WPARAM)index); }
-    int SetItemData(int index, DWORD_PTR data) { return (int)SendMessage(CB_SETITEMDATA, (WPARAM)index, (LPARAM)data); }
+    int SetItemData(int index, DWORD_PTR data)
+    {
+        return (int)SendMessage(CB_SETITEMDATA, (WPARAM)index, (LPARAM)data);
+    }
     void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
-    int SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
+    int SetItemDataPtr(int index, void* data)
+    {
+        return SetItemData(index, reinterpret_cast<DWORD_PTR>(data));
+    }
     void ShowDropDown(BOOL show = TRUE) { SendMessage(CB_SHOWDROPDOWN, (WPARAM)show); }
     BOOL GetDroppedState() const { return (BOOL)SendMessage(CB_GETDROPPEDSTATE); }
     BOOL LimitText(int max) { return (BOOL)SendMessage(CB_LIMITTEXT, (WPARAM)max); }
-    BOOL SetEditSel(int start, int end) { return (BOOL)SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(start, end)); }
+    BOOL SetEditSel(int start, int end)
+    {
+        return (BOOL)SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+    }
     DWORD GetEditSel() const { return (DWORD)SendMessage(CB_GETEDITSEL); }
     virtual void DrawItem(LPDRAWITEMSTRUCT dis);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
-class CListBox : public CWnd {
+class CListBox : public CWnd
+{
     DECLARE_DYNAMIC(CListBox)
 public:
     CListBox() = default;
@@ -163,12 +192,21 @@ public:
     int GetSel(int index) const { return (int)SendMessage(LB_GETSEL, (WPARAM)index); }
     int SetSel(int index, BOOL select = TRUE) { return (int)SendMessage(LB_SETSEL, (WPARAM)select, index); }
     int GetSelCount() const { return (int)SendMessage(LB_GETSELCOUNT); }
-    int GetSelItems(int max, LPINT items) const { return (int)SendMessage(LB_GETSELITEMS, (WPARAM)max, (LPARAM)items); }
+    int GetSelItems(int max, LPINT items) const
+    {
+        return (int)SendMessage(LB_GETSELITEMS, (WPARAM)max, (LPARAM)items);
+    }
     int AddString(LPCTSTR s) { return (int)SendMessage(LB_ADDSTRING, 0, (LPARAM)s); }
-    int InsertString(int index, LPCTSTR s) { return (int)SendMessage(LB_INSERTSTRING, (WPARAM)index, (LPARAM)s); }
+    int InsertString(int index, LPCTSTR s)
+    {
+        return (int)SendMessage(LB_INSERTSTRING, (WPARAM)index, (LPARAM)s);
+    }
     int DeleteString(UINT index) { return (int)SendMessage(LB_DELETESTRING, index); }
     void ResetContent() { SendMessage(LB_RESETCONTENT); }
-    int GetText(int index, LPTSTR buf) const { return (int)SendMessage(LB_GETTEXT, (WPARAM)index, (LPARAM)buf); }
+    int GetText(int index, LPTSTR buf) const
+    {
+        return (int)SendMessage(LB_GETTEXT, (WPARAM)index, (LPARAM)buf);
+    }
     void GetText(int index, CString& s) const
     {
         int n = GetTextLen(index);
@@ -180,16 +218,28 @@ public:
         s.ReleaseBuffer();
     }
     int GetTextLen(int index) const { return (int)SendMessage(LB_GETTEXTLEN, (WPARAM)index); }
-    int FindString(int startAfter, LPCTSTR s) const { return (int)SendMessage(LB_FINDSTRING, (WPARAM)startAfter, (LPARAM)s); }
+    int FindString(int startAfter, LPCTSTR s) const
+    {
+        return (int)SendMessage(LB_FINDSTRING, (WPARAM)startAfter, (LPARAM)s);
+    }
     int FindStringExact(int startAfter, LPCTSTR s) const
     {
         return (int)SendMessage(LB_FINDSTRINGEXACT, (WPARAM)startAfter, (LPARAM)s);
     }
-    int SelectString(int startAfter, LPCTSTR s) { return (int)SendMessage(LB_SELECTSTRING, (WPARAM)startAfter, (LPARAM)s); }
+    int SelectString(int startAfter, LPCTSTR s)
+    {
+        return (int)SendMessage(LB_SELECTSTRING, (WPARAM)startAfter, (LPARAM)s);
+    }
     DWORD_PTR GetItemData(int index) const { return (DWORD_PTR)SendMessage(LB_GETITEMDATA, (WPARAM)index); }
-    int SetItemData(int index, DWORD_PTR data) { return (int)SendMessage(LB_SETITEMDATA, (WPARAM)index, (LPARAM)data); }
+    int SetItemData(int index, DWORD_PTR data)
+    {
+        return (int)SendMessage(LB_SETITEMDATA, (WPARAM)index, (LPARAM)data);
+    }
     void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
-    int SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
+    int SetItemDataPtr(int index, void* data)
+    {
+        return SetItemData(index, reinterpret_cast<DWORD_PTR>(data));
+    }
     int GetTopIndex() const { return (int)SendMessage(LB_GETTOPINDEX); }
     int SetTopIndex(int index) { return (int)SendMessage(LB_SETTOPINDEX, (WPARAM)index); }
     virtual void DrawItem(LPDRAWITEMSTRUCT dis);
@@ -197,13 +247,15 @@ public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
-class CScrollBar : public CWnd {
+class CScrollBar : public CWnd
+{
     DECLARE_DYNAMIC(CScrollBar)
 public:
     CScrollBar() = default;
 };
 
-class CProgressCtrl : public CWnd {
+class CProgressCtrl : public CWnd
+{
     DECLARE_DYNAMIC(CProgressCtrl)
 public:
     CProgressCtrl() = default;
@@ -227,12 +279,14 @@ public:
     COLORREF SetBkColor(COLORREF c) { return (COLORREF)SendMessage(PBM_SETBKCOLOR, 0, (LPARAM)c); }
 };
 
-class CToolTipCtrl : public CWnd {
+class CToolTipCtrl : public CWnd
+{
     DECLARE_DYNAMIC(CToolTipCtrl)
 public:
     CToolTipCtrl() = default;
     BOOL Create(CWnd* parent, DWORD style = 0);
-    BOOL AddTool(CWnd* wnd, LPCTSTR text = LPSTR_TEXTCALLBACK, LPCRECT toolRect = nullptr, UINT_PTR toolId = 0);
+    BOOL AddTool(
+        CWnd* wnd, LPCTSTR text = LPSTR_TEXTCALLBACK, LPCRECT toolRect = nullptr, UINT_PTR toolId = 0);
     BOOL AddTool(CWnd* wnd, UINT textId, LPCRECT toolRect = nullptr, UINT_PTR toolId = 0);
     void DelTool(CWnd* wnd, UINT_PTR toolId = 0);
     void UpdateTipText(LPCTSTR text, CWnd* wnd, UINT_PTR toolId = 0);
@@ -253,7 +307,8 @@ private:
     void fill(TOOLINFO& ti, CWnd* wnd, UINT_PTR toolId) const;
 };
 
-class CSpinButtonCtrl : public CWnd {
+class CSpinButtonCtrl : public CWnd
+{
     DECLARE_DYNAMIC(CSpinButtonCtrl)
 public:
     CSpinButtonCtrl() = default;
@@ -263,18 +318,28 @@ public:
     }
     void SetRange(short lower, short upper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(upper, lower)); }
     void SetRange32(int lower, int upper) { SendMessage(UDM_SETRANGE32, (WPARAM)lower, upper); }
-    void GetRange(int& lower, int& upper) const { SendMessage(UDM_GETRANGE32, (WPARAM)&lower, (LPARAM)&upper); }
+    void GetRange(int& lower, int& upper) const
+    {
+        SendMessage(UDM_GETRANGE32, (WPARAM)&lower, (LPARAM)&upper);
+    }
     int SetPos(int pos) { return (int)SendMessage(UDM_SETPOS, 0, MAKELPARAM(pos, 0)); }
     int GetPos() const { return (int)SendMessage(UDM_GETPOS); }
-    CWnd* SetBuddy(CWnd* buddy) { return FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, (WPARAM)buddy->GetSafeHwnd()))); }
+    CWnd* SetBuddy(CWnd* buddy)
+    {
+        return FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, (WPARAM)buddy->GetSafeHwnd())));
+    }
     CWnd* GetBuddy() const { return FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_GETBUDDY))); }
 };
 
-class CSliderCtrl : public CWnd {
+class CSliderCtrl : public CWnd
+{
     DECLARE_DYNAMIC(CSliderCtrl)
 public:
     CSliderCtrl() = default;
-    void SetRange(int minPos, int maxPos, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGE, (WPARAM)redraw, MAKELPARAM(minPos, maxPos)); }
+    void SetRange(int minPos, int maxPos, BOOL redraw = FALSE)
+    {
+        SendMessage(TBM_SETRANGE, (WPARAM)redraw, MAKELPARAM(minPos, maxPos));
+    }
     int GetRangeMin() const { return (int)SendMessage(TBM_GETRANGEMIN); }
     int GetRangeMax() const { return (int)SendMessage(TBM_GETRANGEMAX); }
     int GetPos() const { return (int)SendMessage(TBM_GETPOS); }
@@ -283,7 +348,8 @@ public:
 
 // ---- Image lists ----
 
-class CImageList : public CObject {
+class CImageList : public CObject
+{
     DECLARE_DYNCREATE(CImageList)
 public:
     CImageList();
@@ -325,7 +391,8 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 
 // ---- List view ----
 
-class CListCtrl : public CWnd {
+class CListCtrl : public CWnd
+{
     DECLARE_DYNAMIC(CListCtrl)
 public:
     CListCtrl() = default;
@@ -335,10 +402,19 @@ public:
     }
     int GetItemCount() const { return (int)SendMessage(LVM_GETITEMCOUNT); }
     int InsertColumn(int col, LPCTSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
-    int InsertColumn(int col, const LVCOLUMN* column) { return (int)SendMessage(LVM_INSERTCOLUMN, (WPARAM)col, (LPARAM)column); }
+    int InsertColumn(int col, const LVCOLUMN* column)
+    {
+        return (int)SendMessage(LVM_INSERTCOLUMN, (WPARAM)col, (LPARAM)column);
+    }
     BOOL DeleteColumn(int col) { return (BOOL)SendMessage(LVM_DELETECOLUMN, (WPARAM)col); }
-    BOOL GetColumn(int col, LVCOLUMN* column) const { return (BOOL)SendMessage(LVM_GETCOLUMN, (WPARAM)col, (LPARAM)column); }
-    BOOL SetColumn(int col, const LVCOLUMN* column) { return (BOOL)SendMessage(LVM_SETCOLUMN, (WPARAM)col, (LPARAM)column); }
+    BOOL GetColumn(int col, LVCOLUMN* column) const
+    {
+        return (BOOL)SendMessage(LVM_GETCOLUMN, (WPARAM)col, (LPARAM)column);
+    }
+    BOOL SetColumn(int col, const LVCOLUMN* column)
+    {
+        return (BOOL)SendMessage(LVM_SETCOLUMN, (WPARAM)col, (LPARAM)column);
+    }
     int GetColumnWidth(int col) const { return (int)SendMessage(LVM_GETCOLUMNWIDTH, (WPARAM)col); }
     BOOL SetColumnWidth(int col, int cx) { return (BOOL)SendMessage(LVM_SETCOLUMNWIDTH, (WPARAM)col, cx); }
     int InsertItem(const LVITEM* item) { return (int)SendMessage(LVM_INSERTITEM, 0, (LPARAM)item); }
@@ -349,21 +425,31 @@ public:
     BOOL DeleteAllItems() { return (BOOL)SendMessage(LVM_DELETEALLITEMS); }
     BOOL GetItem(LVITEM* item) const { return (BOOL)SendMessage(LVM_GETITEM, 0, (LPARAM)item); }
     BOOL SetItem(const LVITEM* item) { return (BOOL)SendMessage(LVM_SETITEM, 0, (LPARAM)item); }
-    BOOL SetItem(int item, int subItem, UINT mask, LPCTSTR text, int image, UINT state, UINT stateMask, LPARAM lParam);
+    BOOL SetItem(
+        int item, int subItem, UINT mask, LPCTSTR text, int image, UINT state, UINT stateMask, LPARAM lParam);
     CString GetItemText(int item, int subItem) const;
     int GetItemText(int item, int subItem, LPTSTR buf, int max) const;
     BOOL SetItemText(int item, int subItem, LPCTSTR text);
     DWORD_PTR GetItemData(int item) const;
     BOOL SetItemData(int item, DWORD_PTR data);
-    UINT GetItemState(int item, UINT mask) const { return (UINT)SendMessage(LVM_GETITEMSTATE, (WPARAM)item, mask); }
+    UINT GetItemState(int item, UINT mask) const
+    {
+        return (UINT)SendMessage(LVM_GETITEMSTATE, (WPARAM)item, mask);
+    }
     BOOL SetItemState(int item, UINT state, UINT mask);
-    int GetNextItem(int start, int flags) const { return (int)SendMessage(LVM_GETNEXTITEM, (WPARAM)start, flags); }
+    int GetNextItem(int start, int flags) const
+    {
+        return (int)SendMessage(LVM_GETNEXTITEM, (WPARAM)start, flags);
+    }
     POSITION GetFirstSelectedItemPosition() const;
     int GetNextSelectedItem(POSITION& pos) const;
     UINT GetSelectedCount() const { return (UINT)SendMessage(LVM_GETSELECTEDCOUNT); }
     int GetSelectionMark() const { return (int)SendMessage(LVM_GETSELECTIONMARK); }
     int SetSelectionMark(int index) { return (int)SendMessage(LVM_SETSELECTIONMARK, 0, index); }
-    BOOL EnsureVisible(int item, BOOL partialOk) { return (BOOL)SendMessage(LVM_ENSUREVISIBLE, (WPARAM)item, partialOk); }
+    BOOL EnsureVisible(int item, BOOL partialOk)
+    {
+        return (BOOL)SendMessage(LVM_ENSUREVISIBLE, (WPARAM)item, partialOk);
+    }
     int GetTopIndex() const { return (int)SendMessage(LVM_GETTOPINDEX); }
     int GetCountPerPage() const { return (int)SendMessage(LVM_GETCOUNTPERPAGE); }
     BOOL GetItemRect(int item, LPRECT rect, UINT code) const
@@ -380,14 +466,29 @@ public:
     int HitTest(LVHITTESTINFO* info) const { return (int)SendMessage(LVM_HITTEST, 0, (LPARAM)info); }
     int HitTest(CPoint pt, UINT* flags = nullptr) const;
     int SubItemHitTest(LVHITTESTINFO* info) { return (int)SendMessage(LVM_SUBITEMHITTEST, 0, (LPARAM)info); }
-    int FindItem(LVFINDINFO* info, int start = -1) const { return (int)SendMessage(LVM_FINDITEM, (WPARAM)start, (LPARAM)info); }
-    BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data) { return (BOOL)SendMessage(LVM_SORTITEMS, (WPARAM)data, (LPARAM)compare); }
+    int FindItem(LVFINDINFO* info, int start = -1) const
+    {
+        return (int)SendMessage(LVM_FINDITEM, (WPARAM)start, (LPARAM)info);
+    }
+    BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data)
+    {
+        return (BOOL)SendMessage(LVM_SORTITEMS, (WPARAM)data, (LPARAM)compare);
+    }
     CImageList* SetImageList(CImageList* list, int type);
     CImageList* GetImageList(int type) const;
     DWORD GetExtendedStyle() const { return (DWORD)SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE); }
-    DWORD SetExtendedStyle(DWORD style) { return (DWORD)SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)style); }
-    CEdit* EditLabel(int item) { return (CEdit*)FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_EDITLABEL, (WPARAM)item))); }
-    CEdit* GetEditControl() const { return (CEdit*)FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETEDITCONTROL))); }
+    DWORD SetExtendedStyle(DWORD style)
+    {
+        return (DWORD)SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)style);
+    }
+    CEdit* EditLabel(int item)
+    {
+        return (CEdit*)FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_EDITLABEL, (WPARAM)item)));
+    }
+    CEdit* GetEditControl() const
+    {
+        return (CEdit*)FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETEDITCONTROL)));
+    }
     BOOL RedrawItems(int first, int last) { return (BOOL)SendMessage(LVM_REDRAWITEMS, (WPARAM)first, last); }
     BOOL Update(int item) { return (BOOL)SendMessage(LVM_UPDATE, (WPARAM)item); }
     void SetItemCount(int count) { SendMessage(LVM_SETITEMCOUNT, (WPARAM)count); }
@@ -400,7 +501,8 @@ public:
 
 // ---- Tree view ----
 
-class CTreeCtrl : public CWnd {
+class CTreeCtrl : public CWnd
+{
     DECLARE_DYNAMIC(CTreeCtrl)
 public:
     CTreeCtrl() = default;
@@ -408,9 +510,13 @@ public:
     {
         return CWnd::CreateEx(0, WC_TREEVIEW, nullptr, style | WS_CHILD, rect, parent, id);
     }
-    HTREEITEM InsertItem(const TVINSERTSTRUCT* ins) { return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEM, 0, (LPARAM)ins)); }
+    HTREEITEM InsertItem(const TVINSERTSTRUCT* ins)
+    {
+        return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEM, 0, (LPARAM)ins));
+    }
     HTREEITEM InsertItem(LPCTSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
-    HTREEITEM InsertItem(LPCTSTR text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+    HTREEITEM InsertItem(
+        LPCTSTR text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     HTREEITEM InsertItem(UINT mask, LPCTSTR text, int image, int selectedImage, UINT state, UINT stateMask,
         LPARAM lParam, HTREEITEM parent, HTREEITEM after);
     BOOL DeleteItem(HTREEITEM item) { return (BOOL)SendMessage(TVM_DELETEITEM, 0, (LPARAM)item); }
@@ -451,10 +557,19 @@ public:
         return (BOOL)SendMessage(TVM_GETITEMRECT, (WPARAM)textOnly, (LPARAM)rect);
     }
     HTREEITEM HitTest(CPoint pt, UINT* flags = nullptr) const;
-    HTREEITEM HitTest(TVHITTESTINFO* info) const { return reinterpret_cast<HTREEITEM>(SendMessage(TVM_HITTEST, 0, (LPARAM)info)); }
-    CEdit* EditLabel(HTREEITEM item) { return (CEdit*)FromHandle(reinterpret_cast<HWND>(SendMessage(TVM_EDITLABEL, 0, (LPARAM)item))); }
+    HTREEITEM HitTest(TVHITTESTINFO* info) const
+    {
+        return reinterpret_cast<HTREEITEM>(SendMessage(TVM_HITTEST, 0, (LPARAM)info));
+    }
+    CEdit* EditLabel(HTREEITEM item)
+    {
+        return (CEdit*)FromHandle(reinterpret_cast<HWND>(SendMessage(TVM_EDITLABEL, 0, (LPARAM)item)));
+    }
     BOOL EnsureVisible(HTREEITEM item) { return (BOOL)SendMessage(TVM_ENSUREVISIBLE, 0, (LPARAM)item); }
     BOOL SortChildren(HTREEITEM item) { return (BOOL)SendMessage(TVM_SORTCHILDREN, 0, (LPARAM)item); }
-    BOOL SortChildrenCB(const TVSORTCB* sort) { return (BOOL)SendMessage(TVM_SORTCHILDRENCB, 0, (LPARAM)sort); }
+    BOOL SortChildrenCB(const TVSORTCB* sort)
+    {
+        return (BOOL)SendMessage(TVM_SORTCHILDRENCB, 0, (LPARAM)sort);
+    }
     CImageList* SetImageList(CImageList* list, int type);
 };

@@ -4,7 +4,10 @@
 
 #include <stdexcept>
 
-void mfc_internal::throwInvalidIndex() { throw std::out_of_range("collection index out of range"); }
+void mfc_internal::throwInvalidIndex()
+{
+    throw std::out_of_range("collection index out of range");
+}
 
 IMPLEMENT_SERIAL(CByteArray, CObject, 0)
 IMPLEMENT_SERIAL(CWordArray, CObject, 0)
@@ -24,7 +27,8 @@ IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
 IMPLEMENT_DYNAMIC(CMapPtrToWord, CObject)
 IMPLEMENT_SERIAL(CMapWordToOb, CObject, 0)
 
-namespace {
+namespace
+{
 template <typename A, typename T> void serializeNumbers(CArchive& ar, A& a)
 {
     if (ar.IsStoring()) {
@@ -43,12 +47,30 @@ template <typename A, typename T> void serializeNumbers(CArchive& ar, A& a)
 }
 } // namespace
 
-void CByteArray::Serialize(CArchive& ar) { serializeNumbers<CByteArray, BYTE>(ar, *this); }
-void CWordArray::Serialize(CArchive& ar) { serializeNumbers<CWordArray, WORD>(ar, *this); }
-void CDWordArray::Serialize(CArchive& ar) { serializeNumbers<CDWordArray, DWORD>(ar, *this); }
-void CUIntArray::Serialize(CArchive& ar) { serializeNumbers<CUIntArray, DWORD>(ar, *this); }
-void CPtrArray::Serialize(CArchive&) { AfxThrowNotSupportedException(); }
-void CPtrList::Serialize(CArchive&) { AfxThrowNotSupportedException(); }
+void CByteArray::Serialize(CArchive& ar)
+{
+    serializeNumbers<CByteArray, BYTE>(ar, *this);
+}
+void CWordArray::Serialize(CArchive& ar)
+{
+    serializeNumbers<CWordArray, WORD>(ar, *this);
+}
+void CDWordArray::Serialize(CArchive& ar)
+{
+    serializeNumbers<CDWordArray, DWORD>(ar, *this);
+}
+void CUIntArray::Serialize(CArchive& ar)
+{
+    serializeNumbers<CUIntArray, DWORD>(ar, *this);
+}
+void CPtrArray::Serialize(CArchive&)
+{
+    AfxThrowNotSupportedException();
+}
+void CPtrList::Serialize(CArchive&)
+{
+    AfxThrowNotSupportedException();
+}
 
 void CObArray::Serialize(CArchive& ar)
 {

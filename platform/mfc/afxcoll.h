@@ -14,12 +14,14 @@ struct __POSITION {
 typedef __POSITION* POSITION;
 #define BEFORE_START_POSITION ((POSITION)(intptr_t)-1)
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
 [[noreturn]] void throwInvalidIndex();
 
 // Growable array with the class library's index rules (SetAtGrow, InsertAt, RemoveAt).
-template <typename T, typename ARG = const T&> class ArrayImpl {
+template <typename T, typename ARG = const T&> class ArrayImpl
+{
 public:
     INT_PTR GetSize() const { return (INT_PTR)v_.size(); }
     INT_PTR GetCount() const { return (INT_PTR)v_.size(); }
@@ -96,7 +98,8 @@ private:
 };
 
 // Doubly linked list; POSITION is a node.
-template <typename T, typename ARG = const T&> class ListImpl {
+template <typename T, typename ARG = const T&> class ListImpl
+{
     struct Node : __POSITION {
         Node* next = nullptr;
         Node* prev = nullptr;
@@ -280,7 +283,8 @@ struct CStringLess {
 
 // Map with the class library's iteration (GetStartPosition / GetNextAssoc). Iteration
 // order is the key order.
-template <typename K, typename V, typename Less = std::less<K>> class MapImpl {
+template <typename K, typename V, typename Less = std::less<K>> class MapImpl
+{
     using Map = std::map<K, V, Less>;
     struct Pos : __POSITION {
         typename Map::iterator it;
@@ -360,12 +364,13 @@ private:
 
 // ---- Arrays ----
 
-#define MFC_DECLARE_ARRAY(name, T, ARG)                                                                          \
-    class name : public CObject, public mfc_internal::ArrayImpl<T, ARG> {                                        \
-        DECLARE_SERIAL(name)                                                                                     \
-    public:                                                                                                      \
-        name() = default;                                                                                        \
-        void Serialize(CArchive& ar) override;                                                                   \
+#define MFC_DECLARE_ARRAY(name, T, ARG)                                                                      \
+    class name : public CObject, public mfc_internal::ArrayImpl<T, ARG>                                      \
+    {                                                                                                        \
+        DECLARE_SERIAL(name)                                                                                 \
+    public:                                                                                                  \
+        name() = default;                                                                                    \
+        void Serialize(CArchive& ar) override;                                                               \
     };
 
 MFC_DECLARE_ARRAY(CByteArray, BYTE, BYTE)
@@ -377,19 +382,21 @@ MFC_DECLARE_ARRAY(CObArray, CObject*, CObject*)
 MFC_DECLARE_ARRAY(CStringArray, CString, LPCTSTR)
 
 template <typename TYPE, typename ARG_TYPE = const TYPE&>
-class CArray : public CObject, public mfc_internal::ArrayImpl<TYPE, ARG_TYPE> {
+class CArray : public CObject, public mfc_internal::ArrayImpl<TYPE, ARG_TYPE>
+{
 public:
     CArray() = default;
 };
 
 // ---- Lists ----
 
-#define MFC_DECLARE_LIST(name, T, ARG)                                                                           \
-    class name : public CObject, public mfc_internal::ListImpl<T, ARG> {                                         \
-        DECLARE_SERIAL(name)                                                                                     \
-    public:                                                                                                      \
-        explicit name(INT_PTR blockSize = 10) { (void)blockSize; }                                               \
-        void Serialize(CArchive& ar) override;                                                                   \
+#define MFC_DECLARE_LIST(name, T, ARG)                                                                       \
+    class name : public CObject, public mfc_internal::ListImpl<T, ARG>                                       \
+    {                                                                                                        \
+        DECLARE_SERIAL(name)                                                                                 \
+    public:                                                                                                  \
+        explicit name(INT_PTR blockSize = 10) { (void)blockSize; }                                           \
+        void Serialize(CArchive& ar) override;                                                               \
     };
 
 MFC_DECLARE_LIST(CObList, CObject*, CObject*)
@@ -397,52 +404,61 @@ MFC_DECLARE_LIST(CPtrList, void*, void*)
 MFC_DECLARE_LIST(CStringList, CString, LPCTSTR)
 
 template <typename TYPE, typename ARG_TYPE = const TYPE&>
-class CList : public CObject, public mfc_internal::ListImpl<TYPE, ARG_TYPE> {
+class CList : public CObject, public mfc_internal::ListImpl<TYPE, ARG_TYPE>
+{
 public:
     explicit CList(INT_PTR blockSize = 10) { (void)blockSize; }
 };
 
 // ---- Maps ----
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 using MapStringToPtrBase = MapImpl<CString, void*, CStringLess>;
 using MapStringToStringBase = MapImpl<CString, CString, CStringLess>;
 using MapStringToObBase = MapImpl<CString, CObject*, CStringLess>;
 } // namespace mfc_internal
 
-class CMapStringToPtr : public CObject, public mfc_internal::MapStringToPtrBase {
+class CMapStringToPtr : public CObject, public mfc_internal::MapStringToPtrBase
+{
     DECLARE_DYNAMIC(CMapStringToPtr)
 public:
     explicit CMapStringToPtr(INT_PTR blockSize = 10) { (void)blockSize; }
 };
-class CMapStringToString : public CObject, public mfc_internal::MapStringToStringBase {
+class CMapStringToString : public CObject, public mfc_internal::MapStringToStringBase
+{
     DECLARE_SERIAL(CMapStringToString)
 public:
     explicit CMapStringToString(INT_PTR blockSize = 10) { (void)blockSize; }
     void Serialize(CArchive& ar) override;
 };
-class CMapStringToOb : public CObject, public mfc_internal::MapStringToObBase {
+class CMapStringToOb : public CObject, public mfc_internal::MapStringToObBase
+{
     DECLARE_SERIAL(CMapStringToOb)
 public:
     explicit CMapStringToOb(INT_PTR blockSize = 10) { (void)blockSize; }
     void Serialize(CArchive& ar) override;
 };
-class CMapPtrToPtr : public CObject, public mfc_internal::MapImpl<void*, void*> {
+class CMapPtrToPtr : public CObject, public mfc_internal::MapImpl<void*, void*>
+{
     DECLARE_DYNAMIC(CMapPtrToPtr)
 public:
     explicit CMapPtrToPtr(INT_PTR blockSize = 10) { (void)blockSize; }
 };
-class CMapWordToPtr : public CObject, public mfc_internal::MapImpl<WORD, void*> {
+class CMapWordToPtr : public CObject, public mfc_internal::MapImpl<WORD, void*>
+{
     DECLARE_DYNAMIC(CMapWordToPtr)
 public:
     explicit CMapWordToPtr(INT_PTR blockSize = 10) { (void)blockSize; }
 };
-class CMapPtrToWord : public CObject, public mfc_internal::MapImpl<void*, WORD> {
+class CMapPtrToWord : public CObject, public mfc_internal::MapImpl<void*, WORD>
+{
     DECLARE_DYNAMIC(CMapPtrToWord)
 public:
     explicit CMapPtrToWord(INT_PTR blockSize = 10) { (void)blockSize; }
 };
-class CMapWordToOb : public CObject, public mfc_internal::MapImpl<WORD, CObject*> {
+class CMapWordToOb : public CObject, public mfc_internal::MapImpl<WORD, CObject*>
+{
     DECLARE_SERIAL(CMapWordToOb)
 public:
     explicit CMapWordToOb(INT_PTR blockSize = 10) { (void)blockSize; }
@@ -450,14 +466,16 @@ public:
 };
 
 template <typename KEY, typename ARG_KEY, typename VALUE, typename ARG_VALUE>
-class CMap : public CObject, public mfc_internal::MapImpl<KEY, VALUE> {
+class CMap : public CObject, public mfc_internal::MapImpl<KEY, VALUE>
+{
 public:
     explicit CMap(INT_PTR blockSize = 10) { (void)blockSize; }
 };
 
 // ---- Typed pointer wrappers ----
 
-template <typename BASE, typename TYPE> class CTypedPtrArray : public BASE {
+template <typename BASE, typename TYPE> class CTypedPtrArray : public BASE
+{
 public:
     TYPE GetAt(INT_PTR i) const { return (TYPE)BASE::GetAt(i); }
     TYPE& ElementAt(INT_PTR i) { return (TYPE&)BASE::ElementAt(i); }
@@ -469,7 +487,8 @@ public:
     TYPE operator[](INT_PTR i) const { return (TYPE)BASE::operator[](i); }
 };
 
-template <typename BASE, typename TYPE> class CTypedPtrList : public BASE {
+template <typename BASE, typename TYPE> class CTypedPtrList : public BASE
+{
 public:
     explicit CTypedPtrList(INT_PTR blockSize = 10)
         : BASE(blockSize)
@@ -492,7 +511,8 @@ public:
     void SetAt(POSITION pos, TYPE e) { BASE::SetAt(pos, e); }
 };
 
-template <typename BASE, typename KEY, typename VALUE> class CTypedPtrMap : public BASE {
+template <typename BASE, typename KEY, typename VALUE> class CTypedPtrMap : public BASE
+{
 public:
     BOOL Lookup(KEY key, VALUE& value) const
     {

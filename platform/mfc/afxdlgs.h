@@ -47,11 +47,13 @@ typedef OPENFILENAME* LPOPENFILENAME;
 BOOL GetOpenFileName(LPOPENFILENAME ofn);
 BOOL GetSaveFileName(LPOPENFILENAME ofn);
 
-class CFileDialog : public CDialog {
+class CFileDialog : public CDialog
+{
     DECLARE_DYNAMIC(CFileDialog)
 public:
     explicit CFileDialog(BOOL openFileDialog, LPCTSTR defExt = nullptr, LPCTSTR fileName = nullptr,
-        DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr, CWnd* parent = nullptr);
+        DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
+        CWnd* parent = nullptr);
     INT_PTR DoModal() override;
     CString GetPathName() const;
     CString GetFileName() const;
@@ -99,7 +101,8 @@ void CoTaskMemFree(void* p);
 
 class CPropertySheet;
 
-class CPropertyPage : public CDialog {
+class CPropertyPage : public CDialog
+{
     DECLARE_DYNAMIC(CPropertyPage)
 public:
     CPropertyPage();
@@ -123,7 +126,8 @@ private:
     bool modified_ = false;
 };
 
-class CPropertySheet : public CWnd {
+class CPropertySheet : public CWnd
+{
     DECLARE_DYNAMIC(CPropertySheet)
 public:
     CPropertySheet();

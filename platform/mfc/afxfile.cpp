@@ -1,10 +1,10 @@
 #include "platform/mfc/afxfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,8 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
 
-namespace {
+namespace
+{
 
 [[noreturn]] void throwErrno(int err, const CString& name)
 {
@@ -153,8 +154,8 @@ LONGLONG CFile::Seek(LONGLONG offset, UINT from)
     int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
     off_t r = ::lseek(m_hFile, (off_t)offset, whence);
     if (r < 0)
-        AfxThrowFileException(CFileException::badSeek, errno == EINVAL ? 131 : mfcWindowsErrorFromErrno(errno),
-            m_strFileName);
+        AfxThrowFileException(
+            CFileException::badSeek, errno == EINVAL ? 131 : mfcWindowsErrorFromErrno(errno), m_strFileName);
     return (LONGLONG)r;
 }
 
@@ -335,7 +336,8 @@ UINT CStdioFile::Read(void* buffer, UINT count)
     UINT fromBuffer = (UINT)std::min<size_t>(count, buffer_.size());
     memcpy(buffer, buffer_.data(), fromBuffer);
     buffer_.erase(0, fromBuffer);
-    return fromBuffer + (count > fromBuffer ? CFile::Read((char*)buffer + fromBuffer, count - fromBuffer) : 0);
+    return fromBuffer
+        + (count > fromBuffer ? CFile::Read((char*)buffer + fromBuffer, count - fromBuffer) : 0);
 }
 
 LONGLONG CStdioFile::Seek(LONGLONG offset, UINT from)
@@ -346,7 +348,10 @@ LONGLONG CStdioFile::Seek(LONGLONG offset, UINT from)
     return CFile::Seek(offset, from);
 }
 
-ULONGLONG CStdioFile::GetPosition() const { return CFile::GetPosition() - buffer_.size(); }
+ULONGLONG CStdioFile::GetPosition() const
+{
+    return CFile::GetPosition() - buffer_.size();
+}
 
 // ---- CMemFile ----
 

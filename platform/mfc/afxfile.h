@@ -14,7 +14,8 @@ struct CFileStatus {
     char m_szFullName[MAX_PATH] = {};
 };
 
-class CFile : public CObject {
+class CFile : public CObject
+{
     DECLARE_DYNAMIC(CFile)
 public:
     enum OpenFlags {
@@ -32,8 +33,15 @@ public:
         typeText = 0x4000,
         typeBinary = (int)0x8000
     };
-    enum Attribute { normal = 0x00, readOnly = 0x01, hidden = 0x02, system = 0x04, volume = 0x08, directory = 0x10,
-        archive = 0x20 };
+    enum Attribute {
+        normal = 0x00,
+        readOnly = 0x01,
+        hidden = 0x02,
+        system = 0x04,
+        volume = 0x08,
+        directory = 0x10,
+        archive = 0x20
+    };
     enum SeekPosition { begin = 0x0, current = 0x1, end = 0x2 };
     static const int hFileNull = -1;
 
@@ -72,7 +80,8 @@ protected:
 };
 
 // Text lines: ReadString drops the line end, WriteString writes the text as it is.
-class CStdioFile : public CFile {
+class CStdioFile : public CFile
+{
     DECLARE_DYNAMIC(CStdioFile)
 public:
     CStdioFile() = default;
@@ -94,7 +103,8 @@ private:
     std::string buffer_; // read-ahead for lines
 };
 
-class CMemFile : public CFile {
+class CMemFile : public CFile
+{
     DECLARE_DYNAMIC(CMemFile)
 public:
     explicit CMemFile(UINT growBytes = 1024);

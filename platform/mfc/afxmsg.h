@@ -12,7 +12,8 @@ class CMenu;
 class CCmdUI;
 class CScrollBar;
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 
 // One message on its way through a message map.
 struct MsgCall {
@@ -32,7 +33,10 @@ CDC* dcFromHandle(HDC dc);
 CMenu* menuFromHandle(HMENU menu);
 CPoint pointFromLParam(LPARAM lParam);
 
-template <class T> T* self(CCmdTarget* t) { return static_cast<T*>(t); }
+template <class T> T* self(CCmdTarget* t)
+{
+    return static_cast<T*>(t);
+}
 
 } // namespace mfc_internal
 
@@ -52,37 +56,43 @@ struct AFX_MSGMAP {
 
 #define afx_msg
 
-#define DECLARE_MESSAGE_MAP()                                                                                    \
-protected:                                                                                                       \
-    static const AFX_MSGMAP* GetThisMessageMap();                                                                \
+#define DECLARE_MESSAGE_MAP()                                                                                \
+protected:                                                                                                   \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                            \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                   \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                            \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                              \
-    {                                                                                                            \
-        typedef theClass ThisClass;                                                                              \
-        typedef baseClass TheBaseClass;                                                                          \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                               \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                                        \
+    {                                                                                                        \
+        return GetThisMessageMap();                                                                          \
+    }                                                                                                        \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                          \
+    {                                                                                                        \
+        typedef theClass ThisClass;                                                                          \
+        typedef baseClass TheBaseClass;                                                                      \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                                                        \
-    { 0, 0, 0, 0, nullptr, nullptr }                                                                             \
-    }                                                                                                            \
-    ;                                                                                                            \
-    static const AFX_MSGMAP messageMap = { &TheBaseClass::GetThisMessageMap, &_messageEntries[0] };              \
-    return &messageMap;                                                                                          \
+#define END_MESSAGE_MAP()                                                                                    \
+    {                                                                                                        \
+        0, 0, 0, 0, nullptr, nullptr                                                                         \
+    }                                                                                                        \
+    }                                                                                                        \
+    ;                                                                                                        \
+    static const AFX_MSGMAP messageMap = { &TheBaseClass::GetThisMessageMap, &_messageEntries[0] };          \
+    return &messageMap;                                                                                      \
     }
 
 // ---- Thunks: one per handler shape ----
-namespace mfc_internal {
+namespace mfc_internal
+{
 using namespace std;
-#define MFC_THUNK(name, body)                                                                                    \
-    template <class T, auto F> BOOL name(CCmdTarget* t, MsgCall& c)                                              \
-    {                                                                                                            \
-        (void)c;                                                                                                 \
-        T* p = self<T>(t);                                                                                       \
-        body;                                                                                                    \
-        return TRUE;                                                                                             \
+#define MFC_THUNK(name, body)                                                                                \
+    template <class T, auto F> BOOL name(CCmdTarget* t, MsgCall& c)                                          \
+    {                                                                                                        \
+        (void)c;                                                                                             \
+        T* p = self<T>(t);                                                                                   \
+        body;                                                                                                \
+        return TRUE;                                                                                         \
     }
 MFC_THUNK(th_v, (p->*F)())
 MFC_THUNK(th_lwl, c.result = (p->*F)(c.wParam, c.lParam))
@@ -94,12 +104,13 @@ MFC_THUNK(th_notify_range, (p->*F)(c.id, reinterpret_cast<NMHDR*>(c.lParam), &c.
 MFC_THUNK(th_paint, (p->*F)())
 MFC_THUNK(th_erase, c.result = (p->*F)(dcFromHandle(reinterpret_cast<HDC>(c.wParam))))
 MFC_THUNK(th_mouse, (p->*F)((UINT)c.wParam, pointFromLParam(c.lParam)))
-MFC_THUNK(th_wheel, c.result = (p->*F)((UINT)LOWORD(c.wParam), (short)HIWORD(c.wParam), pointFromLParam(c.lParam)))
+MFC_THUNK(
+    th_wheel, c.result = (p->*F)((UINT)LOWORD(c.wParam), (short)HIWORD(c.wParam), pointFromLParam(c.lParam)))
 MFC_THUNK(th_key, (p->*F)((UINT)c.wParam, (UINT)LOWORD(c.lParam), (UINT)HIWORD(c.lParam)))
 MFC_THUNK(th_focus, (p->*F)(wndFromHandle(reinterpret_cast<HWND>(c.wParam))))
 MFC_THUNK(th_bool, (p->*F)((BOOL)c.wParam))
-MFC_THUNK(th_activate, (p->*F)((UINT)LOWORD(c.wParam), wndFromHandle(reinterpret_cast<HWND>(c.lParam)),
-                           (BOOL)HIWORD(c.wParam)))
+MFC_THUNK(th_activate,
+    (p->*F)((UINT)LOWORD(c.wParam), wndFromHandle(reinterpret_cast<HWND>(c.lParam)), (BOOL)HIWORD(c.wParam)))
 MFC_THUNK(th_timer, (p->*F)((UINT_PTR)c.wParam))
 MFC_THUNK(th_create, c.result = (p->*F)(reinterpret_cast<LPCREATESTRUCT>(c.lParam)))
 MFC_THUNK(th_size, (p->*F)((UINT)c.wParam, (int)(short)LOWORD(c.lParam), (int)(short)HIWORD(c.lParam)))
@@ -108,34 +119,45 @@ MFC_THUNK(th_sizing, (p->*F)((UINT)c.wParam, reinterpret_cast<LPRECT>(c.lParam))
 MFC_THUNK(th_minmax, (p->*F)(reinterpret_cast<MINMAXINFO*>(c.lParam)))
 MFC_THUNK(th_winpos, (p->*F)(reinterpret_cast<WINDOWPOS*>(c.lParam)))
 MFC_THUNK(th_drop, (p->*F)(reinterpret_cast<HDROP>(c.wParam)))
-MFC_THUNK(th_setcursor, c.result = (p->*F)(wndFromHandle(reinterpret_cast<HWND>(c.wParam)),
-                            (UINT)(short)LOWORD(c.lParam), (UINT)HIWORD(c.lParam)))
+MFC_THUNK(th_setcursor,
+    c.result = (p->*F)(wndFromHandle(reinterpret_cast<HWND>(c.wParam)), (UINT)(short)LOWORD(c.lParam),
+        (UINT)HIWORD(c.lParam)))
 MFC_THUNK(th_dlgcode, c.result = (p->*F)())
 MFC_THUNK(th_syscommand, (p->*F)((UINT)c.wParam, c.lParam))
 MFC_THUNK(th_querydragicon, c.result = reinterpret_cast<LRESULT>((p->*F)()))
-MFC_THUNK(th_menuchar, c.result = (p->*F)((UINT)LOWORD(c.wParam), (UINT)HIWORD(c.wParam),
-                           menuFromHandle(reinterpret_cast<HMENU>(c.lParam))))
+MFC_THUNK(th_menuchar,
+    c.result = (p->*F)(
+        (UINT)LOWORD(c.wParam), (UINT)HIWORD(c.wParam), menuFromHandle(reinterpret_cast<HMENU>(c.lParam))))
 MFC_THUNK(th_contextmenu, (p->*F)(wndFromHandle(reinterpret_cast<HWND>(c.wParam)), pointFromLParam(c.lParam)))
-MFC_THUNK(th_scroll, (p->*F)((UINT)LOWORD(c.wParam), (UINT)(short)HIWORD(c.wParam),
-                         reinterpret_cast<CScrollBar*>(wndFromHandle(reinterpret_cast<HWND>(c.lParam)))))
+MFC_THUNK(th_scroll,
+    (p->*F)((UINT)LOWORD(c.wParam), (UINT)(short)HIWORD(c.wParam),
+        reinterpret_cast<CScrollBar*>(wndFromHandle(reinterpret_cast<HWND>(c.lParam)))))
 MFC_THUNK(th_scroll_reflect, (p->*F)((UINT)LOWORD(c.wParam), (UINT)(short)HIWORD(c.wParam)))
 MFC_THUNK(th_showwindow, (p->*F)((BOOL)c.wParam, (UINT)c.lParam))
-MFC_THUNK(th_initmenupopup, (p->*F)(menuFromHandle(reinterpret_cast<HMENU>(c.wParam)), (UINT)LOWORD(c.lParam),
-                                (BOOL)HIWORD(c.lParam)))
+MFC_THUNK(th_initmenupopup,
+    (p->*F)(
+        menuFromHandle(reinterpret_cast<HMENU>(c.wParam)), (UINT)LOWORD(c.lParam), (BOOL)HIWORD(c.lParam)))
 MFC_THUNK(th_nchittest, c.result = (LRESULT)(p->*F)(pointFromLParam(c.lParam)))
 MFC_THUNK(th_drawitem, (p->*F)((int)c.wParam, reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam)))
 MFC_THUNK(th_measureitem, (p->*F)((int)c.wParam, reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam)))
 MFC_THUNK(th_measureitem_reflect, (p->*F)(reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam)))
 MFC_THUNK(th_helpinfo, c.result = (p->*F)(reinterpret_cast<HELPINFO*>(c.lParam)))
-MFC_THUNK(th_ctlcolor, c.result = reinterpret_cast<LRESULT>((p->*F)(dcFromHandle(reinterpret_cast<HDC>(c.wParam)),
-                           wndFromHandle(reinterpret_cast<HWND>(c.lParam)), (UINT)c.id)))
+MFC_THUNK(th_ctlcolor,
+    c.result = reinterpret_cast<LRESULT>((p->*F)(dcFromHandle(reinterpret_cast<HDC>(c.wParam)),
+        wndFromHandle(reinterpret_cast<HWND>(c.lParam)), (UINT)c.id)))
 MFC_THUNK(th_ctlcolor_reflect,
     c.result = reinterpret_cast<LRESULT>((p->*F)(dcFromHandle(reinterpret_cast<HDC>(c.wParam)), (UINT)c.id)))
 #undef MFC_THUNK
 
 // Handlers whose BOOL result decides whether routing goes on.
-template <class T, auto F> BOOL th_cmd_ex(CCmdTarget* t, MsgCall& c) { return (self<T>(t)->*F)(c.id); }
-template <class T, auto F> BOOL th_reflect_ex(CCmdTarget* t, MsgCall&) { return (self<T>(t)->*F)(); }
+template <class T, auto F> BOOL th_cmd_ex(CCmdTarget* t, MsgCall& c)
+{
+    return (self<T>(t)->*F)(c.id);
+}
+template <class T, auto F> BOOL th_reflect_ex(CCmdTarget* t, MsgCall&)
+{
+    return (self<T>(t)->*F)();
+}
 template <class T, auto F> BOOL th_notify_ex(CCmdTarget* t, MsgCall& c)
 {
     return (self<T>(t)->*F)(c.id, reinterpret_cast<NMHDR*>(c.lParam), &c.result);
@@ -153,8 +175,9 @@ template <class T, auto F> BOOL th_notify_reflect_ex(CCmdTarget* t, MsgCall& c)
 #define MFC_NOTIFY_EX 0xFFFC // ON_NOTIFY_EX entries
 #define MFC_REFLECT_EX 0xFFFB
 
-#define MFC_ENTRY(msg, code, id, last, thunk, fn)                                                                \
-    { (UINT)(msg), (UINT)(code), (UINT)(id), (UINT)(last), nullptr, &mfc_internal::thunk<ThisClass, &ThisClass::fn> },
+#define MFC_ENTRY(msg, code, id, last, thunk, fn)                                                            \
+    { (UINT)(msg), (UINT)(code), (UINT)(id), (UINT)(last), nullptr,                                          \
+        &mfc_internal::thunk<ThisClass, &ThisClass::fn> },
 
 // ---- Commands and notifications ----
 #define ON_COMMAND(id, fn) MFC_ENTRY(WM_COMMAND, 0, id, id, th_v, fn)
@@ -162,22 +185,31 @@ template <class T, auto F> BOOL th_notify_reflect_ex(CCmdTarget* t, MsgCall& c)
 #define ON_COMMAND_RANGE(id, idLast, fn) MFC_ENTRY(WM_COMMAND, 0, id, idLast, th_v_id, fn)
 #define ON_COMMAND_EX_RANGE(id, idLast, fn) MFC_ENTRY(WM_COMMAND, MFC_CMD_EX, id, idLast, th_cmd_ex, fn)
 #define ON_UPDATE_COMMAND_UI(id, fn) MFC_ENTRY(WM_COMMAND, MFC_CMD_UPDATE, id, id, th_v_ui, fn)
-#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, fn) MFC_ENTRY(WM_COMMAND, MFC_CMD_UPDATE, id, idLast, th_v_ui, fn)
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, fn)                                                           \
+    MFC_ENTRY(WM_COMMAND, MFC_CMD_UPDATE, id, idLast, th_v_ui, fn)
 #define ON_CONTROL(code, id, fn) MFC_ENTRY(WM_COMMAND, code, id, id, th_v, fn)
 #define ON_CONTROL_RANGE(code, id, idLast, fn) MFC_ENTRY(WM_COMMAND, code, id, idLast, th_v_id, fn)
 #define ON_CONTROL_REFLECT(code, fn) MFC_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, th_v, fn)
-#define ON_CONTROL_REFLECT_EX(code, fn) MFC_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, MFC_REFLECT_EX, th_reflect_ex, fn)
+#define ON_CONTROL_REFLECT_EX(code, fn)                                                                      \
+    MFC_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, MFC_REFLECT_EX, th_reflect_ex, fn)
 #define ON_NOTIFY(code, id, fn) MFC_ENTRY(WM_NOTIFY, code, id, id, th_notify, fn)
 #define ON_NOTIFY_RANGE(code, id, idLast, fn) MFC_ENTRY(WM_NOTIFY, code, id, idLast, th_notify_range, fn)
-#define ON_NOTIFY_EX(code, id, fn) { (UINT)WM_NOTIFY, (UINT)(code), (UINT)(id), (UINT)(id), &mfc_internal::notifyExMarker, &mfc_internal::th_notify_ex<ThisClass, &ThisClass::fn> },
-#define ON_NOTIFY_EX_RANGE(code, id, idLast, fn) { (UINT)WM_NOTIFY, (UINT)(code), (UINT)(id), (UINT)(idLast), &mfc_internal::notifyExMarker, &mfc_internal::th_notify_ex<ThisClass, &ThisClass::fn> },
+#define ON_NOTIFY_EX(code, id, fn)                                                                           \
+    { (UINT)WM_NOTIFY, (UINT)(code), (UINT)(id), (UINT)(id), &mfc_internal::notifyExMarker,                  \
+        &mfc_internal::th_notify_ex<ThisClass, &ThisClass::fn> },
+#define ON_NOTIFY_EX_RANGE(code, id, idLast, fn)                                                             \
+    { (UINT)WM_NOTIFY, (UINT)(code), (UINT)(id), (UINT)(idLast), &mfc_internal::notifyExMarker,              \
+        &mfc_internal::th_notify_ex<ThisClass, &ThisClass::fn> },
 #define ON_NOTIFY_REFLECT(code, fn) MFC_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, th_notify, fn)
-#define ON_NOTIFY_REFLECT_EX(code, fn) MFC_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, MFC_REFLECT_EX, th_notify_reflect_ex, fn)
+#define ON_NOTIFY_REFLECT_EX(code, fn)                                                                       \
+    MFC_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, MFC_REFLECT_EX, th_notify_reflect_ex, fn)
 #define ON_MESSAGE(msg, fn) MFC_ENTRY(msg, 0, 0, 0, th_lwl, fn)
-#define ON_REGISTERED_MESSAGE(var, fn) { (UINT)MFC_REGISTERED_MESSAGE, 0, 0, 0, &(var), &mfc_internal::th_lwl<ThisClass, &ThisClass::fn> },
+#define ON_REGISTERED_MESSAGE(var, fn)                                                                       \
+    { (UINT)MFC_REGISTERED_MESSAGE, 0, 0, 0, &(var), &mfc_internal::th_lwl<ThisClass, &ThisClass::fn> },
 #define ON_THREAD_MESSAGE(msg, fn) MFC_ENTRY(msg, 0, 0, 0, th_vwl, fn)
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 extern const UINT notifyExMarker;
 }
 
@@ -262,7 +294,9 @@ extern const UINT notifyExMarker;
 #define ON_WM_NCHITTEST() MFC_ENTRY(WM_NCHITTEST, 0, 0, 0, th_nchittest, OnNcHitTest)
 #define ON_WM_DRAWITEM() MFC_ENTRY(WM_DRAWITEM, 0, 0, 0, th_drawitem, OnDrawItem)
 #define ON_WM_MEASUREITEM() MFC_ENTRY(WM_MEASUREITEM, 0, 0, 0, th_measureitem, OnMeasureItem)
-#define ON_WM_MEASUREITEM_REFLECT() MFC_ENTRY(WM_REFLECT_BASE + WM_MEASUREITEM, 0, 0, 0, th_measureitem_reflect, MeasureItem)
+#define ON_WM_MEASUREITEM_REFLECT()                                                                          \
+    MFC_ENTRY(WM_REFLECT_BASE + WM_MEASUREITEM, 0, 0, 0, th_measureitem_reflect, MeasureItem)
 #define ON_WM_HELPINFO() MFC_ENTRY(WM_HELP, 0, 0, 0, th_helpinfo, OnHelpInfo)
 #define ON_WM_CTLCOLOR() MFC_ENTRY(WM_CTLCOLOR, 0, 0, 0, th_ctlcolor, OnCtlColor)
-#define ON_WM_CTLCOLOR_REFLECT() MFC_ENTRY(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, th_ctlcolor_reflect, CtlColor)
+#define ON_WM_CTLCOLOR_REFLECT()                                                                             \
+    MFC_ENTRY(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, th_ctlcolor_reflect, CtlColor)

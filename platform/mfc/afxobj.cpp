@@ -6,7 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 std::mutex& classListLock()
 {
@@ -41,7 +42,10 @@ AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* newClass)
     classListHead() = newClass;
 }
 
-CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+CObject* CRuntimeClass::CreateObject() const
+{
+    return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
+}
 
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
 {
@@ -89,13 +93,24 @@ CObject* CRuntimeClass::CreateObject(LPCSTR name)
     return c ? c->CreateObject() : nullptr;
 }
 
-CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+CRuntimeClass* CObject::GetRuntimeClass() const
+{
+    return &classCObject;
+}
 
-BOOL CObject::IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
+BOOL CObject::IsKindOf(const CRuntimeClass* cls) const
+{
+    return GetRuntimeClass()->IsDerivedFrom(cls);
+}
 
-BOOL CObject::IsSerializable() const { return GetRuntimeClass()->m_wSchema != 0xFFFF; }
+BOOL CObject::IsSerializable() const
+{
+    return GetRuntimeClass()->m_wSchema != 0xFFFF;
+}
 
-void CObject::Serialize(CArchive&) { }
+void CObject::Serialize(CArchive&)
+{
+}
 
 CObject* AfxDynamicDownCast(CRuntimeClass* cls, CObject* object)
 {
@@ -204,7 +219,8 @@ int CFileException::OsErrorToException(LONG osError)
     }
 }
 
-namespace {
+namespace
+{
 // errno to the Windows error code a file error carries.
 LONG windowsError(int err)
 {
@@ -247,7 +263,10 @@ LONG windowsError(int err)
 }
 } // namespace
 
-int CFileException::ErrnoToException(int err) { return OsErrorToException(windowsError(err)); }
+int CFileException::ErrnoToException(int err)
+{
+    return OsErrorToException(windowsError(err));
+}
 
 void CFileException::ThrowOsError(LONG osError, LPCTSTR fileName)
 {
@@ -261,7 +280,10 @@ void CFileException::ThrowErrno(int err, LPCTSTR fileName)
         AfxThrowFileException(ErrnoToException(err), windowsError(err), fileName);
 }
 
-LONG mfcWindowsErrorFromErrno(int err) { return windowsError(err); }
+LONG mfcWindowsErrorFromErrno(int err)
+{
+    return windowsError(err);
+}
 
 BOOL CArchiveException::GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpContext)
 {
@@ -284,11 +306,23 @@ BOOL CArchiveException::GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpC
     return TRUE;
 }
 
-void AfxThrowMemoryException() { throw new CMemoryException; }
-void AfxThrowNotSupportedException() { throw new CNotSupportedException; }
-void AfxThrowUserException() { throw new CUserException; }
+void AfxThrowMemoryException()
+{
+    throw new CMemoryException;
+}
+void AfxThrowNotSupportedException()
+{
+    throw new CNotSupportedException;
+}
+void AfxThrowUserException()
+{
+    throw new CUserException;
+}
 void AfxThrowFileException(int cause, LONG osError, LPCTSTR fileName)
 {
     throw new CFileException(cause, osError, fileName);
 }
-void AfxThrowArchiveException(int cause, LPCTSTR fileName) { throw new CArchiveException(cause, fileName); }
+void AfxThrowArchiveException(int cause, LPCTSTR fileName)
+{
+    throw new CArchiveException(cause, fileName);
+}

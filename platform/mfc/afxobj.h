@@ -34,42 +34,52 @@ struct AFX_CLASSINIT {
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                                                                              \
-public:                                                                                                          \
-    static CRuntimeClass class##class_name;                                                                      \
+#define DECLARE_DYNAMIC(class_name)                                                                          \
+public:                                                                                                      \
+    static CRuntimeClass class##class_name;                                                                  \
     CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(class_name)                                                                            \
-    DECLARE_DYNAMIC(class_name)                                                                                  \
+#define DECLARE_DYNCREATE(class_name)                                                                        \
+    DECLARE_DYNAMIC(class_name)                                                                              \
     static CObject* CreateObject();
 
-#define DECLARE_SERIAL(class_name)                                                                               \
-    DECLARE_DYNCREATE(class_name)                                                                                \
+#define DECLARE_SERIAL(class_name)                                                                           \
+    DECLARE_DYNCREATE(class_name)                                                                            \
     friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
-#define MFC_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                 \
-    CRuntimeClass class_name::class##class_name = { #class_name, (int)sizeof(class class_name), wSchema, pfnNew, \
-        RUNTIME_CLASS(base_class_name), nullptr };                                                               \
-    static AFX_CLASSINIT _init_##class_name(&class_name::class##class_name);                                     \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
-
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                           \
-    MFC_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
-
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                         \
-    CObject* class_name::CreateObject() { return new class_name; }                                               \
-    MFC_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
-
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                                   \
-    CObject* class_name::CreateObject() { return new class_name; }                                               \
-    MFC_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)                   \
-    CArchive& operator>>(CArchive& ar, class_name*& pOb)                                                         \
-    {                                                                                                            \
-        pOb = (class_name*)ar.ReadObject(RUNTIME_CLASS(class_name));                                             \
-        return ar;                                                                                               \
+#define MFC_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                             \
+    CRuntimeClass class_name::class##class_name = { #class_name, (int)sizeof(class class_name), wSchema,     \
+        pfnNew, RUNTIME_CLASS(base_class_name), nullptr };                                                   \
+    static AFX_CLASSINIT _init_##class_name(&class_name::class##class_name);                                 \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                                       \
+    {                                                                                                        \
+        return RUNTIME_CLASS(class_name);                                                                    \
     }
 
-class CObject {
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                       \
+    MFC_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
+
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                     \
+    CObject* class_name::CreateObject()                                                                      \
+    {                                                                                                        \
+        return new class_name;                                                                               \
+    }                                                                                                        \
+    MFC_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
+
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                               \
+    CObject* class_name::CreateObject()                                                                      \
+    {                                                                                                        \
+        return new class_name;                                                                               \
+    }                                                                                                        \
+    MFC_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)               \
+    CArchive& operator>>(CArchive& ar, class_name*& pOb)                                                     \
+    {                                                                                                        \
+        pOb = (class_name*)ar.ReadObject(RUNTIME_CLASS(class_name));                                         \
+        return ar;                                                                                           \
+    }
+
+class CObject
+{
 public:
     static CRuntimeClass classCObject;
     virtual CRuntimeClass* GetRuntimeClass() const;
@@ -90,12 +100,14 @@ private:
 
 // Checked down-casts of the class library.
 CObject* AfxDynamicDownCast(CRuntimeClass* cls, CObject* object);
-#define DYNAMIC_DOWNCAST(class_name, object) ((class_name*)AfxDynamicDownCast(RUNTIME_CLASS(class_name), object))
+#define DYNAMIC_DOWNCAST(class_name, object)                                                                 \
+    ((class_name*)AfxDynamicDownCast(RUNTIME_CLASS(class_name), object))
 #define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))
 
 // ---- Exceptions (thrown as pointers, deleted by the catcher with Delete()) ----
 
-class CException : public CObject {
+class CException : public CObject
+{
     DECLARE_DYNAMIC(CException)
 public:
     explicit CException(BOOL autoDelete = TRUE)
@@ -112,24 +124,28 @@ public:
     BOOL m_bAutoDelete;
 };
 
-class CMemoryException : public CException {
+class CMemoryException : public CException
+{
     DECLARE_DYNAMIC(CMemoryException)
 public:
     BOOL GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpContext = nullptr) override;
 };
 
-class CNotSupportedException : public CException {
+class CNotSupportedException : public CException
+{
     DECLARE_DYNAMIC(CNotSupportedException)
 public:
     BOOL GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpContext = nullptr) override;
 };
 
 // Thrown after the user was told about a problem (DDV failures).
-class CUserException : public CException {
+class CUserException : public CException
+{
     DECLARE_DYNAMIC(CUserException)
 };
 
-class CFileException : public CException {
+class CFileException : public CException
+{
     DECLARE_DYNAMIC(CFileException)
 public:
     enum {
@@ -166,7 +182,8 @@ public:
     CString m_strFileName;
 };
 
-class CArchiveException : public CException {
+class CArchiveException : public CException
+{
     DECLARE_DYNAMIC(CArchiveException)
 public:
     enum { none, generic, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema };

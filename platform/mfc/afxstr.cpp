@@ -8,9 +8,13 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
-bool isResourceId(LPCTSTR s) { return s && (reinterpret_cast<uintptr_t>(s) >> 16) == 0; }
+bool isResourceId(LPCTSTR s)
+{
+    return s && (reinterpret_cast<uintptr_t>(s) >> 16) == 0;
+}
 
 size_t clampIndex(int i, size_t size)
 {
@@ -21,12 +25,15 @@ size_t clampIndex(int i, size_t size)
 
 } // namespace
 
-const char* mfc_internal::stringResource(UINT id) { return mfc_res::findString(id); }
+const char* mfc_internal::stringResource(UINT id)
+{
+    return mfc_res::findString(id);
+}
 
 CString::CString(LPCTSTR s)
 {
     if (isResourceId(s)) {
-        LoadString((UINT)reinterpret_cast<uintptr_t>(s));
+        LoadString((UINT) reinterpret_cast<uintptr_t>(s));
     } else if (s) {
         s_ = s;
     }
@@ -47,7 +54,7 @@ CString::CString(char ch, int repeat)
 CString& CString::operator=(LPCTSTR s)
 {
     if (isResourceId(s)) {
-        LoadString((UINT)reinterpret_cast<uintptr_t>(s));
+        LoadString((UINT) reinterpret_cast<uintptr_t>(s));
     } else if (s) {
         s_ = s;
     } else {
@@ -62,11 +69,20 @@ CString& CString::operator=(char ch)
     return *this;
 }
 
-int CString::Compare(LPCTSTR s) const { return strcmp(s_.c_str(), s ? s : ""); }
+int CString::Compare(LPCTSTR s) const
+{
+    return strcmp(s_.c_str(), s ? s : "");
+}
 
-int CString::CompareNoCase(LPCTSTR s) const { return lstrcmpi(s_.c_str(), s ? s : ""); }
+int CString::CompareNoCase(LPCTSTR s) const
+{
+    return lstrcmpi(s_.c_str(), s ? s : "");
+}
 
-CString CString::Mid(int first) const { return Mid(first, GetLength() - std::max(first, 0)); }
+CString CString::Mid(int first) const
+{
+    return Mid(first, GetLength() - std::max(first, 0));
+}
 
 CString CString::Mid(int first, int count) const
 {
@@ -76,7 +92,10 @@ CString CString::Mid(int first, int count) const
     return CString(s_.substr(f, (size_t)count));
 }
 
-CString CString::Left(int count) const { return CString(s_.substr(0, clampIndex(count, s_.size()))); }
+CString CString::Left(int count) const
+{
+    return CString(s_.substr(0, clampIndex(count, s_.size())));
+}
 
 CString CString::Right(int count) const
 {
@@ -364,4 +383,7 @@ int lstrcmp(LPCTSTR a, LPCTSTR b)
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-int lstrlen(LPCTSTR s) { return s ? (int)strlen(s) : 0; }
+int lstrlen(LPCTSTR s)
+{
+    return s ? (int)strlen(s) : 0;
+}

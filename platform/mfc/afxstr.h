@@ -8,7 +8,8 @@
 
 class CString;
 
-namespace mfc_internal {
+namespace mfc_internal
+{
 // Format arguments: a CString passes its characters, everything else as it is.
 inline const char* formatArg(const CString& s);
 template <typename T> inline T formatArg(T v)
@@ -20,7 +21,8 @@ template <typename T> inline T formatArg(T v)
 const char* stringResource(UINT id);
 } // namespace mfc_internal
 
-class CString {
+class CString
+{
 public:
     CString() = default;
     CString(const CString&) = default;
@@ -166,20 +168,59 @@ private:
     std::string s_;
 };
 
-inline bool operator==(const CString& a, const CString& b) { return a.str() == b.str(); }
-inline bool operator==(const CString& a, LPCTSTR b) { return a.Compare(b) == 0; }
-inline bool operator==(LPCTSTR a, const CString& b) { return b.Compare(a) == 0; }
-inline bool operator!=(const CString& a, const CString& b) { return !(a == b); }
-inline bool operator!=(const CString& a, LPCTSTR b) { return !(a == b); }
-inline bool operator!=(LPCTSTR a, const CString& b) { return !(a == b); }
-inline bool operator<(const CString& a, const CString& b) { return a.str() < b.str(); }
-inline bool operator<(const CString& a, LPCTSTR b) { return a.Compare(b) < 0; }
-inline bool operator>(const CString& a, const CString& b) { return a.str() > b.str(); }
-inline bool operator>(const CString& a, LPCTSTR b) { return a.Compare(b) > 0; }
-inline bool operator<=(const CString& a, const CString& b) { return !(a > b); }
-inline bool operator>=(const CString& a, const CString& b) { return !(a < b); }
+inline bool operator==(const CString& a, const CString& b)
+{
+    return a.str() == b.str();
+}
+inline bool operator==(const CString& a, LPCTSTR b)
+{
+    return a.Compare(b) == 0;
+}
+inline bool operator==(LPCTSTR a, const CString& b)
+{
+    return b.Compare(a) == 0;
+}
+inline bool operator!=(const CString& a, const CString& b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const CString& a, LPCTSTR b)
+{
+    return !(a == b);
+}
+inline bool operator!=(LPCTSTR a, const CString& b)
+{
+    return !(a == b);
+}
+inline bool operator<(const CString& a, const CString& b)
+{
+    return a.str() < b.str();
+}
+inline bool operator<(const CString& a, LPCTSTR b)
+{
+    return a.Compare(b) < 0;
+}
+inline bool operator>(const CString& a, const CString& b)
+{
+    return a.str() > b.str();
+}
+inline bool operator>(const CString& a, LPCTSTR b)
+{
+    return a.Compare(b) > 0;
+}
+inline bool operator<=(const CString& a, const CString& b)
+{
+    return !(a > b);
+}
+inline bool operator>=(const CString& a, const CString& b)
+{
+    return !(a < b);
+}
 
-inline const char* mfc_internal::formatArg(const CString& s) { return s; }
+inline const char* mfc_internal::formatArg(const CString& s)
+{
+    return s;
+}
 
 // Fills buf (size bytes) with a string-table entry; returns its length (0 when absent).
 int LoadString(HINSTANCE instance, UINT id, LPTSTR buf, int size);

@@ -1,14 +1,38 @@
 #pragma once
 // CPoint, CSize and CRect: the class library's geometry helpers over POINT, SIZE, RECT.
+// The drawing side keeps them with its geometry when it is there.
 #include "platform/win/wintypes.h"
 
-class CSize : public SIZE {
+int MulDiv(int number, int numerator, int denominator);
+
+#if __has_include("platform/mfc/gdi/Geometry.h")
+#include "platform/mfc/gdi/Geometry.h"
+#else
+#define MFC_OWN_GEOMETRY 1
+
+class CSize : public SIZE
+{
 public:
-    CSize() : SIZE { 0, 0 } { }
-    CSize(int cx_, int cy_) : SIZE { cx_, cy_ } { }
-    CSize(SIZE s) : SIZE(s) { }
-    CSize(POINT p) : SIZE { p.x, p.y } { }
-    explicit CSize(DWORD d) : SIZE { (SHORT)LOWORD(d), (SHORT)HIWORD(d) } { }
+    CSize()
+        : SIZE { 0, 0 }
+    {
+    }
+    CSize(int cx_, int cy_)
+        : SIZE { cx_, cy_ }
+    {
+    }
+    CSize(SIZE s)
+        : SIZE(s)
+    {
+    }
+    CSize(POINT p)
+        : SIZE { p.x, p.y }
+    {
+    }
+    explicit CSize(DWORD d)
+        : SIZE { (SHORT)LOWORD(d), (SHORT)HIWORD(d) }
+    {
+    }
     BOOL operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     BOOL operator!=(SIZE s) const { return !(*this == s); }
     CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
@@ -18,14 +42,30 @@ public:
     void operator-=(SIZE s) { cx -= s.cx, cy -= s.cy; }
 };
 
-class CPoint : public POINT {
+class CPoint : public POINT
+{
 public:
-    CPoint() : POINT { 0, 0 } { }
-    CPoint(int x_, int y_) : POINT { x_, y_ } { }
-    CPoint(POINT p) : POINT(p) { }
-    CPoint(SIZE s) : POINT { s.cx, s.cy } { }
+    CPoint()
+        : POINT { 0, 0 }
+    {
+    }
+    CPoint(int x_, int y_)
+        : POINT { x_, y_ }
+    {
+    }
+    CPoint(POINT p)
+        : POINT(p)
+    {
+    }
+    CPoint(SIZE s)
+        : POINT { s.cx, s.cy }
+    {
+    }
     // Packed as in a mouse message's lParam: signed 16-bit x and y.
-    explicit CPoint(LPARAM packed) : POINT { GET_X_LPARAM(packed), GET_Y_LPARAM(packed) } { }
+    explicit CPoint(LPARAM packed)
+        : POINT { GET_X_LPARAM(packed), GET_Y_LPARAM(packed) }
+    {
+    }
     void Offset(int dx, int dy) { x += dx, y += dy; }
     void Offset(POINT p) { Offset(p.x, p.y); }
     void Offset(SIZE s) { Offset(s.cx, s.cy); }
@@ -43,14 +83,33 @@ public:
     CPoint operator-() const { return CPoint(-x, -y); }
 };
 
-class CRect : public RECT {
+class CRect : public RECT
+{
 public:
-    CRect() : RECT { 0, 0, 0, 0 } { }
-    CRect(int l, int t, int r, int b) : RECT { l, t, r, b } { }
-    CRect(const RECT& r) : RECT(r) { }
-    CRect(LPCRECT r) : RECT(*r) { }
-    CRect(POINT p, SIZE s) : RECT { p.x, p.y, p.x + s.cx, p.y + s.cy } { }
-    CRect(POINT tl, POINT br) : RECT { tl.x, tl.y, br.x, br.y } { }
+    CRect()
+        : RECT { 0, 0, 0, 0 }
+    {
+    }
+    CRect(int l, int t, int r, int b)
+        : RECT { l, t, r, b }
+    {
+    }
+    CRect(const RECT& r)
+        : RECT(r)
+    {
+    }
+    CRect(LPCRECT r)
+        : RECT(*r)
+    {
+    }
+    CRect(POINT p, SIZE s)
+        : RECT { p.x, p.y, p.x + s.cx, p.y + s.cy }
+    {
+    }
+    CRect(POINT tl, POINT br)
+        : RECT { tl.x, tl.y, br.x, br.y }
+    {
+    }
 
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
@@ -161,4 +220,4 @@ BOOL OffsetRect(LPRECT r, int dx, int dy);
 BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b);
 BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b);
 BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b);
-int MulDiv(int number, int numerator, int denominator);
+#endif

@@ -13,7 +13,8 @@ class CDataExchange;
 class CWinApp;
 class CToolTipCtrl;
 
-class CCmdTarget : public CObject {
+class CCmdTarget : public CObject
+{
     DECLARE_DYNAMIC(CCmdTarget)
 public:
     CCmdTarget() = default;
@@ -33,7 +34,8 @@ protected:
 };
 
 // Enables, checks and renames a command's menu items and buttons (ON_UPDATE_COMMAND_UI).
-class CCmdUI {
+class CCmdUI
+{
 public:
     virtual ~CCmdUI() = default;
     virtual void Enable(BOOL on = TRUE);
@@ -53,7 +55,8 @@ public:
     CMenu* m_pParentMenu = nullptr;
 };
 
-class CWnd : public CCmdTarget {
+class CWnd : public CCmdTarget
+{
     DECLARE_DYNCREATE(CWnd)
 public:
     CWnd();
@@ -72,12 +75,12 @@ public:
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
     HWND UnsubclassWindow();
 
-    virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-        void* context = nullptr);
+    virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+        UINT id, void* context = nullptr);
     virtual BOOL CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
         CWnd* parent, UINT id, LPVOID param = nullptr);
-    BOOL CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y, int cx, int cy,
-        HWND parent, HMENU menuOrId, LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y, int cx,
+        int cy, HWND parent, HMENU menuOrId, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
 
     // Messages.
@@ -138,7 +141,8 @@ public:
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void ValidateRect(LPCRECT rect);
     void UpdateWindow();
-    BOOL RedrawWindow(LPCRECT rect = nullptr, void* rgn = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    BOOL RedrawWindow(
+        LPCRECT rect = nullptr, void* rgn = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE);
     CDC* GetDC();
     CDC* GetWindowDC();
@@ -285,7 +289,8 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Dialog data exchange ----
 
-class CDataExchange {
+class CDataExchange
+{
 public:
     CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate);
     HWND PrepareCtrl(int id);
@@ -321,7 +326,8 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars);
 
 // ---- Dialogs ----
 
-class CDialog : public CWnd {
+class CDialog : public CWnd
+{
     DECLARE_DYNAMIC(CDialog)
 public:
     CDialog();
@@ -367,7 +373,8 @@ private:
 
 // ---- Menus ----
 
-class CMenu : public CObject {
+class CMenu : public CObject
+{
     DECLARE_DYNCREATE(CMenu)
 public:
     CMenu();
@@ -407,7 +414,8 @@ private:
 
 // ---- Application ----
 
-class CWinThread : public CCmdTarget {
+class CWinThread : public CCmdTarget
+{
     DECLARE_DYNAMIC(CWinThread)
 public:
     CWinThread() = default;
@@ -424,7 +432,8 @@ public:
     DWORD m_nThreadID = 0;
 };
 
-class CWinApp : public CWinThread {
+class CWinApp : public CWinThread
+{
     DECLARE_DYNAMIC(CWinApp)
 public:
     explicit CWinApp(LPCTSTR appName = nullptr);
@@ -461,6 +470,11 @@ private:
 };
 
 CWinApp* AfxGetApp();
+CWinThread* AfxGetThread();
+// Handles what is waiting for the GUI thread (window events, posted and sent messages,
+// timers) without waiting. A loop that must keep the windows alive while it works calls this:
+// PeekMessage/DispatchMessage alone see only the thread's message queue.
+BOOL AfxPumpMessage();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
@@ -477,7 +491,8 @@ int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = (UINT)-1);
 void AfxFormatString1(CString& out, UINT id, LPCTSTR s1);
 void AfxFormatString2(CString& out, UINT id, LPCTSTR s1, LPCTSTR s2);
 BOOL AfxExtractSubString(CString& out, LPCTSTR full, int index, char sep = '\n');
-LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr, HICON icon = nullptr);
-BOOL AfxDeferRegisterClass(int) ;
+LPCTSTR AfxRegisterWndClass(
+    UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr, HICON icon = nullptr);
+BOOL AfxDeferRegisterClass(int);
 void AfxEnableControlContainer();
 BOOL AfxInitRichEdit();

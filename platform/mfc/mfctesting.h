@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace mfc_testing {
+namespace mfc_testing
+{
 
 // Message boxes are scripted with platform::ScriptedMessageBoxes (platform/win/MessageBox.h).
 

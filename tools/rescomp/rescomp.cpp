@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,7 +26,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -36,79 +37,329 @@ struct Error : std::runtime_error {
 
 const std::map<std::string, uint32_t>& builtins()
 {
-#define C(n) { #n, (uint32_t)(n) }
+#define C(n)                                                                                                 \
+    {                                                                                                        \
+#n, (uint32_t)(n)                                                                                    \
+    }
     static const std::map<std::string, uint32_t> table = {
-        C(WS_OVERLAPPED), C(WS_POPUP), C(WS_CHILD), C(WS_MINIMIZE), C(WS_VISIBLE), C(WS_DISABLED),
-        C(WS_CLIPSIBLINGS), C(WS_CLIPCHILDREN), C(WS_MAXIMIZE), C(WS_CAPTION), C(WS_BORDER),
-        C(WS_DLGFRAME), C(WS_VSCROLL), C(WS_HSCROLL), C(WS_SYSMENU), C(WS_THICKFRAME), C(WS_GROUP),
-        C(WS_TABSTOP), C(WS_MINIMIZEBOX), C(WS_MAXIMIZEBOX), C(WS_TILED), C(WS_ICONIC), C(WS_SIZEBOX),
-        C(WS_OVERLAPPEDWINDOW), C(WS_POPUPWINDOW), C(WS_CHILDWINDOW),
-        C(WS_EX_DLGMODALFRAME), C(WS_EX_NOPARENTNOTIFY), C(WS_EX_TOPMOST), C(WS_EX_ACCEPTFILES),
-        C(WS_EX_TRANSPARENT), C(WS_EX_TOOLWINDOW), C(WS_EX_WINDOWEDGE), C(WS_EX_CLIENTEDGE),
-        C(WS_EX_CONTEXTHELP), C(WS_EX_RIGHT), C(WS_EX_LEFT), C(WS_EX_RTLREADING), C(WS_EX_LEFTSCROLLBAR),
-        C(WS_EX_CONTROLPARENT), C(WS_EX_STATICEDGE), C(WS_EX_APPWINDOW), C(WS_EX_NOACTIVATE),
-        C(DS_ABSALIGN), C(DS_SYSMODAL), C(DS_LOCALEDIT), C(DS_SETFONT), C(DS_MODALFRAME), C(DS_NOIDLEMSG),
-        C(DS_SETFOREGROUND), C(DS_3DLOOK), C(DS_FIXEDSYS), C(DS_NOFAILCREATE), C(DS_CONTROL), C(DS_CENTER),
-        C(DS_CENTERMOUSE), C(DS_CONTEXTHELP), C(DS_SHELLFONT),
-        C(BS_PUSHBUTTON), C(BS_DEFPUSHBUTTON), C(BS_CHECKBOX), C(BS_AUTOCHECKBOX), C(BS_RADIOBUTTON),
-        C(BS_3STATE), C(BS_AUTO3STATE), C(BS_GROUPBOX), C(BS_USERBUTTON), C(BS_AUTORADIOBUTTON),
-        C(BS_PUSHBOX), C(BS_OWNERDRAW), C(BS_TYPEMASK), C(BS_LEFTTEXT), C(BS_TEXT), C(BS_ICON), C(BS_BITMAP),
-        C(BS_LEFT), C(BS_RIGHT), C(BS_CENTER), C(BS_TOP), C(BS_BOTTOM), C(BS_VCENTER), C(BS_PUSHLIKE),
-        C(BS_MULTILINE), C(BS_NOTIFY), C(BS_FLAT),
-        C(SS_LEFT), C(SS_CENTER), C(SS_RIGHT), C(SS_ICON), C(SS_BLACKRECT), C(SS_GRAYRECT), C(SS_WHITERECT),
-        C(SS_BLACKFRAME), C(SS_GRAYFRAME), C(SS_WHITEFRAME), C(SS_USERITEM), C(SS_SIMPLE),
-        C(SS_LEFTNOWORDWRAP), C(SS_OWNERDRAW), C(SS_BITMAP), C(SS_ENHMETAFILE), C(SS_ETCHEDHORZ),
-        C(SS_ETCHEDVERT), C(SS_ETCHEDFRAME), C(SS_TYPEMASK), C(SS_NOPREFIX), C(SS_NOTIFY), C(SS_CENTERIMAGE),
-        C(SS_RIGHTJUST), C(SS_REALSIZEIMAGE), C(SS_SUNKEN), C(SS_ENDELLIPSIS), C(SS_PATHELLIPSIS),
+        C(WS_OVERLAPPED),
+        C(WS_POPUP),
+        C(WS_CHILD),
+        C(WS_MINIMIZE),
+        C(WS_VISIBLE),
+        C(WS_DISABLED),
+        C(WS_CLIPSIBLINGS),
+        C(WS_CLIPCHILDREN),
+        C(WS_MAXIMIZE),
+        C(WS_CAPTION),
+        C(WS_BORDER),
+        C(WS_DLGFRAME),
+        C(WS_VSCROLL),
+        C(WS_HSCROLL),
+        C(WS_SYSMENU),
+        C(WS_THICKFRAME),
+        C(WS_GROUP),
+        C(WS_TABSTOP),
+        C(WS_MINIMIZEBOX),
+        C(WS_MAXIMIZEBOX),
+        C(WS_TILED),
+        C(WS_ICONIC),
+        C(WS_SIZEBOX),
+        C(WS_OVERLAPPEDWINDOW),
+        C(WS_POPUPWINDOW),
+        C(WS_CHILDWINDOW),
+        C(WS_EX_DLGMODALFRAME),
+        C(WS_EX_NOPARENTNOTIFY),
+        C(WS_EX_TOPMOST),
+        C(WS_EX_ACCEPTFILES),
+        C(WS_EX_TRANSPARENT),
+        C(WS_EX_TOOLWINDOW),
+        C(WS_EX_WINDOWEDGE),
+        C(WS_EX_CLIENTEDGE),
+        C(WS_EX_CONTEXTHELP),
+        C(WS_EX_RIGHT),
+        C(WS_EX_LEFT),
+        C(WS_EX_RTLREADING),
+        C(WS_EX_LEFTSCROLLBAR),
+        C(WS_EX_CONTROLPARENT),
+        C(WS_EX_STATICEDGE),
+        C(WS_EX_APPWINDOW),
+        C(WS_EX_NOACTIVATE),
+        C(DS_ABSALIGN),
+        C(DS_SYSMODAL),
+        C(DS_LOCALEDIT),
+        C(DS_SETFONT),
+        C(DS_MODALFRAME),
+        C(DS_NOIDLEMSG),
+        C(DS_SETFOREGROUND),
+        C(DS_3DLOOK),
+        C(DS_FIXEDSYS),
+        C(DS_NOFAILCREATE),
+        C(DS_CONTROL),
+        C(DS_CENTER),
+        C(DS_CENTERMOUSE),
+        C(DS_CONTEXTHELP),
+        C(DS_SHELLFONT),
+        C(BS_PUSHBUTTON),
+        C(BS_DEFPUSHBUTTON),
+        C(BS_CHECKBOX),
+        C(BS_AUTOCHECKBOX),
+        C(BS_RADIOBUTTON),
+        C(BS_3STATE),
+        C(BS_AUTO3STATE),
+        C(BS_GROUPBOX),
+        C(BS_USERBUTTON),
+        C(BS_AUTORADIOBUTTON),
+        C(BS_PUSHBOX),
+        C(BS_OWNERDRAW),
+        C(BS_TYPEMASK),
+        C(BS_LEFTTEXT),
+        C(BS_TEXT),
+        C(BS_ICON),
+        C(BS_BITMAP),
+        C(BS_LEFT),
+        C(BS_RIGHT),
+        C(BS_CENTER),
+        C(BS_TOP),
+        C(BS_BOTTOM),
+        C(BS_VCENTER),
+        C(BS_PUSHLIKE),
+        C(BS_MULTILINE),
+        C(BS_NOTIFY),
+        C(BS_FLAT),
+        C(SS_LEFT),
+        C(SS_CENTER),
+        C(SS_RIGHT),
+        C(SS_ICON),
+        C(SS_BLACKRECT),
+        C(SS_GRAYRECT),
+        C(SS_WHITERECT),
+        C(SS_BLACKFRAME),
+        C(SS_GRAYFRAME),
+        C(SS_WHITEFRAME),
+        C(SS_USERITEM),
+        C(SS_SIMPLE),
+        C(SS_LEFTNOWORDWRAP),
+        C(SS_OWNERDRAW),
+        C(SS_BITMAP),
+        C(SS_ENHMETAFILE),
+        C(SS_ETCHEDHORZ),
+        C(SS_ETCHEDVERT),
+        C(SS_ETCHEDFRAME),
+        C(SS_TYPEMASK),
+        C(SS_NOPREFIX),
+        C(SS_NOTIFY),
+        C(SS_CENTERIMAGE),
+        C(SS_RIGHTJUST),
+        C(SS_REALSIZEIMAGE),
+        C(SS_SUNKEN),
+        C(SS_ENDELLIPSIS),
+        C(SS_PATHELLIPSIS),
         C(SS_WORDELLIPSIS),
-        C(ES_LEFT), C(ES_CENTER), C(ES_RIGHT), C(ES_MULTILINE), C(ES_UPPERCASE), C(ES_LOWERCASE),
-        C(ES_PASSWORD), C(ES_AUTOVSCROLL), C(ES_AUTOHSCROLL), C(ES_NOHIDESEL), C(ES_OEMCONVERT),
-        C(ES_READONLY), C(ES_WANTRETURN), C(ES_NUMBER),
-        C(CBS_SIMPLE), C(CBS_DROPDOWN), C(CBS_DROPDOWNLIST), C(CBS_OWNERDRAWFIXED), C(CBS_OWNERDRAWVARIABLE),
-        C(CBS_AUTOHSCROLL), C(CBS_OEMCONVERT), C(CBS_SORT), C(CBS_HASSTRINGS), C(CBS_NOINTEGRALHEIGHT),
-        C(CBS_DISABLENOSCROLL), C(CBS_UPPERCASE), C(CBS_LOWERCASE),
-        C(LBS_NOTIFY), C(LBS_SORT), C(LBS_NOREDRAW), C(LBS_MULTIPLESEL), C(LBS_OWNERDRAWFIXED),
-        C(LBS_OWNERDRAWVARIABLE), C(LBS_HASSTRINGS), C(LBS_USETABSTOPS), C(LBS_NOINTEGRALHEIGHT),
-        C(LBS_MULTICOLUMN), C(LBS_WANTKEYBOARDINPUT), C(LBS_EXTENDEDSEL), C(LBS_DISABLENOSCROLL), C(LBS_NOSEL),
-        C(LBS_STANDARD), C(SBS_HORZ), C(SBS_VERT),
-        C(PBS_SMOOTH), C(PBS_VERTICAL), C(TTS_ALWAYSTIP), C(TTS_NOPREFIX), C(TTS_BALLOON),
-        C(UDS_WRAP), C(UDS_SETBUDDYINT), C(UDS_ALIGNRIGHT), C(UDS_ALIGNLEFT), C(UDS_AUTOBUDDY),
-        C(UDS_ARROWKEYS), C(UDS_HORZ), C(UDS_NOTHOUSANDS), C(TBS_AUTOTICKS), C(TBS_VERT), C(TBS_HORZ),
-        C(TBS_NOTICKS), C(TCS_TABS), C(TCS_BUTTONS), C(TCS_BOTTOM),
-        C(LVS_ICON), C(LVS_REPORT), C(LVS_SMALLICON), C(LVS_LIST), C(LVS_TYPEMASK), C(LVS_SINGLESEL),
-        C(LVS_SHOWSELALWAYS), C(LVS_SORTASCENDING), C(LVS_SORTDESCENDING), C(LVS_SHAREIMAGELISTS),
-        C(LVS_NOLABELWRAP), C(LVS_AUTOARRANGE), C(LVS_EDITLABELS), C(LVS_OWNERDATA), C(LVS_NOSCROLL),
-        C(LVS_ALIGNTOP), C(LVS_ALIGNLEFT), C(LVS_OWNERDRAWFIXED), C(LVS_NOCOLUMNHEADER), C(LVS_NOSORTHEADER),
-        C(TVS_HASBUTTONS), C(TVS_HASLINES), C(TVS_LINESATROOT), C(TVS_EDITLABELS), C(TVS_DISABLEDRAGDROP),
-        C(TVS_SHOWSELALWAYS), C(TVS_CHECKBOXES), C(TVS_TRACKSELECT), C(TVS_SINGLEEXPAND),
+        C(ES_LEFT),
+        C(ES_CENTER),
+        C(ES_RIGHT),
+        C(ES_MULTILINE),
+        C(ES_UPPERCASE),
+        C(ES_LOWERCASE),
+        C(ES_PASSWORD),
+        C(ES_AUTOVSCROLL),
+        C(ES_AUTOHSCROLL),
+        C(ES_NOHIDESEL),
+        C(ES_OEMCONVERT),
+        C(ES_READONLY),
+        C(ES_WANTRETURN),
+        C(ES_NUMBER),
+        C(CBS_SIMPLE),
+        C(CBS_DROPDOWN),
+        C(CBS_DROPDOWNLIST),
+        C(CBS_OWNERDRAWFIXED),
+        C(CBS_OWNERDRAWVARIABLE),
+        C(CBS_AUTOHSCROLL),
+        C(CBS_OEMCONVERT),
+        C(CBS_SORT),
+        C(CBS_HASSTRINGS),
+        C(CBS_NOINTEGRALHEIGHT),
+        C(CBS_DISABLENOSCROLL),
+        C(CBS_UPPERCASE),
+        C(CBS_LOWERCASE),
+        C(LBS_NOTIFY),
+        C(LBS_SORT),
+        C(LBS_NOREDRAW),
+        C(LBS_MULTIPLESEL),
+        C(LBS_OWNERDRAWFIXED),
+        C(LBS_OWNERDRAWVARIABLE),
+        C(LBS_HASSTRINGS),
+        C(LBS_USETABSTOPS),
+        C(LBS_NOINTEGRALHEIGHT),
+        C(LBS_MULTICOLUMN),
+        C(LBS_WANTKEYBOARDINPUT),
+        C(LBS_EXTENDEDSEL),
+        C(LBS_DISABLENOSCROLL),
+        C(LBS_NOSEL),
+        C(LBS_STANDARD),
+        C(SBS_HORZ),
+        C(SBS_VERT),
+        C(PBS_SMOOTH),
+        C(PBS_VERTICAL),
+        C(TTS_ALWAYSTIP),
+        C(TTS_NOPREFIX),
+        C(TTS_BALLOON),
+        C(UDS_WRAP),
+        C(UDS_SETBUDDYINT),
+        C(UDS_ALIGNRIGHT),
+        C(UDS_ALIGNLEFT),
+        C(UDS_AUTOBUDDY),
+        C(UDS_ARROWKEYS),
+        C(UDS_HORZ),
+        C(UDS_NOTHOUSANDS),
+        C(TBS_AUTOTICKS),
+        C(TBS_VERT),
+        C(TBS_HORZ),
+        C(TBS_NOTICKS),
+        C(TCS_TABS),
+        C(TCS_BUTTONS),
+        C(TCS_BOTTOM),
+        C(LVS_ICON),
+        C(LVS_REPORT),
+        C(LVS_SMALLICON),
+        C(LVS_LIST),
+        C(LVS_TYPEMASK),
+        C(LVS_SINGLESEL),
+        C(LVS_SHOWSELALWAYS),
+        C(LVS_SORTASCENDING),
+        C(LVS_SORTDESCENDING),
+        C(LVS_SHAREIMAGELISTS),
+        C(LVS_NOLABELWRAP),
+        C(LVS_AUTOARRANGE),
+        C(LVS_EDITLABELS),
+        C(LVS_OWNERDATA),
+        C(LVS_NOSCROLL),
+        C(LVS_ALIGNTOP),
+        C(LVS_ALIGNLEFT),
+        C(LVS_OWNERDRAWFIXED),
+        C(LVS_NOCOLUMNHEADER),
+        C(LVS_NOSORTHEADER),
+        C(TVS_HASBUTTONS),
+        C(TVS_HASLINES),
+        C(TVS_LINESATROOT),
+        C(TVS_EDITLABELS),
+        C(TVS_DISABLEDRAGDROP),
+        C(TVS_SHOWSELALWAYS),
+        C(TVS_CHECKBOXES),
+        C(TVS_TRACKSELECT),
+        C(TVS_SINGLEEXPAND),
         C(TVS_FULLROWSELECT),
-        C(IDOK), C(IDCANCEL), C(IDABORT), C(IDRETRY), C(IDIGNORE), C(IDYES), C(IDNO), C(IDCLOSE), C(IDHELP),
+        C(IDOK),
+        C(IDCANCEL),
+        C(IDABORT),
+        C(IDRETRY),
+        C(IDIGNORE),
+        C(IDYES),
+        C(IDNO),
+        C(IDCLOSE),
+        C(IDHELP),
         C(IDC_STATIC),
-        C(VK_LBUTTON), C(VK_RBUTTON), C(VK_CANCEL), C(VK_MBUTTON), C(VK_BACK), C(VK_TAB), C(VK_CLEAR),
-        C(VK_RETURN), C(VK_SHIFT), C(VK_CONTROL), C(VK_MENU), C(VK_PAUSE), C(VK_CAPITAL), C(VK_ESCAPE),
-        C(VK_SPACE), C(VK_PRIOR), C(VK_NEXT), C(VK_END), C(VK_HOME), C(VK_LEFT), C(VK_UP), C(VK_RIGHT),
-        C(VK_DOWN), C(VK_SELECT), C(VK_PRINT), C(VK_SNAPSHOT), C(VK_INSERT), C(VK_DELETE), C(VK_HELP),
-        C(VK_NUMPAD0), C(VK_MULTIPLY), C(VK_ADD), C(VK_SUBTRACT), C(VK_DECIMAL), C(VK_DIVIDE), C(VK_F1),
-        C(VK_F2), C(VK_F3), C(VK_F4), C(VK_F5), C(VK_F6), C(VK_F7), C(VK_F8), C(VK_F9), C(VK_F10), C(VK_F11),
-        C(VK_F12), C(VK_NUMLOCK), C(VK_SCROLL),
+        C(VK_LBUTTON),
+        C(VK_RBUTTON),
+        C(VK_CANCEL),
+        C(VK_MBUTTON),
+        C(VK_BACK),
+        C(VK_TAB),
+        C(VK_CLEAR),
+        C(VK_RETURN),
+        C(VK_SHIFT),
+        C(VK_CONTROL),
+        C(VK_MENU),
+        C(VK_PAUSE),
+        C(VK_CAPITAL),
+        C(VK_ESCAPE),
+        C(VK_SPACE),
+        C(VK_PRIOR),
+        C(VK_NEXT),
+        C(VK_END),
+        C(VK_HOME),
+        C(VK_LEFT),
+        C(VK_UP),
+        C(VK_RIGHT),
+        C(VK_DOWN),
+        C(VK_SELECT),
+        C(VK_PRINT),
+        C(VK_SNAPSHOT),
+        C(VK_INSERT),
+        C(VK_DELETE),
+        C(VK_HELP),
+        C(VK_NUMPAD0),
+        C(VK_MULTIPLY),
+        C(VK_ADD),
+        C(VK_SUBTRACT),
+        C(VK_DECIMAL),
+        C(VK_DIVIDE),
+        C(VK_F1),
+        C(VK_F2),
+        C(VK_F3),
+        C(VK_F4),
+        C(VK_F5),
+        C(VK_F6),
+        C(VK_F7),
+        C(VK_F8),
+        C(VK_F9),
+        C(VK_F10),
+        C(VK_F11),
+        C(VK_F12),
+        C(VK_NUMLOCK),
+        C(VK_SCROLL),
         // The class library's standard command and string ids.
-        { "ID_SEPARATOR", 0 }, { "ID_FILE_NEW", 0xE100 }, { "ID_FILE_OPEN", 0xE101 },
-        { "ID_FILE_CLOSE", 0xE102 }, { "ID_FILE_SAVE", 0xE103 }, { "ID_FILE_SAVE_AS", 0xE104 },
-        { "ID_FILE_PAGE_SETUP", 0xE105 }, { "ID_FILE_PRINT_SETUP", 0xE106 }, { "ID_FILE_PRINT", 0xE107 },
-        { "ID_FILE_PRINT_DIRECT", 0xE108 }, { "ID_FILE_PRINT_PREVIEW", 0xE109 },
-        { "ID_FILE_MRU_FILE1", 0xE110 }, { "ID_FILE_MRU_FIRST", 0xE110 }, { "ID_FILE_MRU_LAST", 0xE11F },
-        { "ID_EDIT_CLEAR", 0xE120 }, { "ID_EDIT_CLEAR_ALL", 0xE121 }, { "ID_EDIT_COPY", 0xE122 },
-        { "ID_EDIT_CUT", 0xE123 }, { "ID_EDIT_FIND", 0xE124 }, { "ID_EDIT_PASTE", 0xE125 },
-        { "ID_EDIT_REPEAT", 0xE128 }, { "ID_EDIT_REPLACE", 0xE129 }, { "ID_EDIT_SELECT_ALL", 0xE12A },
-        { "ID_EDIT_UNDO", 0xE12B }, { "ID_EDIT_REDO", 0xE12C }, { "ID_WINDOW_NEW", 0xE130 },
-        { "ID_APP_ABOUT", 0xE140 }, { "ID_APP_EXIT", 0xE141 }, { "ID_HELP_INDEX", 0xE142 },
-        { "ID_HELP_FINDER", 0xE143 }, { "ID_HELP_USING", 0xE144 }, { "ID_CONTEXT_HELP", 0xE145 },
-        { "ID_HELP", 0xE146 }, { "ID_DEFAULT_HELP", 0xE147 }, { "ID_NEXT_PANE", 0xE150 },
-        { "ID_PREV_PANE", 0xE151 }, { "ID_VIEW_TOOLBAR", 0xE800 }, { "ID_VIEW_STATUS_BAR", 0xE801 },
-        { "ID_INDICATOR_EXT", 0xE700 }, { "ID_INDICATOR_CAPS", 0xE701 }, { "ID_INDICATOR_NUM", 0xE702 },
-        { "ID_INDICATOR_SCRL", 0xE703 }, { "ID_INDICATOR_OVR", 0xE704 }, { "ID_INDICATOR_REC", 0xE705 },
-        { "AFX_IDS_APP_TITLE", 0xE000 }, { "AFX_IDS_IDLEMESSAGE", 0xE001 }, { "AFX_IDS_HELPMODEMESSAGE", 0xE002 },
-        { "AFX_IDW_STATUS_BAR", 0xE801 }, { "AFX_IDW_TOOLBAR", 0xE800 }, { "AFX_IDW_PANE_FIRST", 0xE900 },
+        { "ID_SEPARATOR", 0 },
+        { "ID_FILE_NEW", 0xE100 },
+        { "ID_FILE_OPEN", 0xE101 },
+        { "ID_FILE_CLOSE", 0xE102 },
+        { "ID_FILE_SAVE", 0xE103 },
+        { "ID_FILE_SAVE_AS", 0xE104 },
+        { "ID_FILE_PAGE_SETUP", 0xE105 },
+        { "ID_FILE_PRINT_SETUP", 0xE106 },
+        { "ID_FILE_PRINT", 0xE107 },
+        { "ID_FILE_PRINT_DIRECT", 0xE108 },
+        { "ID_FILE_PRINT_PREVIEW", 0xE109 },
+        { "ID_FILE_MRU_FILE1", 0xE110 },
+        { "ID_FILE_MRU_FIRST", 0xE110 },
+        { "ID_FILE_MRU_LAST", 0xE11F },
+        { "ID_EDIT_CLEAR", 0xE120 },
+        { "ID_EDIT_CLEAR_ALL", 0xE121 },
+        { "ID_EDIT_COPY", 0xE122 },
+        { "ID_EDIT_CUT", 0xE123 },
+        { "ID_EDIT_FIND", 0xE124 },
+        { "ID_EDIT_PASTE", 0xE125 },
+        { "ID_EDIT_REPEAT", 0xE128 },
+        { "ID_EDIT_REPLACE", 0xE129 },
+        { "ID_EDIT_SELECT_ALL", 0xE12A },
+        { "ID_EDIT_UNDO", 0xE12B },
+        { "ID_EDIT_REDO", 0xE12C },
+        { "ID_WINDOW_NEW", 0xE130 },
+        { "ID_APP_ABOUT", 0xE140 },
+        { "ID_APP_EXIT", 0xE141 },
+        { "ID_HELP_INDEX", 0xE142 },
+        { "ID_HELP_FINDER", 0xE143 },
+        { "ID_HELP_USING", 0xE144 },
+        { "ID_CONTEXT_HELP", 0xE145 },
+        { "ID_HELP", 0xE146 },
+        { "ID_DEFAULT_HELP", 0xE147 },
+        { "ID_NEXT_PANE", 0xE150 },
+        { "ID_PREV_PANE", 0xE151 },
+        { "ID_VIEW_TOOLBAR", 0xE800 },
+        { "ID_VIEW_STATUS_BAR", 0xE801 },
+        { "ID_INDICATOR_EXT", 0xE700 },
+        { "ID_INDICATOR_CAPS", 0xE701 },
+        { "ID_INDICATOR_NUM", 0xE702 },
+        { "ID_INDICATOR_SCRL", 0xE703 },
+        { "ID_INDICATOR_OVR", 0xE704 },
+        { "ID_INDICATOR_REC", 0xE705 },
+        { "AFX_IDS_APP_TITLE", 0xE000 },
+        { "AFX_IDS_IDLEMESSAGE", 0xE001 },
+        { "AFX_IDS_HELPMODEMESSAGE", 0xE002 },
+        { "AFX_IDW_STATUS_BAR", 0xE801 },
+        { "AFX_IDW_TOOLBAR", 0xE800 },
+        { "AFX_IDW_PANE_FIRST", 0xE900 },
         { "IDR_MAINFRAME", 128 },
     };
 #undef C
@@ -143,7 +394,8 @@ struct Line {
     int line;
 };
 
-class Preprocessor {
+class Preprocessor
+{
 public:
     std::vector<std::string> includeDirs;
     std::map<std::string, std::string> defines;
@@ -267,7 +519,8 @@ private:
         return r;
     }
 
-    void directive(const std::string& body, const fs::path& file, int line, std::vector<Cond>& conds, bool active)
+    void directive(
+        const std::string& body, const fs::path& file, int line, std::vector<Cond>& conds, bool active)
     {
         std::string t = trim(body);
         size_t sp = t.find_first_of(" \t(\"<");
@@ -365,8 +618,8 @@ private:
         for (char c : name)
             lower += (char)tolower((unsigned char)c);
         static const std::set<std::string> systemHeaders = { "windows.h", "afxres.h", "winres.h",
-            "winresrc.h", "commctrl.h", "winver.h", "afxres.rc", "afxprint.rc", "afxolecl.rc",
-            "afxolesv.rc", "afxdb.rc", "l.deu/afxres.rc", "res/afxres.rc", "winuser.h", "dlgs.h" };
+            "winresrc.h", "commctrl.h", "winver.h", "afxres.rc", "afxprint.rc", "afxolecl.rc", "afxolesv.rc",
+            "afxdb.rc", "l.deu/afxres.rc", "res/afxres.rc", "winuser.h", "dlgs.h" };
         fs::path base = fs::path(lower).filename();
         if (systemHeaders.count(lower) || systemHeaders.count(base.string()))
             return;
@@ -516,8 +769,8 @@ std::vector<Token> tokenize(const std::vector<Line>& lines)
             } else if (isalpha((unsigned char)c) || c == '_' || c == '.' || c == '$') {
                 size_t start = i;
                 while (i < s.size()
-                    && (isalnum((unsigned char)s[i]) || s[i] == '_' || s[i] == '.' || s[i] == '$' || s[i] == '\\'
-                        || s[i] == '/' || s[i] == ':'))
+                    && (isalnum((unsigned char)s[i]) || s[i] == '_' || s[i] == '.' || s[i] == '$'
+                        || s[i] == '\\' || s[i] == '/' || s[i] == ':'))
                     ++i;
                 t.kind = Tok::Name;
                 t.text = s.substr(start, i - start);
@@ -740,7 +993,8 @@ struct Script {
 
 // ---------------------------------------------------------------- parser
 
-class Parser {
+class Parser
+{
 public:
     Parser(std::vector<Token> toks, Preprocessor& pp, fs::path scriptDir)
         : toks_(std::move(toks))
@@ -951,8 +1205,8 @@ private:
 
     void skipLoadOptions()
     {
-        static const std::set<std::string> opts
-            = { "DISCARDABLE", "MOVEABLE", "FIXED", "PURE", "IMPURE", "PRELOAD", "LOADONCALL", "SHARED", "NONSHARED" };
+        static const std::set<std::string> opts = { "DISCARDABLE", "MOVEABLE", "FIXED", "PURE", "IMPURE",
+            "PRELOAD", "LOADONCALL", "SHARED", "NONSHARED" };
         while (peek().kind == Tok::Name && opts.count(upper(peek().text)))
             next();
     }
@@ -1534,7 +1788,8 @@ private:
                 text.pop_back();
             i += len;
             // 0x0403 and 0x0401 are the 16-bit CB_ADDSTRING and LB_ADDSTRING the format keeps.
-            uint32_t m = (msg == 0x0403 || msg == CB_ADDSTRING) ? (uint32_t)CB_ADDSTRING : (uint32_t)LB_ADDSTRING;
+            uint32_t m
+                = (msg == 0x0403 || msg == CB_ADDSTRING) ? (uint32_t)CB_ADDSTRING : (uint32_t)LB_ADDSTRING;
             script_.dlgInit.push_back({ name.id, (int32_t)(int16_t)ctl, m, text });
         }
     }
@@ -1605,9 +1860,13 @@ std::string nameInit(const Name& n)
     return "{0u, " + quote(n.name) + "}";
 }
 
-std::string nullableQuote(const std::string& s, bool present) { return present ? quote(s) : "nullptr"; }
+std::string nullableQuote(const std::string& s, bool present)
+{
+    return present ? quote(s) : "nullptr";
+}
 
-void emitMenuItems(std::ostream& o, const std::vector<MenuNode>& items, const std::string& prefix, int& counter)
+void emitMenuItems(
+    std::ostream& o, const std::vector<MenuNode>& items, const std::string& prefix, int& counter)
 {
     std::vector<std::string> childNames(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
@@ -1636,9 +1895,9 @@ void generate(const Script& s, const std::string& scriptName, std::ostream& o)
         const DialogRes& d = s.dialogs[i];
         o << "const mfc_res::DialogControl dialog" << i << "_controls[] = {\n";
         for (const Control& c : d.controls) {
-            o << "    {" << quote(c.className) << ", " << nullableQuote(c.text, !c.textIsId) << ", " << c.textId
-              << "u, " << c.id << ", 0x" << std::hex << c.style << "u, 0x" << c.exStyle << std::dec << "u, "
-              << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << "},\n";
+            o << "    {" << quote(c.className) << ", " << nullableQuote(c.text, !c.textIsId) << ", "
+              << c.textId << "u, " << c.id << ", 0x" << std::hex << c.style << "u, 0x" << c.exStyle
+              << std::dec << "u, " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << "},\n";
         }
         if (d.controls.empty())
             o << "    {\"\", nullptr, 0u, 0, 0u, 0u, 0, 0, 0, 0},\n";
@@ -1649,13 +1908,15 @@ void generate(const Script& s, const std::string& scriptName, std::ostream& o)
         const DialogRes& d = s.dialogs[i];
         o << "    {" << nameInit(d.name) << ", " << (d.ex ? "true" : "false") << ", 0x" << std::hex << d.style
           << "u, 0x" << d.exStyle << std::dec << "u, " << d.x << ", " << d.y << ", " << d.cx << ", " << d.cy
-          << ", " << quote(d.caption) << ", " << d.pointSize << ", " << nullableQuote(d.face, d.pointSize != 0)
-          << ", " << d.weight << ", " << (d.italic ? "true" : "false") << ", " << nameInit(d.menu) << ", "
+          << ", " << quote(d.caption) << ", " << d.pointSize << ", "
+          << nullableQuote(d.face, d.pointSize != 0) << ", " << d.weight << ", "
+          << (d.italic ? "true" : "false") << ", " << nameInit(d.menu) << ", "
           << nullableQuote(d.windowClass, d.hasClass) << ", dialog" << i << "_controls, " << d.controls.size()
           << "},\n";
     }
     if (s.dialogs.empty())
-        o << "    {{0u, nullptr}, false, 0u, 0u, 0, 0, 0, 0, \"\", 0, nullptr, 0, false, {0u, nullptr}, nullptr, "
+        o << "    {{0u, nullptr}, false, 0u, 0u, 0, 0, 0, 0, \"\", 0, nullptr, 0, false, {0u, nullptr}, "
+             "nullptr, "
              "nullptr, 0},\n";
     o << "};\n\n";
     // Menus.
@@ -1664,7 +1925,8 @@ void generate(const Script& s, const std::string& scriptName, std::ostream& o)
         emitMenuItems(o, s.menus[i].items, "menu" + std::to_string(i), counter);
     o << "const mfc_res::Menu menus[] = {\n";
     for (size_t i = 0; i < s.menus.size(); ++i)
-        o << "    {" << nameInit(s.menus[i].name) << ", menu" << i << ", " << s.menus[i].items.size() << "},\n";
+        o << "    {" << nameInit(s.menus[i].name) << ", menu" << i << ", " << s.menus[i].items.size()
+          << "},\n";
     if (s.menus.empty())
         o << "    {{0u, nullptr}, nullptr, 0},\n";
     o << "};\n\n";
@@ -1686,7 +1948,8 @@ void generate(const Script& s, const std::string& scriptName, std::ostream& o)
     }
     o << "const mfc_res::AccelTable accels[] = {\n";
     for (size_t i = 0; i < s.accels.size(); ++i)
-        o << "    {" << nameInit(s.accels[i].name) << ", accel" << i << ", " << s.accels[i].entries.size() << "},\n";
+        o << "    {" << nameInit(s.accels[i].name) << ", accel" << i << ", " << s.accels[i].entries.size()
+          << "},\n";
     if (s.accels.empty())
         o << "    {{0u, nullptr}, nullptr, 0},\n";
     o << "};\n\n";
@@ -1705,8 +1968,8 @@ void generate(const Script& s, const std::string& scriptName, std::ostream& o)
     }
     o << "const mfc_res::Blob blobs[] = {\n";
     for (size_t i = 0; i < s.blobs.size(); ++i)
-        o << "    {" << nameInit(s.blobs[i].type) << ", " << nameInit(s.blobs[i].name) << ", blob" << i << ", "
-          << s.blobs[i].data.size() << "},\n";
+        o << "    {" << nameInit(s.blobs[i].type) << ", " << nameInit(s.blobs[i].name) << ", blob" << i
+          << ", " << s.blobs[i].data.size() << "},\n";
     if (s.blobs.empty())
         o << "    {{0u, nullptr}, {0u, nullptr}, nullptr, 0},\n";
     o << "};\n\n";
@@ -1730,17 +1993,18 @@ void generate(const Script& s, const std::string& scriptName, std::ostream& o)
         const VersionRes& v = s.versions[i];
         o << "    {" << nameInit(v.name) << ", {" << v.fileVersion[0] << ", " << v.fileVersion[1] << ", "
           << v.fileVersion[2] << ", " << v.fileVersion[3] << "}, {" << v.productVersion[0] << ", "
-          << v.productVersion[1] << ", " << v.productVersion[2] << ", " << v.productVersion[3] << "}, " << v.mask
-          << "u, " << v.flags << "u, " << v.os << "u, " << v.type << "u, " << v.subtype << "u, version" << i
-          << "_strings, " << v.strings.size() << ", version" << i << "_translations, " << v.translations.size()
-          << "},\n";
+          << v.productVersion[1] << ", " << v.productVersion[2] << ", " << v.productVersion[3] << "}, "
+          << v.mask << "u, " << v.flags << "u, " << v.os << "u, " << v.type << "u, " << v.subtype
+          << "u, version" << i << "_strings, " << v.strings.size() << ", version" << i << "_translations, "
+          << v.translations.size() << "},\n";
     }
     if (s.versions.empty())
         o << "    {{0u, nullptr}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0u, 0u, 0u, 0u, 0u, nullptr, 0, nullptr, 0},\n";
     o << "};\n\n";
     o << "const mfc_res::DlgInitEntry dlgInit[] = {\n";
     for (auto& e : s.dlgInit)
-        o << "    {" << e.dialogId << "u, " << e.controlId << ", " << e.message << "u, " << quote(e.text) << "},\n";
+        o << "    {" << e.dialogId << "u, " << e.controlId << ", " << e.message << "u, " << quote(e.text)
+          << "},\n";
     if (s.dlgInit.empty())
         o << "    {0u, 0, 0u, nullptr},\n";
     o << "};\n\n";
@@ -1816,7 +2080,8 @@ int main(int argc, char** argv)
         } else if (!a.empty() && a[0] != '-' && input.empty())
             input = a;
         else {
-            fprintf(stderr, "usage: rescomp <script.rc> -o <out.cpp> [-d depfile] [-I dir] [-D name=value]\n");
+            fprintf(
+                stderr, "usage: rescomp <script.rc> -o <out.cpp> [-d depfile] [-I dir] [-D name=value]\n");
             return 2;
         }
     }

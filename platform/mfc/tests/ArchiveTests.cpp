@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-class CItem : public CObject {
+class CItem : public CObject
+{
     DECLARE_SERIAL(CItem)
 public:
     CItem() = default;
@@ -22,7 +23,8 @@ public:
 };
 IMPLEMENT_SERIAL(CItem, CObject, 1)
 
-namespace {
+namespace
+{
 
 std::vector<unsigned char> bytes(CMemFile& f)
 {
@@ -136,7 +138,8 @@ TEST(CArchive, DamagedInputRaisesArchiveErrors)
         std::vector<unsigned char> data;
         int cause;
     } cases[] = {
-        { "truncated object", { 0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00, 'C', 'I', 't', 'e', 'm', 0x07 },
+        { "truncated object",
+            { 0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00, 'C', 'I', 't', 'e', 'm', 0x07 },
             CArchiveException::endOfFile },
         { "unknown class", { 0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x03, 0x00, 'C', 'N', 'o' },
             CArchiveException::badClass },

@@ -6,17 +6,23 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace gui_test;
 
-namespace {
+namespace
+{
 
 std::vector<std::string> g_events;
 
-class CHostWnd : public CWnd {
+class CHostWnd : public CWnd
+{
 public:
     afx_msg void OnFirst() { g_events.push_back("first"); }
     afx_msg void OnTimer(UINT_PTR id)
@@ -56,20 +62,24 @@ ON_NOTIFY(LVN_ITEMCHANGED, 77, OnItemChanged)
 ON_NOTIFY(TVN_SELCHANGED, 78, OnSelChanged)
 END_MESSAGE_MAP()
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         g_events.clear();
-        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Host window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-            400, 300, nullptr, nullptr));
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Host window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+            10, 10, 400, 300, nullptr, nullptr));
         pump();
     }
     void TearDown() override { host.DestroyWindow(); }
     CHostWnd host;
 };
 
-int CALLBACK byParamDescending(LPARAM a, LPARAM b, LPARAM) { return (int)(b - a); }
+int CALLBACK byParamDescending(LPARAM a, LPARAM b, LPARAM)
+{
+    return (int)(b - a);
+}
 
 } // namespace
 
@@ -109,8 +119,8 @@ TEST(MessageBox, FlagsMapToButtonsDefaultEscapeAndIcon)
         { MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, { IDYES, IDNO, IDCANCEL }, IDNO, IDCANCEL,
             QMessageBox::Question },
         { MB_RETRYCANCEL | MB_ICONERROR, { IDRETRY, IDCANCEL }, IDRETRY, IDCANCEL, QMessageBox::Critical },
-        { MB_ABORTRETRYIGNORE | MB_ICONINFORMATION | MB_DEFBUTTON3, { IDABORT, IDRETRY, IDIGNORE }, IDIGNORE, 0,
-            QMessageBox::Information },
+        { MB_ABORTRETRYIGNORE | MB_ICONINFORMATION | MB_DEFBUTTON3, { IDABORT, IDRETRY, IDIGNORE }, IDIGNORE,
+            0, QMessageBox::Information },
     };
     for (const Case& c : cases) {
         QMessageBox* box = mfc_internal::buildMessageBox(nullptr, "text", "caption", c.flags);
@@ -147,7 +157,8 @@ TEST(MessageBox, BoxesFromAWorkerThreadGoThroughTheCoreHandler)
 TEST_F(ControlTest, ReportListViewItemsStatesAndSorting)
 {
     CListCtrl list;
-    ASSERT_TRUE(list.Create(LVS_REPORT | LVS_SHOWSELALWAYS | WS_VISIBLE | WS_BORDER, CRect(0, 0, 300, 200), &host, 77));
+    ASSERT_TRUE(list.Create(
+        LVS_REPORT | LVS_SHOWSELALWAYS | WS_VISIBLE | WS_BORDER, CRect(0, 0, 300, 200), &host, 77));
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_SUBITEMIMAGES);
     EXPECT_EQ(list.InsertColumn(0, "", LVCFMT_LEFT, 0), 0);
     EXPECT_EQ(list.InsertColumn(1, "  Track", LVCFMT_LEFT, 100), 1);
@@ -313,7 +324,9 @@ TEST(Shell, OpenStartsTheDesktopHandlerWithAnArgumentVector)
 {
     std::vector<mfc_testing::ShellCall> calls;
     mfc_testing::recordShellCalls(&calls);
-    EXPECT_GT((uintptr_t)ShellExecute(nullptr, "open", "http://example.invalid/a b", nullptr, nullptr, SW_SHOW), 32u);
+    EXPECT_GT(
+        (uintptr_t)ShellExecute(nullptr, "open", "http://example.invalid/a b", nullptr, nullptr, SW_SHOW),
+        32u);
     // A command line is split into arguments; quotes group, nothing else is interpreted.
     EXPECT_EQ(WinExec("\"/usr/bin/browser\" -new \"http://x/?a=1;rm -rf /\" $(id)", SW_SHOW), 33u);
     mfc_testing::recordShellCalls(nullptr);
@@ -324,4 +337,62 @@ TEST(Shell, OpenStartsTheDesktopHandlerWithAnArgumentVector)
     // A missing local file is reported, not opened.
     EXPECT_EQ((uintptr_t)ShellExecute(nullptr, "open", "/nonexistent/file.chm", nullptr, nullptr, SW_SHOW),
         (uintptr_t)SE_ERR_FNF);
+}
+
+TEST_F(ControlTest, SpinButtonMovesItsBuddyAndReportsToTheParent)
+{
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | WS_BORDER | ES_NUMBER, CRect(10, 10, 80, 32), &host, 20));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(
+        WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY, CRect(0, 0, 16, 22), &host, 21));
+    EXPECT_EQ(spin.GetBuddy(), &edit);
+    CRect er, sr;
+    edit.GetWindowRect(&er);
+    spin.GetWindowRect(&sr);
+    EXPECT_EQ(sr.left, er.right); // placed at the buddy's right edge
+    spin.SetRange(1, 5);
+    spin.SetPos(4);
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "4");
+    // The typed text is the position.
+    edit.SetWindowText("2");
+    EXPECT_EQ(spin.GetPos(), 2);
+    QList<QToolButton*> arrows = widget(&spin)->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    QToolButton* up = arrows[0]->arrowType() == Qt::UpArrow ? arrows[0] : arrows[1];
+    for (int i = 0; i < 5; ++i)
+        up->click();
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "5"); // stops at the top of the range
+    spin.SetRange32(10, 0); // reversed: up counts down
+    spin.SetPos(5);
+    up->click();
+    EXPECT_EQ(spin.GetPos(), 4);
+}
+
+TEST(FindWindow, FindsAndRaisesAnotherProgramsWindowByExactTitle)
+{
+    std::string demo = std::string(SUITE_BINARY_DIR) + "/platform/mfc/mfc_demo";
+    if (access(demo.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "the demo program is not built";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(demo.c_str(), demo.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    HWND found = nullptr;
+    pumpUntil([&] { return (found = FindWindow(nullptr, "Test dialog")) != nullptr; }, 20000);
+    EXPECT_NE(found, nullptr);
+    EXPECT_EQ(FindWindow(nullptr, "Test dialo"), nullptr);
+    if (found) {
+        EXPECT_TRUE(SetForegroundWindow(found));
+    }
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
 }

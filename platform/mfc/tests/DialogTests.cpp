@@ -13,11 +13,13 @@
 
 using namespace gui_test;
 
-namespace {
+namespace
+{
 
 std::vector<std::string> g_log;
 
-class CReflectButton : public CButton {
+class CReflectButton : public CButton
+{
 public:
     afx_msg BOOL OnReflectedClick()
     {
@@ -30,7 +32,8 @@ BEGIN_MESSAGE_MAP(CReflectButton, CButton)
 ON_CONTROL_REFLECT_EX(BN_CLICKED, OnReflectedClick)
 END_MESSAGE_MAP()
 
-class CEatingButton : public CButton {
+class CEatingButton : public CButton
+{
 public:
     afx_msg void OnReflectedClick() { g_log.push_back("eaten"); }
     DECLARE_MESSAGE_MAP()
@@ -39,16 +42,15 @@ BEGIN_MESSAGE_MAP(CEatingButton, CButton)
 ON_CONTROL_REFLECT(BN_CLICKED, OnReflectedClick)
 END_MESSAGE_MAP()
 
-class COwnerButton : public CButton {
+class COwnerButton : public CButton
+{
 public:
-    void DrawItem(LPDRAWITEMSTRUCT dis) override
-    {
-        draws.push_back(*dis);
-    }
+    void DrawItem(LPDRAWITEMSTRUCT dis) override { draws.push_back(*dis); }
     std::vector<DRAWITEMSTRUCT> draws;
 };
 
-class CTestDlg : public CDialog {
+class CTestDlg : public CDialog
+{
 public:
     CTestDlg()
         : CDialog(IDD_TEST)
@@ -119,7 +121,8 @@ ON_WM_LBUTTONDOWN()
 ON_MESSAGE(WM_USER + 5, OnWorker)
 END_MESSAGE_MAP()
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public ::testing::Test
+{
 protected:
     void SetUp() override { g_log.clear(); }
     void TearDown() override
@@ -263,8 +266,7 @@ TEST_F(DialogTest, EnterAndEscapeAsTheDialogManagerHandlesThem)
         Qt::Key key;
         const char* want;
     } cases[] = {
-        { IDC_NAME, Qt::Key_Return, "ok" },
-        { IDC_NAME, Qt::Key_Escape, "cancel" },
+        { IDC_NAME, Qt::Key_Return, "ok" }, { IDC_NAME, Qt::Key_Escape, "cancel" },
         { IDC_APPLY, Qt::Key_Return, "parent" }, // a focused push button takes Enter
     };
     for (const Case& c : cases) {

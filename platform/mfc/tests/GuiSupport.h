@@ -16,7 +16,8 @@ inline void PrintTo(const CRect& r, std::ostream* os)
     *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
 
-namespace gui_test {
+namespace gui_test
+{
 
 // Runs the event loop until done() holds or the time is up.
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 2000)
@@ -37,8 +38,14 @@ inline void pump(int rounds = 5)
         QCoreApplication::processEvents();
 }
 
-inline QWidget* widget(HWND h) { return mfc_internal::widgetFor(h); }
-inline QWidget* widget(CWnd* w) { return w ? mfc_internal::widgetFor(w->m_hWnd) : nullptr; }
+inline QWidget* widget(HWND h)
+{
+    return mfc_internal::widgetFor(h);
+}
+inline QWidget* widget(CWnd* w)
+{
+    return w ? mfc_internal::widgetFor(w->m_hWnd) : nullptr;
+}
 
 // Control rectangle in its dialog's client coordinates.
 inline CRect clientRectOf(CWnd* dialog, int id)

@@ -37,8 +37,11 @@ TEST(ResourceCompiler, DialogTemplatesKeepUnitsStylesAndDefaults)
         // EDITTEXT adds a border and a tab stop to what the script says.
         { IDC_NAME, "Edit", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 40, 7, 120, 14 },
         { IDOK, "Button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 167, 159, 50, 14 },
-        { IDC_RADIO1, "Button", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 14, 57, 80, 10 },
-        { IDC_LIST, "SysListView32", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 115, 64, 158, 60 },
+        { IDC_RADIO1, "Button", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 14, 57,
+            80, 10 },
+        { IDC_LIST, "SysListView32",
+            WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
+            115, 64, 158, 60 },
         { IDC_LINK, "Static", WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP | SS_NOTIFY, 7, 145, 120, 8 },
     };
     for (const Case& c : cases) {
@@ -89,14 +92,15 @@ TEST(ResourceCompiler, MenusAcceleratorsAndVersion)
     EXPECT_EQ(v->translations[0], 0x409);
 }
 
-namespace {
+namespace
+{
 // Runs rescomp on a script; returns its exit status and error text.
 int runRescomp(const std::string& script, std::string& errors)
 {
     testing_support::TempDir dir;
     std::string rc = dir.write("x.rc", script);
-    std::string cmd = std::string(SUITE_BINARY_DIR) + "/tools/rescomp/rescomp " + rc + " -o " + dir.file("x.cpp")
-        + " 2>" + dir.file("err.txt");
+    std::string cmd = std::string(SUITE_BINARY_DIR) + "/tools/rescomp/rescomp " + rc + " -o "
+        + dir.file("x.cpp") + " 2>" + dir.file("err.txt");
     int status = std::system(cmd.c_str());
     errors = testing_support::TempDir::read(dir.file("err.txt"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -110,7 +114,8 @@ TEST(ResourceCompiler, BadScriptsFailWithTheLine)
         const char* message;
     } cases[] = {
         { "1 DIALOG 0, 0, 10, 10\nBEGIN\n  PUSHBUTTON \"x\", 1, 0, 0\nEND\n", "x.rc:4: expected ','" },
-        { "1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", UNKNOWN_ID, 0, 0, 1, 1\nEND\n", "unknown name UNKNOWN_ID" },
+        { "1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", UNKNOWN_ID, 0, 0, 1, 1\nEND\n",
+            "unknown name UNKNOWN_ID" },
         { "STRINGTABLE\nBEGIN\n 1 \"unterminated\nEND\n", "unterminated string" },
         { "#include \"missing.h\"\n", "cannot find include file missing.h" },
         { "1 ICON \"nothere.ico\"\n", "cannot open resource file nothere.ico" },
@@ -122,6 +127,8 @@ TEST(ResourceCompiler, BadScriptsFailWithTheLine)
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     }
     std::string errors;
-    EXPECT_EQ(runRescomp("#define A 5\n#if A > 4\nSTRINGTABLE BEGIN A \"ok\" END\n#else\n#error no\n#endif\n", errors), 0)
+    EXPECT_EQ(runRescomp("#define A 5\n#if A > 4\nSTRINGTABLE BEGIN A \"ok\" END\n#else\n#error no\n#endif\n",
+                  errors),
+        0)
         << errors;
 }

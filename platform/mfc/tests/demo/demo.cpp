@@ -9,7 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
-class CDemoDlg : public CDialog {
+class CDemoDlg : public CDialog
+{
 public:
     CDemoDlg()
         : CDialog(IDD_TEST)
@@ -39,7 +40,8 @@ public:
     CListCtrl m_list;
 };
 
-class CDemoApp : public CWinApp {
+class CDemoApp : public CWinApp
+{
 public:
     BOOL InitInstance() override
     {
