@@ -126,6 +126,8 @@ int mfcMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags)
     int result = IDCANCEL;
     std::string t = text ? text : "", c = caption ? caption : "Error";
     runOnGuiThread([&] {
+        if (HWND c = GetCapture())
+            dispatch(c, WM_CANCELMODE, 0, 0);
         HWND top = owner;
         while (Window* w = find(top)) {
             if (!(w->style & WS_CHILD))
@@ -345,6 +347,8 @@ int AfxWinMain(int argc, char** argv)
         fprintf(stderr, "no application object\n");
         return 1;
     }
+    // Message boxes are real from the first one on, even before any window exists.
+    setupGuiThread();
     app->m_hInstance = reinterpret_cast<HINSTANCE>((uintptr_t)1);
     std::string exe
         = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName().toStdString() : "";
@@ -419,8 +423,8 @@ std::mutex& cursorLock()
 }
 std::set<CursorObj*>& cursors()
 {
-    static std::set<CursorObj*> s;
-    return s;
+    static auto* s = new std::set<CursorObj*>; // lives as long as the program
+    return *s;
 }
 HCURSOR g_current = nullptr;
 int g_showCount = 0;
@@ -442,7 +446,8 @@ CursorObj* cursorObj(HCURSOR h)
 
 HCURSOR standardCursor(uintptr_t id)
 {
-    static std::map<uintptr_t, HCURSOR> cache;
+    // Shared like stock objects: made once, never destroyed.
+    static auto& cache = *new std::map<uintptr_t, HCURSOR>;
     auto it = cache.find(id);
     if (it != cache.end())
         return it->second;

@@ -139,13 +139,12 @@ BOOL runFileDialog(LPOPENFILENAME ofn, bool open)
         return FALSE; // FNERR_BUFFERTOOSMALL: the buffer cannot hold the names
     memcpy(ofn->lpstrFile, out.data(), out.size());
     ofn->nFileOffset = offset;
-    std::string first = ofn->lpstrFile;
-    size_t dot = first.find_last_of('.');
-    ofn->nFileExtension = (WORD)(dot == std::string::npos || dot < offset ? 0 : dot + 1);
+    std::string name = chosen[0].substr(chosen[0].find_last_of('/') + 1);
+    size_t dot = name.find_last_of('.');
+    ofn->nFileExtension = (WORD)(chosen.size() > 1 || dot == std::string::npos ? 0 : offset + dot + 1);
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle) {
-        std::string title = first.substr(offset);
-        size_t n = std::min(title.size(), (size_t)ofn->nMaxFileTitle - 1);
-        memcpy(ofn->lpstrFileTitle, title.data(), n);
+        size_t n = std::min(name.size(), (size_t)ofn->nMaxFileTitle - 1);
+        memcpy(ofn->lpstrFileTitle, name.data(), n);
         ofn->lpstrFileTitle[n] = '\0';
     }
     return TRUE;

@@ -410,7 +410,11 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE, LPCDLGTEMPLATE tmpl, HWND parent, DLGP
     if (!tmpl)
         return -1;
     DialogDesc d = fromTemplate(tmpl);
-    return mfcRunModalDialog(&d, parent, proc, param, nullptr);
+    // Windows belong to the GUI thread: another thread's dialog runs there (its dialog
+    // procedure too) while the caller waits.
+    INT_PTR r = -1;
+    runOnGuiThread([&] { r = mfcRunModalDialog(&d, parent, proc, param, nullptr); });
+    return r;
 }
 
 HWND CreateDialogParam(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param)
@@ -426,7 +430,9 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARAM
     DialogDesc d;
     if (!resolveTemplate(name, d))
         return -1;
-    return mfcRunModalDialog(&d, parent, proc, param, nullptr);
+    INT_PTR r = -1;
+    runOnGuiThread([&] { r = mfcRunModalDialog(&d, parent, proc, param, nullptr); });
+    return r;
 }
 
 // Runs a dialog modally: the owner is disabled while it runs, then enabled before the
@@ -434,6 +440,9 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARAM
 INT_PTR mfcRunModalDialog(const void* desc, HWND parent, DLGPROC proc, LPARAM param, CWnd* wnd)
 {
     const DialogDesc& d = *static_cast<const DialogDesc*>(desc);
+    // The window holding the mouse gives it up, as when any modal window comes up.
+    if (HWND c = GetCapture())
+        dispatch(c, WM_CANCELMODE, 0, 0);
     HWND owner = parent;
     while (Window* o = find(owner)) {
         if (!(o->style & WS_CHILD))
@@ -745,7 +754,8 @@ INT_PTR CDialog::DoModal()
         d = fromTemplate(m_lpDialogTemplate);
     else if (!m_lpszTemplateName || !resolveTemplate(m_lpszTemplateName, d))
         return -1;
-    INT_PTR r = mfcRunModalDialog(&d, ownerFor(m_pParentWnd), afxDlgProc, 0, this);
+    INT_PTR r = -1;
+    runOnGuiThread([&] { r = mfcRunModalDialog(&d, ownerFor(m_pParentWnd), afxDlgProc, 0, this); });
     if (m_hWnd && find(m_hWnd))
         DestroyWindow();
     m_hWnd = nullptr;

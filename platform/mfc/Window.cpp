@@ -201,6 +201,13 @@ void pumpNow()
 {
     g_pumpScheduled = false;
     platform::PumpResult r = platform::PumpWaitingMessages([](MSG& m) { return m.hwnd && preTranslate(m); });
+    // PostQuitMessage ends the program's message loop (and any modal loop inside it).
+    if (r.quit) {
+        MSG quit;
+        int code = ::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) ? (int)quit.wParam : 0;
+        QCoreApplication::exit(code);
+        return;
+    }
     if (r.msToNextTimer != INFINITE)
         schedulePump((int)std::min<DWORD>(r.msToNextTimer, 60000) + 1);
 }

@@ -396,3 +396,37 @@ TEST(FindWindow, FindsAndRaisesAnotherProgramsWindowByExactTitle)
     int status;
     waitpid(pid, &status, 0);
 }
+
+TEST_F(ControlTest, FileDialogsReturnPathsAsTheOriginalDoes)
+{
+    mfc_testing::scriptFileDialogs({ { "/tmp/movies/a.mpg", "/tmp/movies/b c.MPG" }, {}, { "/tmp/list" } });
+    CFileDialog open(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY,
+        "Mpeg files (*.MPEG; *.MPG; *.mpeg; *.mpg)|*.MPEG; *.MPG; *.mpeg; *.mpg||", &host);
+    char names[2048] = {};
+    open.m_ofn.lpstrFile = names;
+    open.m_ofn.nMaxFile = sizeof names;
+    open.m_ofn.lpstrTitle = "Add mpeg files to movies list";
+    ASSERT_EQ(open.DoModal(), IDOK);
+    std::vector<std::string> paths;
+    for (POSITION p = open.GetStartPosition(); p;)
+        paths.push_back(open.GetNextPathName(p).str());
+    EXPECT_EQ(paths, (std::vector<std::string> { "/tmp/movies/a.mpg", "/tmp/movies/b c.MPG" }));
+
+    CFileDialog cancelled(
+        FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT, "CUE files (*.CUE; *.cue)|*.CUE; *.cue||");
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+
+    CFileDialog save(
+        FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT, "S/VCD list files (*.VCD; *.vcd)|*.VCD; *.vcd||");
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName(), "/tmp/list");
+    EXPECT_EQ(save.GetFileName(), "list");
+
+    auto calls = mfc_testing::fileDialogCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(calls[0].open);
+    EXPECT_EQ(calls[0].title, "Add mpeg files to movies list");
+    EXPECT_EQ(calls[0].filter, "Mpeg files (*.MPEG *.MPG *.mpeg *.mpg)");
+    EXPECT_FALSE(calls[2].open);
+    EXPECT_TRUE(calls[2].flags & OFN_OVERWRITEPROMPT);
+}

@@ -1,9 +1,11 @@
 // The resource compiler's tables, read through the loaders, and its errors.
 #include "platform/mfc/ResourceTables.h"
+#include "platform/mfc/WindowImpl.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/tests/resource.h"
 #include "testing/TempDir.h"
 
+#include <QCursor>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -131,4 +133,35 @@ TEST(ResourceCompiler, BadScriptsFailWithTheLine)
                   errors),
         0)
         << errors;
+}
+
+TEST(ResourceCompiler, FileResourcesKeepTheirBytes)
+{
+    struct Case {
+        LPCSTR type;
+        UINT id;
+        const char* file;
+    } cases[] = {
+        { RT_BITMAP, IDB_TINY, "tiny.bmp" }, // named with a backslash in the script
+        { RT_GROUP_ICON, IDI_TINY, "tiny.ico" },
+        { RT_ICON, IDI_TINY, "tiny.ico" },
+        { RT_GROUP_CURSOR, IDC_TINY, "tiny.cur" },
+    };
+    for (const Case& c : cases) {
+        HRSRC r = FindResource(nullptr, MAKEINTRESOURCE(c.id), c.type);
+        ASSERT_NE(r, nullptr) << c.file;
+        std::string want = testing_support::TempDir::read(
+            testing_support::sourcePath(std::string("platform/mfc/tests/fixtures/") + c.file));
+        ASSERT_EQ(SizeofResource(nullptr, r), want.size()) << c.file;
+        const char* data = static_cast<const char*>(LockResource(LoadResource(nullptr, r)));
+        EXPECT_EQ(std::string(data, want.size()), want) << c.file;
+    }
+    EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(IDB_TINY), RT_ICON), nullptr);
+    // A resource cursor keeps the hot spot of its file.
+    HCURSOR cursor = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDC_TINY));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(mfc_internal::qtCursor(cursor).hotSpot(), QPoint(1, 0));
+    EXPECT_TRUE(DestroyCursor(cursor));
+    EXPECT_NE(LoadCursor(nullptr, IDC_HAND), nullptr);
+    EXPECT_EQ(LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(4321)), nullptr);
 }

@@ -26,3 +26,6 @@
 #define ID_CMD_GREYED 32775
 #define IDS_GREETING 400
 #define IDS_FORMAT 401
+#define IDB_TINY 500
+#define IDI_TINY 501
+#define IDC_TINY 502
