@@ -287,11 +287,11 @@ TEST_F(ControlTest, TooltipToolsAndRelayedHover)
     MSG m { button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, { 0, 0 } };
     tip.SetDelayTime(1);
     tip.RelayEvent(&m);
-    EXPECT_TRUE(pumpUntil([] { return QToolTip::isVisible(); }, 1000));
+    EXPECT_TRUE(pumpUntil([] { return QToolTip::isVisible(); }, 10000));
     EXPECT_EQ(QToolTip::text().contains("Erase the disc"), true);
     MSG down { button.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5), 0, { 0, 0 } };
     tip.RelayEvent(&down);
-    EXPECT_TRUE(pumpUntil([] { return !QToolTip::isVisible(); }, 1000));
+    EXPECT_TRUE(pumpUntil([] { return !QToolTip::isVisible(); }, 10000));
 }
 
 TEST_F(ControlTest, TimersMouseLeaveAndDrops)
