@@ -1,6 +1,5 @@
 // The window side's bridges to the drawing side (WindowSurface.h), over the drawing
-// side's own interface. Built when gdi/ is present; DrawingStandIns.cpp stands in before.
-#if __has_include("platform/mfc/gdi/AfxGdi.h")
+// side's own interface (gdi/GdiBridge.h).
 #include "platform/mfc/ResourceTables.h"
 #include "platform/mfc/WindowImpl.h"
 #include "platform/mfc/gdi/AfxGdi.h"
@@ -151,4 +150,3 @@ HBITMAP LoadBitmap(HINSTANCE, LPCSTR name)
         return nullptr;
     return mfc_internal::bitmapFromDib(data, size);
 }
-#endif

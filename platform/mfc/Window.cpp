@@ -1784,7 +1784,7 @@ QImage* clientSurface(HWND hwnd)
     return &ensureSurface(w);
 }
 
-void surfaceChanged(HWND hwnd, const RECT* changed)
+__attribute__((weak)) void surfaceChanged(HWND hwnd, const RECT* changed)
 {
     Window* w = find(hwnd);
     if (!w || !w->widget)
@@ -1799,13 +1799,13 @@ void surfaceChanged(HWND hwnd, const RECT* changed)
     w->widget->update(r);
 }
 
-const QRegion* paintRegion(HWND hwnd)
+__attribute__((weak)) const QRegion* paintRegion(HWND hwnd)
 {
     Window* w = find(hwnd);
     return w ? w->paintRegion : nullptr;
 }
 
-QWidget* widgetFor(HWND hwnd)
+__attribute__((weak)) QWidget* widgetFor(HWND hwnd)
 {
     Window* w = find(hwnd);
     return w ? w->widget.data() : nullptr;

@@ -36,7 +36,7 @@ QWidget* widgetFor(HWND hwnd);
 // ---------------------------------------------------------------------------------------
 // What the window side needs from the drawing side. The Win32 functions are the drawing
 // side's own; the bridges below are built over the drawing side's interface in
-// GdiAdapters.cpp when gdi/ is present, and stood in for by DrawingStandIns.cpp before.
+// GdiAdapters.cpp.
 //
 // Win32 drawing functions with their usual meaning:
 //   GetDC / ReleaseDC       a DC on hwnd's client surface (inside WM_PAINT clipped to
