@@ -314,6 +314,16 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text
     if (!dc)
         return FALSE;
     std::u32string s = decodeText(text, text ? int(count) : 0);
+    if (s.empty() && !(dc->st.textAlign & TA_UPDATECP)) {
+        // Nothing to write: at most the opaque rectangle (FillSolidRect comes this way).
+        if ((options & ETO_OPAQUE) && rc) {
+            QRect box = deviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+            paintOn(dc, box, false, [&](QPainter& p, const Surface& surf) {
+                p.fillRect(box, QColor::fromRgb(textRgb(dc->st.bkColor, surf.mono)));
+            });
+        }
+        return TRUE;
+    }
     RealFont f = realizeFor(dc);
     std::vector<int> adv;
     if (dx && text) {
