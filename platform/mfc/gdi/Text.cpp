@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 using namespace gdi;
 
@@ -29,10 +30,10 @@ std::vector<int> advancesOf(const RealFont& f, const std::u32string& text, int e
 
 int sum(const std::vector<int>& v, size_t from = 0, size_t to = SIZE_MAX)
 {
-    int s = 0;
-    for (size_t i = from; i < std::min(to, v.size()); ++i)
-        s += v[i];
-    return s;
+    to = std::min(to, v.size());
+    if (from >= to)
+        return 0;
+    return std::accumulate(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(to), 0);
 }
 
 QRgb textRgb(COLORREF c, bool mono)
