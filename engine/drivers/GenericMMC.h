@@ -117,4 +117,30 @@ protected:
     std::unique_ptr<CdTextEncoder> cdTextEncoder_; // present: write CD-TEXT
 
     // ---- Reading: toc, sub-channels, audio and read capabilities (GenericMMCRead*.cpp) ----
+public:
+    // Which sub-channel formats the drive delivers, tested on the disc's first data and first
+    // audio track (the entry after the last track gives the lead-out).
+    unsigned long getReadCapabilities(const CdTocEntry* toc, int trackCount) override;
+    int readCatalog(Toc* toc, long start, long end) override;
+    int readIsrc(int trackNr, char* isrcCode) override;
+    int analyzeTrack(TrackData::Mode mode, int trackNr, long start, long end, MsfTime* indexPositions,
+        int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl) override;
+    int getTrackIndex(long block, int* trackNr, int* indexNr, unsigned char* ctl) override;
+    int readSubChannels(TrackData::SubChannelMode kind, long block, long count, SubChannel*** records,
+        unsigned char* audio) override;
+    TrackData::Mode getTrackMode(int trackNr, long start) override;
+    CdRawTocEntry* getRawToc(int session, int* count) override;
+    long readTrackData(TrackData::Mode mode, TrackData::SubChannelMode kind, long block, long count,
+        unsigned char* buffer) override;
+    int readAudioRange(ReadProgressRange* range, int fd, long start, long end, int firstTrack, int lastTrack,
+        TrackReadInfo* infos) override;
+    // Test reads of single blocks from `lba` (at most 300 for kind 1, 10 otherwise). Kind 1
+    // (formatted Q): 0 unreadable, 1 BCD, 2 binary, 3 readable but undecided; kinds 2 (raw
+    // P-W) and 3 (cooked R-W): 0 or 1.
+    int probeSubChannelRead(long lba, long count, int kind);
+
+protected:
+    // READ CD of `count` blocks with a sub-channel selection (0, 1 raw P-W, 2 formatted Q,
+    // 4 R-W) into the transfer buffer; sendCmd's result.
+    int readCdBlocks(long lba, long count, int selection, int reportErrors);
 };

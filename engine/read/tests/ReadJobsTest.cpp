@@ -1,0 +1,175 @@
+// READ_TOC, READ_CD and the early refusals of COPY_CD on a described disc, called as
+// cdrEngine::Main calls them once the drives are set up.
+#include "engine/core/CdrJob.h"
+#include "engine/disc/Toc.h"
+#include "engine/jobs/JobOperations.h"
+#include "engine/read/tests/FakeDisc.h"
+#include "testing/LogCapture.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using read_test::FakeDisc;
+using read_test::FakeDiscDriver;
+using testing_support::LogCapture;
+using testing_support::TempDir;
+
+namespace
+{
+
+// A data track (0-1000) and an audio track with a pre-gap, lead-out at 2000.
+FakeDisc smallDisc()
+{
+    FakeDisc disc;
+    disc.tracks.push_back({ 0x4, 0, 0, {}, TrackData::MODE1 });
+    disc.tracks.push_back({ 0x0, 1000, 1150, { 1500 } });
+    disc.leadOut = 2000;
+    return disc;
+}
+
+struct ReadJob {
+    TempDir dir;
+    std::string tocFile = dir.file("disc.toc");
+    std::string dataFile = dir.file("disc.bin");
+    CdrJob job;
+    FakeDiscDriver source;
+    CdrJobRun run;
+
+    explicit ReadJob(int operation, FakeDisc disc = smallDisc())
+        : source(std::move(disc), OPT_DRV_GET_TOC_GENERIC | OPT_DRV_NO_CDTEXT_READ)
+    {
+        job.operation = operation;
+        job.tocFile = tocFile.data();
+        job.dataFile = dataFile.data();
+        job.session = 1;
+        job.speed = -1;
+        run.job = &job;
+        run.source = &source;
+        run.where = operation == READ_CD ? "cdrEngine::Main::READ_CD" : "cdrEngine::Main::READ_TOC";
+        run.sourceInfo.valid.empty = 1;
+    }
+    int go() { return cdrReadDiscJob(run); }
+};
+
+} // namespace
+
+TEST(ReadJobs, ReadCdWritesTheImageAndATocFileThatReadsBack)
+{
+    ReadJob r(READ_CD);
+    r.job.paranoiaMode = 7;
+    LogCapture log;
+    ASSERT_EQ(r.go(), 0) << log.dump();
+    EXPECT_TRUE(log.contains("Reading toc and track data...", logDEBUG));
+    EXPECT_TRUE(log.contains("Reading of toc and track data finished successfully.", logINFO));
+    EXPECT_EQ(r.source.paranoiaMode(), 223); // paranoia level 7 counts as 3
+
+    std::unique_ptr<Toc> toc(Toc::read(r.tocFile.c_str()));
+    ASSERT_TRUE(toc) << TempDir::read(r.tocFile);
+    ASSERT_EQ(toc->trackCount(), 2);
+    EXPECT_EQ(toc->findTrackEntry(1)->track->mode(), TrackData::MODE1);
+    const Track& audio = *toc->findTrackEntry(2)->track;
+    EXPECT_EQ(audio.start().blocks(), 150);
+    ASSERT_EQ(audio.indexCount(), 1);
+    EXPECT_EQ(audio.indexMark(0).blocks(), 350);
+    EXPECT_EQ(TempDir::read(r.dataFile).size(), 1000u * 2048 + 850u * 2352);
+}
+
+TEST(ReadJobs, ReadTocNamesFilesWithoutReadingThem)
+{
+    ReadJob r(READ_TOC);
+    r.job.paranoiaMode = 0;
+    LogCapture log;
+    ASSERT_EQ(r.go(), 0) << log.dump();
+    EXPECT_TRUE(log.contains("Reading toc data...", logINFO));
+    EXPECT_TRUE(log.contains("Reading of toc data finished successfully.", logINFO));
+    EXPECT_EQ(r.source.paranoiaMode(), 223); // READ_TOC leaves the verification alone
+    EXPECT_TRUE(r.source.dataReads.empty());
+    const std::string text = TempDir::read(r.tocFile);
+    EXPECT_NE(text.find("disc_1"), std::string::npos) << text;
+    EXPECT_NE(text.find("disc.bin"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(r.dataFile));
+}
+
+TEST(ReadJobs, AFailedReadKeepsTheEarlierTocFile)
+{
+    FakeDisc disc = smallDisc();
+    disc.unreadable.insert(500); // a cooked read meets an L-EC error
+    ReadJob r(READ_CD, disc);
+    const std::string earlier = "CD_DA\n// an earlier toc\n";
+    r.dir.write("disc.toc", earlier);
+    LogCapture log;
+    EXPECT_EQ(r.go(), 1);
+    EXPECT_TRUE(log.contains("L-EC error around sector", logERR));
+    EXPECT_EQ(TempDir::read(r.tocFile), earlier);
+
+    // A successful read replaces it.
+    ReadJob ok(READ_CD);
+    ok.dir.write("disc.toc", earlier);
+    ASSERT_EQ(ok.go(), 0);
+    EXPECT_NE(TempDir::read(ok.tocFile), earlier);
+}
+
+TEST(ReadJobs, RefusalsBeforeReading)
+{
+    {
+        ReadJob r(READ_TOC);
+        std::filesystem::create_directory(r.tocFile);
+        LogCapture log;
+        EXPECT_EQ(r.go(), 1);
+        EXPECT_TRUE(log.contains("It seems \"" + r.tocFile + "\" is a directory.", logERR));
+        EXPECT_TRUE(r.source.dataReads.empty());
+    }
+    {
+        ReadJob r(READ_CD);
+        r.run.sourceInfo.state.empty = 1;
+        LogCapture log;
+        EXPECT_EQ(r.go(), 1);
+        EXPECT_TRUE(log.contains("Inserted disc is empty.", logERR));
+        EXPECT_FALSE(std::filesystem::exists(r.tocFile));
+    }
+}
+
+TEST(CopyJob, RefusalsBeforeCopying)
+{
+    struct Case {
+        const char* what;
+        bool onTheFly;
+        bool recorderWritten;
+        bool sourceEmpty;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        { "on the fly", true, false, false,
+            { "Starting on-the-fly CD copy at speed -1...", "On-the-fly COPY currently not supported." } },
+        { "recorder disc written", false, true, false, { "Medium in recorder device is not empty and not appendable." } },
+        { "source empty", false, false, true, { "Medium in source device is empty." } },
+    };
+    for (const Case& c : cases) {
+        FakeDiscDriver source(smallDisc());
+        FakeDiscDriver recorder(smallDisc());
+        CdrJob job;
+        job.operation = COPY_CD;
+        job.onTheFly = c.onTheFly;
+        job.speed = -1;
+        CdrJobRun run;
+        run.job = &job;
+        run.source = &source;
+        run.recorder = &recorder;
+        run.where = "cdrEngine::Main::COPY_CD";
+        run.recorderInfo.valid.empty = run.recorderInfo.valid.appendable = 1;
+        run.recorderInfo.state.empty = !c.recorderWritten;
+        run.sourceInfo.valid.empty = 1;
+        run.sourceInfo.state.empty = c.sourceEmpty;
+        LogCapture log;
+        EXPECT_EQ(cdrCopyCdJob(run), 1) << c.what;
+        std::vector<std::string> texts;
+        for (const auto& l : log.lines)
+            texts.push_back(l.text);
+        EXPECT_EQ(texts, c.lines) << c.what;
+        EXPECT_TRUE(source.dataReads.empty());
+    }
+}
