@@ -245,6 +245,13 @@ BOOL AfxPumpMessage()
     return TRUE;
 }
 
+BOOL AfxWaitAndPumpMessage()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return TRUE;
+}
+
 CWinThread* AfxGetThread()
 {
     return g_app;

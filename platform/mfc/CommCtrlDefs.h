@@ -13,8 +13,10 @@
 
 #define CCM_FIRST 0x2000
 #define CCM_SETBKCOLOR (CCM_FIRST + 1)
+#ifndef CLR_NONE
 #define CLR_NONE 0xFFFFFFFFu
 #define CLR_DEFAULT 0xFF000000u
+#endif
 
 // ---- Notifications ----
 #define NM_FIRST 0u

@@ -150,3 +150,36 @@ HBITMAP LoadBitmap(HINSTANCE, LPCSTR name)
         return nullptr;
     return mfc_internal::bitmapFromDib(data, size);
 }
+
+HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (!name)
+        return nullptr;
+    const void* data;
+    size_t size;
+    switch (type) {
+    case IMAGE_BITMAP:
+        return LoadBitmap(instance, name);
+    case IMAGE_ICON:
+        if (flags & LR_DEFAULTSIZE) {
+            cx = cx ? cx : 32;
+            cy = cy ? cy : 32;
+        }
+        if (!mfc_internal::findResourceBytes(14, name, &data, &size))
+            return nullptr;
+        return mfc_internal::iconFromIco(data, size, cx, cy);
+    case IMAGE_CURSOR: {
+        HCURSOR c = LoadCursor(instance, name);
+        // A standard cursor is shared: the caller gets a copy of its own unless it asked
+        // for the shared one.
+        if (c && !(flags & LR_SHARED) && IS_INTRESOURCE(name)) {
+            uintptr_t id = (uintptr_t)name;
+            if ((id >= 32512 || id == 30980 || id == 30981) && c == LoadCursor(nullptr, name))
+                c = CopyCursor(c);
+        }
+        return c;
+    }
+    default:
+        return nullptr;
+    }
+}

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <deque>
 #include <mutex>
@@ -24,6 +26,7 @@ struct MenuItem {
     UINT flags = 0; // MF_SEPARATOR, MF_POPUP, MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_DEFAULT...
     std::string text;
     MenuObj* sub = nullptr;
+    HBITMAP image = nullptr; // SetMenuItemBitmaps: shown beside the text
 };
 
 struct MenuObj {
@@ -179,6 +182,11 @@ void buildQMenu(QMenu* q, MenuObj* m, HWND owner, bool notify, int index)
         }
         QAction* a = q->addAction(tab >= 0 ? text + "\t" + shortcut : text);
         a->setData(QVariant((uint)it.id));
+        if (it.image) {
+            QImage img = qtImage(it.image);
+            if (!img.isNull())
+                a->setIcon(QIcon(QPixmap::fromImage(img)));
+        }
         a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
         if (it.flags & MF_CHECKED) {
             a->setCheckable(true);
@@ -236,6 +244,16 @@ BOOL DestroyMenu(HMENU menu)
 BOOL IsMenu(HMENU menu)
 {
     return obj(menu) != nullptr;
+}
+
+BOOL SetMenuItemBitmaps(HMENU menu, UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked)
+{
+    MenuItem* it = locate(obj(menu), item, flags);
+    if (!it)
+        return FALSE;
+    // One picture per item here: the unchecked one, else the checked one.
+    it->image = unchecked ? unchecked : checked;
+    return TRUE;
 }
 
 HMENU LoadMenu(HINSTANCE, LPCSTR name)

@@ -367,6 +367,10 @@ BOOL ClipCursor(const RECT* r);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+// Icons (at cx x cy; 0 = the resource's own size, or 32 with LR_DEFAULTSIZE), bitmaps and
+// cursors from the resource tables; the caller owns what it gets (LR_SHARED: standard
+// cursors come shared).
+HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 HCURSOR CopyCursor(HCURSOR cursor);
 BOOL DestroyCursor(HCURSOR cursor);
 int ShowCursor(BOOL show);
@@ -431,6 +435,8 @@ BOOL SetMenu(HWND hwnd, HMENU menu);
 BOOL DrawMenuBar(HWND hwnd);
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 BOOL IsMenu(HMENU menu);
+// The picture shown beside an item (the caller keeps the bitmaps alive while the menu is used).
+BOOL SetMenuItemBitmaps(HMENU menu, UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked);
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 HACCEL CreateAcceleratorTable(LPACCEL accels, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);

@@ -859,6 +859,8 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
         }
     }
     widget->setGeometry(rect);
+    // Every window hears the pointer move over it, buttons up or down (hover effects).
+    widget->setMouseTracking(true);
     applyStyle(w);
 
     HWND hwnd = w->hwnd;

@@ -475,6 +475,9 @@ CWinThread* AfxGetThread();
 // timers) without waiting. A loop that must keep the windows alive while it works calls this:
 // PeekMessage/DispatchMessage alone see only the thread's message queue.
 BOOL AfxPumpMessage();
+// The same after waiting until something arrives: the step of a modal tracking loop (a
+// drag that follows the mouse until the button is released).
+BOOL AfxWaitAndPumpMessage();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();

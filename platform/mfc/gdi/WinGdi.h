@@ -301,8 +301,10 @@ typedef INT* LPINT;
 
 // ---- colours
 #define CLR_INVALID 0xFFFFFFFF
-#define CLR_NONE 0xFFFFFFFFL
-#define CLR_DEFAULT 0xFF000000L
+#ifndef CLR_NONE
+#define CLR_NONE 0xFFFFFFFFu
+#define CLR_DEFAULT 0xFF000000u
+#endif
 
 // ---- device capabilities
 #define DRIVERVERSION 0

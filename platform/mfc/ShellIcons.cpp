@@ -1,0 +1,129 @@
+// The system image lists over the desktop's icon theme (freedesktop icon names from the
+// MIME database), with the style's standard icons where the theme has none.
+#include "platform/mfc/ShellApi.h"
+#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/gdi/GdiBridge.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QStyle>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace
+{
+
+struct SystemList {
+    HIMAGELIST list = nullptr;
+    int size = 16;
+    std::map<std::string, int> indexes; // icon key -> position in the list
+};
+
+SystemList& systemList(bool small)
+{
+    static SystemList lists[2];
+    SystemList& s = lists[small ? 0 : 1];
+    if (!s.list) {
+        s.size = small ? 16 : 32;
+        s.list = ImageList_Create(s.size, s.size, ILC_COLOR32 | ILC_MASK, 32, 32);
+    }
+    return s;
+}
+
+QIcon themeIcon(const QStringList& names, QStyle::StandardPixmap fallback)
+{
+    for (const QString& n : names)
+        if (!n.isEmpty() && QIcon::hasThemeIcon(n))
+            return QIcon::fromTheme(n);
+    if (QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return app->style()->standardIcon(fallback);
+    return QIcon();
+}
+
+void copyText(char* out, size_t size, const QString& text)
+{
+    QByteArray b = text.toUtf8();
+    size_t n = std::min((size_t)b.size(), size - 1);
+    std::memcpy(out, b.constData(), n);
+    out[n] = '\0';
+}
+
+} // namespace
+
+DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD attributes, SHFILEINFO* info, UINT infoSize, UINT flags)
+{
+    if (!path || !info || infoSize < sizeof(SHFILEINFO))
+        return 0;
+    std::string local = platform::LocalPath(path);
+    QString qpath = QString::fromUtf8(local.c_str());
+    bool folder;
+    if (flags & SHGFI_USEFILEATTRIBUTES) {
+        folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    } else {
+        QFileInfo fi(qpath);
+        if (!fi.exists())
+            return 0;
+        folder = fi.isDir();
+    }
+    bool open = folder && (flags & SHGFI_OPENICON);
+
+    QStringList names;
+    QString typeName;
+    QStyle::StandardPixmap fallback;
+    if (folder) {
+        names << (open ? "folder-open" : "folder");
+        if (open)
+            names << "folder";
+        typeName = "Folder";
+        fallback = open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon;
+    } else {
+        QMimeDatabase db;
+        QMimeType type = (flags & SHGFI_USEFILEATTRIBUTES) ? db.mimeTypeForFile(qpath, QMimeDatabase::MatchExtension)
+                                                           : db.mimeTypeForFile(qpath);
+        names << type.iconName() << type.genericIconName() << "text-x-generic" << "unknown";
+        typeName = type.comment();
+        fallback = QStyle::SP_FileIcon;
+    }
+
+    DWORD_PTR result = 1;
+    if (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) {
+        SystemList& s = systemList(flags & SHGFI_SMALLICON);
+        std::string key = names.join('|').toStdString();
+        auto it = s.indexes.find(key);
+        int index;
+        if (it != s.indexes.end()) {
+            index = it->second;
+        } else {
+            QIcon icon = themeIcon(names, fallback);
+            QImage img = icon.pixmap(s.size, s.size).toImage().convertToFormat(QImage::Format_ARGB32);
+            if (img.isNull()) {
+                img = QImage(s.size, s.size, QImage::Format_ARGB32);
+                img.fill(Qt::transparent);
+            }
+            HICON h = mfc_internal::iconFromImage(img);
+            index = h ? ImageList_AddIcon(s.list, h) : -1;
+            if (h)
+                DestroyIcon(h);
+            if (index < 0)
+                return 0;
+            s.indexes[key] = index;
+        }
+        info->iIcon = index;
+        if (flags & SHGFI_SYSICONINDEX)
+            result = reinterpret_cast<DWORD_PTR>(s.list);
+        if (flags & SHGFI_ICON) {
+            QImage img = themeIcon(names, fallback).pixmap(s.size, s.size).toImage();
+            info->hIcon = img.isNull() ? nullptr : mfc_internal::iconFromImage(img.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+    if (flags & SHGFI_DISPLAYNAME)
+        copyText(info->szDisplayName, sizeof info->szDisplayName, QFileInfo(qpath).fileName());
+    if (flags & SHGFI_TYPENAME)
+        copyText(info->szTypeName, sizeof info->szTypeName, typeName);
+    if (flags & SHGFI_ATTRIBUTES)
+        info->dwAttributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    return result;
+}
