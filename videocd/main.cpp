@@ -1,0 +1,4 @@
+// Morvell, the S/VCD burner: the application object (the entry point is the framework's).
+#include "videocd/MorvellApp.h"
+
+CMorvellApp theApp;

@@ -1,0 +1,211 @@
+// The main window: start-up with and without drives, the drive choice, closing, the video
+// type box, the commands menu and the small dialogs.
+#include "MorvellTestSupport.h"
+#include "resources/morvell/resource.h"
+#include "videocd/Dialogs.h"
+
+namespace
+{
+
+using namespace morvell_test;
+
+const char kNoDriveAtStart[] = "You have not a CDRW-ROM,\nor the device is used by other\napplication!";
+
+class MainWindow : public ProgramFixture
+{
+};
+
+TEST_F(MainWindow, StartsWithoutDrives)
+{
+    FakeDrives none({});
+    platform::ScriptedMessageBoxes boxes;
+    auto dlg = openMain();
+    ASSERT_TRUE(dlg->m_hWnd);
+    EXPECT_EQ(texts(boxes), std::vector<std::string> { kNoDriveAtStart });
+    EXPECT_EQ(boxes.boxes()[0].caption, "warning");
+    EXPECT_EQ(dlg->deviceCount, 0);
+    EXPECT_EQ(dlg->selectedDevice, 0);
+    EXPECT_EQ(dlg->m_deviceBox.GetCount(), 0);
+
+    // Every disc job stops at its own warning.
+    const char* noDrive = "You have not a CDRW-ROM, or the device\nis used by other application!";
+    dlg->OnErase();
+    dlg->OnDiscInfo();
+    dlg->OnGenerateImageFromDisc();
+    auto shown = texts(boxes);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[1], noDrive);
+    EXPECT_EQ(shown[2], noDrive);
+    EXPECT_EQ(shown[3], "You have not a CD-ROM, or the device\nis used by other application!");
+    closeMain(dlg);
+}
+
+TEST_F(MainWindow, TheFirstDriveWithTheBestMatchIsChosen)
+{
+    struct Case {
+        std::vector<std::pair<std::string, int>> drives;
+        int saved;
+        int chosen;
+    };
+    const Case cases[] = {
+        { { { "RW-A", 2 }, { "RW-B", 3 } }, 1, 2 },
+        { { { "RW-A", 3 }, { "RW-B", 3 } }, 2, 1 },
+        { { { "RW-A", 0 }, { "RW-B", 0 } }, 2, 2 }, // no quality: the saved drive stays
+        { { { "RW-A", 0 }, { "RW-B", 0 } }, 5, 1 }, // saved beyond the drives: the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        FakeDrives drives(c.drives);
+        WritePrivateProfileString("General", "Selected device", std::to_string(c.saved).c_str(), SettingsPath().c_str());
+        platform::ScriptedMessageBoxes boxes;
+        auto dlg = openMain();
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_EQ(dlg->deviceCount, 2);
+        EXPECT_EQ(dlg->selectedDevice, c.chosen);
+        EXPECT_EQ(dlg->m_deviceBox.GetCurSel(), c.chosen - 1);
+        CString text;
+        dlg->m_deviceBox.GetLBText(1, text);
+        EXPECT_EQ(std::string(text), "VENDOR, RW-B");
+        ASSERT_NE(dlg->jobDevices.recorder, nullptr);
+        EXPECT_STREQ(dlg->jobDevices.recorder->product, c.chosen == 1 ? "RW-A" : "RW-B");
+        EXPECT_STREQ(dlg->jobDevices.recorder->driverName, "generic-mmc");
+        EXPECT_EQ(dlg->jobDevices.recorder, &dlg->deviceTable[0][1]);
+
+        // Choosing the other drive copies its pair; choosing the same one changes nothing.
+        const int other = c.chosen == 1 ? 2 : 1;
+        dlg->m_deviceBox.SetCurSel(other - 1);
+        dlg->OnDeviceChange();
+        EXPECT_EQ(dlg->selectedDevice, other);
+        EXPECT_EQ(dlg->jobDevices.recorder->address, dlg->deviceTable[other][1].address);
+        dlg->deviceTable[0][1].driverOptions = 77;
+        dlg->OnDeviceChange();
+        EXPECT_EQ(dlg->deviceTable[0][1].driverOptions, 77);
+        closeMain(dlg);
+        EXPECT_EQ(GetPrivateProfileInt("General", "Selected device", 0, SettingsPath().c_str()), (UINT)other);
+    }
+}
+
+TEST_F(MainWindow, ASixthDriveIsNotListed)
+{
+    FakeDrives drives({ { "D1", 1 }, { "D2", 1 }, { "D3", 1 }, { "D4", 1 }, { "D5", 1 }, { "D6", 3 } });
+    platform::ScriptedMessageBoxes boxes;
+    auto dlg = openMain();
+    EXPECT_EQ(dlg->deviceCount, 5);
+    EXPECT_EQ(dlg->m_deviceBox.GetCount(), 5);
+    EXPECT_EQ(dlg->selectedDevice, 1);
+    closeMain(dlg);
+}
+
+TEST_F(MainWindow, OnlyTheCloseBoxEndsIt)
+{
+    FakeDrives drives({ { "RW", 1 } });
+    platform::ScriptedMessageBoxes boxes;
+    auto dlg = openMain();
+    dlg->SendMessage(WM_COMMAND, IDOK);
+    dlg->SendMessage(WM_COMMAND, IDCANCEL);
+    pump();
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_FALSE(dlg->closing);
+    dlg->m_volumeEdit.SetWindowText("HOLIDAY");
+    dlg->SendMessage(WM_CLOSE);
+    pump();
+    EXPECT_TRUE(dlg->closing);
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_EQ(g_settings.volumeLabel, "HOLIDAY");
+    closeMain(dlg);
+    char label[64];
+    GetPrivateProfileString("General", "Volume label", "", label, sizeof label, SettingsPath().c_str());
+    EXPECT_STREQ(label, "HOLIDAY");
+    EXPECT_EQ(GetPrivateProfileInt("S/VCD menu", "Generate menu", 9, SettingsPath().c_str()), 0u);
+}
+
+TEST_F(MainWindow, CommandsMenuReachesItsHandlers)
+{
+    FakeDrives drives({ { "RW", 1 } });
+    platform::ScriptedMessageBoxes boxes;
+    auto dlg = openMain();
+    mfc_testing::scriptMenuChoices({ ID_CMD_IMAGE_FROM_LIST, ID_CMD_BURN_AND_SAVE_IMAGE });
+    dlg->OnCommandsButton();
+    pump();
+    dlg->OnCommandsButton();
+    pump();
+    EXPECT_EQ(texts(boxes),
+        (std::vector<std::string> { "You must add one record at least.", "You must add one record at least." }));
+    EXPECT_EQ(dlg->keepImageFiles, TRUE); // the burn-and-save handler ran
+    closeMain(dlg);
+}
+
+TEST_F(MainWindow, CopyDialogRefusesTheSameDrive)
+{
+    FakeDrives drives({ { "RW", 1 } });
+    platform::ScriptedMessageBoxes boxes;
+    auto dlg = openMain();
+    CCopyDiscDlg copy(dlg.get());
+    ASSERT_TRUE(copy.Create(IDD_COPY_DISC, dlg.get()));
+    copy.ShowWindow(SW_SHOW);
+    auto* source = static_cast<CComboBox*>(copy.GetDlgItem(IDC_COPY_SOURCE));
+    EXPECT_EQ(source->GetCount(), 1);
+    CString text;
+    source->GetLBText(0, text);
+    EXPECT_EQ(std::string(text), "VENDOR,RW");
+    EXPECT_FALSE(copy.GetDlgItem(IDC_COPY_IMAGE_PATH)->IsWindowEnabled());
+    copy.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COPY_KEEP_IMAGE, BN_CLICKED));
+    EXPECT_TRUE(copy.GetDlgItem(IDC_COPY_IMAGE_PATH)->IsWindowEnabled());
+    EXPECT_TRUE(copy.GetDlgItem(IDC_COPY_CHANGE)->IsWindowEnabled());
+    copy.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COPY_KEEP_IMAGE, BN_CLICKED));
+    EXPECT_FALSE(copy.GetDlgItem(IDC_COPY_IMAGE_PATH)->IsWindowEnabled());
+    EXPECT_FALSE(copy.GetDlgItem(IDC_COPY_CHANGE)->IsWindowEnabled());
+    copy.SendMessage(WM_COMMAND, IDOK);
+    pump();
+    EXPECT_EQ(texts(boxes), std::vector<std::string> { "Don't set source and destination the same device!" });
+    EXPECT_EQ(boxes.boxes()[0].caption, "Kavora S/VCD Burner");
+    EXPECT_TRUE(copy.IsWindowVisible());
+    copy.DestroyWindow();
+    closeMain(dlg);
+}
+
+TEST_F(MainWindow, AboutReadsTheLinksFile)
+{
+    program_.write("MorvellLink.ini", "[Link]\r\nHome page=https://home.example/\r\nSupport=https://help.example/\r\n");
+    platform::ScriptedMessageBoxes boxes;
+    g_settings.version = "1.00";
+    CMorvellAboutDlg about;
+    ASSERT_TRUE(about.Create(IDD_ABOUTBOX));
+    CString version;
+    about.m_version.GetWindowText(version);
+    EXPECT_EQ(std::string(version), "Morvell Version 1.00");
+    const std::string path = SettingsPath().substr(0, SettingsPath().size() - 11) + "MorvellLink.ini";
+    EXPECT_EQ(texts(boxes), std::vector<std::string> { "File " + path + " is incorrect!" });
+    about.DestroyWindow();
+
+    // Without the file every key reports it.
+    std::remove(path.c_str());
+    platform::ScriptedMessageBoxes missing;
+    char url[256];
+    EXPECT_EQ(ReadLinkEntry("Home page", url), 1);
+    EXPECT_EQ(texts(missing), std::vector<std::string> { "Could not find file " + path + "!" });
+}
+
+TEST_F(MainWindow, ProgressDialogsIgnoreEnterAndEscape)
+{
+    CStepProgressDlg step;
+    ASSERT_TRUE(step.Open("Make image file (step 2 of 3)"));
+    CWriteProgressDlg write;
+    ASSERT_TRUE(write.Open());
+    CCheckFilesDlg check;
+    ASSERT_TRUE(check.Open("Check device", "Checking device..."));
+    for (CDialog* d : { (CDialog*)&step, (CDialog*)&write, (CDialog*)&check }) {
+        d->SendMessage(WM_COMMAND, IDOK);
+        d->SendMessage(WM_COMMAND, IDCANCEL);
+    }
+    pump();
+    EXPECT_TRUE(step.IsWindowVisible());
+    EXPECT_TRUE(write.IsWindowVisible());
+    EXPECT_TRUE(check.IsWindowVisible());
+    CString caption;
+    step.GetWindowText(caption);
+    EXPECT_EQ(std::string(caption), "Make image file (step 2 of 3)");
+    EXPECT_EQ(write.m_trackBar.GetPos(), 0);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The movie list of the main window: the disc type chosen by the first movie, the probe's
+// questions, reordering and removal, list files and dropped files.
+#include "MorvellTestSupport.h"
+#include "resources/morvell/resource.h"
+
+#include <filesystem>
+
+namespace
+{
+
+using namespace morvell_test;
+using testing_support::sourcePath;
+
+std::string fixture(const char* name) { return sourcePath(std::string("videocd/tests/fixtures/") + name); }
+
+class MovieListUi : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        drives_ = std::make_unique<FakeDrives>(std::vector<std::pair<std::string, int>> { { "RW", 1 } });
+        dlg_ = openMain();
+    }
+    void TearDown() override
+    {
+        closeMain(dlg_);
+        drives_.reset();
+        ProgramFixture::TearDown();
+    }
+    std::string rows()
+    {
+        std::string s;
+        for (int i = 0; i < dlg_->m_list.GetItemCount(); ++i) {
+            s += std::string(dlg_->m_list.GetItemText(i, 1)) + ":" + std::string(dlg_->m_list.GetItemText(i, 2)) + " ";
+            const MovieRecord* r = dlg_->MovieAt(i);
+            EXPECT_TRUE(r && r->index == i && r->name == std::string(dlg_->m_list.GetItemText(i, 2)));
+        }
+        return s;
+    }
+    void select(int row)
+    {
+        for (int i = 0; i < dlg_->m_list.GetItemCount(); ++i)
+            dlg_->m_list.SetItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    int selected() { return dlg_->m_list.GetNextItem(-1, LVNI_SELECTED); }
+    // Copies of a fixture under other names.
+    std::string copy(const char* from, const std::string& name)
+    {
+        std::string to = files_.file(name);
+        std::filesystem::copy_file(fixture(from), to, std::filesystem::copy_options::overwrite_existing);
+        return to;
+    }
+
+    std::unique_ptr<FakeDrives> drives_;
+    std::unique_ptr<CVqCDRDlg> dlg_;
+    TempDir files_;
+};
+
+TEST_F(MovieListUi, TheFirstMovieChoosesTheDiscType)
+{
+    platform::ScriptedMessageBoxes boxes;
+    ASSERT_EQ(dlg_->videoType, 2);
+    EXPECT_EQ(dlg_->AddMovieFile(0, fixture("ntsc-svcd.mpg").c_str()), -1);
+    EXPECT_EQ(dlg_->videoType, 3);
+    EXPECT_EQ(dlg_->m_videoTypeBox.GetCurSel(), 1);
+    const std::string vcd = fixture("pal-vcd.mpg");
+    EXPECT_EQ(dlg_->AddMovieFile(1, vcd.c_str()), 0);
+    EXPECT_EQ(texts(boxes),
+        std::vector<std::string> { "File " + vcd + " is a mpeg1 file,\nCan not add a mpeg1 file to svcd file list." });
+    EXPECT_EQ(dlg_->m_list.GetItemCount(), 1);
+    EXPECT_EQ(std::string(dlg_->m_list.GetItemText(0, 3)), "0:00:00");
+
+    // A changed type is refused while movies are listed.
+    dlg_->m_videoTypeBox.SetCurSel(0);
+    dlg_->OnVideoTypeChange();
+    EXPECT_EQ(dlg_->videoType, 3);
+    EXPECT_EQ(dlg_->m_videoTypeBox.GetCurSel(), 1);
+    EXPECT_EQ(boxes.boxes().back().text,
+        "VCD support mpeg1 file only,you must remove\nall the files in the movies list at first.");
+
+    dlg_->OnClearList();
+    EXPECT_EQ(dlg_->AddMovieFile(0, vcd.c_str()), -1);
+    EXPECT_EQ(dlg_->videoType, 2);
+    EXPECT_EQ(dlg_->CheckMovieType(fixture("vcd-still.mpg").c_str()), 3);
+    EXPECT_EQ(dlg_->CheckMovieType(fixture("ntsc-vcd.mpg").c_str()), 1);
+    EXPECT_EQ(dlg_->CheckMovieType(""), 0);
+}
+
+TEST_F(MovieListUi, AFileThatFailsTheProbeIsAddedOnlyWhenTheUserSaysSo)
+{
+    std::string text = files_.write("notes.mpg", "not an mpeg stream at all");
+    platform::ScriptedMessageBoxes boxes({ IDNO, IDYES });
+    EXPECT_EQ(dlg_->AddMovieFile(0, text.c_str()), 0);
+    EXPECT_EQ(dlg_->m_list.GetItemCount(), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const auto box = boxes.boxes()[0];
+    EXPECT_EQ(box.caption, "Problem Verifying \"notes.mpg\"");
+    EXPECT_EQ(box.type, (UINT)(MB_YESNO | MB_ICONWARNING));
+    EXPECT_NE(box.text.find(text), std::string::npos);
+    EXPECT_NE(box.text.find("\nI/O Message : The data is invalid.\n\nAdd it anyway?"), std::string::npos) << box.text;
+
+    EXPECT_EQ(dlg_->AddMovieFile(0, text.c_str()), -1);
+    ASSERT_EQ(dlg_->m_list.GetItemCount(), 1);
+    EXPECT_EQ(std::string(dlg_->m_list.GetItemText(0, 3)), "0:16:40");
+    EXPECT_EQ(dlg_->TotalSeconds(), 0);
+    select(0);
+    dlg_->OnRemove();
+    EXPECT_EQ(dlg_->TotalSeconds(), 0); // the stand-in length never counted
+}
+
+TEST_F(MovieListUi, ReorderingAndRemoving)
+{
+    for (const char* n : { "a.mpg", "b.mpg", "c.mpg", "d.mpg" })
+        dlg_->AddMovieFile(dlg_->m_list.GetItemCount(), copy("pal-vcd.mpg", n).c_str());
+    ASSERT_EQ(rows(), "1:a.mpg 2:b.mpg 3:c.mpg 4:d.mpg ");
+    struct Step {
+        void (CVqCDRDlg::*handler)();
+        int select;
+        const char* rows;
+        int selectedAfter;
+    };
+    const Step steps[] = {
+        { &CVqCDRDlg::OnMoveUp, 0, "1:a.mpg 2:b.mpg 3:c.mpg 4:d.mpg ", 0 }, // the top row stays
+        { &CVqCDRDlg::OnMoveDown, 3, "1:a.mpg 2:b.mpg 3:c.mpg 4:d.mpg ", 3 }, // so does the bottom one
+        { &CVqCDRDlg::OnMoveUp, 2, "1:a.mpg 2:c.mpg 3:b.mpg 4:d.mpg ", 1 },
+        { &CVqCDRDlg::OnMoveBottom, 0, "1:c.mpg 2:b.mpg 3:d.mpg 4:a.mpg ", 3 },
+        { &CVqCDRDlg::OnMoveTop, 2, "1:d.mpg 2:c.mpg 3:b.mpg 4:a.mpg ", 0 },
+        { &CVqCDRDlg::OnMoveDown, 1, "1:d.mpg 2:b.mpg 3:c.mpg 4:a.mpg ", 2 },
+        { &CVqCDRDlg::OnRemove, 3, "1:d.mpg 2:b.mpg 3:c.mpg ", 2 }, // the new last row
+        { &CVqCDRDlg::OnRemove, 0, "1:b.mpg 2:c.mpg ", 0 },
+    };
+    for (const Step& s : steps) {
+        select(s.select);
+        (dlg_.get()->*s.handler)();
+        EXPECT_EQ(rows(), s.rows);
+        EXPECT_EQ(selected(), s.selectedAfter) << s.rows;
+    }
+    platform::ScriptedMessageBoxes boxes;
+    select(-1);
+    dlg_->OnMoveUp();
+    EXPECT_EQ(texts(boxes), std::vector<std::string> { "No item was selected!" });
+    dlg_->OnRemove();
+    select(0);
+    dlg_->OnRemove();
+    select(0);
+    dlg_->OnRemove();
+    EXPECT_EQ(dlg_->m_list.GetItemCount(), 0);
+    EXPECT_EQ(selected(), -1);
+    EXPECT_TRUE(dlg_->Movies().IsEmpty());
+}
+
+TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
+{
+    platform::ScriptedMessageBoxes boxes({ IDOK, IDCANCEL });
+    dlg_->OnSaveList();
+    EXPECT_EQ(texts(boxes), std::vector<std::string> { "You must add one record at least." });
+
+    const std::string a = copy("pal-vcd.mpg", "a.mpg"), b = copy("ntsc-vcd.mpg", "b.mpg");
+    dlg_->AddMovieFile(0, a.c_str());
+    dlg_->AddMovieFile(1, b.c_str());
+    mfc_testing::scriptFileDialogs({ { files_.file("movies") }, { files_.file("other.VCD") } });
+    dlg_->OnSaveList();
+    dlg_->OnSaveListCommand();
+    EXPECT_EQ(TempDir::read(files_.file("movies.vcd")),
+        "[S/VCD file list]\nVcd type=2\nFile count=2\nFile 1=" + a + "\nFile 2=" + b + "\n");
+    EXPECT_TRUE(std::filesystem::exists(files_.file("other.VCD")));
+    auto calls = mfc_testing::fileDialogCalls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2].title, "Save file list at:");
+    EXPECT_EQ(calls.back().title, "Save movies list at:");
+
+    // Opening: bad files are refused, a missing entry is asked about.
+    const std::string bad4 = files_.write("four.vcd", "[S/VCD file list]\nVcd type=4\nFile count=1\nFile 1=" + a + "\n");
+    const std::string noCount = files_.write("nocount.vcd", "[S/VCD file list]\nVcd type=2\nFile 1=" + a + "\n");
+    const std::string gap = files_.write("gap.vcd",
+        "[S/VCD file list]\nVcd type=2\nFile count=3\nFile 1=" + a + "\nFile 2=" + files_.file("gone.mpg")
+            + "\nFile 3=" + b + "\n");
+    platform::ScriptedMessageBoxes openBoxes({ IDOK, IDOK, IDOK, IDCANCEL });
+    mfc_testing::scriptFileDialogs({ { bad4 }, { noCount }, { gap }, { gap } });
+    dlg_->OnOpenList();
+    dlg_->OnOpenList();
+    EXPECT_EQ(dlg_->m_list.GetItemCount(), 2); // untouched so far
+    dlg_->OnOpenList(); // OK on the missing file: goes on
+    EXPECT_EQ(rows(), "1:a.mpg 2:b.mpg ");
+    dlg_->OnOpenList(); // Cancel: stops
+    EXPECT_EQ(rows(), "1:a.mpg ");
+    auto shown = texts(openBoxes);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], "File " + bad4 + " is not a valid s/vcd list file!");
+    EXPECT_EQ(shown[1], "File " + noCount + " is not a valid s/vcd list file!");
+    EXPECT_EQ(shown[2], "Could not find file " + files_.file("gone.mpg") + ".\nContinue?");
+    EXPECT_EQ(shown[3], shown[2]);
+
+    // An SVCD list switches the type.
+    const std::string svcd = files_.write(
+        "svcd.vcd", "[S/VCD file list]\nVcd type=3\nFile count=1\nFile 1=" + fixture("pal-svcd.mpg") + "\n");
+    mfc_testing::scriptFileDialogs({ { svcd } });
+    dlg_->OnOpenList();
+    EXPECT_EQ(dlg_->videoType, 3);
+    EXPECT_EQ(dlg_->m_videoTypeBox.GetCurSel(), 1);
+    EXPECT_EQ(rows(), "1:pal-svcd.mpg ");
+}
+
+TEST_F(MovieListUi, DroppedFilesNeedAnMpgName)
+{
+    const std::string mpeg = copy("pal-vcd.mpg", "a.mpeg");
+    const std::string upper = copy("pal-vcd.mpg", "b.MPG");
+    const std::string mixed = copy("pal-vcd.mpg", "c.Mpg");
+    HDROP drop = mfc_testing::makeDrop({ mpeg, upper, mixed }, POINT { 10, 10 });
+    dlg_->SendMessage(WM_DROPFILES, (WPARAM)drop);
+    pump();
+    EXPECT_EQ(rows(), "1:b.MPG ");
+    EXPECT_TRUE(dlg_->IsWindowEnabled());
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// Start-up: the ASPI check, the command line, the batch movie and the single instance.
+#include "MorvellTestSupport.h"
+#include "platform/outside/ChildProcess.h"
+#include "videocd/MorvellApp.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+using namespace morvell_test;
+using testing_support::sourcePath;
+
+const char kInstallAspi[] = "Click the \"start\" menu,start->program->Kavora Pluvane Burner->Install ASPI Driver";
+
+TEST(Startup, AspiCheck)
+{
+    struct Case {
+        std::string folder;
+        bool runs;
+        std::string box;
+    };
+    const Case cases[] = {
+        { ASPI_LIBRARY_DIR, true, "" },
+        { std::string(ASPI_LIBRARY_DIR) + "/aspi-4.57", true,
+            std::string("The version of ASPI driver in your PC is 4.57,\nsuggest to install ASPI 4.6,\n") + kInstallAspi },
+        { TempDir().path().string(), false,
+            std::string("You must install ASPI driver firstly,\t\t\t\nTo install ASPI driver by the following "
+                        "step,\t\t\t\n")
+                + kInstallAspi },
+    };
+    for (const Case& c : cases) {
+        platform::setModuleDirectory(c.folder);
+        platform::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(CheckAspiLayer(), c.runs) << c.folder;
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.boxes().empty());
+        } else {
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, c.box);
+            EXPECT_EQ(boxes.boxes()[0].type, (UINT)MB_OK);
+        }
+    }
+    platform::setModuleDirectory("");
+}
+
+TEST(Startup, CommandLine)
+{
+    char program[] = "morvell", movie[] = "/m/a.mpg", one[] = "1", zero[] = "0", extra[] = "x";
+    char* two[] = { program, movie, one, nullptr };
+    EXPECT_TRUE(ParseMorvellCommandLine(3, two));
+    EXPECT_EQ(g_batchMode, 1);
+    EXPECT_EQ(g_batchMovie, "/m/a.mpg");
+    EXPECT_EQ(g_batchSvcd, 1);
+    char* vcd[] = { program, movie, zero, nullptr };
+    EXPECT_TRUE(ParseMorvellCommandLine(3, vcd));
+    EXPECT_EQ(g_batchSvcd, 0);
+    char* single[] = { program, movie, nullptr };
+    EXPECT_FALSE(ParseMorvellCommandLine(2, single));
+    EXPECT_EQ(g_batchMode, 0);
+    char* three[] = { program, movie, one, extra, nullptr };
+    EXPECT_FALSE(ParseMorvellCommandLine(4, three));
+    EXPECT_EQ(g_batchMode, 0);
+}
+
+class BatchMode : public ProgramFixture
+{
+};
+
+TEST_F(BatchMode, TheCommandLineMovieOpensTheList)
+{
+    FakeDrives drives({ { "RW", 1 } });
+    platform::ScriptedMessageBoxes boxes;
+    const std::string svcd = sourcePath("videocd/tests/fixtures/pal-svcd.mpg");
+    g_batchMode = 1;
+    g_batchMovie = svcd;
+    g_batchSvcd = 1;
+    auto dlg = openMain();
+    EXPECT_EQ(dlg->videoType, 3);
+    EXPECT_EQ(dlg->m_videoTypeBox.GetCurSel(), 1);
+    ASSERT_EQ(dlg->m_list.GetItemCount(), 1);
+    EXPECT_EQ(std::string(dlg->m_list.GetItemText(0, 2)), "pal-svcd.mpg");
+    EXPECT_TRUE(boxes.boxes().empty());
+    closeMain(dlg);
+    g_batchMode = 0;
+}
+
+TEST(Startup, ASecondInstanceLeavesItToTheFirst)
+{
+    const std::string program = std::string(SUITE_BINARY_DIR) + "/videocd/morvell";
+    TempDir config;
+    const std::vector<std::string> environment = { "QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config.path().string() };
+    std::atomic<bool> stop { false };
+    outside::ChildResult first;
+    std::string output;
+    std::thread runner([&] {
+        outside::ChildOptions options;
+        options.environment = environment;
+        options.cancelled = [&] { return stop.load(); };
+        options.onLine = [&](outside::ChildStream, std::string_view line) { output += std::string(line) + "\n"; };
+        first = outside::RunChild({ program }, options);
+    });
+    const bool found = pumpUntil([] { return ::FindWindow(nullptr, "Morvell") != nullptr; }, 30000);
+    EXPECT_TRUE(found) << output;
+    if (found) {
+        outside::ChildOptions options;
+        options.environment = environment;
+        auto second = outside::RunChild({ program }, options);
+        EXPECT_TRUE(second.succeeded()) << second.error << " " << second.exitCode;
+        EXPECT_EQ(first.status, outside::ChildResult::Status::Failed); // still running
+    }
+    stop = true;
+    runner.join();
+    EXPECT_EQ(first.status, outside::ChildResult::Status::Cancelled);
+}
+
+} // namespace
