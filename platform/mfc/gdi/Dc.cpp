@@ -88,6 +88,8 @@ Metrics printerMetrics(QPrinter* printer)
     m.logPixelsX = m.logPixelsY = res;
     m.horzSizeMm = int(std::lround(paint.width() * 25.4 / res));
     m.vertSizeMm = int(std::lround(paint.height() * 25.4 / res));
+    m.horzSizeUm = int(std::lround(paint.width() * 25400.0 / res));
+    m.vertSizeUm = int(std::lround(paint.height() * 25400.0 / res));
     m.physWidth = full.width();
     m.physHeight = full.height();
     m.physOffsetX = paint.left();
@@ -106,10 +108,10 @@ void fixIsotropic(Dc* dc)
     if (s.mapMode != MM_ISOTROPIC)
         return;
     const Metrics& m = dc->metrics;
-    double xdim
-        = std::fabs(double(s.viewportExt.cx) * m.horzSizeMm / std::max(1, m.horzRes) / s.windowExt.cx);
-    double ydim
-        = std::fabs(double(s.viewportExt.cy) * m.vertSizeMm / std::max(1, m.vertRes) / s.windowExt.cy);
+    const double wMm = m.horzSizeUm > 0 ? m.horzSizeUm / 1000.0 : m.horzSizeMm;
+    const double hMm = m.vertSizeUm > 0 ? m.vertSizeUm / 1000.0 : m.vertSizeMm;
+    double xdim = std::fabs(double(s.viewportExt.cx) * wMm / std::max(1, m.horzRes) / s.windowExt.cx);
+    double ydim = std::fabs(double(s.viewportExt.cy) * hMm / std::max(1, m.vertRes) / s.windowExt.cy);
     if (xdim == ydim || xdim == 0 || ydim == 0)
         return;
     if (xdim > ydim) {
@@ -257,6 +259,10 @@ HDC createPaintDeviceDC(QPaintDevice* device, const DeviceMetrics& dm)
     m.logPixelsY = dm.pixelsPerInchY > 0 ? dm.pixelsPerInchY : 96;
     m.horzSizeMm = dm.widthMm > 0 ? dm.widthMm : int(std::lround(m.horzRes * 25.4 / m.logPixelsX));
     m.vertSizeMm = dm.heightMm > 0 ? dm.heightMm : int(std::lround(m.vertRes * 25.4 / m.logPixelsY));
+    if (dm.widthMm <= 0)
+        m.horzSizeUm = int(std::lround(m.horzRes * 25400.0 / m.logPixelsX));
+    if (dm.heightMm <= 0)
+        m.vertSizeUm = int(std::lround(m.vertRes * 25400.0 / m.logPixelsY));
     m.physWidth = dm.physicalWidth > 0 ? dm.physicalWidth : m.horzRes;
     m.physHeight = dm.physicalHeight > 0 ? dm.physicalHeight : m.vertRes;
     m.physOffsetX = dm.offsetX;

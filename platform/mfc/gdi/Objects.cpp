@@ -605,8 +605,10 @@ void setMapModeExtents(Dc* dc, int mode)
     const Metrics& m = dc->metrics;
     // Window extents per millimetre of the device, times the device size.
     auto fixed = [&](int64_t unitsPerMmNum, int64_t unitsPerMmDen) {
-        s.windowExt.cx = LONG(mulDiv(m.horzSizeMm, unitsPerMmNum, unitsPerMmDen));
-        s.windowExt.cy = LONG(mulDiv(m.vertSizeMm, unitsPerMmNum, unitsPerMmDen));
+        const int64_t wUm = m.horzSizeUm > 0 ? m.horzSizeUm : int64_t(m.horzSizeMm) * 1000;
+        const int64_t hUm = m.vertSizeUm > 0 ? m.vertSizeUm : int64_t(m.vertSizeMm) * 1000;
+        s.windowExt.cx = LONG(mulDiv(wUm, unitsPerMmNum, unitsPerMmDen * 1000));
+        s.windowExt.cy = LONG(mulDiv(hUm, unitsPerMmNum, unitsPerMmDen * 1000));
         s.viewportExt.cx = m.horzRes;
         s.viewportExt.cy = -m.vertRes;
         if (s.windowExt.cx == 0)

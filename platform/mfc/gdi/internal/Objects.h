@@ -162,6 +162,9 @@ struct Icon : Object {
 struct Metrics {
     int horzRes = 1024, vertRes = 768; // pixels
     int horzSizeMm = 271, vertSizeMm = 203;
+    // The exact size in micrometres where the device knows it (printers): the metric
+    // mapping modes scale by it, so a page is placed to the pixel. 0: the millimetres.
+    int horzSizeUm = 0, vertSizeUm = 0;
     int logPixelsX = 96, logPixelsY = 96;
     int bitsPixel = 32;
     int physWidth = 0, physHeight = 0, physOffsetX = 0, physOffsetY = 0; // printers

@@ -6,6 +6,7 @@
 #include "testing/TempDir.h"
 
 #include <QPrinter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using gdi_test::Canvas;
@@ -146,6 +147,40 @@ TEST(Printer, PagesOfAPrintJob)
     for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
         pages += pdf.compare(at, 12, "/Type /Pages") != 0;
     EXPECT_EQ(pages, 2u);
+}
+
+// Labels are placed on the sheet through MM_HIMETRIC: the scale follows the printer's
+// resolution exactly, not its size rounded to whole millimetres.
+TEST(Printer, HimetricIsExactAtThePrinterResolution)
+{
+    for (int dpi : { 300, 600 }) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(dpi);
+        printer.setPageMargins(QMarginsF(4.3, 4.3, 4.3, 4.3), QPageLayout::Millimeter);
+        HDC hdc = mfc_internal::createPrinterDC(&printer);
+        ASSERT_TRUE(hdc);
+        SetMapMode(hdc, MM_HIMETRIC);
+        POINT p[] = { { 20000, -28000 }, { 100, -100 } }; // 200 mm, 280 mm; 1 mm
+        LPtoDP(hdc, p, 2);
+        EXPECT_EQ(p[0].x, int(std::lround(200 / 25.4 * dpi))) << dpi;
+        EXPECT_EQ(p[0].y, int(std::lround(280 / 25.4 * dpi))) << dpi;
+        EXPECT_EQ(p[1].x, int(std::lround(dpi / 25.4))) << dpi;
+        // What the device reports stays in whole millimetres.
+        EXPECT_EQ(GetDeviceCaps(hdc, HORZSIZE), int(std::lround(GetDeviceCaps(hdc, HORZRES) * 25.4 / dpi)));
+        DeleteDC(hdc);
+    }
+    // A paint device without a given size in millimetres gets the same exact scale.
+    QImage page(2400, 10, QImage::Format_RGB32);
+    mfc_internal::DeviceMetrics m;
+    m.pixelsPerInchX = m.pixelsPerInchY = 300;
+    HDC hdc = mfc_internal::createPaintDeviceDC(&page, m);
+    ASSERT_TRUE(hdc);
+    SetMapMode(hdc, MM_HIMETRIC);
+    POINT p { 20000, 0 };
+    LPtoDP(hdc, &p, 1);
+    EXPECT_EQ(p.x, 2362); // 2400 pixels are 203.2 mm: whole millimetres would give 2365
+    DeleteDC(hdc);
 }
 
 TEST(Regions, CombineQueryAndRoundTripThroughRegionData)
