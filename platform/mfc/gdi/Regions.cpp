@@ -6,6 +6,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace gdi;
 
@@ -24,6 +25,18 @@ QRect spanRect(int l, int t, int r, int b)
     // Right and bottom edges are outside; the corners may come in any order.
     int x0 = std::min(l, r), x1 = std::max(l, r), y0 = std::min(t, b), y1 = std::max(t, b);
     return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// The union of many regions, joined in pairs: adding rectangles one by one to a growing
+// region costs the square of their number (regions of picture masks have thousands).
+QRegion unite(std::vector<QRegion> parts)
+{
+    if (parts.empty())
+        return QRegion();
+    for (size_t step = 1; step < parts.size(); step *= 2)
+        for (size_t i = 0; i + step < parts.size(); i += 2 * step)
+            parts[i] |= parts[i + step];
+    return parts.front();
 }
 
 HRGN makeRegion(const QRegion& r)
@@ -141,7 +154,8 @@ HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data)
         t = QTransform(xform->eM11, xform->eM12, xform->eM21, xform->eM22, xform->eDx, xform->eDy);
         identity = t.isIdentity();
     }
-    QRegion out;
+    std::vector<QRegion> parts;
+    parts.reserve(h.nCount);
     for (DWORD i = 0; i < h.nCount; ++i) {
         RECT r;
         std::memcpy(&r, rects + i * sizeof(RECT), sizeof(RECT));
@@ -149,13 +163,13 @@ HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data)
         if (q.isEmpty())
             continue;
         if (identity)
-            out |= q;
+            parts.emplace_back(q);
         else if (!t.isRotating())
-            out |= t.mapRect(QRectF(q)).toRect();
+            parts.emplace_back(t.mapRect(QRectF(q)).toRect());
         else
-            out |= QRegion(t.map(QPolygonF(QRectF(q))).toPolygon());
+            parts.emplace_back(t.map(QPolygonF(QRectF(q))).toPolygon());
     }
-    return makeRegion(out);
+    return makeRegion(unite(std::move(parts)));
 }
 
 DWORD GetRegionData(HRGN rgn, DWORD size, LPRGNDATA out)
