@@ -148,12 +148,28 @@ TEST(Text, BackgroundIsFilledOnlyWhenOpaque)
 
 TEST(Text, EscapementTurnsTextCounterClockwise)
 {
-    TextCanvas canvas(60, 100, "Arial", -16, 900);
-    TextOut(canvas.dc(), 10, 90, "Hello", 5);
-    QRect ink = canvas.inkBox();
-    EXPECT_GT(ink.height(), ink.width()) << canvas.art();
-    EXPECT_LE(ink.bottom(), 90); // reads upwards from the reference point
-    EXPECT_GE(ink.left(), 10); // the glyph tops lean right of it (top-left reference, turned)
+    // The same turn on the device whichever way the mapping runs y.
+    gdi_test::useTestScreen();
+    struct Case {
+        int mapMode, height, x, y;
+    };
+    for (const Case& c : { Case { MM_TEXT, -16, 10, 90 }, Case { MM_HIMETRIC, -500, 313, -2813 } }) {
+        Canvas canvas(60, 100);
+        SetMapMode(canvas.dc(), c.mapMode);
+        HFONT font = makeFont(c.height, "Arial", FW_NORMAL, 900);
+        HGDIOBJ old = SelectObject(canvas.dc(), font);
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        TextOut(canvas.dc(), c.x, c.y, "Hello", 5);
+        QRect ink = canvas.inkBox();
+        EXPECT_GT(ink.height(), ink.width()) << c.mapMode << canvas.art();
+        EXPECT_LE(ink.bottom(), 90) << c.mapMode; // reads upwards from the reference point
+        EXPECT_GE(ink.left(), 10)
+            << c.mapMode; // the glyph tops lean right of it (top-left reference, turned)
+        EXPECT_GT(ink.height(), 30) << c.mapMode;
+        SelectObject(canvas.dc(), old);
+        DeleteObject(font);
+    }
+    mfc_internal::resetScreenMetrics();
 }
 
 TEST(DrawText, WrapsAtWordsAndCentresEachLine)
