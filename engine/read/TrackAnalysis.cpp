@@ -74,20 +74,21 @@ long CdrDriverRead::findIndex(int track, int index, long start, long end)
     return 0;
 }
 
-int CdrDriverRead::analyzeTrackSearch(TrackData::Mode, int trackNr, long start, long end, MsfTime* indexPositions,
-    int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
+int CdrDriverRead::analyzeTrackSearch(TrackData::Mode, int trackNr, long start, long end,
+    MsfTime* indexPositions, int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
 {
     static const char* const where = "CdrDriverRead::analyzeTrackSearch";
     isrcCode[0] = 0;
     *ctl = 0;
     *indexCount = 0;
 
+    // findIndex gives the last block before an index; the index begins one block later.
     if (pregap) {
         const long c = findIndex(trackNr + 1, 0, start, end - 1);
         if (c >= end)
             *pregap = 0;
         else if (c > 0)
-            *pregap = end - c;
+            *pregap = end - (c + 1);
         else
             *pregap = 0;
     }
@@ -98,9 +99,9 @@ int CdrDriverRead::analyzeTrackSearch(TrackData::Mode, int trackNr, long start, 
         b = findIndex(trackNr, n, b, end - 1);
         if (b <= 0)
             break;
-        logMessage(logINFO, where, "Found index %d at %s", n, MsfTime(int32_t(b)).text().c_str());
-        if (*indexCount < TrackReadInfo::kMaxIndexCount && b > start)
-            indexPositions[(*indexCount)++] = MsfTime(int32_t(b - start));
+        logMessage(logINFO, where, "Found index %d at %s", n, MsfTime(int32_t(b + 1)).text().c_str());
+        if (*indexCount < TrackReadInfo::kMaxIndexCount && b + 1 > start)
+            indexPositions[(*indexCount)++] = MsfTime(int32_t(b + 1 - start));
         ++n;
     } while (b < end);
 
@@ -114,8 +115,8 @@ int CdrDriverRead::analyzeTrackSearch(TrackData::Mode, int trackNr, long start, 
     return 0;
 }
 
-int CdrDriverRead::analyzeTrackScan(TrackData::Mode, int trackNr, long start, long end, MsfTime* indexPositions,
-    int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
+int CdrDriverRead::analyzeTrackScan(TrackData::Mode, int trackNr, long start, long end,
+    MsfTime* indexPositions, int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
 {
     static const char* const where = "CdrDriverRead::analyzeTrackScan";
     isrcCode[0] = 0;
@@ -160,7 +161,8 @@ int CdrDriverRead::analyzeTrackScan(TrackData::Mode, int trackNr, long start, lo
                     }
                     if (r->indexNumber() == currentIndex + 1) {
                         currentIndex = r->indexNumber();
-                        logMessage(logINFO, where, "Found index %d at: %s", currentIndex, time.text().c_str());
+                        logMessage(
+                            logINFO, where, "Found index %d at: %s", currentIndex, time.text().c_str());
                         if (*indexCount < TrackReadInfo::kMaxIndexCount)
                             indexPositions[(*indexCount)++] = time;
                     }
@@ -211,8 +213,10 @@ int CdrDriverRead::analyzeDataTrack(TrackData::Mode mode, int trackNr, long star
     *unreadable = remaining - got;
     if (*unreadable > 300)
         logMessage(logWARN, where,
-            "The pre-gap of the following track appears to have length %s. This value is probably bogus and may be "
-            "caused by unexpected behavior of the drive. Try to verify with other tools how much data can be read "
+            "The pre-gap of the following track appears to have length %s. This value is probably bogus and "
+            "may be "
+            "caused by unexpected behavior of the drive. Try to verify with other tools how much data can be "
+            "read "
             "from the current track and compare it to the value stored in the toc-file. Usually, the pre-gap "
             "should have length 00:02:00.",
             MsfTime(int32_t(*unreadable)).text().c_str());

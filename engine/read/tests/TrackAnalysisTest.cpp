@@ -65,14 +65,17 @@ TEST(AnalyzeTrackSearch, IndexMarksPreGapAndControl)
     FakeDiscDriver d(disc);
     LogCapture log;
     Analysis a;
-    ASSERT_EQ(d.analyzeTrackSearch(TrackData::AUDIO, 1, 0, 5000, a.positions, &a.count, &a.pregap, a.isrc, &a.ctl), 0);
+    ASSERT_EQ(
+        d.analyzeTrackSearch(TrackData::AUDIO, 1, 0, 5000, a.positions, &a.count, &a.pregap, a.isrc, &a.ctl),
+        0);
+    // Where the indexes and the pre-gap begin, as the sub-channel scan finds them too.
     ASSERT_EQ(a.count, 2);
-    EXPECT_EQ(a.positions[0].blocks(), 999);
-    EXPECT_EQ(a.positions[1].blocks(), 1199);
-    EXPECT_EQ(a.pregap, 5000 - 4849);
+    EXPECT_EQ(a.positions[0].blocks(), 1000);
+    EXPECT_EQ(a.positions[1].blocks(), 1200);
+    EXPECT_EQ(a.pregap, 150);
     EXPECT_EQ(a.ctl, 0x80 | 0x3);
     EXPECT_STREQ(a.isrc, "");
-    EXPECT_TRUE(log.contains("Found index 2 at 00:13:24", logINFO)) << log.dump();
+    EXPECT_TRUE(log.contains("Found index 2 at 00:13:25", logINFO)) << log.dump();
 
     // Without a following pre-gap the search finds none; an index 2 three blocks before the
     // end of the track is still found.
@@ -82,10 +85,12 @@ TEST(AnalyzeTrackSearch, IndexMarksPreGapAndControl)
     tail.leadOut = 9000;
     FakeDiscDriver t(tail);
     Analysis b;
-    ASSERT_EQ(t.analyzeTrackSearch(TrackData::AUDIO, 1, 0, 5000, b.positions, &b.count, &b.pregap, b.isrc, &b.ctl), 0);
+    ASSERT_EQ(
+        t.analyzeTrackSearch(TrackData::AUDIO, 1, 0, 5000, b.positions, &b.count, &b.pregap, b.isrc, &b.ctl),
+        0);
     EXPECT_EQ(b.pregap, 0);
     ASSERT_EQ(b.count, 1);
-    EXPECT_EQ(b.positions[0].blocks(), 4996);
+    EXPECT_EQ(b.positions[0].blocks(), 4997);
 }
 
 TEST(AnalyzeTrackScan, IndexesInOrderPreGapIsrcAndEarlyReturn)
@@ -98,7 +103,9 @@ TEST(AnalyzeTrackScan, IndexesInOrderPreGapIsrcAndEarlyReturn)
     FakeDiscDriver d(disc);
     LogCapture log;
     Analysis a;
-    ASSERT_EQ(d.analyzeTrackScan(TrackData::AUDIO, 1, 0, 5000, a.positions, &a.count, &a.pregap, a.isrc, &a.ctl), 0);
+    ASSERT_EQ(
+        d.analyzeTrackScan(TrackData::AUDIO, 1, 0, 5000, a.positions, &a.count, &a.pregap, a.isrc, &a.ctl),
+        0);
     ASSERT_EQ(a.count, 2);
     EXPECT_EQ(a.positions[0].blocks(), 1000);
     EXPECT_EQ(a.positions[1].blocks(), 1200);
@@ -125,19 +132,21 @@ TEST(AnalyzeTrackScan, AnIndexThatSkipsANumberStopsTheMarks)
     FakeDiscDriver d(disc);
     LogCapture log;
     Analysis a;
-    ASSERT_EQ(d.analyzeTrackScan(TrackData::AUDIO, 1, 0, 1000, a.positions, &a.count, nullptr, a.isrc, &a.ctl), 0);
+    ASSERT_EQ(
+        d.analyzeTrackScan(TrackData::AUDIO, 1, 0, 1000, a.positions, &a.count, nullptr, a.isrc, &a.ctl), 0);
     ASSERT_EQ(a.count, 1); // index 2 only: index 4 follows index 2
     EXPECT_EQ(a.positions[0].blocks(), 100);
 
     d.failSubChannels = true;
-    EXPECT_EQ(d.analyzeTrackScan(TrackData::AUDIO, 1, 0, 1000, a.positions, &a.count, nullptr, a.isrc, &a.ctl), 1);
+    EXPECT_EQ(
+        d.analyzeTrackScan(TrackData::AUDIO, 1, 0, 1000, a.positions, &a.count, nullptr, a.isrc, &a.ctl), 1);
 }
 
 TEST(ReadCatalogScan, TheMedianOfTheReadableCatalogs)
 {
     FakeDisc disc = twoAudioTracks();
-    const char* values[] = { "0000000000009", "5555555555555", "5555555555555", "0000000000001", "5555555555555",
-        "5555555555555", "5555555555555" };
+    const char* values[] = { "0000000000009", "5555555555555", "5555555555555", "0000000000001",
+        "5555555555555", "5555555555555", "5555555555555" };
     for (int i = 0; i < 7; ++i)
         disc.catalogAt[100 + 100 * i] = values[i];
     disc.catalogAt[50] = "9999999999999"; // fails its CRC
