@@ -274,8 +274,32 @@ public:
     int paranoiaMode() const { return paranoiaMode_; }
     // Read speed in x for the next speed selection; below 1 the drive's maximum.
     void setReadSpeed(int factor) { readSpeed_ = factor < 1 ? 0 : factor; }
+    // The read speed setting; 0 the drive's maximum.
+    int readSpeedSetting() const { return readSpeed_; }
+    // The device's largest transfer in bytes.
+    int maxTransferLength() const { return maxTransferLength_; }
 
 protected:
+    // Shared by the vendor readers (VendorRead.cpp).
+    // READ(10) of data blocks as 2340-byte sectors (header, sub-header, data): the blocks of
+    // the wanted mode delivered into `buffer` (null: only checked), -1 after a read error,
+    // -2 for an unreadable block. `illegalModeAscs` lists the ASCs of ILLEGAL REQUEST that
+    // shorten the request by one block; `logStop` logs a block of another mode.
+    long readTrackData2340(const char* where, TrackData::Mode mode, long lba, long count, unsigned char* buffer,
+        const unsigned char* illegalModeAscs, int ascCount, bool logStop);
+    // READ TOC format 2 asked with the vendor bits (byte 9 = 0x80); `withMsf` also takes the
+    // descriptors' minute, second and frame. Length fields are clamped to what was received.
+    CdRawTocEntry* readRawTocVendor(const char* where, int session, int* count, bool withMsf);
+    // READ SUB-CHANNEL catalog number into the toc: 1 stored, 0 none or refused.
+    int readCatalogSubChannel(const char* where, Toc* toc);
+    // READ SUB-CHANNEL ISRC of a track: 0 read (isrc holds 12 characters or is untouched
+    // when the drive has none), 1 failed (logged at logWARN).
+    int readIsrcSubChannel(const char* where, int trackNr, char* isrc);
+    // The per-track ISRC pass before audio is read (progress, "Track %d...", ISRCs);
+    // with `searchIndexes` also each track's index marks and the next track's pre-gap.
+    int analyzeAudioTracks(ReadProgressRange* range, int firstTrack, int lastTrack, TrackReadInfo* infos,
+        bool searchIndexes, const char* where);
+
     // Toc, modes and file names of the tracks of a session, shared by readDiskToc and readDisk;
     // null after a logged failure.
     TrackReadInfo* prepareTrackInfos(int session, const char* fileName, bool perTrackNames, const char* where,

@@ -3,8 +3,14 @@
 #include "engine/core/Log.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/DriverTable.h"
+#include "engine/drivers/CDD2600.h"
 #include "engine/drivers/GenericMMC.h"
 #include "engine/drivers/GenericMMCraw.h"
+#include "engine/drivers/PlextorReader.h"
+#include "engine/drivers/PlextorReaderScan.h"
+#include "engine/drivers/RicohMP6200.h"
+#include "engine/drivers/TaiyoYuden.h"
+#include "engine/drivers/ToshibaReader.h"
 
 #include <cstring>
 
@@ -27,17 +33,17 @@ struct DriverClass {
 
 // One row per name of driverNames(), in that order.
 DriverClass g_classes[] = {
-    { "cdd2600", nullptr, nullptr }, // CDD2600
+    { "cdd2600", construct<CDD2600>, nullptr },
     { "generic-mmc", construct<GenericMMC>, nullptr },
     { "generic-mmc-raw", construct<GenericMMCraw>, nullptr },
-    { "plextor", nullptr, nullptr }, // PlextorReader
-    { "plextor-scan", nullptr, nullptr }, // PlextorReaderScan
-    { "ricoh-mp6200", nullptr, nullptr }, // RicohMP6200
+    { "plextor", construct<PlextorReader>, nullptr },
+    { "plextor-scan", construct<PlextorReaderScan>, nullptr },
+    { "ricoh-mp6200", construct<RicohMP6200>, nullptr },
     { "sony-cdu920", nullptr, nullptr }, // SonyCDU920
     { "sony-cdu948", nullptr, nullptr }, // SonyCDU948
-    { "taiyo-yuden", nullptr, nullptr }, // TaiyoYuden
+    { "taiyo-yuden", construct<TaiyoYuden>, nullptr },
     { "teac-cdr55", nullptr, nullptr }, // TeacCdr55
-    { "toshiba", nullptr, nullptr }, // ToshibaReader
+    { "toshiba", construct<ToshibaReader>, nullptr },
     { "yamaha-cdr10x", nullptr, nullptr }, // YamahaCDR10x
 };
 
