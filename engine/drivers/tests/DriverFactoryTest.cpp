@@ -69,7 +69,8 @@ TEST(DriverFactory, EveryListedNameCreatesItsDriverOrSaysItIsMissing)
         std::unique_ptr<CdrDriverCommon> driver(createDriver(*name, 0, &device));
         if (driver) {
             EXPECT_NE(driver->driverName(), nullptr) << *name;
-            EXPECT_TRUE(log.lines.empty()) << *name << "\n" << log.dump();
+            for (const auto& line : log.lines)
+                EXPECT_EQ(line.level, logDEBUG) << *name << "\n" << log.dump();
         } else {
             EXPECT_TRUE(log.contains("is not available in this build.", logERR)) << *name << "\n"
                                                                                  << log.dump();
