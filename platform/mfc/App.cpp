@@ -1044,9 +1044,10 @@ void answer(int client)
     std::string title = tab == std::string::npos ? "" : req.substr(tab + 1);
     HWND h = findLocalTopLevel("", title, false);
     const char* reply = h ? "YES\n" : "NO\n";
+    // Answer first: the asking program should not wait on our window manager.
+    send(client, reply, strlen(reply), MSG_NOSIGNAL);
     if (h && verb == "RAISE")
         SetForegroundWindow(h);
-    send(client, reply, strlen(reply), MSG_NOSIGNAL);
 }
 
 int connectTo(const std::string& path)
@@ -1065,7 +1066,8 @@ int connectTo(const std::string& path)
         close(fd);
         return -1;
     }
-    timeval tv { 1, 0 };
+    // A busy program answers from its event loop; give it a few seconds.
+    timeval tv { 5, 0 };
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     return fd;

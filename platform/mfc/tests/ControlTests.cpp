@@ -377,18 +377,21 @@ TEST(FindWindow, FindsAndRaisesAnotherProgramsWindowByExactTitle)
     std::string demo = std::string(SUITE_BINARY_DIR) + "/platform/mfc/mfc_demo";
     if (access(demo.c_str(), X_OK) != 0)
         GTEST_SKIP() << "the demo program is not built";
+    // Other test programs running beside this one show "Test dialog" too.
+    std::string title = "Test dialog " + std::to_string(getpid());
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        setenv("MFC_DEMO_TITLE", title.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execl(demo.c_str(), demo.c_str(), (char*)nullptr);
         _exit(127);
     }
     HWND found = nullptr;
-    pumpUntil([&] { return (found = FindWindow(nullptr, "Test dialog")) != nullptr; }, 20000);
+    pumpUntil([&] { return (found = FindWindow(nullptr, title.c_str())) != nullptr; }, 90000);
     EXPECT_NE(found, nullptr);
-    EXPECT_EQ(FindWindow(nullptr, "Test dialo"), nullptr);
+    EXPECT_EQ(FindWindow(nullptr, title.substr(0, title.size() - 1).c_str()), nullptr);
     if (found) {
         EXPECT_TRUE(SetForegroundWindow(found));
     }

@@ -142,10 +142,11 @@ TEST(ChildProcess, DetachedChildrenRunOnAndAreReaped)
 {
     testing_support::TempDir dir;
     std::string marker = dir.file("marker");
-    ASSERT_TRUE(StartDetachedChild({ "/bin/sh", "-c", "echo ran > \"$0\"", marker }));
+    // The failed start comes first: every start also reaps children that have ended.
     std::string error;
     EXPECT_FALSE(StartDetachedChild({ "outside-test-no-such-program" }, &error));
     EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(StartDetachedChild({ "/bin/sh", "-c", "echo ran > \"$0\"", marker }));
     EXPECT_EQ(WaitForDetachedChildren(), 1);
     EXPECT_EQ(testing_support::TempDir::read(marker), "ran\n");
 }

@@ -34,6 +34,9 @@ public:
         m_list.InsertItem(1, "2");
         m_list.SetItemText(1, 1, "holiday.mpg");
         SendDlgItemMessage(IDC_PROGRESS, PBM_SETPOS, 40);
+        // Tests that look for this window give it a title no other test window has.
+        if (const char* title = getenv("MFC_DEMO_TITLE"))
+            SetWindowText(title);
         CenterWindow();
         return TRUE;
     }
