@@ -1,12 +1,45 @@
 #include "platform/aspi/sim/SimDrive.h"
 
+#include "platform/aspi/sim/Mmc.h"
+
+#include <filesystem>
+
 namespace aspi::sim {
 
-std::shared_ptr<Target> openDrive(const std::string&, const std::vector<std::pair<std::string, std::string>>&,
-    std::string& error)
+bool createImage(const std::string& path, const std::string& media, std::string& error)
 {
-    error = "simulated drives are not built yet";
-    return nullptr;
+    Disc disc;
+    if (!blankDisc(media, disc)) {
+        error = "unknown media '" + media + "' (cdr, cdr74 or cdrw)";
+        return false;
+    }
+    return ImageFile::create(path, disc, error) != nullptr;
+}
+
+std::shared_ptr<SimDevice> makeDrive(const std::string& path, const DriveOptions& options, const std::string& media,
+    std::shared_ptr<Clock> clock, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !createImage(path, media.empty() ? "cdr" : media, error))
+        return nullptr;
+    auto image = ImageFile::open(path, error);
+    if (!image)
+        return nullptr;
+    return std::make_shared<SimDevice>(std::move(image), std::make_unique<Mmc>(options), options, std::move(clock));
+}
+
+std::shared_ptr<Target> openDrive(const std::string& path,
+    const std::vector<std::pair<std::string, std::string>>& options, std::string& error)
+{
+    DriveOptions o;
+    std::string media;
+    for (const auto& [key, value] : options) {
+        if (!o.set(key, value, error))
+            return nullptr;
+        if (key == "media")
+            media = value;
+    }
+    return makeDrive(path, o, media, nullptr, error);
 }
 
 } // namespace aspi::sim

@@ -1,6 +1,14 @@
 #pragma once
-// Simulated drives (placeholder until the simulator lands).
-#include "platform/aspi/AspiTarget.h"
+// Simulated drives: an MMC recorder whose disc lives in an image file.
+//
+// Drive options (CDSUITE_ASPI entries after "sim:<image>", or DriveOptions::set):
+//   media=cdr|cdr74|cdrw    the blank disc made when the image does not exist (cdr)
+//   vendor=, product=, revision=   INQUIRY identity (CDSUITE / SIM CD-RW / 1.00)
+//   speed=N                 write in real time at N x (75 blocks a second each); 0 = at once
+//   max-write-speed=N, max-read-speed=N, buffer=<kB>
+//   burn-proof=0|1, sao=0|1, cd-text=0|1, opc=0|1, raw-modes=1,2,3|none, q-format=bcd|binary
+//   trace=<file>            every command appended to the file
+#include "platform/aspi/sim/SimDevice.h"
 
 #include <memory>
 #include <string>
@@ -9,6 +17,14 @@
 
 namespace aspi::sim {
 
+// A new image with a blank disc of `media` ("cdr", "cdr74", "cdrw"); refuses an existing file.
+bool createImage(const std::string& path, const std::string& media, std::string& error);
+
+// A drive over the image (created blank when it does not exist).
+std::shared_ptr<SimDevice> makeDrive(const std::string& image, const DriveOptions& options,
+    const std::string& media, std::shared_ptr<Clock> clock, std::string& error);
+
+// The same from the text options of the environment setting.
 std::shared_ptr<Target> openDrive(const std::string& image,
     const std::vector<std::pair<std::string, std::string>>& options, std::string& error);
 

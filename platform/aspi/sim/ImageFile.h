@@ -1,0 +1,53 @@
+#pragma once
+// The image file of a simulated disc: a description of the disc (two alternating slots, so
+// that an interrupted update leaves the previous one readable) followed by the blocks,
+// 2352 bytes of main data and 96 bytes of P-W sub-channel each, indexed from the lead-in
+// start of the ATIP. Blocks never written read as zeros. The file is locked while a drive
+// uses it.
+#include "platform/aspi/sim/Disc.h"
+
+#include <memory>
+#include <string>
+
+namespace aspi::sim {
+
+class ImageFile {
+public:
+    static constexpr int kBlock = 2448;
+    static constexpr long long kSlotSize = 256 * 1024;
+    static constexpr long long kDataOffset = 2 * kSlotSize;
+
+    ~ImageFile();
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+
+    // An existing image (null with a reason when it is not one or is in use).
+    static std::unique_ptr<ImageFile> open(const std::string& path, std::string& error);
+    // A new image holding `disc`; refuses to replace an existing file.
+    static std::unique_ptr<ImageFile> create(const std::string& path, const Disc& disc, std::string& error);
+
+    const std::string& path() const { return path_; }
+    const Disc& disc() const { return disc_; }
+    // Stores a new description.
+    bool save(const Disc& disc, std::string& error);
+
+    // Blocks from the ATIP lead-in start to the last possible lead-out + 6750 exist.
+    bool inRange(int lba, int count = 1) const;
+    // 2448 bytes; false for an address outside the disc or a read error.
+    bool read(int lba, uint8_t* block) const;
+    bool write(int lba, int count, const uint8_t* blocks);
+    // Drops every block (a full blank).
+    bool eraseBlocks();
+
+private:
+    ImageFile(std::string path, int fd);
+    bool writeSlot(int slot, const std::string& text, unsigned long long sequence, std::string& error);
+
+    std::string path_;
+    int fd_;
+    Disc disc_;
+    unsigned long long sequence_ = 0;
+    int nextSlot_ = 0;
+};
+
+} // namespace aspi::sim
