@@ -20,16 +20,20 @@ SUITE_VERSION_RESOURCE("\\VarFileInfo\\Translation\0"
 
 namespace {
 
-std::once_flag g_once;
-std::unique_ptr<aspi::Manager> g_manager; // destroyed when the library is unloaded
+// The manager lives from the first call after the library is loaded until the last
+// FreeLibrary of it; the drives (and their image files) are released then.
+std::mutex g_mutex;
+std::unique_ptr<aspi::Manager> g_manager;
 aspi::Manager::Notifier g_notifier = nullptr;
+int g_attached = 0;
 
 aspi::Manager& manager()
 {
-    std::call_once(g_once, [] {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_manager) {
         g_manager = aspi::createManagerFromEnvironment();
         g_manager->setNotifier(g_notifier);
-    });
+    }
     return *g_manager;
 }
 
@@ -39,10 +43,22 @@ aspi::Manager& manager()
 
 ASPI_EXPORT void SuiteModuleAttach(const SuiteModuleImports* imports)
 {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_attached;
     if (imports && imports->size >= sizeof(SuiteModuleImports)) {
         g_notifier = imports->setEvent;
         if (g_manager)
             g_manager->setNotifier(g_notifier);
+    }
+}
+
+ASPI_EXPORT void SuiteModuleDetach()
+{
+    std::unique_ptr<aspi::Manager> last;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_attached > 0 && --g_attached == 0)
+            last = std::move(g_manager);
     }
 }
 

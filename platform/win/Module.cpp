@@ -169,8 +169,11 @@ BOOL FreeLibrary(HMODULE module)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (m->dl)
+    if (m->dl) {
+        if (auto detach = reinterpret_cast<SuiteModuleDetachFn>(dlsym(m->dl, "SuiteModuleDetach")))
+            detach();
         dlclose(m->dl);
+    }
     delete m;
     return TRUE;
 }

@@ -9,8 +9,11 @@
 //
 // When a module is opened, the loader hands it the host's platform calls it may need (the
 // module's counterpart of resolving its imports): a module that exports
-// `SuiteModuleAttach` receives a SuiteModuleImports record. Kernel objects live in the
-// host's handle table, so a module must signal the host's events through these calls.
+// `SuiteModuleAttach` receives a SuiteModuleImports record on every LoadLibrary, and its
+// `SuiteModuleDetach`, if any, is called on every FreeLibrary before the module is closed
+// (the dynamic loader may keep a module in memory, so this is where it lets go of what it
+// holds). Kernel objects live in the host's handle table, so a module must signal the
+// host's events through these calls.
 #include "platform/win/Error.h"
 #include "platform/win/wintypes.h"
 
@@ -25,6 +28,7 @@ struct SuiteModuleImports {
     LRESULT (*sendMessage)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 typedef void (*SuiteModuleAttachFn)(const SuiteModuleImports* imports);
+typedef void (*SuiteModuleDetachFn)();
 }
 
 // Null on failure (GetLastError: ERROR_MOD_NOT_FOUND, or ERROR_BAD_EXE_FORMAT when the

@@ -105,7 +105,7 @@ private:
     void recordingFinished(SimDevice& d);
     void finishRecording(SimDevice& d); // writes the session into the disc description
     void spoilRecording(SimDevice& d);
-    bool rawLayout(SimDevice& d, Session& session, std::vector<Track>& tracks);
+    bool rawLayout(SimDevice& d, Recording& r, Session& session, std::vector<Track>& tracks);
     void drain(SimDevice& d);
 
     // Reading.

@@ -521,9 +521,8 @@ void Mmc::synchronizeCache(SimDevice& d, ScsiCommand&)
     }
 }
 
-bool Mmc::rawLayout(SimDevice& d, Session& session, std::vector<Track>& tracks)
+bool Mmc::rawLayout(SimDevice& d, Recording& r, Session& session, std::vector<Track>& tracks)
 {
-    Recording& r = recording_;
     const Disc& disc = d.image().disc();
     auto lbaOf = [](const Recording::Point& p) { return msfToLba(fromBcd(p.p[0]), fromBcd(p.p[1]), fromBcd(p.p[2])); };
     if (!r.toc.count(0xA0) || !r.toc.count(0xA1) || !r.toc.count(0xA2))
@@ -596,7 +595,7 @@ void Mmc::finishRecording(SimDevice& d)
         s.cdText = r.packs;
     std::vector<Track> tracks;
     if (r.kind == Recording::Raw) {
-        if (!rawLayout(d, s, tracks)) {
+        if (!rawLayout(d, r, s, tracks)) {
             recording_ = r;
             return spoilRecording(d);
         }

@@ -1,9 +1,12 @@
 #include "platform/aspi/wnaspi32.h"
 #include "platform/win/Module.h"
+#include "platform/win/Sync.h"
 #include "platform/win/Version.h"
 #include "testing/TempDir.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -68,6 +71,50 @@ TEST(Module, LoadsTheAspiLibraryByItsFullPathOnly)
     EXPECT_EQ(supportInfo(), DWORD(SS_NO_ADAPTERS << 8)); // the simulated drive could not be made
     EXPECT_TRUE(FreeLibrary(module));
     unsetenv("CDSUITE_ASPI");
+}
+
+TEST(Module, TheLibraryOffersSimulatedDrivesFromTheEnvironment)
+{
+    testing_support::TempDir dir;
+    std::string setting = "sim:" + dir.file("a.simcd") + ",media=cdrw,vendor=TESTCO,sim:" + dir.file("b.simcd");
+    setenv("CDSUITE_ASPI", setting.c_str(), 1);
+    HMODULE module = LoadLibrary((kModules + "/libwnaspi32.so").c_str());
+    ASSERT_NE(module, nullptr);
+    auto supportInfo = reinterpret_cast<GetASPI32SupportInfoFn>(GetProcAddress(module, "GetASPI32SupportInfo"));
+    auto send = reinterpret_cast<SendASPI32CommandFn>(GetProcAddress(module, "SendASPI32Command"));
+    EXPECT_EQ(supportInfo(), DWORD(SS_COMP << 8 | 1)); // the setting is read on first use
+    unsetenv("CDSUITE_ASPI");
+
+    // INQUIRY of the second drive, completed through the host's event.
+    BYTE data[36] = {};
+    SRB_ExecSCSICmd s;
+    std::memset(&s, 0, sizeof s);
+    s.SRB_Cmd = SC_EXEC_SCSI_CMD;
+    s.SRB_Target = 1;
+    s.SRB_Flags = SRB_EVENT_NOTIFY | SRB_DIR_IN;
+    s.SRB_BufLen = 36;
+    s.SRB_BufPointer = data;
+    s.SRB_SenseLen = SENSE_LEN;
+    s.SRB_CDBLen = 6;
+    s.CDBByte[0] = 0x12;
+    s.CDBByte[4] = 36;
+    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    s.SRB_PostProc = event;
+    DWORD status = send(reinterpret_cast<LPSRB>(&s));
+    if (status == SS_PENDING)
+        WaitForSingleObject(event, 10000);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(s.SRB_Status, SS_COMP);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data + 8), 7), "CDSUITE");
+
+    // The first drive took its options; both images were made.
+    s.SRB_Target = 0;
+    ResetEvent(event);
+    send(reinterpret_cast<LPSRB>(&s));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data + 8), 6), "TESTCO");
+    CloseHandle(event);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("b.simcd")));
+    FreeLibrary(module);
 }
 
 TEST(Module, BuiltinModulesAnswerInPlaceOfFiles)

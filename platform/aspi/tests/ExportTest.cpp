@@ -1,0 +1,225 @@
+#include "platform/aspi/sim/CueExport.h"
+#include "platform/aspi/tests/SimSupport.h"
+#include "testing/TempDir.h"
+
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+using namespace simtest;
+using testing_support::TempDir;
+
+namespace {
+
+struct ListedTrack {
+    int number;
+    int lsn;
+    std::string type;
+    std::string copy;
+    bool operator==(const ListedTrack&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const ListedTrack& t)
+{
+    return os << t.number << " " << t.lsn << " " << t.type << " copy " << t.copy;
+}
+
+// The track list that cd-info (libcdio) reads from a CUE/BIN pair.
+std::vector<ListedTrack> cdInfoTracks(const std::string& cue, std::string& all)
+{
+    std::string command = "cd-info --no-header --no-device-info --no-cddb --no-vcd --no-ioctl --no-analyze -c '" + cue + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::vector<ListedTrack> tracks;
+    std::array<char, 512> line;
+    bool inList = false;
+    while (pipe && fgets(line.data(), line.size(), pipe.get())) {
+        all += line.data();
+        std::string l = line.data();
+        if (l.find("CD-ROM Track List") != std::string::npos) {
+            inList = true;
+            continue;
+        }
+        int number, lsn;
+        char msf[16], type[16], green[16], copy[16] = "";
+        if (inList && std::sscanf(l.c_str(), " %d: %15s %d %15s %15s %15s", &number, msf, &lsn, type, green, copy) >= 4)
+            tracks.push_back({ number, lsn, type, number == 170 ? "" : copy });
+    }
+    return tracks;
+}
+
+} // namespace
+
+TEST(Export, CdInfoReadsTheExportedDiscAsRecorded)
+{
+    struct Case {
+        const char* name;
+        TestSession session;
+        std::vector<ListedTrack> expected;
+    };
+    TestSession mixed;
+    TestTrack audio;
+    audio.length = 600;
+    audio.indexes = { 200 };
+    audio.isrc = "DEA123456789";
+    TestTrack data;
+    data.control = 4;
+    data.form = 0x10;
+    data.pregap = 150;
+    data.length = 300;
+    TestTrack copyable;
+    copyable.control = 2;
+    copyable.pregap = 150;
+    copyable.length = 450;
+    mixed.tracks = { audio, data, copyable };
+    mixed.mcn = "4006381333931";
+
+    TestSession xa; // the layout of a Video CD: an XA data track and MPEG tracks
+    TestTrack iso;
+    iso.control = 4;
+    iso.form = 0x20;
+    iso.length = 450;
+    TestTrack mpeg = iso;
+    mpeg.pregap = 150;
+    mpeg.length = 900;
+    xa.tracks = { iso, mpeg, mpeg };
+    xa.sessionFormat = 0x20;
+
+    const Case cases[] = {
+        { "audio, data and a copyable audio track", mixed,
+            { { 1, 0, "audio", "no" }, { 2, 750, "data", "no" }, { 3, 1200, "audio", "yes" }, { 170, 1650, "leadout", "" } } },
+        { "Video CD layout", xa,
+            { { 1, 0, "XA", "no" }, { 2, 600, "XA", "no" }, { 3, 1650, "XA", "no" }, { 170, 2550, "leadout", "" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string error;
+        auto drive = makeDrive(dir.file("disc.simcd"), {}, "cdr", std::make_shared<ManualClock>(), error);
+        ASSERT_TRUE(drive) << error;
+        ASSERT_EQ(recordSession(*drive, c.session).sk(), "GOOD");
+        drive.reset();
+        auto image = ImageFile::open(dir.file("disc.simcd"), error);
+        ASSERT_TRUE(image) << error;
+        ASSERT_TRUE(exportCueBin(*image, dir.file("disc.cue"), dir.file("disc.bin"), error)) << error;
+
+        std::string output;
+        EXPECT_EQ(cdInfoTracks(dir.file("disc.cue"), output), c.expected) << output;
+        if (!c.session.mcn.empty()) {
+            EXPECT_NE(output.find("Media Catalog Number (MCN): " + c.session.mcn), std::string::npos) << output;
+        }
+        // The BIN holds the recorded sectors themselves.
+        std::string bin = TempDir::read(dir.file("disc.bin"));
+        uint8_t block[ImageFile::kBlock];
+        ASSERT_TRUE(image->read(10, block));
+        EXPECT_EQ(bin.compare(10 * 2352, 2352, std::string(reinterpret_cast<char*>(block), 2352)), 0);
+    }
+}
+
+TEST(Export, BlankDiscExportsNothing)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(createImage(dir.file("blank.simcd"), "cdrw", error));
+    auto image = ImageFile::open(dir.file("blank.simcd"), error);
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(exportCueBin(*image, dir.file("x.cue"), dir.file("x.bin"), error));
+    EXPECT_EQ(error, "the disc holds no recorded track");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.cue")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.bin.part")));
+}
+
+TEST(ImageFiles, BadFilesAreRefusedWithAReasonAndLeftAlone)
+{
+    TempDir dir;
+    std::string error;
+    std::string text = dir.write("notes.simcd", "shopping list\n");
+    EXPECT_EQ(ImageFile::open(text, error), nullptr);
+    EXPECT_NE(error.find("is not a simulated disc image"), std::string::npos) << error;
+    EXPECT_EQ(TempDir::read(text), "shopping list\n");
+
+    // A drive is not made over it either, and the file survives.
+    EXPECT_EQ(makeDrive(text, {}, "cdr", nullptr, error), nullptr);
+    EXPECT_EQ(TempDir::read(text), "shopping list\n");
+
+    // A damaged description names the line.
+    ASSERT_TRUE(createImage(dir.file("ok.simcd"), "cdr", error));
+    {
+        auto image = ImageFile::open(dir.file("ok.simcd"), error);
+        Disc disc = image->disc();
+        Track t;
+        t.start = 100;
+        t.end = 50; // ends before it starts
+        disc.sessions.push_back(Session { 1, disc.atip.leadInStart, 200, 6750, 0, true, "", {} });
+        disc.tracks.push_back(t);
+        ASSERT_TRUE(image->save(disc, error)); // the writer does not judge
+    }
+    EXPECT_EQ(ImageFile::open(dir.file("ok.simcd"), error), nullptr);
+    EXPECT_NE(error.find("damaged disc description"), std::string::npos) << error;
+
+    // One drive at a time per image.
+    ASSERT_TRUE(createImage(dir.file("busy.simcd"), "cdr", error));
+    auto first = ImageFile::open(dir.file("busy.simcd"), error);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ImageFile::open(dir.file("busy.simcd"), error), nullptr);
+    EXPECT_NE(error.find("in use"), std::string::npos);
+    EXPECT_FALSE(createImage(dir.file("busy.simcd"), "cdr", error)); // never replaced
+
+    DriveOptions o;
+    EXPECT_FALSE(o.set("colour", "blue", error));
+    EXPECT_FALSE(o.set("speed", "fast", error));
+    EXPECT_FALSE(o.set("vendor", "MUCH TOO LONG", error));
+}
+
+TEST(ImageFiles, AnInterruptedUpdateLeavesThePreviousDescription)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(createImage(dir.file("d.simcd"), "cdrw", error));
+    std::string before;
+    {
+        auto image = ImageFile::open(dir.file("d.simcd"), error);
+        Disc disc = image->disc();
+        disc.closed = true;
+        before = disc.serialize();
+        ASSERT_TRUE(image->save(disc, error)); // goes to the second slot
+    }
+    // Scribble over the slot the next update would use (the first): still readable.
+    {
+        FILE* f = std::fopen(dir.file("d.simcd").c_str(), "r+b");
+        ASSERT_TRUE(f);
+        std::fputs("garbage garbage", f);
+        std::fclose(f);
+    }
+    auto image = ImageFile::open(dir.file("d.simcd"), error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->disc().serialize(), before);
+}
+
+TEST(Codec, XaSectorsMatchTheImager)
+{
+    // Form 1 and form 2 sectors written by vcdxbuild (engine/encode/tests/fixtures).
+    std::string sectors = TempDir::read(testing_support::sourcePath("engine/encode/tests/fixtures/vcd-sectors.bin"));
+    ASSERT_EQ(sectors.size() % 2352, 0u);
+    ASSERT_GE(sectors.size(), 2352u * 5);
+    int forms[2] = { 0, 0 };
+    for (size_t n = 0; n < sectors.size() / 2352; ++n) {
+        const uint8_t* original = reinterpret_cast<const uint8_t*>(sectors.data()) + n * 2352;
+        ASSERT_EQ(original[15], 2);
+        int lba = msfToLba(fromBcd(original[12]), fromBcd(original[13]), fromBcd(original[14]));
+        std::vector<uint8_t> made(original, original + 2352);
+        bool form2 = original[18] & 0x20;
+        ++forms[form2];
+        std::memset(made.data(), 0, 16);
+        std::memset(made.data() + (form2 ? 2348 : 2072), 0, form2 ? 4 : 280);
+        completeMode2Xa(made.data(), lba);
+        SCOPED_TRACE(testing::Message() << "sector " << n << (form2 ? " form 2" : " form 1"));
+        if (form2 && original[2348] == 0 && original[2349] == 0 && original[2350] == 0 && original[2351] == 0)
+            std::memset(made.data() + 2348, 0, 4); // the imager may leave a form-2 EDC out
+        EXPECT_EQ(made, std::vector<uint8_t>(original, original + 2352));
+        EXPECT_TRUE(edcValid(original));
+    }
+    EXPECT_GT(forms[0], 0);
+    EXPECT_GT(forms[1], 0);
+}
