@@ -147,7 +147,7 @@ void Mmc::readTrackInformation(SimDevice& d, ScsiCommand& c)
         out[3] = uint8_t(disc.sessions.size() + 1);
         out[5] = page5_[3] & 0x0F;
         out[6] = 0x40 | ((page5_[4] & 0x0F) == 8 ? 1 : (page5_[4] & 0x0F) >= 10 ? 2 : 0x0F);
-        out[7] = 0x01; // next writable address valid
+        out[7] = start < disc.atip.lastLeadOut ? 0x01 : 0x00; // NWA_V: only while blocks are free
         put32(out.data() + 8, static_cast<uint32_t>(start));
         put32(out.data() + 12, static_cast<uint32_t>(start));
         put32(out.data() + 16, static_cast<uint32_t>(std::max(0, disc.atip.lastLeadOut - start)));
