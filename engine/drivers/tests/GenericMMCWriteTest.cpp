@@ -1,7 +1,9 @@
 // GenericMMC session-at-once writing on a simulated recorder: the command sequence, the disc
 // the drive records, the cue sheet variants, page 5, power calibration, busy drives and the
 // waits' limits, appendable discs.
+#include "engine/core/CdrEngine.h"
 #include "engine/core/CdrJob.h"
+#include "engine/drivers/GenericMMCraw.h"
 #include "engine/drivers/tests/GenericMMCSim.h"
 #include "engine/encode/CdTextEncoder.h"
 #include "platform/aspi/sim/Codec.h"
@@ -524,4 +526,41 @@ TEST(GenericMMCWrite, AppendableDiscs)
     LogCapture log;
     EXPECT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 1);
     EXPECT_TRUE(log.contains("Inserted medium is not appendable.", logERR)) << log.dump();
+}
+
+TEST(GenericMMCWrite, TheEnginesDiscWriterRecordsThroughBothDrivers)
+{
+    // The engine's own pipeline (reader thread, ring buffer, writer) in front of the drivers.
+    for (bool raw : { false, true }) {
+        SCOPED_TRACE(raw ? "generic-mmc-raw" : "generic-mmc");
+        SimRecorder sim;
+        Image image(sim.folder(), true);
+        cdrEngine engine(nullptr, nullptr, 0, 2);
+        std::unique_ptr<GenericMMC> driver;
+        if (raw)
+            driver = std::make_unique<GenericMMCraw>(&sim.device(), 0);
+        else
+            driver = std::make_unique<GenericMMC>(&sim.device(), OPT_MMC_CD_TEXT);
+        driver->setSimulate(false);
+        LogCapture log;
+        ASSERT_EQ(engine.writeDiskAtOnce(image.toc.get(), driver.get(), 10, 0, 0, 0), 0) << log.dump();
+
+        const aspi::sim::Disc disc = sim.drive().disc();
+        ASSERT_EQ(disc.sessions.size(), 1u);
+        ASSERT_EQ(disc.tracks.size(), 2u);
+        EXPECT_EQ(disc.tracks[1].pregap, 300);
+        EXPECT_EQ(disc.tracks[1].start, 450);
+        EXPECT_EQ(disc.sessions[0].leadOut, 750);
+        EXPECT_FALSE(disc.sessions[0].cdText.empty());
+        const std::string audio = testing_support::TempDir::read(image.audioFile);
+        const auto samples = sim.block(450 + 7);
+        for (int i = 0; i < 2352; ++i)
+            ASSERT_EQ(samples[size_t(i)], uint8_t(audio[size_t(7 * 2352 + (i ^ 1))])) << i;
+        if (!raw) {
+            const std::string data = testing_support::TempDir::read(image.dataFile);
+            const auto sector = sim.block(42);
+            for (int i = 0; i < 2048; ++i)
+                ASSERT_EQ(sector[size_t(16 + i)], uint8_t(data[size_t(42 * 2048 + i)])) << i;
+        }
+    }
 }
