@@ -11,6 +11,9 @@
 #include "engine/drivers/RicohMP6200.h"
 #include "engine/drivers/TaiyoYuden.h"
 #include "engine/drivers/ToshibaReader.h"
+#include "engine/drivers/vendor/SonyCDU920.h"
+#include "engine/drivers/vendor/TeacCdr55.h"
+#include "engine/drivers/vendor/YamahaCDR10x.h"
 
 #include <cstring>
 
@@ -39,12 +42,12 @@ DriverClass g_classes[] = {
     { "plextor", construct<PlextorReader>, nullptr },
     { "plextor-scan", construct<PlextorReaderScan>, nullptr },
     { "ricoh-mp6200", construct<RicohMP6200>, nullptr },
-    { "sony-cdu920", nullptr, nullptr }, // SonyCDU920
-    { "sony-cdu948", nullptr, nullptr }, // SonyCDU948
+    { "sony-cdu920", construct<SonyCDU920>, nullptr },
+    { "sony-cdu948", construct<SonyCDU948>, nullptr },
     { "taiyo-yuden", construct<TaiyoYuden>, nullptr },
-    { "teac-cdr55", nullptr, nullptr }, // TeacCdr55
+    { "teac-cdr55", construct<TeacCdr55>, nullptr },
     { "toshiba", construct<ToshibaReader>, nullptr },
-    { "yamaha-cdr10x", nullptr, nullptr }, // YamahaCDR10x
+    { "yamaha-cdr10x", construct<YamahaCDR10x>, nullptr },
 };
 
 DriverClass* findClass(const char* name)
