@@ -126,6 +126,9 @@ int TeacCdr55::setWriteDensity(TrackData::Mode mode)
         logMessage(logERR, "TeacCdr55::setWriteDensity", "Cannot set density/block size.");
         return 1;
     }
+    // The mode pages go out with this block descriptor: keep it in step, so that they do not
+    // put the drive back to the density it had before.
+    std::memcpy(modeSelectData_ + 4, list + 4, 8);
     return 0;
 }
 
