@@ -485,10 +485,12 @@ void VendorRecorder::readToc(SimDevice& d, ScsiCommand& c)
                     tracks.push_back(&t);
             if (tracks.empty())
                 continue;
+            // The lead-in's own running time where an entry has none of its own.
+            uint8_t leadInTime[3];
+            putBcdMsf(leadInTime, s.leadIn);
             auto add = [&](int adr, int control, int point, const uint8_t* atime, const uint8_t p[3]) {
                 uint8_t e[11] = { uint8_t(s.number), uint8_t(adr << 4 | control), 0, uint8_t(point) };
-                if (atime)
-                    std::memcpy(e + 4, atime, 3);
+                std::memcpy(e + 4, atime ? atime : leadInTime, 3);
                 std::memcpy(e + 8, p, 3);
                 out.insert(out.end(), e, e + 11);
             };
