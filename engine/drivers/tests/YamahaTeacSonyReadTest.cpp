@@ -281,3 +281,65 @@ TEST(YamahaTeacSonyRead, BlankDiscHasNoRawToc)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(sim.commandsOf(0x43).size(), 1u);
 }
+
+TEST(YamahaTeacSonyRead, WholeDiscIntoAnImage)
+{
+    for (VendorFamily family : kFamilies) {
+        SCOPED_TRACE(nameOf(family));
+        VendorDrive sim(family);
+        sim::Track data;
+        data.number = 1;
+        data.control = 0x4;
+        data.mode = 1;
+        data.pregap = -150;
+        data.start = 0;
+        data.end = 300;
+        sim::Track audio;
+        audio.number = 2;
+        audio.pregap = 300;
+        audio.start = 450;
+        audio.end = 750;
+        audio.indexes = { 600 };
+        audio.isrc = "DEA120000017";
+        vendor_test::layOutDisc(sim.drive(), { data, audio }, 750, "4006381333931",
+            [](int lba, const sim::Track& t, uint8_t* block) {
+                if (t.mode)
+                    dataSector(lba, true, block);
+                else
+                    audioBlock(lba, block);
+            });
+        auto driver = driverFor(family, &sim.device());
+        const std::string path = sim.folder().file("image.bin");
+        LogCapture log;
+        std::unique_ptr<Toc> toc(driver->readDisk(1, path.c_str()));
+        ASSERT_TRUE(toc) << log.dump();
+
+        ASSERT_EQ(toc->trackCount(), 2);
+        EXPECT_EQ(toc->catalogText(), "4006381333931");
+        TrackCursor cursor(toc.get());
+        const Track* first = cursor.first();
+        const Track* second = cursor.next();
+        EXPECT_EQ(first->mode(), TrackData::MODE1);
+        EXPECT_EQ(second->mode(), TrackData::AUDIO);
+        EXPECT_EQ(second->start().blocks(), 150);
+        ASSERT_EQ(second->indexCount(), 1);
+        EXPECT_EQ(second->indexMark(0).blocks(), 150);
+        EXPECT_EQ(second->isrc(), "DEA120000017");
+
+        const std::string bytes = testing_support::TempDir::read(path);
+        ASSERT_EQ(bytes.size(), 300u * 2048 + 300u * 2352);
+        for (int b = 0; b < 300; b += 37)
+            for (int i = 0; i < 2048; i += 101)
+                ASSERT_EQ(uint8_t(bytes[size_t(b) * 2048 + size_t(i)]), pattern(b, i)) << b << " " << i;
+        const size_t audioStart = 300 * 2048;
+        for (int b = 0; b < 300; b += 41)
+            for (int i = 0; i < 2352; i += 103)
+                ASSERT_EQ(uint8_t(bytes[audioStart + size_t(b) * 2352 + size_t(i)]), pattern(450 + b, i ^ 1))
+                    << b << " " << i;
+
+        // Yamaha and Teac put the drive back to 2048-byte blocks afterwards.
+        const auto selects = sim.commandsOf(0x15);
+        ASSERT_FALSE(selects.empty());
+        EXPECT_EQ(sim.commands().blockLength() == 2048, family != VendorFamily::Sony920);
+    }
+}

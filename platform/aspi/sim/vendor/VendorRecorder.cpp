@@ -446,6 +446,27 @@ void VendorRecorder::readCdDa(SimDevice& d, ScsiCommand& c)
         uint8_t q[12];
         const int index = indexAt(*t, l);
         positionQ(t->control, t->number, index, t->start, l, q);
+        // Now and then the disc's catalog number or the track's ISRC takes the place of the
+        // position, never at a track or index boundary.
+        bool boundary = l == t->pregap || l == t->start || l + 1 == t->end;
+        for (int i : t->indexes)
+            boundary = boundary || l == i;
+        const Session* session = disc.session(t->session);
+        uint8_t am, as, af;
+        lbaToMsf(l, am, as, af);
+        if (index > 0 && !boundary && session && !session->mcn.empty() && l % 100 == 10) {
+            std::memset(q, 0, 12);
+            q[0] = uint8_t(t->control << 4 | 2);
+            encodeCatalog(session->mcn, q + 1);
+            q[9] = toBcd(af);
+            finishQ(q);
+        } else if (index > 0 && !boundary && t->mode == 0 && !t->isrc.empty() && l % 100 == 60) {
+            std::memset(q, 0, 12);
+            q[0] = uint8_t(t->control << 4 | 3);
+            encodeIsrc(t->isrc, q + 1);
+            q[9] = toBcd(af);
+            finishQ(q);
+        }
         uint8_t sub[16] = {};
         if (isSony()) {
             std::memcpy(sub, q, 12);
