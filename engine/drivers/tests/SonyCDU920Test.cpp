@@ -1,8 +1,8 @@
 // The Sony CDU920 and CDU948 drivers on a simulated drive of the Sony command set: cue sheets
 // and their limit, speeds, whole recordings through the engine's disc writer, chunks the drive
 // turns away, and the CDU948's CD-TEXT lead-in.
-#include "engine/drivers/tests/YamahaTeacSonySim.h"
 #include "engine/drivers/vendor/SonyCDU920.h"
+#include "engine/drivers/tests/YamahaTeacSonySim.h"
 #include "engine/encode/CdTextEncoder.h"
 #include "testing/LogCapture.h"
 
@@ -137,8 +137,15 @@ TEST(SonyCDU920, Speeds)
         int result;
         int code; // speed page code sent by initDao
     } cases[] = {
-        { false, 1, 0, 0 }, { false, 2, 0, 1 }, { false, 5, 0, 1 }, { false, -1, 1, 1 },
-        { true, 1, 0, 0 }, { true, 3, 0, 1 }, { true, 4, 0, 3 }, { true, 5, 0, 3 }, { true, -1, 1, 3 },
+        { false, 1, 0, 0 },
+        { false, 2, 0, 1 },
+        { false, 5, 0, 1 },
+        { false, -1, 1, 1 },
+        { true, 1, 0, 0 },
+        { true, 3, 0, 1 },
+        { true, 4, 0, 3 },
+        { true, 5, 0, 3 },
+        { true, -1, 1, 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.cdu948 ? "CDU948 " : "CDU920 ") + std::to_string(c.factor));

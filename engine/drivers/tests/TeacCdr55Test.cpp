@@ -1,8 +1,8 @@
 // The Teac CD-R50/55 driver on a simulated drive of the Teac command set: the subcode layout
 // it hands the drive, disc information, judgement and calibration, write densities, the
 // lead-in toc, whole recordings (a second session too) and the limits it keeps.
-#include "engine/drivers/tests/YamahaTeacSonySim.h"
 #include "engine/drivers/vendor/TeacCdr55.h"
+#include "engine/drivers/tests/YamahaTeacSonySim.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -50,16 +50,13 @@ TEST(TeacCdr55, SubcodeLayout)
     marked.appendIndexMark(MsfTime(500));
     marked.appendIndexMark(MsfTime(900));
     const Case cases[] = {
-        { "second track with a pre-gap",
-            { vendor_test::silence(1000), vendor_test::silence(850, 150) },
+        { "second track with a pre-gap", { vendor_test::silence(1000), vendor_test::silence(850, 150) },
             { R { -150, 0, 1, 0, true }, R { 0, 1000, 1, 1, false }, R { 1000, 1150, 2, 0, true },
                 R { 1150, 1850, 2, 1, false }, R { 1850, 2000, 2, 1, true } } },
-        { "second track without pre-gap",
-            { vendor_test::silence(1000), vendor_test::silence(1000) },
+        { "second track without pre-gap", { vendor_test::silence(1000), vendor_test::silence(1000) },
             { R { -150, 0, 1, 0, true }, R { 0, 850, 1, 1, false }, R { 850, 1000, 1, 1, true },
                 R { 1000, 1850, 2, 1, false }, R { 1850, 2000, 2, 1, true } } },
-        { "index marks around the P limit",
-            { marked, vendor_test::silence(1000) },
+        { "index marks around the P limit", { marked, vendor_test::silence(1000) },
             { R { -150, 0, 1, 0, true }, R { 0, 500, 1, 1, false }, R { 500, 850, 1, 2, false },
                 R { 850, 900, 1, 2, true }, R { 900, 1000, 1, 3, true }, R { 1000, 1850, 2, 1, false },
                 R { 1850, 2000, 2, 1, true } } },
@@ -132,7 +129,8 @@ TEST(TeacCdr55, ModeTwoTrackAfterModeOne)
     first.appendPiece(TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, one.c_str(), 0, 300 * 2048));
     toc.appendTrack(&first);
     Track second(TrackData::MODE2_FORM1, TrackData::SUBCHAN_NONE);
-    second.appendPiece(TrackData(TrackData::MODE2_FORM1, TrackData::SUBCHAN_NONE, two.c_str(), 0, 300 * 2048));
+    second.appendPiece(
+        TrackData(TrackData::MODE2_FORM1, TrackData::SUBCHAN_NONE, two.c_str(), 0, 300 * 2048));
     toc.appendTrack(&second);
 
     TeacCdr55 driver(&sim.device(), 0);
@@ -258,8 +256,9 @@ TEST(TeacCdr55, DiscJudgement)
         LogCapture log;
         ASSERT_EQ(driver.initDao(&toc), 0);
         EXPECT_EQ(driver.executeOpc(true), c.result);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(log.contains(c.message, logERR)) << log.dump();
+        }
         sim.drive().addFault(checkCondition(0xEC, 5, c.asc, 1));
         EXPECT_EQ(driver.startDao(), 1);
         EXPECT_TRUE(sim.commandsOf(0x2A).empty());

@@ -1,9 +1,9 @@
 // The Yamaha CDR10x driver on a simulated drive of the Yamaha command set: its cue sheet,
 // speeds and drive information, disc information, a whole recording through the engine's
 // disc writer, and the waits for a busy drive.
+#include "engine/drivers/vendor/YamahaCDR10x.h"
 #include "engine/core/CdrJob.h"
 #include "engine/drivers/tests/YamahaTeacSonySim.h"
-#include "engine/drivers/vendor/YamahaCDR10x.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,8 @@ TEST(YamahaCDR10x, CueSheets)
         ASSERT_EQ(driver.initDao(&toc), 0);
         EXPECT_EQ(driver.createCueSheet(),
             join({ entry(0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00),
-                entry(0x03, 0x01, 'D', 'E', 'A', '1', '2', '0'), entry(0x03, 0x01, '0', '0', '0', '0', '1', '7'),
+                entry(0x03, 0x01, 'D', 'E', 'A', '1', '2', '0'),
+                entry(0x03, 0x01, '0', '0', '0', '0', '1', '7'),
                 entry(0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00),
                 entry(0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00),
                 entry(0x01, 0xAA, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00) }));
@@ -100,11 +101,13 @@ TEST(YamahaCDR10x, CueSheets)
         ASSERT_EQ(driver.initDao(image.toc.get()), 0);
         const Bytes sheet = driver.createCueSheet();
         EXPECT_EQ(sheet,
-            join({ entry(0x42, '4', '0', '0', '6', '3', '8', '1'), entry(0x42, '3', '3', '3', '9', '3', '1', 0),
+            join({ entry(0x42, '4', '0', '0', '6', '3', '8', '1'),
+                entry(0x42, '3', '3', '3', '9', '3', '1', 0),
                 entry(0x41, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00),
                 entry(0x41, 0x01, 0x00, 0x02, 0x03, 0x00, 0x00, 0x00),
                 entry(0x41, 0x01, 0x01, 0x02, 0x03, 0x00, 0x02, 0x00),
-                entry(0x23, 0x02, 'D', 'E', 'A', '1', '2', '0'), entry(0x23, 0x02, '0', '0', '0', '0', '1', '7'),
+                entry(0x23, 0x02, 'D', 'E', 'A', '1', '2', '0'),
+                entry(0x23, 0x02, '0', '0', '0', '0', '1', '7'),
                 entry(0x21, 0x02, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00),
                 entry(0x21, 0x02, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00),
                 entry(0x21, 0x02, 0x02, 0x00, 0x00, 0x00, 0x09, 0x00),
@@ -139,7 +142,8 @@ TEST(YamahaCDR10x, Speeds)
         int factor;
         int result;
         int code; // high nibble of page 0x31 byte 3 afterwards
-    } speeds[] = { { 1, 0, 0x00 }, { 3, 0, 0x10 }, { 8, 0, 0x20 }, { -1, 1, 0x20 }, { 2, 0, 0x10 }, { 0, 0, 0x20 } };
+    } speeds[]
+        = { { 1, 0, 0x00 }, { 3, 0, 0x10 }, { 8, 0, 0x20 }, { -1, 1, 0x20 }, { 2, 0, 0x10 }, { 0, 0, 0x20 } };
     for (const auto& s : speeds) {
         SCOPED_TRACE(s.factor);
         EXPECT_EQ(driver.speed(s.factor), s.result);

@@ -115,7 +115,8 @@ TEST(YamahaTeacSonyRead, DataReadsShrinkAndStop)
         // Ten blocks whose last one lies in the audio track: the drive answers 5/64 and the
         // driver asks again for nine.
         sim.drive().clearTrace();
-        EXPECT_EQ(driver->readTrackData(TrackData::MODE2_FORM1, TrackData::SUBCHAN_NONE, 11, 10, buffer.data()), 9);
+        EXPECT_EQ(
+            driver->readTrackData(TrackData::MODE2_FORM1, TrackData::SUBCHAN_NONE, 11, 10, buffer.data()), 9);
         const auto reads = sim.commandsOf(0x28);
         ASSERT_EQ(reads.size(), 2u);
         EXPECT_EQ(reads[0].cdb[8], 10);
@@ -125,7 +126,8 @@ TEST(YamahaTeacSonyRead, DataReadsShrinkAndStop)
         EXPECT_EQ(buffer[0], pattern(11, 0));
 
         // Raw reads give whole sectors with their sync pattern, as the disc holds them.
-        EXPECT_EQ(driver->readTrackData(TrackData::MODE2_RAW, TrackData::SUBCHAN_NONE, 5, 3, buffer.data()), 3);
+        EXPECT_EQ(
+            driver->readTrackData(TrackData::MODE2_RAW, TrackData::SUBCHAN_NONE, 5, 3, buffer.data()), 3);
         for (int b = 0; b < 3; ++b) {
             const auto stored = sim.block(5 + b);
             ASSERT_EQ(std::memcmp(buffer.data() + size_t(b) * 2352, stored.data(), 2352), 0) << b;
@@ -138,7 +140,8 @@ TEST(YamahaTeacSonyRead, DataReadsShrinkAndStop)
         f.kind = sim::Fault::MediumError;
         f.lba = 8;
         sim.drive().addFault(f);
-        EXPECT_EQ(driver->readTrackData(TrackData::MODE2_FORM1, TrackData::SUBCHAN_NONE, 6, 4, buffer.data()), -2);
+        EXPECT_EQ(
+            driver->readTrackData(TrackData::MODE2_FORM1, TrackData::SUBCHAN_NONE, 6, 4, buffer.data()), -2);
     }
 }
 
@@ -239,7 +242,7 @@ TEST(YamahaTeacSonyRead, RawToc)
             t.end = n * 300;
             tracks.push_back(t);
         }
-        vendor_test::layOutDisc(sim.drive(), tracks, 27 * 300, "", [](int, const sim::Track&, uint8_t*) { });
+        vendor_test::layOutDisc(sim.drive(), tracks, 27 * 300, "", [](int, const sim::Track&, uint8_t*) {});
         auto driver = driverFor(family, &sim.device());
         int count = -1;
         std::unique_ptr<CdRawTocEntry[]> entries(driver->getRawToc(1, &count));
@@ -265,10 +268,7 @@ TEST(YamahaTeacSonyRead, RawToc)
         EXPECT_EQ(entries[4].adrCtl, 0x10);
         EXPECT_EQ(entries[4].session, 1);
         // Only the Teac driver takes the entries' own times.
-        if (family == VendorFamily::Teac)
-            EXPECT_NE(entries[4].min, 0);
-        else
-            EXPECT_EQ(entries[4].min, 0);
+        EXPECT_EQ(entries[4].min != 0, family == VendorFamily::Teac);
     }
 }
 

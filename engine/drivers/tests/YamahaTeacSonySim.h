@@ -149,7 +149,8 @@ struct DataAndAudio {
         const std::string audio = testing_support::TempDir::read(audioFile);
         for (int b = 0; b < kBlocks; ++b) {
             const auto sector = sim.block(offset + b);
-            ASSERT_EQ(std::memcmp(sector.data() + 16, data.data() + size_t(b) * 2048, 2048), 0) << "block " << b;
+            ASSERT_EQ(std::memcmp(sector.data() + 16, data.data() + size_t(b) * 2048, 2048), 0)
+                << "block " << b;
         }
         for (int b = 0; b < kBlocks; ++b) {
             const auto samples = sim.block(offset + 450 + b);
@@ -172,7 +173,8 @@ inline int opcodeIndex(const std::vector<aspi::sim::TraceEntry>& trace, int opco
 
 inline long lbaOf(const aspi::sim::TraceEntry& e)
 {
-    return long(int32_t(uint32_t(e.cdb[2]) << 24 | uint32_t(e.cdb[3]) << 16 | uint32_t(e.cdb[4]) << 8 | e.cdb[5]));
+    return long(
+        int32_t(uint32_t(e.cdb[2]) << 24 | uint32_t(e.cdb[3]) << 16 | uint32_t(e.cdb[4]) << 8 | e.cdb[5]));
 }
 
 // Runs the engine's disc writer (reader thread, ring buffer, writer) for the toc.

@@ -47,12 +47,14 @@ void appendEntry(std::vector<unsigned char>& sheet, int ctlAdr, int tno, int ind
     int second, int frame)
 {
     const unsigned char entry[8] = { static_cast<unsigned char>(ctlAdr), static_cast<unsigned char>(tno),
-        static_cast<unsigned char>(index), static_cast<unsigned char>(form), 0, static_cast<unsigned char>(minute),
-        static_cast<unsigned char>(second), static_cast<unsigned char>(frame) };
+        static_cast<unsigned char>(index), static_cast<unsigned char>(form), 0,
+        static_cast<unsigned char>(minute), static_cast<unsigned char>(second),
+        static_cast<unsigned char>(frame) };
     sheet.insert(sheet.end(), entry, entry + 8);
 }
 
-void appendEntry(std::vector<unsigned char>& sheet, int ctlAdr, int tno, int index, int form, const MsfTime& t)
+void appendEntry(
+    std::vector<unsigned char>& sheet, int ctlAdr, int tno, int index, int form, const MsfTime& t)
 {
     appendEntry(sheet, ctlAdr, tno, index, form, bcd(t.minute()), bcd(t.second()), bcd(t.frame()));
 }
@@ -218,8 +220,8 @@ std::vector<unsigned char> SonyCDU920::createCueSheet(unsigned char leadInForm)
     logMessage(logTOC, where, "ADR               FORM        BCD  BCD  BCD");
     for (size_t at = 0; at + 8 <= sheet.size(); at += 8) {
         const unsigned char* e = sheet.data() + at;
-        logMessage(logTOC, where, "%02x    %02x    %02x     %02x    %02x   %02x   %02x   %02x", e[0], e[1], e[2],
-            e[3], e[4], e[5], e[6], e[7]);
+        logMessage(logTOC, where, "%02x    %02x    %02x     %02x    %02x   %02x   %02x   %02x", e[0], e[1],
+            e[2], e[3], e[4], e[5], e[6], e[7]);
     }
     return sheet;
 }
@@ -314,8 +316,8 @@ int SonyCDU920::writeData(
                 continue;
             }
             if (turnedAway)
-                logMessage(logERR, where, "The drive did not take the data at LBA %ld after %d attempts.", lba,
-                    kWriteAttempts);
+                logMessage(logERR, where, "The drive did not take the data at LBA %ld after %d attempts.",
+                    lba, kWriteAttempts);
             else if (result == 2 && device_)
                 device_->printError();
             logMessage(logERR, where, "Write data failed.");

@@ -33,8 +33,8 @@ public:
     int finishDao() override;
     void abortDao() override;
     // A chunk the drive turns away with sense 6/80 or 6/D4 is sent again, a bounded number of times.
-    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer,
-        long count) override;
+    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba,
+        const unsigned char* buffer, long count) override;
 
     virtual int selectSpeed();
     virtual int setWriteParameters();

@@ -118,8 +118,8 @@ int TeacCdr55::setWriteDensity(TrackData::Mode mode)
     list[4] = density;
     list[9] = 0;
     putBigEndian16(list + 10, length);
-    logMessage(logDEBUG, "TeacCdr55::setWriteDensity", "Changing write density to 0x%02x/0x%02x%02x.", density,
-        list[10], list[11]);
+    logMessage(logDEBUG, "TeacCdr55::setWriteDensity", "Changing write density to 0x%02x/0x%02x%02x.",
+        density, list[10], list[11]);
     unsigned char cdb[6] = { 0x15, 0x10 };
     cdb[4] = sizeof list;
     if (sendCmd(cdb, 6, list, sizeof list, nullptr, 0, 1) != 0) {
@@ -359,8 +359,9 @@ int TeacCdr55::clearSubcode()
 int TeacCdr55::setSubcode(long start, long end, unsigned char ctl, int track, int index, int p)
 {
     static const char* const where = "TeacCdr55::setSubcode";
-    logMessage(logDEBUG, where, "Setting subcode: start: %6ld, end: %6ld, len: %6ld, CTL: %02x P: %d, T: %2d I: %2d",
-        start, end, end - start, ctl, p, track, index);
+    logMessage(logDEBUG, where,
+        "Setting subcode: start: %6ld, end: %6ld, len: %6ld, CTL: %02x P: %d, T: %2d I: %2d", start, end,
+        end - start, ctl, p, track, index);
     unsigned char limits[12] = { 0xB3 };
     putBigEndian32(limits + 2, start);
     putBigEndian32(limits + 6, end - start);
@@ -406,7 +407,8 @@ int TeacCdr55::setTrackSubcodes(const Track* track, int number, long start, long
     points.push_back({ end, 0, 0 });
 
     for (size_t k = 0; k + 1 < points.size(); ++k)
-        if (setSubcode(points[k].address, points[k + 1].address, ctl, number, points[k].index, points[k].p) != 0)
+        if (setSubcode(points[k].address, points[k + 1].address, ctl, number, points[k].index, points[k].p)
+            != 0)
             return 1;
     return 0;
 }
@@ -428,7 +430,9 @@ int TeacCdr55::setDiscSubcodes()
         MsfTime nextStart, nextEnd;
         const Track* next = cursor.next(&nextStart, &nextEnd);
         const long following = next ? nextStart.blocks() : toc_->length().blocks();
-        if (setTrackSubcodes(track, number, start.blocks() + offset, end.blocks() + offset, following + offset) != 0)
+        if (setTrackSubcodes(
+                track, number, start.blocks() + offset, end.blocks() + offset, following + offset)
+            != 0)
             return 2;
         track = next;
         start = nextStart;
@@ -461,7 +465,8 @@ int TeacCdr55::setToc()
     std::vector<unsigned char> entries;
     auto add = [&](int ctlAdr, int point, int pmin, int psec, int pframe) {
         const unsigned char e[5] = { static_cast<unsigned char>(ctlAdr), static_cast<unsigned char>(point),
-            static_cast<unsigned char>(pmin), static_cast<unsigned char>(psec), static_cast<unsigned char>(pframe) };
+            static_cast<unsigned char>(pmin), static_cast<unsigned char>(psec),
+            static_cast<unsigned char>(pframe) };
         entries.insert(entries.end(), e, e + 5);
     };
     auto addTime = [&](int ctlAdr, int point, const MsfTime& t) {

@@ -26,8 +26,8 @@ public:
     int finishDao() override;
     void abortDao() override;
     // Switches the write density when the blocks' mode changes; marks the last command.
-    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer,
-        long count) override;
+    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba,
+        const unsigned char* buffer, long count) override;
 
     int getModeSelectData();
     int setWriteDensity(TrackData::Mode mode);

@@ -23,13 +23,15 @@ bool acceptsSector(TrackData::Mode wanted, TrackData::Mode found)
     case TrackData::MODE1_RAW:
         return found == TrackData::MODE1;
     case TrackData::MODE2_RAW:
-        return found == TrackData::MODE2 || found == TrackData::MODE2_FORM1 || found == TrackData::MODE2_FORM2;
+        return found == TrackData::MODE2 || found == TrackData::MODE2_FORM1
+            || found == TrackData::MODE2_FORM2;
     default:
         return false;
     }
 }
 
-constexpr unsigned char kSync[12] = { 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00 };
+constexpr unsigned char kSync[12]
+    = { 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00 };
 
 } // namespace
 
@@ -139,8 +141,8 @@ long VendorReadDriver::readTrackData(
         const TrackData::Mode found = sectorMode(sector);
         if (!acceptsSector(mode, found)) {
             if (variant_ == Sony)
-                logMessage(logDEBUG, tag("readTrackData"), "Stopped because sector with not matching mode %s found.",
-                    TrackData::modeName(found));
+                logMessage(logDEBUG, tag("readTrackData"),
+                    "Stopped because sector with not matching mode %s found.", TrackData::modeName(found));
             return i;
         }
         if (!buffer)
@@ -194,7 +196,8 @@ int VendorReadDriver::readSubChannels(
     TrackData::SubChannelMode, long block, long count, SubChannel*** records, unsigned char* audio)
 {
     if (count <= 0 || count > scanRecordCount_ || count * kAudioWithQ > maxTransferLength_) {
-        logMessage(logIntErr, tag("readSubChannels"), "Cannot read %ld blocks of sub-channel data at once.", count);
+        logMessage(
+            logIntErr, tag("readSubChannels"), "Cannot read %ld blocks of sub-channel data at once.", count);
         return 1;
     }
     if (readCdDa(block, count) != 0)
@@ -284,8 +287,8 @@ CdRawTocEntry* VendorReadDriver::getRawToc(int session, int* count)
     return entries;
 }
 
-int VendorReadDriver::analyzeTrack(TrackData::Mode mode, int trackNr, long start, long end, MsfTime* indexPositions,
-    int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
+int VendorReadDriver::analyzeTrack(TrackData::Mode mode, int trackNr, long start, long end,
+    MsfTime* indexPositions, int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
 {
     const int result
         = analyzeTrackScan(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);

@@ -22,10 +22,10 @@ public:
     CdRawTocEntry* getRawToc(int session, int* count) override;
     int analyzeTrack(TrackData::Mode mode, int trackNr, long start, long end, MsfTime* indexPositions,
         int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl) override;
-    int readSubChannels(
-        TrackData::SubChannelMode kind, long block, long count, SubChannel*** records, unsigned char* audio) override;
-    long readTrackData(
-        TrackData::Mode mode, TrackData::SubChannelMode kind, long block, long count, unsigned char* buffer) override;
+    int readSubChannels(TrackData::SubChannelMode kind, long block, long count, SubChannel*** records,
+        unsigned char* audio) override;
+    long readTrackData(TrackData::Mode mode, TrackData::SubChannelMode kind, long block, long count,
+        unsigned char* buffer) override;
     int readAudioRange(ReadProgressRange* range, int fd, long start, long end, int firstTrack, int lastTrack,
         TrackReadInfo* infos) override;
     int readCatalog(Toc* toc, long start, long end) override;

@@ -91,7 +91,8 @@ int YamahaCDR10x::loadUnload(int unload)
     unsigned char cdb[6] = { 0x1B };
     cdb[4] = unload ? 0x02 : 0x01;
     if (sendCmd(cdb, 6, nullptr, 0, nullptr, 0, 1) != 0) {
-        logMessage(logERR, "YamahaCDR10x::loadUnload", "Cannot %s medium.", unload ? "stop & unload" : "start");
+        logMessage(
+            logERR, "YamahaCDR10x::loadUnload", "Cannot %s medium.", unload ? "stop & unload" : "start");
         return 1;
     }
     return 0;
@@ -161,7 +162,8 @@ int YamahaCDR10x::driveInfo(DriveCapabilities* caps, int reportErrors)
     unsigned char page[4];
     if (getModePage6(0x31, page, sizeof page, nullptr, nullptr, reportErrors) != 0) {
         if (reportErrors)
-            logMessage(logERR, "YamahaCDR10x::driveInfo", "Cannot retrieve drive configuration mode page (0x31).");
+            logMessage(
+                logERR, "YamahaCDR10x::driveInfo", "Cannot retrieve drive configuration mode page (0x31).");
         return 1;
     }
     *caps = DriveCapabilities();
@@ -292,8 +294,8 @@ std::vector<unsigned char> YamahaCDR10x::createCueSheet()
     logMessage(logTOC, where, "ADR   BCD  BCD    TYPE  Form  BCD  BCD  BCD <- Note");
     for (size_t at = 0; at + 8 <= sheet.size(); at += 8) {
         const unsigned char* e = sheet.data() + at;
-        logMessage(logTOC, where, "%02x    %02x    %02x     %02x    %02x   %02x   %02x   %02x", e[0], e[1], e[2],
-            e[3], e[4], e[5], e[6], e[7]);
+        logMessage(logTOC, where, "%02x    %02x    %02x     %02x    %02x   %02x   %02x   %02x", e[0], e[1],
+            e[2], e[3], e[4], e[5], e[6], e[7]);
     }
     return sheet;
 }
@@ -380,7 +382,8 @@ int YamahaCDR10x::writeData(
                     Sleep(40);
                     continue;
                 }
-                logMessage(logERR, where, "The drive stayed busy for %d seconds.", int(kBusyWriteLimitMs / 1000));
+                logMessage(
+                    logERR, where, "The drive stayed busy for %d seconds.", int(kBusyWriteLimitMs / 1000));
             } else if (result == 2 && device_) {
                 device_->printError();
             }

@@ -29,8 +29,8 @@ public:
     int finishDao() override;
     void abortDao() override;
     // Waits out a busy drive buffer (sense 9/B8), within a limit and unless aborted.
-    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer,
-        long count) override;
+    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba,
+        const unsigned char* buffer, long count) override;
 
     virtual int selectSpeed();
     virtual int setWriteParameters();

@@ -8,9 +8,11 @@
 #include <climits>
 #include <filesystem>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-namespace {
+namespace
+{
 
 bool bcdTime(const uint8_t* msf, int& lba)
 {
@@ -323,8 +325,8 @@ void VendorRecorder::modeSelect6(SimDevice&, ScsiCommand& c)
     if (descriptorLength == 8) {
         density = p[4];
         length = be24(p + 9);
-        const bool known = length == 2048 || length == 2056 || length == 2324 || length == 2336 || length == 2340
-            || length == 2352;
+        const bool known = length == 2048 || length == 2056 || length == 2324 || length == 2336
+            || length == 2340 || length == 2352;
         if (!known)
             return c.setCheckCondition(0x05, 0x26, 0x00);
     }
@@ -543,7 +545,8 @@ void VendorRecorder::readToc(SimDevice& d, ScsiCommand& c)
         for (const Track& t : disc.tracks)
             if (t.session == last->number && !first)
                 first = &t;
-        uint8_t e[8] = { 0, uint8_t(0x10 | (first ? first->control : 0)), uint8_t(first ? first->number : 0), 0 };
+        uint8_t e[8]
+            = { 0, uint8_t(0x10 | (first ? first->control : 0)), uint8_t(first ? first->number : 0), 0 };
         put32(e + 4, uint32_t(first ? first->start : 0));
         out.insert(out.end(), e, e + 8);
         out[2] = 1;
@@ -647,7 +650,8 @@ const VendorRecorder::PlannedTrack* VendorRecorder::trackOf(int lba) const
     return nullptr;
 }
 
-void VendorRecorder::composeBlock(int lba, const PlannedTrack& t, const uint8_t* host, int hostSize, uint8_t* block) const
+void VendorRecorder::composeBlock(
+    int lba, const PlannedTrack& t, const uint8_t* host, int hostSize, uint8_t* block) const
 {
     std::memset(block, 0, ImageFile::kBlock);
     switch (hostSize) {
@@ -676,7 +680,8 @@ void VendorRecorder::composeBlock(int lba, const PlannedTrack& t, const uint8_t*
     putP(block + kRawBlock, index == 0);
 }
 
-bool VendorRecorder::store(SimDevice& d, ScsiCommand& c, int lba, int count, const uint8_t* host, int hostSize)
+bool VendorRecorder::store(
+    SimDevice& d, ScsiCommand& c, int lba, int count, const uint8_t* host, int hostSize)
 {
     std::vector<uint8_t> blocks(size_t(count) * ImageFile::kBlock);
     for (int i = 0; i < count; ++i) {
@@ -735,7 +740,8 @@ void VendorRecorder::finishRecording(SimDevice& d)
     s.leadOut = plan.leadOut;
     s.leadOutLength = disc.nextLeadOutLength();
     s.discType = plan.discType;
-    s.mcn = plan.mcn.size() == 13 && plan.mcn.find_first_not_of("0123456789") == std::string::npos ? plan.mcn : "";
+    s.mcn = plan.mcn.size() == 13 && plan.mcn.find_first_not_of("0123456789") == std::string::npos ? plan.mcn
+                                                                                                   : "";
     if (plan.cdTextLeadIn)
         s.cdText = packs_;
     for (const PlannedTrack& p : plan.tracks) {
@@ -788,7 +794,8 @@ void VendorRecorder::yamahaCueSheet(SimDevice& d, ScsiCommand& c)
         return c.setCheckCondition(0x05, 0x2C, 0x00);
     if (!disc.blank()) // no multi-session recording
         return c.setCheckCondition(0x05, 0x30, 0x05);
-    const int length = std::min<int>(be16(c.cdb + 7), c.direction == ScsiCommand::Out ? int(c.dataLength) : 0);
+    const int length
+        = std::min<int>(be16(c.cdb + 7), c.direction == ScsiCommand::Out ? int(c.dataLength) : 0);
     if (length <= 0 || length % 8 || length > 32768)
         return invalidField(c, 7);
     plan_ = Plan();
@@ -911,7 +918,8 @@ void VendorRecorder::write10(SimDevice& d, ScsiCommand& c)
     } else if (last->hostSize != hostSize) {
         return invalidField(c, 7);
     }
-    if (!validHostSize(hostSize) || c.direction != ScsiCommand::Out || c.dataLength != uint32_t(count * hostSize))
+    if (!validHostSize(hostSize) || c.direction != ScsiCommand::Out
+        || c.dataLength != uint32_t(count * hostSize))
         return invalidField(c, 7);
     if (!store(d, c, lba, count, c.data, hostSize))
         return;
@@ -982,7 +990,8 @@ void VendorRecorder::setLimits(SimDevice&, ScsiCommand& c)
 
 void VendorRecorder::setSubcodeData(SimDevice&, ScsiCommand& c)
 {
-    const int length = std::min<int>(be16(c.cdb + 7), c.direction == ScsiCommand::Out ? int(c.dataLength) : 0);
+    const int length
+        = std::min<int>(be16(c.cdb + 7), c.direction == ScsiCommand::Out ? int(c.dataLength) : 0);
     const uint8_t* p = c.data;
     if (recording_.active)
         return c.setCheckCondition(0x05, 0x2C, 0x00);
@@ -1035,7 +1044,8 @@ bool VendorRecorder::teacPlan(SimDevice& d)
             plan_.discType = e[3];
     }
     std::vector<SubcodeRange> ranges = subcodes_;
-    std::sort(ranges.begin(), ranges.end(), [](const SubcodeRange& a, const SubcodeRange& b) { return a.start < b.start; });
+    std::sort(ranges.begin(), ranges.end(),
+        [](const SubcodeRange& a, const SubcodeRange& b) { return a.start < b.start; });
     std::string why;
     for (size_t i = 0; i < ranges.size(); ++i) {
         const SubcodeRange& r = ranges[i];
@@ -1070,8 +1080,8 @@ void VendorRecorder::sonyCueSheet(SimDevice& d, ScsiCommand& c)
         return c.setCheckCondition(0x05, 0x2C, 0x00);
     if (!disc.appendable())
         return c.setCheckCondition(0x05, 0x30, 0x05);
-    const int length = std::min<int>((c.cdb[1] & 0x0F) << 16 | be16(c.cdb + 2),
-        c.direction == ScsiCommand::Out ? int(c.dataLength) : 0);
+    const int length = std::min<int>(
+        (c.cdb[1] & 0x0F) << 16 | be16(c.cdb + 2), c.direction == ScsiCommand::Out ? int(c.dataLength) : 0);
     if (length <= 0 || length % 8 || length > 3600)
         return invalidField(c, 3);
     plan_ = Plan();
@@ -1090,7 +1100,8 @@ void VendorRecorder::sonyCueSheet(SimDevice& d, ScsiCommand& c)
             leadIn = true;
             plan_.discType = e[6];
             plan_.cdTextLeadIn = e[3] == 0xC0;
-            if ((e[3] != 0 && !plan_.cdTextLeadIn) || (plan_.cdTextLeadIn && family_ != VendorFamily::Sony948))
+            if ((e[3] != 0 && !plan_.cdTextLeadIn)
+                || (plan_.cdTextLeadIn && family_ != VendorFamily::Sony948))
                 return c.setCheckCondition(0x05, 0x26, 0x00);
             continue;
         }
@@ -1189,8 +1200,9 @@ void VendorRecorder::sonyAbort(SimDevice& d, ScsiCommand&)
 
 // ---- making drives ---------------------------------------------------------------------------
 
-std::shared_ptr<SimDevice> makeVendorDrive(const std::string& path, VendorFamily family, const DriveOptions& options,
-    const std::string& media, std::shared_ptr<Clock> clock, VendorRecorder** commands, std::string& error)
+std::shared_ptr<SimDevice> makeVendorDrive(const std::string& path, VendorFamily family,
+    const DriveOptions& options, const std::string& media, std::shared_ptr<Clock> clock,
+    VendorRecorder** commands, std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !createImage(path, media.empty() ? "cdr" : media, error))

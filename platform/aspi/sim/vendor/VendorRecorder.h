@@ -24,11 +24,13 @@
 #include <string>
 #include <vector>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 enum class VendorFamily { Yamaha, Teac, Sony920, Sony948 };
 
-class VendorRecorder : public CommandSet {
+class VendorRecorder : public CommandSet
+{
 public:
     VendorRecorder(VendorFamily family, const DriveOptions& options);
     ~VendorRecorder() override;
@@ -120,7 +122,8 @@ private:
     const PlannedTrack* trackOf(int lba) const;
     // Stores `count` blocks from `host` at `lba` (sizes by the plan or `hostSize`).
     bool store(SimDevice& d, ScsiCommand& c, int lba, int count, const uint8_t* host, int hostSize);
-    void composeBlock(int lba, const PlannedTrack& t, const uint8_t* host, int hostSize, uint8_t* block) const;
+    void composeBlock(
+        int lba, const PlannedTrack& t, const uint8_t* host, int hostSize, uint8_t* block) const;
     void gatherCdText(const uint8_t* pw);
     void finishRecording(SimDevice& d);
     void spoilRecording(SimDevice& d);
