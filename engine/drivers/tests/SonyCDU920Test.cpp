@@ -107,6 +107,42 @@ TEST(SonyCDU920, CueSheets)
     }
 }
 
+TEST(SonyCDU920, CueSheetDataForms)
+{
+    const struct {
+        TrackData::Mode mode;
+        int form;
+    } cases[] = {
+        { TrackData::MODE1, 0x11 },
+        { TrackData::MODE1_RAW, 0x11 },
+        { TrackData::MODE2, 0x19 },
+        { TrackData::MODE2_FORM1, 0x23 },
+        { TrackData::MODE2_FORM_MIX, 0x23 },
+    };
+    VendorDrive sim(VendorFamily::Sony920);
+    SonyCDU920 driver(&sim.device(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TrackData::modeName(c.mode));
+        Toc toc;
+        toc.setDiscType(
+            c.mode == TrackData::MODE1 || c.mode == TrackData::MODE1_RAW ? Toc::CD_ROM : Toc::CD_ROM_XA);
+        Track t(c.mode, TrackData::SUBCHAN_NONE);
+        const uint64_t block = c.mode == TrackData::MODE1 ? 2048
+            : c.mode == TrackData::MODE1_RAW              ? 2352
+                                                          : 2336;
+        t.appendPiece(TrackData(c.mode, TrackData::SUBCHAN_NONE, 300 * block));
+        toc.appendTrack(&t);
+        ASSERT_EQ(driver.initDao(&toc), 0);
+        const Bytes sheet = driver.createCueSheet(0);
+        ASSERT_EQ(sheet.size(), 4u * 8);
+        EXPECT_EQ(sheet[6], toc.discType() == Toc::CD_ROM_XA ? 0x20 : 0x00); // session format
+        EXPECT_EQ(sheet[8], 0x41);
+        EXPECT_EQ(sheet[8 + 3], c.form);
+        EXPECT_EQ(sheet[16 + 3], c.form);
+        EXPECT_EQ(sheet[24], 0x41);
+    }
+}
+
 TEST(SonyCDU920, CueSheetSizeLimit)
 {
     VendorDrive sim(VendorFamily::Sony920);

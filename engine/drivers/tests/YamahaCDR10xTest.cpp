@@ -115,6 +115,43 @@ TEST(YamahaCDR10x, CueSheets)
     }
 }
 
+TEST(YamahaCDR10x, CueSheetDataTypes)
+{
+    // Data type in byte 3 and form in byte 4 of the lead-in, track and lead-out entries.
+    const struct {
+        Toc::Type disc;
+        TrackData::Mode mode;
+        int type;
+    } cases[] = {
+        { Toc::CD_ROM, TrackData::MODE1, 2 },
+        { Toc::CD_ROM, TrackData::MODE2, 3 },
+        { Toc::CD_ROM_XA, TrackData::MODE2_FORM1, 5 },
+        { Toc::CD_ROM_XA, TrackData::MODE2_FORM_MIX, 5 },
+        { Toc::CD_I, TrackData::MODE2_FORM2, 4 },
+    };
+    VendorDrive sim(VendorFamily::Yamaha);
+    YamahaCDR10x driver(&sim.device(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TrackData::modeName(c.mode));
+        Toc toc;
+        toc.setDiscType(c.disc);
+        Track t(c.mode, TrackData::SUBCHAN_NONE);
+        t.appendPiece(TrackData(
+            c.mode, TrackData::SUBCHAN_NONE, uint64_t(300) * (c.mode == TrackData::MODE1 ? 2048 : 2336)));
+        toc.appendTrack(&t);
+        ASSERT_EQ(driver.initDao(&toc), 0);
+        const Bytes sheet = driver.createCueSheet();
+        ASSERT_EQ(sheet.size(), 4u * 8);
+        EXPECT_EQ(sheet[0], 0x41);
+        EXPECT_EQ(sheet[3], c.type);
+        EXPECT_EQ(sheet[8 + 3], c.type);
+        EXPECT_EQ(sheet[8 + 4], 3);
+        EXPECT_EQ(sheet[24], 0x41);
+        EXPECT_EQ(sheet[24 + 3], c.type);
+        EXPECT_EQ(sheet[24 + 4], 0);
+    }
+}
+
 TEST(YamahaCDR10x, CueSheetSizeLimit)
 {
     VendorDrive sim(VendorFamily::Yamaha);
