@@ -1,6 +1,7 @@
 #include "platform/aspi/sim/SimDrive.h"
 
 #include "platform/aspi/sim/Mmc.h"
+#include "platform/aspi/sim/vendor/VendorRecorder.h"
 
 #include <filesystem>
 
@@ -33,11 +34,24 @@ std::shared_ptr<Target> openDrive(const std::string& path,
 {
     DriveOptions o;
     std::string media;
+    std::string commandSet = "mmc";
     for (const auto& [key, value] : options) {
+        if (key == "command-set") {
+            commandSet = value;
+            continue;
+        }
         if (!o.set(key, value, error))
             return nullptr;
         if (key == "media")
             media = value;
+    }
+    if (commandSet != "mmc") {
+        VendorFamily family;
+        if (!vendorFamilyByName(commandSet, family)) {
+            error = "unknown command set '" + commandSet + "'";
+            return nullptr;
+        }
+        return makeVendorDrive(path, family, o, media, nullptr, nullptr, error);
     }
     return makeDrive(path, o, media, nullptr, error);
 }

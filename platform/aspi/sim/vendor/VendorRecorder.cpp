@@ -1200,6 +1200,21 @@ void VendorRecorder::sonyAbort(SimDevice& d, ScsiCommand&)
 
 // ---- making drives ---------------------------------------------------------------------------
 
+bool vendorFamilyByName(const std::string& name, VendorFamily& family)
+{
+    if (name == "yamaha")
+        family = VendorFamily::Yamaha;
+    else if (name == "teac")
+        family = VendorFamily::Teac;
+    else if (name == "sony-cdu920")
+        family = VendorFamily::Sony920;
+    else if (name == "sony-cdu948")
+        family = VendorFamily::Sony948;
+    else
+        return false;
+    return true;
+}
+
 std::shared_ptr<SimDevice> makeVendorDrive(const std::string& path, VendorFamily family,
     const DriveOptions& options, const std::string& media, std::shared_ptr<Clock> clock,
     VendorRecorder** commands, std::string& error)

@@ -155,6 +155,9 @@ private:
     int leadInNext_ = 0; // Sony: lead-in blocks still expected
 };
 
+// The family of a command-set name: "yamaha", "teac", "sony-cdu920", "sony-cdu948".
+bool vendorFamilyByName(const std::string& name, VendorFamily& family);
+
 // A drive of `family` over the image (created blank from `media` when it does not exist).
 // `commands`, when given, receives the command set, which the drive owns.
 std::shared_ptr<SimDevice> makeVendorDrive(const std::string& image, VendorFamily family,
