@@ -3,6 +3,7 @@
 // sectors, the Q sub-channel as each drive delivers it, catalog and ISRC, the raw toc, and
 // whole discs read into images.
 #include "engine/disc/TocSampleReader.h"
+#include "engine/drivers/DriverFactory.h"
 #include "engine/drivers/tests/YamahaTeacSonySim.h"
 #include "engine/drivers/vendor/SonyCDU920.h"
 #include "engine/drivers/vendor/TeacCdr55.h"
@@ -341,5 +342,27 @@ TEST(YamahaTeacSonyRead, WholeDiscIntoAnImage)
         const auto selects = sim.commandsOf(0x15);
         ASSERT_FALSE(selects.empty());
         EXPECT_EQ(sim.commands().blockLength() == 2048, family != VendorFamily::Sony920);
+    }
+}
+
+TEST(YamahaTeacSonyDrivers, MadeByTheFactoryByName)
+{
+    const struct {
+        const char* name;
+        const char* driverName;
+    } cases[] = {
+        { "yamaha-cdr10x", "Yamaha CDR10x - Version 0.5 (data)" },
+        { "teac-cdr55", "Teac CD-R50/55 - Version 0.1 (data)" },
+        { "sony-cdu920", "Sony CDU920 - Version 0.1 (data) (alpha)" },
+        { "sony-cdu948", "Sony CDU948 - Version 0.1 (data) (alpha)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CdrDriverCommon> driver(createDriver(c.name, 0, nullptr));
+        ASSERT_TRUE(driver);
+        EXPECT_STREQ(driver->driverName(), c.driverName);
+        EXPECT_EQ(driver->bigEndianSamples(), 0);
+        EXPECT_EQ(driver->encodingMode(), 1);
+        EXPECT_TRUE(driver->simulate());
     }
 }
