@@ -10,31 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
-
-bool acceptsSector(TrackData::Mode wanted, TrackData::Mode found)
-{
-    if (wanted == found)
-        return true;
-    switch (wanted) {
-    case TrackData::MODE2_FORM_MIX:
-        return found == TrackData::MODE2_FORM1 || found == TrackData::MODE2_FORM2;
-    case TrackData::MODE1_RAW:
-        return found == TrackData::MODE1;
-    case TrackData::MODE2_RAW:
-        return found == TrackData::MODE2 || found == TrackData::MODE2_FORM1
-            || found == TrackData::MODE2_FORM2;
-    default:
-        return false;
-    }
-}
-
-constexpr unsigned char kSync[12]
-    = { 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00 };
-
-} // namespace
-
 VendorReadDriver::VendorReadDriver(ScsiDevice* device, int options, Variant variant, const char* tagClass)
     : CdrDriverCommon(device, options)
     , variant_(variant)
@@ -99,85 +74,10 @@ int VendorReadDriver::readIsrc(int trackNr, char* isrcCode)
 long VendorReadDriver::readTrackData(
     TrackData::Mode mode, TrackData::SubChannelMode, long block, long count, unsigned char* buffer)
 {
-    if (setBlockSize(kHeaderAndData, 0) != 0)
-        return 0;
-    count = std::min<long>(count, maxTransferLength_ / kHeaderAndData);
-    unsigned char* data = transferBuffer_.data();
-    for (;;) {
-        if (count <= 0)
-            return 0;
-        std::memset(data, 0, size_t(count) * kHeaderAndData);
-        unsigned char cdb[10] = { 0x28 };
-        putBigEndian32(cdb + 2, block);
-        putBigEndian16(cdb + 7, count);
-        const int result = sendCmd(cdb, 10, nullptr, 0, data, int(count * kHeaderAndData), 0);
-        if (result == 0)
-            break;
-        if (result != 2) {
-            logMessage(logERR, tag("readTrackData"), "Read error at LBA %ld, len %ld", block, count);
-            return -1;
-        }
-        int senseLength = 0;
-        const unsigned char* sense = device_ ? device_->senseData(&senseLength) : nullptr;
-        if (!sense || senseLength < 13) {
-            if (device_)
-                device_->printError();
-            return -1;
-        }
-        const int key = sense[2] & 0x0F;
-        const int asc = sense[12];
-        if (key == 5 && (asc == 0x63 || asc == 0x64)) {
-            --count; // the range runs into a block of another mode: read up to it
-            continue;
-        }
-        if (key == 3 && (asc == 0x02 || asc == 0x11))
-            return -2;
-        device_->printError();
-        return -1;
-    }
-
-    for (long i = 0; i < count; ++i) {
-        const unsigned char* sector = data + i * kHeaderAndData;
-        const TrackData::Mode found = sectorMode(sector);
-        if (!acceptsSector(mode, found)) {
-            if (variant_ == Sony)
-                logMessage(logDEBUG, tag("readTrackData"),
-                    "Stopped because sector with not matching mode %s found.", TrackData::modeName(found));
-            return i;
-        }
-        if (!buffer)
-            continue;
-        switch (mode) {
-        case TrackData::MODE1:
-            std::memcpy(buffer, sector + 4, 2048);
-            buffer += 2048;
-            break;
-        case TrackData::MODE2:
-        case TrackData::MODE2_FORM_MIX:
-            std::memcpy(buffer, sector + 4, 2336);
-            buffer += 2336;
-            break;
-        case TrackData::MODE2_FORM1:
-            std::memcpy(buffer, sector + 12, 2048);
-            buffer += 2048;
-            break;
-        case TrackData::MODE2_FORM2:
-            std::memcpy(buffer, sector + 12, 2324);
-            buffer += 2324;
-            break;
-        case TrackData::MODE1_RAW:
-        case TrackData::MODE2_RAW:
-            std::memcpy(buffer, kSync, sizeof kSync);
-            std::memcpy(buffer + sizeof kSync, sector, kHeaderAndData);
-            buffer += 2352;
-            break;
-        case TrackData::AUDIO:
-        case TrackData::MODE0:
-            logMessage(logIntErr, tag("readTrackData"), "Illegal mode.");
-            return 0;
-        }
-    }
-    return count;
+    // 5/63 and 5/64: the range runs into a block of another mode, read up to it.
+    static const unsigned char kIllegalModeAscs[] = { 0x63, 0x64 };
+    return readTrackData2340(tag("readTrackData"), mode, block, count, buffer, kIllegalModeAscs,
+        int(sizeof kIllegalModeAscs), variant_ == Sony);
 }
 
 int VendorReadDriver::readCdDa(long block, long count)
