@@ -1,0 +1,27 @@
+// Ids of the components' test resources.
+#define IDD_COMPONENTS 200
+#define IDC_BTN_PLAIN 1001
+#define IDC_BTN_IMAGE 1002
+#define IDC_BTN_CHECK 1003
+#define IDC_BTN_DEFAULT 1004
+#define IDC_LINK 1005
+#define IDC_PROGRESS 1006
+#define IDC_CAPACITY 1007
+#define IDC_SPLIT_V 1008
+#define IDC_LEFT 1009
+#define IDC_RIGHT 1010
+#define IDC_SPLIT_H 1011
+#define IDC_TOP 1012
+#define IDC_BOTTOM 1013
+#define IDC_BOLD 1014
+#define IDC_LINK_EMPTY 1015
+#define IDC_FIT_LEFT 1016
+#define IDC_FIT_CENTER 1017
+#define IDC_FIT_RIGHT 1018
+#define IDR_DROPDOWN 300
+#define ID_DROP_FIRST 32771
+#define ID_DROP_SECOND 32772
+#define IDS_TIP 400
+#define IDI_SAMPLE 500
+#define IDB_KEYED 501
+#define IDC_HANDCUR 502
