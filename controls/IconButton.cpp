@@ -44,7 +44,8 @@ HBITMAP loadBitmap(UINT id)
 
 HICON loadIcon(UINT id, int cx, int cy)
 {
-    return static_cast<HICON>(::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(id), IMAGE_ICON, cx, cy, 0));
+    return static_cast<HICON>(
+        ::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(id), IMAGE_ICON, cx, cy, 0));
 }
 
 COLORREF grayOf(COLORREF c)
@@ -54,8 +55,7 @@ COLORREF grayOf(COLORREF c)
 }
 
 // A copy of a bitmap with every pixel but the transparent ones changed by `shade`.
-template <class Shade>
-HBITMAP shadedCopy(HBITMAP bitmap, int w, int h, COLORREF transparent, Shade shade)
+template <class Shade> HBITMAP shadedCopy(HBITMAP bitmap, int w, int h, COLORREF transparent, Shade shade)
 {
     if (!bitmap || w <= 0 || h <= 0)
         return nullptr;
@@ -88,8 +88,7 @@ HBITMAP shadedCopy(HBITMAP bitmap, int w, int h, COLORREF transparent, Shade sha
 }
 
 // A copy of an icon whose non-black colour pixels are changed by `shade`; its own mask.
-template <class Shade>
-HICON shadedIcon(HICON icon, Shade shade)
+template <class Shade> HICON shadedIcon(HICON icon, Shade shade)
 {
     ICONINFO info {};
     if (!icon || !::GetIconInfo(icon, &info))
@@ -235,7 +234,8 @@ DWORD CIconButton::SetIconHandles(HICON in, HICON out)
         const bool generated = out == reinterpret_cast<HICON>((intptr_t)kGrayImage)
             || out == reinterpret_cast<HICON>((intptr_t)kDarkerImage);
         if (generated) {
-            out = out == reinterpret_cast<HICON>((intptr_t)kGrayImage) ? MakeGrayIcon(in) : MakeDarkerIcon(in);
+            out = out == reinterpret_cast<HICON>((intptr_t)kGrayImage) ? MakeGrayIcon(in)
+                                                                       : MakeDarkerIcon(in);
             // A copy that could not be made fails as its icon query would.
             if (!out) {
                 freeImages();
@@ -1018,7 +1018,8 @@ DWORD CIconButton::DrawButtonBorder(CDC* dc, RECT* rect)
     return IB_OK;
 }
 
-void CIconButton::PlaceImage(BOOL hasCaption, RECT* item, RECT* caption, BOOL pressed, int w, int h, RECT* image) const
+void CIconButton::PlaceImage(
+    BOOL hasCaption, RECT* item, RECT* caption, BOOL pressed, int w, int h, RECT* image) const
 {
     CRect img = *item;
     auto centreH = [&] { img.left += (img.right - img.left - w) / 2; };
@@ -1118,8 +1119,7 @@ void CIconButton::DrawCaption(CDC* dc, LPCTSTR text, RECT* item, RECT* caption, 
     const CRect kept = place;
     CRect measured = place;
     dc->DrawText(text, -1, &measured, DT_WORDBREAK | DT_CENTER | DT_CALCRECT);
-    measured.OffsetRect(
-        (kept.Width() - measured.Width()) / 2 + kept.left - measured.left,
+    measured.OffsetRect((kept.Width() - measured.Width()) / 2 + kept.left - measured.left,
         (kept.Height() - measured.Height()) / 2 + kept.top - measured.top);
     dc->SetBkMode(TRANSPARENT);
     if (disabled) {

@@ -67,12 +67,13 @@ public:
 
     // ---- sound and menu
     DWORD SetButtonSound(LPCTSTR sound, HMODULE module = nullptr, BOOL onClick = FALSE, BOOL async = TRUE);
-    DWORD AttachDropDownMenu(UINT menuId, HWND owner, BOOL menuStyle = TRUE, UINT toolbarId = 0, int iconCx = 16,
-        int iconCy = 15, COLORREF iconBackground = RGB(192, 192, 192), BOOL repaint = TRUE);
+    DWORD AttachDropDownMenu(UINT menuId, HWND owner, BOOL menuStyle = TRUE, UINT toolbarId = 0,
+        int iconCx = 16, int iconCy = 15, COLORREF iconBackground = RGB(192, 192, 192), BOOL repaint = TRUE);
     DWORD SetMenuNotify(HWND window, UINT message, LPARAM value);
 
     // Where the image goes for an item rectangle (the caption rectangle is adjusted).
-    void PlaceImage(BOOL hasCaption, RECT* item, RECT* caption, BOOL pressed, int w, int h, RECT* image) const;
+    void PlaceImage(
+        BOOL hasCaption, RECT* item, RECT* caption, BOOL pressed, int w, int h, RECT* image) const;
     // The stable state the next paint uses (tests and derived buttons read these).
     BOOL IsHovered() const { return hovered_; }
     BOOL IsToggleMode() const { return toggleMode_; }

@@ -204,7 +204,8 @@ TEST_F(HyperlinkTest, ClickOpensTheUrlAndReportsFailure)
         EXPECT_FALSE(link.GetVisitedState());
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text,
-            "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.");
+            "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename "
+            "extension.");
         EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, MB_ICONWARNING);
         EXPECT_FALSE(boxes.beeps().empty());
     }

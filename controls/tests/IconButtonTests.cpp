@@ -5,9 +5,9 @@
 
 #include <QMouseEvent>
 #include <QTest>
-#include <unistd.h>
 #include <cstring>
 #include <functional>
+#include <unistd.h>
 
 using namespace controls_test;
 using gui_test::pump;
@@ -71,16 +71,22 @@ TEST(IconButton, SetterResultCodes)
         { "no hover cursor", [](CIconButton& b) { return b.SetHoverCursor(0); }, 0 },
         { "hover cursor", [](CIconButton& b) { return b.SetHoverCursor(IDC_HANDCUR); }, 0 },
         { "missing hover cursor", [](CIconButton& b) { return b.SetHoverCursor(9999); }, 1 },
-        { "icons", [](CIconButton& b) { return b.SetIcons(IDI_SAMPLE, 0, 0, CIconButton::kGrayImage, 0, 0); }, 0 },
+        { "icons", [](CIconButton& b) { return b.SetIcons(IDI_SAMPLE, 0, 0, CIconButton::kGrayImage, 0, 0); },
+            0 },
         { "missing icon", [](CIconButton& b) { return b.SetIcons(9999, 0, 0, 0, 0, 0); }, 1 },
         { "missing out icon", [](CIconButton& b) { return b.SetIcons(IDI_SAMPLE, 0, 0, 9999, 0, 0); }, 1 },
-        { "bitmaps", [](CIconButton& b) { return b.SetImageBitmaps(IDB_KEYED, 0, CIconButton::kDarkerImage, 0); }, 0 },
+        { "bitmaps",
+            [](CIconButton& b) { return b.SetImageBitmaps(IDB_KEYED, 0, CIconButton::kDarkerImage, 0); }, 0 },
         { "missing bitmap", [](CIconButton& b) { return b.SetImageBitmaps(9999, 0, 0, 0); }, 1 },
-        { "menu", [](CIconButton& b) { return b.AttachDropDownMenu(IDR_DROPDOWN, nullptr, TRUE, IDR_DROPDOWN); }, 0 },
+        { "menu",
+            [](CIconButton& b) { return b.AttachDropDownMenu(IDR_DROPDOWN, nullptr, TRUE, IDR_DROPDOWN); },
+            0 },
         { "missing menu", [](CIconButton& b) { return b.AttachDropDownMenu(9999, nullptr); }, 1 },
-        { "missing toolbar", [](CIconButton& b) { return b.AttachDropDownMenu(IDR_DROPDOWN, nullptr, TRUE, 9999); }, 1 },
+        { "missing toolbar",
+            [](CIconButton& b) { return b.AttachDropDownMenu(IDR_DROPDOWN, nullptr, TRUE, 9999); }, 1 },
         { "capture without source", [](CIconButton& b) { return b.CaptureBackground(nullptr); }, 5 },
-        { "capture when opaque", [](CIconButton& b) { return b.CaptureBackground(CDC::FromHandle(::GetDC(nullptr))); }, 5 },
+        { "capture when opaque",
+            [](CIconButton& b) { return b.CaptureBackground(CDC::FromHandle(::GetDC(nullptr))); }, 5 },
     };
     for (const Case& k : cases) {
         CIconButton button;
@@ -125,7 +131,8 @@ TEST(IconButton, ImagePlacementTable)
         button.SetContentAlign(k.align, FALSE);
         CRect item(0, 0, 100, 40), caption = item, image;
         button.PlaceImage(k.caption, &item, &caption, k.pressed, 16, 16, &image);
-        EXPECT_EQ(image, k.image) << "align " << int(k.align) << " caption " << k.caption << " pressed " << k.pressed;
+        EXPECT_EQ(image, k.image) << "align " << int(k.align) << " caption " << k.caption << " pressed "
+                                  << k.pressed;
         EXPECT_EQ(caption, k.captionRect) << "align " << int(k.align) << " caption " << k.caption;
     }
     // The other press style shifts (0, 2).
@@ -299,7 +306,8 @@ TEST_F(IconButtonTest, StylesOfTheTemplateButtons)
     EXPECT_TRUE(toggle.IsToggleMode());
     EXPECT_EQ(toggle.GetStyle() & 0x1F, (DWORD)BS_OWNERDRAW);
     EXPECT_TRUE(def.IsDefaultButton());
-    EXPECT_EQ(def.SendMessage(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON), DLGC_DEFPUSHBUTTON);
+    EXPECT_EQ(
+        def.SendMessage(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON), DLGC_DEFPUSHBUTTON);
 
     // A click flips a toggle button; the check messages answer from it.
     QTest::mouseClick(widget(&toggle), Qt::LeftButton);
@@ -313,7 +321,8 @@ TEST_F(IconButtonTest, StylesOfTheTemplateButtons)
     def.SendMessage(BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     EXPECT_FALSE(def.IsDefaultButton());
     EXPECT_EQ(def.GetStyle() & 0x1F, (DWORD)BS_OWNERDRAW);
-    EXPECT_EQ(def.SendMessage(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON), DLGC_UNDEFPUSHBUTTON);
+    EXPECT_EQ(
+        def.SendMessage(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON), DLGC_UNDEFPUSHBUTTON);
 
     // The burners' buttons keep the template's style.
     CIconButton plain(controls::Program::DataDisc);

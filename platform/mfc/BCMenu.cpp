@@ -35,7 +35,8 @@ std::map<HMENU, int>& kitMenus()
 // separator), all 16-bit little-endian.
 bool readToolbar(UINT id, int* w, int* h, std::vector<UINT>* commands)
 {
-    const mfc_res::Blob* b = mfc_res::findBlob(mfc_res::ResName { 241, nullptr }, mfc_res::ResName { id, nullptr });
+    const mfc_res::Blob* b
+        = mfc_res::findBlob(mfc_res::ResName { 241, nullptr }, mfc_res::ResName { id, nullptr });
     if (!b || b->size < 8)
         return false;
     auto word = [&](size_t at) { return (UINT)(b->data[at] | (b->data[at + 1] << 8)); };

@@ -81,9 +81,11 @@ DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD attributes, SHFILEINFO* info, UINT in
         fallback = open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon;
     } else {
         QMimeDatabase db;
-        QMimeType type = (flags & SHGFI_USEFILEATTRIBUTES) ? db.mimeTypeForFile(qpath, QMimeDatabase::MatchExtension)
-                                                           : db.mimeTypeForFile(qpath);
-        names << type.iconName() << type.genericIconName() << "text-x-generic" << "unknown";
+        QMimeType type = (flags & SHGFI_USEFILEATTRIBUTES)
+            ? db.mimeTypeForFile(qpath, QMimeDatabase::MatchExtension)
+            : db.mimeTypeForFile(qpath);
+        names << type.iconName() << type.genericIconName() << "text-x-generic"
+              << "unknown";
         typeName = type.comment();
         fallback = QStyle::SP_FileIcon;
     }
@@ -116,7 +118,9 @@ DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD attributes, SHFILEINFO* info, UINT in
             result = reinterpret_cast<DWORD_PTR>(s.list);
         if (flags & SHGFI_ICON) {
             QImage img = themeIcon(names, fallback).pixmap(s.size, s.size).toImage();
-            info->hIcon = img.isNull() ? nullptr : mfc_internal::iconFromImage(img.convertToFormat(QImage::Format_ARGB32));
+            info->hIcon = img.isNull()
+                ? nullptr
+                : mfc_internal::iconFromImage(img.convertToFormat(QImage::Format_ARGB32));
         }
     }
     if (flags & SHGFI_DISPLAYNAME)

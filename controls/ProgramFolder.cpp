@@ -1,0 +1,50 @@
+#include "controls/ProgramFolder.h"
+
+#include "platform/mfc/ShellApi.h"
+
+#include <cstring>
+
+CString controls::FolderOf(const char* path)
+{
+    const size_t n = std::strlen(path);
+    for (size_t i = n; i-- > 1;)
+        if (path[i] == '\\' || path[i] == '/')
+            return CString(std::string(path, i + 1).c_str());
+    return CString(path);
+}
+
+namespace
+{
+CString programFolder()
+{
+    char path[MAX_PATH] = {};
+    ::GetModuleFileName(nullptr, path, MAX_PATH);
+    return controls::FolderOf(path);
+}
+} // namespace
+
+CString GetProgramDir()
+{
+    return programFolder();
+}
+
+void GetProgramFolder(CString& out)
+{
+    out = programFolder();
+}
+
+CString GetProgramFolderString()
+{
+    return programFolder();
+}
+
+int GetShellIconIndex(LPCTSTR path, BOOL isFolder, BOOL openIcon)
+{
+    SHFILEINFO info {};
+    UINT flags
+        = SHGFI_SMALLICON | SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES | (openIcon ? SHGFI_OPENICON : 0);
+    DWORD attributes = isFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    if (!::SHGetFileInfo(path ? path : "", attributes, &info, sizeof info, flags))
+        return -1;
+    return info.iIcon;
+}

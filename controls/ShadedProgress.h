@@ -1,0 +1,96 @@
+#pragma once
+// The burn-progress bar: a progress control painted as a rounded, shaded bar with a
+// centred "caption... N%" text; and CProgressBar, such a bar inside a status-bar pane.
+#include "controls/Variant.h"
+#include "platform/mfc/afx.h"
+#include "platform/mfc/afxcmn.h"
+
+// Each channel by itself: + step when that stays at most 255, else unchanged.
+COLORREF LightenColor(COLORREF color, BYTE step);
+// Each channel by itself: - step when the channel is at least step, else unchanged.
+COLORREF DarkenColor(COLORREF color, BYTE step);
+
+class CShadedProgressCtrl : public CProgressCtrl
+{
+public:
+    struct Shades {
+        COLORREF base, light, lighter, lightest, dark, darker, darkShadow, midShadow, shadow;
+    };
+
+    // The caption differs per program: the data-disc burner's word before the number,
+    // "Burning" fixed in the audio-CD burner, the number alone in the S/VCD burner.
+    explicit CShadedProgressCtrl(controls::Program program = controls::CurrentProgram());
+    ~CShadedProgressCtrl() override;
+
+    // The word before the percentage; the owner sets it directly and repaints.
+    CString caption;
+
+    void SetBarColor(COLORREF color);
+    COLORREF GetBarColor() const { return shades_.base; }
+    void SetAnimate(BOOL animate);
+    BOOL GetAnimate() const { return animate_; }
+    const Shades& GetShades() const { return shades_; }
+    // The text drawn over the bar for the current range and position.
+    CString CaptionText() const;
+
+protected:
+    void ComputeShades();
+    void CreatePens();
+    void DeletePens();
+    void DrawHorizontalBar(CDC* dc, const CRect& bar);
+    void DrawVerticalBar(CDC* dc, const CRect& bar);
+    void DrawHorizontalStripes(CDC* dc, const CRect& bar);
+    void DrawVerticalStripes(CDC* dc, const CRect& bar);
+
+    afx_msg void OnPaint();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    enum Pen { BASE, LIGHT, LIGHTER, DARK, DARKER, DARK_SHADOW, MID_SHADOW, SHADOW, PEN_COUNT };
+    // Share of the range that the position has reached, in [0, 1]; 0 for an empty range.
+    long double fraction() const;
+
+    controls::Program program_;
+    int animStep_ = 0;
+    BOOL animate_ = FALSE;
+    Shades shades_ {};
+    CPen* pens_[PEN_COUNT] = {};
+};
+
+// A progress bar in a pane of the main window's status bar, after a text label.
+class CProgressBar : public CShadedProgressCtrl
+{
+public:
+    CProgressBar();
+    CProgressBar(LPCTSTR label, int sizePercent = 100, int maxValue = 100, BOOL smooth = FALSE, int pane = 0);
+    ~CProgressBar() override;
+
+    BOOL Create(LPCTSTR label, int sizePercent = 100, int maxValue = 100, BOOL smooth = FALSE, int pane = 0);
+    void RestorePane();
+    void SetLabel(LPCTSTR label);
+    void SetSizePercent(int percent);
+    COLORREF SetFillColor(COLORREF color);
+    COLORREF SetBackColor(COLORREF color);
+    BOOL SetRange(int lower, int upper, int step = 1);
+    int SetPos(int pos);
+    int OffsetPos(int delta);
+    int SetStep(int step);
+    int StepIt();
+    void PlaceInPane();
+    // The status bar of the main window: its message bar when it is a frame, else its
+    // descendant with the status-bar id; null when there is none.
+    static CWnd* FindStatusBar();
+
+protected:
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int sizePercent_ = 100;
+    int pane_ = 0;
+    CString label_;
+    CString savedPaneText_;
+    CRect placement_ { 0, 0, 0, 0 };
+};

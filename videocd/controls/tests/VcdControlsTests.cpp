@@ -1,0 +1,343 @@
+// The S/VCD burner's own components: the disc-time ruler in both programs' units, the label
+// control, the bitmap-background dialog's layouts and the drawn progress control.
+#include "platform/mfc/tests/GuiSupport.h"
+#include "videocd/controls/BitmapBgDialog.h"
+#include "videocd/controls/DiscTimeRuler.h"
+#include "videocd/controls/DrawnProgressCtrl.h"
+#include "videocd/controls/LabelCtrl.h"
+#include "videocd/controls/tests/resource.h"
+
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using gui_test::pump;
+
+namespace
+{
+
+const COLORREF kRuler = RGB(7, 7, 9);
+
+COLORREF pixel(CWnd* wnd, int x, int y)
+{
+    QImage* img = mfc_internal::clientSurface(wnd->m_hWnd);
+    if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height())
+        return CLR_INVALID;
+    QRgb c = img->pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+void repaint(CWnd* wnd)
+{
+    wnd->Invalidate();
+    wnd->UpdateWindow();
+    pump(2);
+}
+
+bool columnHas(CWnd* w, int x, int top, int bottom, COLORREF c)
+{
+    for (int y = top; y < bottom; ++y)
+        if (pixel(w, x, y) == c)
+            return true;
+    return false;
+}
+
+class TestDialog : public CBitmapBgDialog
+{
+public:
+    TestDialog()
+        : CBitmapBgDialog(IDD_VCD_COMPONENTS)
+    {
+    }
+    using CBitmapBgDialog::SetBackground;
+    using CBitmapBgDialog::SetEasyMove;
+    std::vector<MSG> seen;
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+    {
+        if (message == WM_NCLBUTTONDOWN)
+            seen.push_back(MSG { m_hWnd, message, w, l, 0, { 0, 0 } });
+        return CBitmapBgDialog::WindowProc(message, w, l);
+    }
+    void OnOK() override { }
+    void OnCancel() override { }
+};
+
+class VcdControls : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dlg.Create(IDD_VCD_COMPONENTS));
+        dlg.ShowWindow(SW_SHOW);
+        pump();
+    }
+    void TearDown() override
+    {
+        if (dlg.m_hWnd)
+            dlg.DestroyWindow();
+    }
+    // The ruler at `width` pixels over a white background.
+    void placeRuler(CDiscTimeRuler& ruler, int width)
+    {
+        ASSERT_TRUE(ruler.SubclassDlgItem(IDC_RULER, &dlg));
+        ruler.MoveWindow(0, 0, width, 40, FALSE);
+        CClientDC dc(&ruler);
+        dc.FillSolidRect(0, 0, width, 40, RGB(255, 255, 255));
+    }
+    TestDialog dlg;
+};
+
+class CFlashingLabel : public CLabelCtrl
+{
+public:
+    void flash(int mode, const char* text)
+    {
+        flashMode_ = mode;
+        flashText_ = text;
+    }
+    void setBrushes(COLORREF normal, COLORREF flashing)
+    {
+        bkBrush_.DeleteObject();
+        bkBrush_.CreateSolidBrush(normal);
+        flashBkBrush_.DeleteObject();
+        flashBkBrush_.CreateSolidBrush(flashing);
+    }
+};
+
+HBITMAP solidBitmap(int w, int h, COLORREF c)
+{
+    CClientDC screen(nullptr);
+    CBitmap b;
+    b.CreateCompatibleBitmap(&screen, w, h);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap* old = dc.SelectObject(&b);
+    dc.FillSolidRect(0, 0, w, h, c);
+    dc.SelectObject(old);
+    return static_cast<HBITMAP>(b.Detach());
+}
+
+} // namespace
+
+TEST_F(VcdControls, RulerAt400Pixels)
+{
+    CDiscTimeRuler ruler;
+    placeRuler(ruler, 400);
+    ruler.SetValue(3600); // one hour in seconds
+    EXPECT_EQ(ruler.GetFilledWidth(), 240);
+    CDiscTimeRuler audio(CDiscTimeRuler::kFrames);
+    EXPECT_EQ(audio.kFrames.divisor, 9000);
+    repaint(&ruler);
+    const int base = 37;
+    // 50 ticks, 0 to 98 minutes: short ones 8 high, long ones 15 high every 80 pixels.
+    EXPECT_EQ(pixel(&ruler, 392, base - 1), kRuler);
+    EXPECT_EQ(pixel(&ruler, 392, base - 7), kRuler);
+    EXPECT_NE(pixel(&ruler, 392, base - 8), kRuler);
+    EXPECT_EQ(pixel(&ruler, 320, base - 14), kRuler);
+    EXPECT_NE(pixel(&ruler, 396, base - 1), kRuler);
+    EXPECT_EQ(pixel(&ruler, 399, base), kRuler);
+    // 74 minutes in yellow at 296, 80 minutes in red at 320.
+    EXPECT_TRUE(columnHas(&ruler, 296, 0, base, RGB(255, 255, 0)));
+    EXPECT_TRUE(columnHas(&ruler, 320, 0, base, RGB(255, 0, 0)));
+    // The fill: the ramp's first colour at the left, nothing past 240 but its shadow.
+    EXPECT_EQ(pixel(&ruler, 3, 8), RGB(0x02, 0x18, 0xF5));
+    EXPECT_EQ(pixel(&ruler, 240, 8), ::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(pixel(&ruler, 242, 8), RGB(255, 255, 255));
+    ruler.UnsubclassWindow();
+
+    // The audio-CD burner counts frames: 270000 of them are the same hour.
+    placeRuler(audio, 400);
+    audio.SetValue(270000);
+    EXPECT_EQ(audio.GetFilledWidth(), 240);
+    repaint(&audio);
+    EXPECT_EQ(pixel(&audio, 2, 8), RGB(0x32, 0x00, 0xFE));
+    audio.UnsubclassWindow();
+}
+
+TEST_F(VcdControls, RulerAt101PixelsAndSmallValues)
+{
+    CDiscTimeRuler ruler;
+    placeRuler(ruler, 101);
+    ruler.SetValue(2 * 60); // one tick: 3 pixels, not enough for a bar
+    EXPECT_EQ(ruler.GetFilledWidth(), 3);
+    ruler.SetValue(60);
+    EXPECT_EQ(ruler.GetFilledWidth(), 1);
+    repaint(&ruler);
+    const int base = 37;
+    // 34 ticks of 3 pixels: the last at 99; the label for 60 minutes at 90 is the last one.
+    EXPECT_EQ(pixel(&ruler, 99, base - 1), kRuler);
+    EXPECT_EQ(pixel(&ruler, 90, base - 14), kRuler);
+    EXPECT_NE(pixel(&ruler, 96, base - 14), kRuler);
+    for (int x = 0; x < 101; ++x) {
+        EXPECT_FALSE(columnHas(&ruler, x, 0, base, RGB(255, 255, 0))) << x;
+        EXPECT_NE(pixel(&ruler, x, 8), RGB(0x02, 0x18, 0xF5)) << x;
+    }
+    // A value past the scale fills to the right edge and never wraps.
+    ruler.SetValue(1000000);
+    repaint(&ruler);
+    EXPECT_NE(pixel(&ruler, 98, 8), RGB(255, 255, 255));
+    ruler.UnsubclassWindow();
+}
+
+TEST_F(VcdControls, LabelColoursTextAndFlashing)
+{
+    CFlashingLabel label;
+    ASSERT_TRUE(label.SubclassDlgItem(IDC_LABEL, &dlg));
+    CDC* dc = CDC::FromHandle(::GetDC(label.m_hWnd));
+    HBRUSH brush = (HBRUSH)dlg.SendMessage(WM_CTLCOLORSTATIC, (WPARAM)dc->m_hDC, (LPARAM)label.m_hWnd);
+    EXPECT_NE(brush, nullptr);
+    EXPECT_EQ(dc->GetTextColor(), ::GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(dc->GetBkMode(), TRANSPARENT);
+    ::ReleaseDC(label.m_hWnd, dc->m_hDC);
+
+    CString text;
+    label.SetText("Writing track 1").SetText("Writing track 2");
+    label.GetWindowText(text);
+    EXPECT_STREQ(text, "Writing track 2");
+
+    // Text flashing: empty on the first tick, the flash text on the second.
+    label.flash(CLabelCtrl::FlashText, "Insert a disc");
+    label.SendMessage(WM_TIMER, 7);
+    label.GetWindowText(text);
+    EXPECT_STREQ(text, "");
+    label.SendMessage(WM_TIMER, 7);
+    label.GetWindowText(text);
+    EXPECT_STREQ(text, "Insert a disc");
+
+    // Background flashing alternates the brushes.
+    label.flash(CLabelCtrl::FlashBackground, "");
+    label.setBrushes(RGB(0, 255, 0), RGB(255, 0, 0));
+    dc = CDC::FromHandle(::GetDC(label.m_hWnd));
+    HBRUSH first = (HBRUSH)dlg.SendMessage(WM_CTLCOLORSTATIC, (WPARAM)dc->m_hDC, (LPARAM)label.m_hWnd);
+    label.SendMessage(WM_TIMER, 7);
+    HBRUSH second = (HBRUSH)dlg.SendMessage(WM_CTLCOLORSTATIC, (WPARAM)dc->m_hDC, (LPARAM)label.m_hWnd);
+    EXPECT_NE(first, second);
+    ::ReleaseDC(label.m_hWnd, dc->m_hDC);
+    label.UnsubclassWindow();
+}
+
+TEST_F(VcdControls, LabelClicksOpenNothingUnlessItIsALink)
+{
+    std::vector<mfc_testing::ShellCall> calls;
+    mfc_testing::recordShellCalls(&calls);
+    CLabelCtrl label;
+    ASSERT_TRUE(label.SubclassDlgItem(IDC_LINKLABEL, &dlg));
+    QTest::mouseClick(gui_test::widget(&label), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    pump();
+    EXPECT_TRUE(calls.empty());
+    label.MakeLink(TRUE);
+    QTest::mouseClick(gui_test::widget(&label), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    pump();
+    mfc_testing::recordShellCalls(nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].file, "http://example.invalid/");
+    label.UnsubclassWindow();
+}
+
+TEST(BitmapBgDialog, LayoutsOfTheBackground)
+{
+    using P = std::vector<CPoint>;
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(0, 25, 12, 10, 10),
+        (P { { 0, 0 }, { 10, 0 }, { 20, 0 }, { 0, 10 }, { 10, 10 }, { 20, 10 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(1, 25, 12, 10, 10), (P { { 7, 1 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(1, 25, 12, 30, 15), (P { { -3, -2 } })); // rounded down
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(2, 25, 12, 10, 10), (P { { 0, 0 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(3, 25, 12, 10, 10), (P { { 0, 0 }, { 10, 0 }, { 20, 0 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(4, 25, 12, 10, 10), (P { { 0, 2 }, { 10, 2 }, { 20, 2 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(5, 25, 12, 10, 10), (P { { 0, 0 }, { 0, 10 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(6, 25, 12, 10, 10), (P { { 15, 0 }, { 15, 10 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(7, 25, 12, 10, 10), (P { { 0, 0 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(8, 25, 12, 10, 10), (P { { 15, 0 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(9, 25, 12, 10, 10), (P { { 7, 0 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(10, 25, 12, 10, 10), (P { { 0, 2 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(11, 25, 12, 10, 10), (P { { 15, 2 } }));
+    EXPECT_EQ(CBitmapBgDialog::LayoutCopies(12, 25, 12, 10, 10), (P { { 7, 2 } }));
+    EXPECT_TRUE(CBitmapBgDialog::LayoutCopies(13, 25, 12, 10, 10).empty());
+}
+
+TEST_F(VcdControls, BackgroundPaintsThroughAMemoryImage)
+{
+    CClientDC screen(nullptr);
+    CDC target;
+    target.CreateCompatibleDC(&screen);
+    CBitmap surface;
+    surface.CreateCompatibleBitmap(&screen, 25, 12);
+    CBitmap* old = target.SelectObject(&surface);
+    target.SetBkColor(RGB(0, 0, 255));
+
+    dlg.SetBackground(solidBitmap(10, 10, RGB(255, 0, 0)), CBitmapBgDialog::Centre);
+    dlg.PaintBackground(&target, CRect(0, 0, 25, 12));
+    EXPECT_EQ(target.GetPixel(7, 1), RGB(255, 0, 0));
+    EXPECT_EQ(target.GetPixel(16, 10), RGB(255, 0, 0));
+    EXPECT_EQ(target.GetPixel(6, 1), RGB(0, 0, 255));
+    EXPECT_EQ(target.GetPixel(17, 1), RGB(0, 0, 255));
+    EXPECT_EQ(target.GetPixel(7, 11), RGB(0, 0, 255));
+
+    dlg.SetBackground(solidBitmap(10, 10, RGB(0, 255, 0)), CBitmapBgDialog::Tile);
+    dlg.PaintBackground(&target, CRect(0, 0, 25, 12));
+    for (CPoint p : { CPoint(0, 0), CPoint(24, 11), CPoint(10, 10), CPoint(20, 0) })
+        EXPECT_EQ(target.GetPixel(p.x, p.y), RGB(0, 255, 0)) << p.x << "," << p.y;
+    target.SelectObject(old);
+}
+
+TEST_F(VcdControls, EasyMoveHandsTheClickToTheWindowManager)
+{
+    dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+    pump();
+    EXPECT_TRUE(dlg.seen.empty()); // a plain dialog does not move
+    dlg.SetEasyMove(TRUE);
+    dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+    pump();
+    ASSERT_FALSE(dlg.seen.empty());
+    EXPECT_EQ(dlg.seen[0].wParam, (WPARAM)HTCAPTION);
+    EXPECT_EQ(dlg.seen[0].lParam, MAKELPARAM(30, 40));
+}
+
+TEST_F(VcdControls, DrawnProgressMessagesAndBar)
+{
+    CDrawnProgressCtrl bar;
+    ASSERT_TRUE(bar.SubclassDlgItem(IDC_DRAWN, &dlg));
+    bar.MoveWindow(0, 0, 100, 30, FALSE); // rows 0 to 3 stay clear of the caption
+    EXPECT_EQ((COLORREF)bar.SendMessage(PBM_SETBARCOLOR, 0, RGB(1, 2, 3)), CLR_DEFAULT);
+    EXPECT_EQ(bar.GetBarColor(0), RGB(1, 2, 3));
+    EXPECT_EQ(bar.GetBarColor(1), RGB(1, 2, 3));
+    bar.SendMessage(PBM_SETBARCOLOR, RGB(9, 9, 9), RGB(1, 2, 3));
+    EXPECT_EQ(bar.GetBarColor(1), RGB(9, 9, 9));
+    EXPECT_EQ((COLORREF)bar.SendMessage(CCM_SETBKCOLOR, 0, RGB(255, 255, 255)), CLR_DEFAULT);
+    bar.SendMessage(PBM_SETSTEP, 5);
+    EXPECT_EQ(bar.GetStep(), 5);
+
+    bar.SetRange32(0, 100);
+    EXPECT_EQ(bar.SetPos(40), 0);
+    EXPECT_EQ(bar.OffsetPos(10), 40);
+    EXPECT_EQ(bar.StepIt(), 50);
+    EXPECT_EQ(bar.GetPos(), 55);
+    bar.SetPos(50);
+    bar.SetBarBrush(new CBrush(RGB(255, 0, 0)));
+    repaint(&bar);
+    EXPECT_EQ(pixel(&bar, 0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(&bar, 49, 1), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(&bar, 51, 1), RGB(255, 255, 255));
+
+    // Growing from the right; then from a base position.
+    bar.ModifyStyle(0, CDrawnProgressCtrl::PBS_REVERSE);
+    repaint(&bar);
+    EXPECT_EQ(pixel(&bar, 99, 1), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(&bar, 49, 1), RGB(255, 255, 255));
+    bar.ModifyStyle(CDrawnProgressCtrl::PBS_REVERSE, CDrawnProgressCtrl::PBS_FROM_BASE);
+    bar.SetBasePosition(20);
+    repaint(&bar);
+    EXPECT_EQ(pixel(&bar, 19, 1), RGB(255, 255, 255));
+    EXPECT_EQ(pixel(&bar, 20, 1), RGB(255, 0, 0));
+
+    // The ramp between the two colours when there is no brush.
+    bar.ModifyStyle(CDrawnProgressCtrl::PBS_FROM_BASE, 0);
+    bar.SetBarBrush(nullptr);
+    bar.SendMessage(PBM_SETBARCOLOR, RGB(0, 0, 200), RGB(200, 0, 0));
+    repaint(&bar);
+    EXPECT_EQ(pixel(&bar, 0, 1), RGB(200, 0, 0));
+    const COLORREF mid = pixel(&bar, 40, 1);
+    EXPECT_GT(GetBValue(mid), 0);
+    EXPECT_GT(GetRValue(mid), GetBValue(mid));
+    bar.UnsubclassWindow();
+}
