@@ -369,6 +369,49 @@ TEST(GenericMMCWrite, BusyDriveWhileWritingAndAfterTheLastBlock)
     EXPECT_EQ(sim.drive().disc().sessions.size(), 1u);
 }
 
+TEST(GenericMMCWrite, TimedDriveTakesTheSessionAtItsSpeed)
+{
+    // A drive that writes at 4x (300 blocks a second) from a small buffer: it takes blocks as
+    // the buffer drains, and after the last one it is busy with its buffer and, in
+    // session-at-once, the lead-out it writes itself. Either way the whole session, lead-in
+    // to lead-out, passes under the laser once, and the driver waits for the end.
+    const long blocks = (450000 - MsfTime(97, 26, 66).blocks()) + 150 + 750 + 6750;
+    const ULONGLONG recording = ULONGLONG(blocks) * 1000 / 300;
+    for (bool raw : { false, true }) {
+        SCOPED_TRACE(raw ? "generic-mmc-raw" : "generic-mmc");
+        DriveOptions options;
+        options.speed = 4;
+        options.bufferKb = 256;
+        SimRecorder sim("cdr", options);
+        Image image(sim.folder(), false);
+        std::unique_ptr<GenericMMC> driver;
+        if (raw)
+            driver = std::make_unique<GenericMMCraw>(&sim.device(), 0);
+        else
+            driver = std::make_unique<GenericMMC>(&sim.device(), 0);
+        driver->setSimulate(false);
+        LogCapture log;
+        const ULONGLONG started = sim.clock().now();
+        ASSERT_EQ(mmc_test::writeToc(*driver, *image.toc, raw ? 0 : 1), 0) << log.dump();
+        const ULONGLONG elapsed = sim.clock().now() - started;
+        EXPECT_GE(elapsed, recording);
+        EXPECT_LT(elapsed, recording + (raw ? 2000 : 500) + 100);
+
+        int busyPolls = 0;
+        for (const TraceEntry& e : sim.commands(0x00))
+            busyPolls += e.status == 0x02 && e.key == 2 && e.asc == 0x04 && e.ascq == 0x08;
+        if (!raw) {
+            // About 23 seconds of lead-out and buffer, polled every half second.
+            EXPECT_GE(busyPolls, 40);
+        }
+        const aspi::sim::Disc disc = sim.drive().disc();
+        ASSERT_EQ(disc.sessions.size(), 1u);
+        EXPECT_TRUE(disc.sessions[0].complete);
+        ASSERT_EQ(disc.tracks.size(), 2u);
+        EXPECT_EQ(disc.tracks[1].start, 450);
+    }
+}
+
 TEST(GenericMMCWrite, WaitsForTheDriveEndAtTheirLimitOrOnAbort)
 {
     struct Case {

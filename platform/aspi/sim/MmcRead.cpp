@@ -282,7 +282,7 @@ void Mmc::read10(SimDevice& d, ScsiCommand& c)
     int lba = static_cast<int32_t>(be32(c.cdb + 2));
     int count = be16(c.cdb + 7);
     std::vector<uint8_t> out;
-    out.reserve(size_t(count) * blockLength_);
+    out.reserve(std::min<size_t>(size_t(count) * size_t(blockLength_), c.dataLength));
     uint8_t block[ImageFile::kBlock];
     for (int i = 0; i < count; ++i) {
         int l = lba + i;
