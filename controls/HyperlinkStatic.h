@@ -15,6 +15,7 @@ public:
     ~CHyperlinkStatic() override;
 
     void SetUrl(const std::string& url);
+    void SetUrl(LPCTSTR url) { SetUrl(std::string(url ? url : "")); }
     std::string GetUrl() const { return url_; }
     // hover (COLORREF)-1: the system highlight colour.
     void SetLinkColors(COLORREF link, COLORREF visited, COLORREF hover);
