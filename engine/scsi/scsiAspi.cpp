@@ -195,6 +195,12 @@ int scsiAspi::scgo_send(ScgCmdRecord* r)
         logMessage(logERR, "scsiAspi::scgo_send", "cdb_len > sizeof(SRB_ExecSCSICmd.CDBByte), exiting...");
         return 0;
     }
+    if (r->cdbLength <= 0) {
+        r->errorClass = SCG_FATAL;
+        r->systemError = 22;
+        logMessage(logERR, "scsiAspi::scgo_send", "Invalid cdb length %d.", r->cdbLength);
+        return 0;
+    }
 
     // On the heap: a block that the layer refuses to give back must outlive this call.
     SRB_ExecSCSICmd* s = new SRB_ExecSCSICmd();

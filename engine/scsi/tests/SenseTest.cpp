@@ -1,3 +1,4 @@
+#include "engine/scsi/SenseCodes.h"
 #include "engine/scsi/scsiSense.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +117,18 @@ TEST(SenseCodes, TableLookup)
     EXPECT_EQ(scsiSense::senseCodeText(0, 0x24, 0x05), nullptr);
     // The device-class tables fall back to the general one.
     EXPECT_STREQ(scsiSense::senseCodeText(700, 0x3A, 0x00), "medium not present");
+}
+
+TEST(SenseCodes, OneLowerCaseEntryPerCodeInAscendingOrder)
+{
+    // A second entry for a code would never be found.
+    const SenseCodeEntry* e = generalSenseCodes();
+    ASSERT_NE(e->text, nullptr);
+    for (++e; e->text; ++e) {
+        SCOPED_TRACE(e->text);
+        EXPECT_LT((e - 1)->asc << 8 | (e - 1)->ascq, e->asc << 8 | e->ascq);
+        EXPECT_NE(e->text[0], '\0');
+        for (const char* c = e->text; *c; ++c)
+            EXPECT_FALSE(*c >= 'A' && *c <= 'Z');
+    }
 }

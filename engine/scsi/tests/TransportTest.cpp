@@ -94,15 +94,27 @@ TEST(ScsiTransport, CommandBlockOfSeventeenBytesIsRefused)
     scsiAspiTransp transport;
     transport.setAddress(0, 0, 0);
     unsigned char cdb[17] = { 0x28 };
+    struct Case {
+        int length;
+        const char* message;
+    };
+    const Case refused[] = {
+        { 17, "cdb_len > sizeof(SRB_ExecSCSICmd.CDBByte), exiting..." },
+        { 0, "Invalid cdb length 0." },
+        { -1, "Invalid cdb length -1." },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.length);
+        size_t sent = fake.commands.size();
+        LogCapture log;
+        EXPECT_EQ(transport.sendCmd(cdb, c.length, nullptr, 0, nullptr, 0, 1), 1);
+        EXPECT_EQ(transport.record()->errorClass, 2);
+        EXPECT_EQ(transport.record()->systemError, 22);
+        EXPECT_TRUE(log.contains(c.message, logERR)) << log.dump();
+        EXPECT_EQ(fake.commands.size(), sent);
+    }
+
     size_t sent = fake.commands.size();
-
-    LogCapture log;
-    EXPECT_EQ(transport.sendCmd(cdb, 17, nullptr, 0, nullptr, 0, 1), 1);
-    EXPECT_EQ(transport.record()->errorClass, 2);
-    EXPECT_EQ(transport.record()->systemError, 22);
-    EXPECT_TRUE(log.contains("cdb_len > sizeof(SRB_ExecSCSICmd.CDBByte), exiting...", logERR));
-    EXPECT_EQ(fake.commands.size(), sent);
-
     EXPECT_EQ(transport.sendCmd(cdb, 16, nullptr, 0, nullptr, 0, 1), 0);
     ASSERT_EQ(fake.commands.size(), sent + 1);
     EXPECT_EQ(int(fake.commands.back().SRB_CDBLen), 16);
