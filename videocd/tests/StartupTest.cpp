@@ -90,7 +90,13 @@ TEST(Startup, ASecondInstanceLeavesItToTheFirst)
 {
     const std::string program = std::string(SUITE_BINARY_DIR) + "/videocd/morvell";
     TempDir config;
-    const std::vector<std::string> environment = { "QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config.path().string() };
+    // Windows of other test programs running beside this one stay out of sight.
+    TempDir runtime;
+    const char* oldRuntime = getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const std::vector<std::string> environment = { "QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config.path().string(),
+        "XDG_RUNTIME_DIR=" + runtime.path().string() };
     std::atomic<bool> stop { false };
     outside::ChildResult first;
     std::string output;
@@ -104,7 +110,7 @@ TEST(Startup, ASecondInstanceLeavesItToTheFirst)
     const bool found = pumpUntil([] { return ::FindWindow(nullptr, "Morvell") != nullptr; }, 30000);
     EXPECT_TRUE(found) << output;
     if (found) {
-        // The first answers the second's question from its event loop within a second; on a
+        // The first answers the second's question from its event loop within seconds; on a
         // loaded machine it may miss it, and the second then opens a window of its own, so a
         // second that does not end soon is stopped and started again.
         outside::ChildResult second;
@@ -122,6 +128,10 @@ TEST(Startup, ASecondInstanceLeavesItToTheFirst)
     stop = true;
     runner.join();
     EXPECT_EQ(first.status, outside::ChildResult::Status::Cancelled);
+    if (oldRuntime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace
