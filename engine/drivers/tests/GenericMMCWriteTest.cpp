@@ -371,42 +371,56 @@ TEST(GenericMMCWrite, BusyDriveWhileWritingAndAfterTheLastBlock)
 
 TEST(GenericMMCWrite, TimedDriveTakesTheSessionAtItsSpeed)
 {
-    // A drive that writes at 4x (300 blocks a second) from a small buffer: it takes blocks as
-    // the buffer drains, and after the last one it is busy with its buffer and, in
-    // session-at-once, the lead-out it writes itself. Either way the whole session, lead-in
-    // to lead-out, passes under the laser once, and the driver waits for the end.
+    // A drive that writes at 4x (300 blocks a second) from a small buffer. In session-at-once
+    // it writes the lead-in itself (taking the CD-TEXT as it passes) and answers "long write
+    // in progress" while its buffer is full; after the last block it is busy with the buffer
+    // and the lead-out. Either way the whole session, lead-in to lead-out, passes under the
+    // laser once, and the driver waits for the end.
     const long blocks = (450000 - MsfTime(97, 26, 66).blocks()) + 150 + 750 + 6750;
     const ULONGLONG recording = ULONGLONG(blocks) * 1000 / 300;
-    for (bool raw : { false, true }) {
-        SCOPED_TRACE(raw ? "generic-mmc-raw" : "generic-mmc");
+    struct Case {
+        const char* what;
+        bool raw, cdText;
+    };
+    const Case cases[] = {
+        { "session-at-once", false, false },
+        { "session-at-once with CD-TEXT", false, true },
+        { "raw with CD-TEXT", true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         DriveOptions options;
         options.speed = 4;
         options.bufferKb = 256;
         SimRecorder sim("cdr", options);
-        Image image(sim.folder(), false);
+        Image image(sim.folder(), c.cdText);
         std::unique_ptr<GenericMMC> driver;
-        if (raw)
+        if (c.raw)
             driver = std::make_unique<GenericMMCraw>(&sim.device(), 0);
         else
-            driver = std::make_unique<GenericMMC>(&sim.device(), 0);
+            driver = std::make_unique<GenericMMC>(&sim.device(), OPT_MMC_CD_TEXT);
         driver->setSimulate(false);
         LogCapture log;
         const ULONGLONG started = sim.clock().now();
-        ASSERT_EQ(mmc_test::writeToc(*driver, *image.toc, raw ? 0 : 1), 0) << log.dump();
+        ASSERT_EQ(mmc_test::writeToc(*driver, *image.toc, c.raw ? 0 : 1), 0) << log.dump();
         const ULONGLONG elapsed = sim.clock().now() - started;
         EXPECT_GE(elapsed, recording);
-        EXPECT_LT(elapsed, recording + (raw ? 2000 : 500) + 100);
+        EXPECT_LT(elapsed, recording + (c.raw ? 2000 : 500) + 100);
 
-        int busyPolls = 0;
-        for (const TraceEntry& e : sim.commands(0x00))
-            busyPolls += e.status == 0x02 && e.key == 2 && e.asc == 0x04 && e.ascq == 0x08;
-        if (!raw) {
-            // About 23 seconds of lead-out and buffer, polled every half second.
-            EXPECT_GE(busyPolls, 40);
+        auto busy = [&](int opcode) {
+            int n = 0;
+            for (const TraceEntry& e : sim.commands(opcode))
+                n += e.status == 0x02 && e.key == 2 && e.asc == 0x04 && e.ascq == 0x08;
+            return n;
+        };
+        if (!c.raw) {
+            EXPECT_GT(busy(0x2A), 0); // the lead-in
+            EXPECT_GE(busy(0x00), 40); // about 23 seconds of buffer and lead-out, polled every 0.5 s
         }
         const aspi::sim::Disc disc = sim.drive().disc();
         ASSERT_EQ(disc.sessions.size(), 1u);
         EXPECT_TRUE(disc.sessions[0].complete);
+        EXPECT_EQ(disc.sessions[0].cdText.empty(), !c.cdText);
         ASSERT_EQ(disc.tracks.size(), 2u);
         EXPECT_EQ(disc.tracks[1].start, 450);
     }

@@ -432,7 +432,7 @@ void Mmc::readBufferCapacity(SimDevice& d, ScsiCommand& c)
     std::vector<uint8_t> s(12, 0);
     put16(s.data(), 10);
     uint32_t size = uint32_t(options_.bufferKb) * 1024;
-    uint32_t used = std::min<uint32_t>(size, uint32_t(bufferLevel_ * 2352));
+    uint32_t used = std::min<uint32_t>(size, uint32_t(buffered(laser_) * 2352));
     put32(s.data() + 4, size);
     put32(s.data() + 8, size - used);
     answer(c, s, be16(c.cdb + 7));

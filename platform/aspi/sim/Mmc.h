@@ -49,7 +49,7 @@ private:
         int next = 0; // next block the drive expects
         bool written = false; // a block has been stored
         bool finished = false; // every block up to the lead-out arrived
-        bool leadInWritten = false; // the drive wrote its lead-in (timed drives wait for it)
+        int textEnd = 0; // first lead-in block after the CD-TEXT blocks received
         std::string mcn;
         std::vector<PlannedTrack> tracks;
         std::vector<uint8_t> packs; // CD-TEXT packs gathered from the lead-in
@@ -101,7 +101,11 @@ private:
     void composeSaoBlock(const Recording& r, int lba, const uint8_t* host, int hostSize, uint8_t* block) const;
     void composeRawBlock(Recording& r, int lba, const uint8_t* host, uint8_t* block);
     void gatherCdText(Recording& r, const uint8_t* pw);
-    void waitForBuffer(SimDevice& d, int blocks);
+    // Timed drives: holds the command until `size` (in 2352-byte blocks) fits in the buffer;
+    // false when that would take long (the drive answers "long write in progress").
+    bool waitForBuffer(SimDevice& d, double size);
+    double buffered(double from) const; // blocks received beyond `from`, in 2352-byte blocks
+    double laserLimit() const;
     void recordingFinished(SimDevice& d);
     void finishRecording(SimDevice& d); // writes the session into the disc description
     void spoilRecording(SimDevice& d);
@@ -124,7 +128,11 @@ private:
     uint64_t busyFrom_ = 0, busyUntil_ = 0;
     uint8_t busyAscq_ = 0;
     bool finalizePending_ = false;
-    double bufferLevel_ = 0; // blocks waiting in the drive's buffer (timed drives)
+    // Timed drives: the block under the laser of the recording in progress. It starts at the
+    // lead-in with the first block received and moves on at the write speed, through the
+    // lead-in the drive writes itself, but never past a block it has not received.
+    double laser_ = 0;
+    bool laserRunning_ = false;
     uint64_t lastDrain_ = 0;
 };
 

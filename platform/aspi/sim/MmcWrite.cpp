@@ -219,9 +219,9 @@ void Mmc::sendCueSheet(SimDevice& d, ScsiCommand& c)
     if (d.takeFault(Fault::RefuseCueSheet, c.cdb[0], -1, 0, nullptr, refused))
         return c.setCheckCondition(0x05, 0x26, 0x00);
     r.next = r.cdTextLeadIn ? r.leadIn : r.programStart;
+    r.textEnd = r.leadIn;
     recording_ = r;
-    bufferLevel_ = 0;
-    lastDrain_ = d.time().nowMs();
+    laserRunning_ = false;
 }
 
 // ---- writing ---------------------------------------------------------------------------
@@ -370,33 +370,61 @@ void Mmc::composeRawBlock(Recording& r, int lba, const uint8_t* host, uint8_t* b
     (void)lba;
 }
 
+double Mmc::laserLimit() const
+{
+    const Recording& r = recording_;
+    // In session-at-once the drive writes the lead-in on its own.
+    return r.kind == Recording::SessionAtOnce ? std::max(r.next, r.programStart) : r.next;
+}
+
 void Mmc::drain(SimDevice& d)
 {
     uint64_t now = d.time().nowMs();
-    if (options_.speed > 0 && now > lastDrain_)
-        bufferLevel_ = std::max(0.0, bufferLevel_ - double(now - lastDrain_) * rate(options_) / 1000.0);
+    if (options_.speed > 0 && laserRunning_ && now > lastDrain_)
+        laser_ = std::min(laserLimit(), laser_ + double(now - lastDrain_) * rate(options_) / 1000.0);
     lastDrain_ = now;
 }
 
-void Mmc::waitForBuffer(SimDevice& d, int blocks)
+double Mmc::buffered(double from) const
+{
+    const Recording& r = recording_;
+    if (!laserRunning_ || r.kind == Recording::None)
+        return 0;
+    if (r.kind == Recording::Raw)
+        return std::max(0.0, r.next - from);
+    // CD-TEXT blocks of the lead-in take 96 bytes each.
+    double text = std::max(0.0, r.textEnd - std::max<double>(from, r.leadIn)) * 96 / 2352;
+    return text + std::max(0.0, r.next - std::max<double>(from, r.programStart));
+}
+
+bool Mmc::waitForBuffer(SimDevice& d, double size)
 {
     if (options_.speed <= 0)
-        return;
-    drain(d);
-    if (!recording_.leadInWritten && recording_.kind == Recording::SessionAtOnce) {
-        // The drive writes its lead-in before it takes the first block.
-        int leadIn = recording_.programStart - recording_.leadIn;
-        d.time().sleepMs(uint64_t(leadIn) * 1000 / rate(options_));
+        return true;
+    const Recording& r = recording_;
+    if (!laserRunning_) {
+        laserRunning_ = true;
+        laser_ = r.leadIn;
         lastDrain_ = d.time().nowMs();
     }
-    recording_.leadInWritten = true;
-    double capacity = double(options_.bufferKb) * 1024 / 2352;
-    while (bufferLevel_ + blocks > capacity && bufferLevel_ > 0) {
-        double excess = bufferLevel_ + blocks - capacity;
-        d.time().sleepMs(std::max<uint64_t>(1, uint64_t(std::ceil(excess * 1000 / rate(options_)))));
-        drain(d);
-    }
-    bufferLevel_ += blocks;
+    drain(d);
+    double room = std::max(0.0, double(options_.bufferKb) * 1024 / 2352 - size);
+    if (buffered(laser_) <= room)
+        return true;
+    // Where the laser must be for the blocks to fit.
+    double target;
+    double program = r.kind == Recording::Raw ? 0 : std::max(0.0, double(r.next - r.programStart));
+    if (r.kind == Recording::SessionAtOnce && program <= room)
+        target = r.textEnd - (room - program) * 2352 / 96;
+    else
+        target = r.next - room;
+    uint64_t wait = uint64_t(std::ceil(std::max(0.0, target - laser_) * 1000 / rate(options_)));
+    // A drive holds a command for a moment; while it writes its lead-in it answers busy.
+    if (wait > 1000)
+        return false;
+    d.time().sleepMs(std::max<uint64_t>(wait, 1));
+    drain(d);
+    return true;
 }
 
 void Mmc::write10(SimDevice& d, ScsiCommand& c)
@@ -414,8 +442,7 @@ void Mmc::write10(SimDevice& d, ScsiCommand& c)
         r.leadIn = disc.nextLeadIn();
         r.programStart = disc.nextProgramStart();
         r.next = r.leadIn;
-        bufferLevel_ = 0;
-        lastDrain_ = d.time().nowMs();
+        laserRunning_ = false;
     }
     if (r.kind == Recording::None || r.finished)
         return c.setCheckCondition(0x05, 0x2C, 0x00);
@@ -438,6 +465,11 @@ void Mmc::write10(SimDevice& d, ScsiCommand& c)
     }
     if (c.direction != ScsiCommand::Out || c.dataLength != total)
         return invalidField(c, 7);
+    double size = 0;
+    for (int blockSize : sizes)
+        size += blockSize == 96 ? 96.0 / 2352 : 1.0;
+    if (!waitForBuffer(d, size))
+        return c.setCheckCondition(0x02, 0x04, 0x08); // long write in progress
     Fault f;
     if (d.takeFault(Fault::WriteError, c.cdb[0], lba, count, &f)) {
         checkWithInfo(c, 0x03, 0x0C, 0x00, f.lba >= 0 ? f.lba : lba);
@@ -448,7 +480,6 @@ void Mmc::write10(SimDevice& d, ScsiCommand& c)
         return;
     }
 
-    waitForBuffer(d, count);
     std::vector<uint8_t> blocks(size_t(count) * ImageFile::kBlock);
     const uint8_t* host = c.data;
     for (int i = 0; i < count; ++i) {
@@ -470,6 +501,8 @@ void Mmc::write10(SimDevice& d, ScsiCommand& c)
         r.written = true;
     }
     r.next = lba + count;
+    if (r.kind == Recording::SessionAtOnce && lba < r.programStart)
+        r.textEnd = std::max(r.textEnd, std::min(r.next, r.programStart));
     if (r.kind == Recording::SessionAtOnce && r.next >= r.leadOut)
         recordingFinished(d);
     if (r.kind == Recording::Raw) {
@@ -488,9 +521,11 @@ void Mmc::recordingFinished(SimDevice& d)
     if (options_.speed <= 0)
         return finishRecording(d);
     drain(d);
+    // The laser passes the blocks in the buffer, then the lead-out the drive writes itself.
     int leadOut = recording_.kind == Recording::SessionAtOnce ? d.image().disc().nextLeadOutLength() : 0;
+    double remaining = laserRunning_ ? std::max(0.0, recording_.next - laser_) : 0;
     busyFrom_ = d.time().nowMs();
-    busyUntil_ = busyFrom_ + uint64_t((bufferLevel_ + leadOut) * 1000 / rate(options_)) + 1;
+    busyUntil_ = busyFrom_ + uint64_t((remaining + leadOut) * 1000 / rate(options_)) + 1;
     busyAscq_ = 0x08; // long write in progress
     finalizePending_ = true;
 }
@@ -515,8 +550,8 @@ void Mmc::synchronizeCache(SimDevice& d, ScsiCommand&)
     if (!r.finished) {
         // The host stopped before the lead-out: what was written is lost for reading.
         drain(d);
-        if (options_.speed > 0 && bufferLevel_ > 0)
-            d.time().sleepMs(uint64_t(bufferLevel_ * 1000 / rate(options_)));
+        if (options_.speed > 0 && laserRunning_ && laserLimit() > laser_)
+            d.time().sleepMs(uint64_t((laserLimit() - laser_) * 1000 / rate(options_)));
         spoilRecording(d);
     }
 }
@@ -583,7 +618,7 @@ void Mmc::finishRecording(SimDevice& d)
     recording_ = Recording();
     finalizePending_ = false;
     busyUntil_ = 0;
-    bufferLevel_ = 0;
+    laserRunning_ = false;
     if (r.test || r.kind == Recording::None)
         return;
     Disc disc = d.image().disc();
@@ -635,7 +670,7 @@ void Mmc::spoilRecording(SimDevice& d)
     recording_ = Recording();
     finalizePending_ = false;
     busyUntil_ = 0;
-    bufferLevel_ = 0;
+    laserRunning_ = false;
     if (r.test || !r.written)
         return; // nothing reached the disc
     Disc disc = d.image().disc();

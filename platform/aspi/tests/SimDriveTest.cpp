@@ -467,19 +467,35 @@ TEST(SimDrive, TimedDriveIsBusyWhileItWritesTheLeadOut)
     int leadOut;
     auto sheet = cueSheet(s, -150, 1, 0, leadOut);
     ASSERT_TRUE(run(sim.d(), { 0x5D, 0, 0, 0, 0, 0, 0, 0, uint8_t(sheet.size()), 0 }, sheet).good());
+    // While the drive writes its lead-in its buffer does not drain: once the buffer is full it
+    // answers "long write in progress" (a host tries again shortly) instead of holding the
+    // command for the whole lead-in.
+    int busyWrites = 0;
+    uint64_t longestHold = 0;
     for (int lba = -150; lba < leadOut; lba += 25) {
         std::vector<uint8_t> data;
         for (int k = 0; k < 25; ++k) {
             auto b = hostBlock(0, lba + k);
             data.insert(data.end(), b.begin(), b.end());
         }
-        ASSERT_TRUE(run(sim.d(), cdb10(0x2A, lba, 25), data).good());
+        for (;;) {
+            uint64_t sent = sim.clock->nowMs();
+            Answer a = run(sim.d(), cdb10(0x2A, lba, 25), data);
+            longestHold = std::max(longestHold, sim.clock->nowMs() - sent);
+            if (a.good())
+                break;
+            ASSERT_EQ(a.sk(), "2/04/08") << lba;
+            ++busyWrites;
+            sim.clock->advance(40);
+        }
     }
     // The lead-in (10929 blocks from 97:34:21) and the blocks beyond the 2 MiB buffer took
-    // their time.
+    // their time, the lead-in mostly in busy answers.
     uint64_t writing = sim.clock->nowMs() - before;
     EXPECT_GE(writing, (10929 + 3150 - 892) * 1000ull / 300);
     EXPECT_LE(writing, (10929 + 3150) * 1000ull / 300 + 100);
+    EXPECT_GT(busyWrites, 10929 * 1000 / 300 / 40 - 100);
+    EXPECT_LE(longestHold, 1000u);
 
     Answer busy = run(sim.d(), { 0, 0, 0, 0, 0, 0 });
     EXPECT_EQ(busy.sk(), "2/04/08");
