@@ -6,6 +6,7 @@
 #include "engine/encode/CdTextEncoder.h"
 #include "testing/LogCapture.h"
 
+#include <cdio/cdtext.h>
 #include <gtest/gtest.h>
 
 using testing_support::LogCapture;
@@ -307,6 +308,20 @@ TEST(SonyCDU948, CdTextLeadIn)
         expected.insert(expected.end(), pack.begin(), pack.end());
     EXPECT_EQ(sim.commands().cdTextPacks(), expected);
     EXPECT_EQ(sim.drive().disc().sessions.at(0).cdText, expected);
+
+    // What the drive gathered, read by libcdio.
+    std::vector<uint8_t> packs = sim.commands().cdTextPacks();
+    cdtext_t* text = cdtext_init();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(cdtext_data_init(text, packs.data(), packs.size()), 0);
+    auto field = [&](cdtext_field_t f, int track) {
+        const char* value = cdtext_get_const(text, f, track_t(track));
+        return std::string(value ? value : "(none)");
+    };
+    EXPECT_EQ(field(CDTEXT_FIELD_TITLE, 0), "Harbour Lights");
+    EXPECT_EQ(field(CDTEXT_FIELD_PERFORMER, 0), "The Keepers");
+    EXPECT_EQ(field(CDTEXT_FIELD_TITLE, 1), "Logbook");
+    cdtext_destroy(text);
     image.expectRecorded(sim);
 }
 
