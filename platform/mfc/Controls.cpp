@@ -2,6 +2,7 @@
 // Qt widgets, with their class window procedures, and the default window and dialog
 // procedures.
 #include "platform/mfc/ControlsImpl.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QWindow>
+#include <climits>
 #include <cstring>
 
 namespace mfc_internal
@@ -128,10 +130,58 @@ public:
     using Host::Host;
 };
 
+// Static text. The text styles wrap at word boundaries, but a line fits when its extent on
+// the drawing side (GetTextExtent with the control's font) does: the label's own layout
+// measures a little wider, and a static sized to its text's extent would wrap.
 class Label : public Host<QLabel>
 {
 public:
     using Host::Host;
+    void setWraps(bool on)
+    {
+        wraps_ = on;
+        fitWrap();
+    }
+    void fitWrap()
+    {
+        if (!wraps_ || text().contains('\n')) {
+            setWordWrap(wraps_);
+            return;
+        }
+        const int room = contentsRect().width() - 2 * margin();
+        setWordWrap(textExtent() > room);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        Host::resizeEvent(e);
+        fitWrap();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        Host::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            fitWrap();
+    }
+
+private:
+    int textExtent() const
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        if (!dc)
+            return INT_MAX;
+        HFONT font = rec_ && rec_->font ? rec_->font : fontHandle(this->font());
+        HGDIOBJ old = SelectObject(dc, font);
+        const QByteArray t = text().toUtf8();
+        SIZE size {};
+        const bool ok = GetTextExtentPoint32(dc, t.constData(), int(t.size()), &size);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return ok ? int(size.cx) : INT_MAX;
+    }
+
+    bool wraps_ = false;
 };
 
 class Frame : public Host<QFrame>
@@ -410,10 +460,14 @@ void applyStyle(Window* w)
             if (st == SS_ICON || st == SS_BITMAP)
                 a = (s & SS_CENTERIMAGE) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop);
             l->setAlignment(a);
-            l->setWordWrap(st == SS_LEFT || st == SS_CENTER || st == SS_RIGHT);
             l->setTextFormat(Qt::PlainText);
             if (st != SS_ICON && st != SS_BITMAP)
                 l->setText(mnemonicText(w->text, s & SS_NOPREFIX));
+            const bool wraps = st == SS_LEFT || st == SS_CENTER || st == SS_RIGHT;
+            if (auto* label = dynamic_cast<Label*>(l))
+                label->setWraps(wraps);
+            else
+                l->setWordWrap(wraps);
             if (s & SS_SUNKEN)
                 l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             else if (w->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))
@@ -945,8 +999,11 @@ static LRESULT staticProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     switch (msg) {
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        if (auto* l = qobject_cast<QLabel*>(w->widget.data()); l && st != SS_ICON && st != SS_BITMAP)
+        if (auto* l = qobject_cast<QLabel*>(w->widget.data()); l && st != SS_ICON && st != SS_BITMAP) {
             l->setText(mnemonicText(w->text, w->style & SS_NOPREFIX));
+            if (auto* label = dynamic_cast<Label*>(l))
+                label->fitWrap();
+        }
         return TRUE;
     case WM_PAINT:
         if (st == SS_OWNERDRAW) {

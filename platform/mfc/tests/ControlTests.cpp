@@ -433,3 +433,63 @@ TEST_F(ControlTest, FileDialogsReturnPathsAsTheOriginalDoes)
     EXPECT_FALSE(calls[2].open);
     EXPECT_TRUE(calls[2].flags & OFN_OVERWRITEPROMPT);
 }
+
+namespace
+{
+
+// Rows of the control's rendering that hold text (dark pixels).
+int lastInkRow(QWidget* w)
+{
+    const QImage img = w->grab().toImage();
+    int last = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 96)
+                last = y;
+    return last;
+}
+
+} // namespace
+
+TEST_F(ControlTest, AStaticSizedToItsTextExtentShowsItOnOneLine)
+{
+    const char* text = "http://www.example.com/";
+    for (int points : { 80, 90, 100, 120 }) {
+        SCOPED_TRACE(points);
+        CFont font;
+        ASSERT_TRUE(font.CreatePointFont(points, "MS Sans Serif"));
+        CStatic label;
+        ASSERT_TRUE(
+            label.Create(text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, CRect(5, 5, 300, 100), &host));
+        label.SetFont(&font);
+        CSize extent;
+        {
+            CClientDC dc(&label);
+            CFont* old = dc.SelectObject(&font);
+            extent = dc.GetTextExtent(text);
+            dc.SelectObject(old);
+        }
+        // Room for three lines below, so that a wrapped word would show.
+        label.SetWindowPos(nullptr, 5, 5, extent.cx, extent.cy * 3, SWP_NOZORDER);
+        pump();
+        CRect client;
+        label.GetClientRect(&client);
+        ASSERT_EQ(client.Width(), extent.cx);
+        const int oneLine = lastInkRow(widget(&label));
+        EXPECT_GE(oneLine, 0);
+        EXPECT_LT(oneLine, extent.cy);
+
+        // Half as wide, the text does not fit and wraps as before.
+        label.SetWindowText("word word word word word word");
+        {
+            CClientDC dc(&label);
+            CFont* old = dc.SelectObject(&font);
+            extent = dc.GetTextExtent("word word word word word word");
+            dc.SelectObject(old);
+        }
+        label.SetWindowPos(nullptr, 5, 5, extent.cx / 2, extent.cy * 3, SWP_NOZORDER);
+        pump();
+        EXPECT_GE(lastInkRow(widget(&label)), extent.cy);
+        label.DestroyWindow();
+    }
+}
