@@ -458,8 +458,10 @@ int cdrEngine::writeDiskAtOnce(
         const bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
         if (ended)
             GetExitCodeThread(thread, &exitCode);
-        if (ended && (exitCode != 0 || header->readerTerminated.load())) {
-            // A small image may be read completely before this point; only a failed reader counts.
+        // A small image may be read completely before this point, and a reader that failed and
+        // said so is answered by the writer as if it had failed later (the drive is aborted):
+        // how far the reader got before this check must not change the outcome.
+        if (ended && exitCode != 0 && !header->readerTerminated.load()) {
             reports.forward();
             logMessage(logERR, kRunWhere, "The reader-thread was abnormal terminated.");
             result = 1;
