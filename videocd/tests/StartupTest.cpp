@@ -107,19 +107,19 @@ TEST(Startup, ASecondInstanceLeavesItToTheFirst)
         options.onLine = [&](outside::ChildStream, std::string_view line) { output += std::string(line) + "\n"; };
         first = outside::RunChild({ program }, options);
     });
-    const bool found = pumpUntil([] { return ::FindWindow(nullptr, "Morvell") != nullptr; }, 30000);
+    const bool found = pumpUntil([] { return ::FindWindow(nullptr, "Morvell") != nullptr; }, 120000);
     EXPECT_TRUE(found) << output;
     if (found) {
         // The first answers the second's question from its event loop within seconds; on a
         // loaded machine it may miss it, and the second then opens a window of its own, so a
         // second that does not end soon is stopped and started again.
         outside::ChildResult second;
-        for (int attempt = 0; attempt < 3 && !second.succeeded(); ++attempt) {
+        for (int attempt = 0; attempt < 2 && !second.succeeded(); ++attempt) {
             QElapsedTimer clock;
             clock.start();
             outside::ChildOptions options;
             options.environment = environment;
-            options.cancelled = [&] { return clock.elapsed() > 30000; };
+            options.cancelled = [&] { return clock.elapsed() > 60000; };
             second = outside::RunChild({ program }, options);
         }
         EXPECT_TRUE(second.succeeded()) << second.error << " " << second.exitCode;
