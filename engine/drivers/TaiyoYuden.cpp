@@ -42,8 +42,9 @@ DiskInfo* TaiyoYuden::diskInfo()
 {
     DiskInfo& di = diskInfo_;
     di.clear();
+    // READ CAPACITY gives the last recorded block: nothing to go by on an empty disc.
     long last = 0;
-    if (readCapacity(&last, 0) == 0) {
+    if (readCapacity(&last, 0) == 0 && last > 0) {
         di.capacity = int(last);
         di.valid.capacity = 1;
     }

@@ -191,6 +191,43 @@ TEST(CDD2600, WritesADiscThroughTheWriteSessionCommands)
     EXPECT_TRUE(log.contains("Inserted medium is not appendable.", logERR)) << log.dump();
 }
 
+TEST(CDD2600, AppendsASecondSessionAtTheNextWritableAddress)
+{
+    TempDir dir;
+    Image image(dir, false);
+    aspi::sim::WriteSessionCommands* ws = nullptr;
+    VendorDrive sim(writeSessionChain(&ws), identity("PHILIPS", "CDD2600"), blank());
+    CDD2600 driver(&sim.device(), 0);
+    driver.setSimulate(false);
+    driver.setMultiSession(true);
+    image.toc->setDiscType(Toc::CD_ROM_XA);
+    ASSERT_EQ(writeToc(driver, *image.toc), 0);
+    EXPECT_EQ(ws->sessionDiscType(), 0x0B);
+
+    // The open disc: its next session starts after the first one's lead-out and a lead-in.
+    const DiskInfo* info = driver.diskInfo();
+    EXPECT_FALSE(info->state.empty);
+    ASSERT_TRUE(info->state.appendable);
+    const long next = 750 + 6750 + 4500 + 150;
+    EXPECT_EQ(info->thisSessionLba, next);
+    EXPECT_EQ(info->sessionCount, 1);
+
+    driver.setMultiSession(false);
+    LogCapture log;
+    ASSERT_EQ(writeToc(driver, *image.toc), 0) << log.dump();
+    EXPECT_EQ(ws->sessionParameters(), CDD2600Base::sessionParameters(image.toc.get(), next, false));
+    const aspi::sim::Disc disc = sim.drive().disc();
+    ASSERT_EQ(disc.sessions.size(), 2u);
+    EXPECT_TRUE(disc.closed);
+    ASSERT_EQ(disc.tracks.size(), 4u);
+    EXPECT_EQ(disc.tracks[2].number, 3);
+    EXPECT_EQ(disc.tracks[2].start, next);
+    EXPECT_EQ(disc.tracks[3].start, next + 450);
+    const std::string data = TempDir::read(image.dataFile);
+    const auto sector = sim.block(int(next) + 5);
+    EXPECT_EQ(std::string(sector.begin() + 16, sector.begin() + 16 + 2048), data.substr(5 * 2048, 2048));
+}
+
 TEST(CDD2600, DiskInfoOfBlankAndRecordedDiscs)
 {
     aspi::sim::WriteSessionCommands* ws = nullptr;
@@ -204,6 +241,7 @@ TEST(CDD2600, DiskInfoOfBlankAndRecordedDiscs)
         EXPECT_TRUE(info->valid.manufacturerId);
         EXPECT_EQ(info->manufacturerId, MsfTime(97, 26, 66));
         EXPECT_EQ(info->thisSessionLba, 0);
+        EXPECT_FALSE(info->valid.capacity) << "READ CAPACITY of an empty disc says nothing";
     }
 
     // A recorded, closed disc: neither empty nor appendable, toc type from the raw toc.
@@ -219,6 +257,8 @@ TEST(CDD2600, DiskInfoOfBlankAndRecordedDiscs)
     EXPECT_EQ(info->lastTrackNr, 1);
     EXPECT_EQ(info->sessionCount, 1);
     EXPECT_EQ(info->diskTocType, 0x00);
+    EXPECT_TRUE(info->valid.capacity);
+    EXPECT_EQ(info->capacity, audio.end - 1);
 }
 
 TEST(CDD2600, SpeedLoadingAndReadingBackAudioAndData)
