@@ -22,7 +22,7 @@ TaiyoYuden::~TaiyoYuden() = default;
 
 int TaiyoYuden::bigEndianSamples() const
 {
-    return 1;
+    return 0;
 }
 
 int TaiyoYuden::speed(int factor)

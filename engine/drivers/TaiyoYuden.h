@@ -10,7 +10,7 @@ public:
     TaiyoYuden(ScsiDevice* device, int options);
     ~TaiyoYuden() override;
 
-    // The write-session family takes samples big-endian.
+    // Takes audio samples little-endian.
     int bigEndianSamples() const override;
     // 0-2 stored, above 2 stored as 2; negative refused.
     int speed(int factor) override;

@@ -1,5 +1,6 @@
 // The write-session family (CDD2600, RicohMP6200, TaiyoYuden) on a simulated drive with the
 // write-session command set.
+#include "engine/core/CdrEngine.h"
 #include "engine/drivers/CDD2600.h"
 #include "engine/drivers/RicohMP6200.h"
 #include "engine/drivers/TaiyoYuden.h"
@@ -21,10 +22,11 @@ namespace
 using Bytes = std::vector<uint8_t>;
 
 // A write-session drive; `commands` receives the vendor command set for inspection.
-Chain writeSessionChain(aspi::sim::WriteSessionCommands** commands, bool mmcDiscInformation = false)
+// The CDD2600 takes audio big-endian; the Ricoh (an MMC drive otherwise) little-endian.
+Chain writeSessionChain(aspi::sim::WriteSessionCommands** commands, bool ricoh = false)
 {
-    return [commands, mmcDiscInformation](std::unique_ptr<aspi::sim::CommandSet> mmc) {
-        auto set = std::make_unique<aspi::sim::WriteSessionCommands>(std::move(mmc), mmcDiscInformation);
+    return [commands, ricoh](std::unique_ptr<aspi::sim::CommandSet> mmc) {
+        auto set = std::make_unique<aspi::sim::WriteSessionCommands>(std::move(mmc), ricoh, !ricoh);
         *commands = set.get();
         return set;
     };
@@ -35,7 +37,7 @@ Chain taiyoChain(aspi::sim::WriteSessionCommands** commands)
 {
     return [commands](std::unique_ptr<aspi::sim::CommandSet> mmc) {
         auto set = std::make_unique<aspi::sim::WriteSessionCommands>(
-            std::make_unique<aspi::sim::PlextorCommands>(std::move(mmc)), true);
+            std::make_unique<aspi::sim::PlextorCommands>(std::move(mmc)), true, false);
         *commands = set.get();
         return set;
     };
@@ -399,4 +401,28 @@ TEST(TaiyoYuden, WritesTheSessionAndChecksPregaps)
     EXPECT_TRUE(log.contains("This is not fulfilled for following track(s): Track 2", logWARN)) << log.dump();
     EXPECT_EQ(log.lines.size(), 2u) << log.dump();
     EXPECT_EQ(log.lines.back().text, "Track 3");
+}
+
+TEST(CDD2600, TheEnginesDiscWriterRecordsThroughTheWriteSessionDrivers)
+{
+    // The engine's own pipeline (reader thread, ring buffer, writer) in front of the drivers.
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        TempDir dir;
+        Image image(dir, false);
+        aspi::sim::WriteSessionCommands* ws = nullptr;
+        VendorDrive sim(which == 2 ? taiyoChain(&ws) : writeSessionChain(&ws, which == 1), {}, blank());
+        std::unique_ptr<CdrDriverCommon> driver;
+        if (which == 0)
+            driver = std::make_unique<CDD2600>(&sim.device(), 0);
+        else if (which == 1)
+            driver = std::make_unique<RicohMP6200>(&sim.device(), 0);
+        else
+            driver = std::make_unique<TaiyoYuden>(&sim.device(), 0);
+        driver->setSimulate(false);
+        cdrEngine engine(nullptr, nullptr, 0, 2);
+        LogCapture log;
+        ASSERT_EQ(engine.writeDiskAtOnce(image.toc.get(), driver.get(), 10, 0, 0, 0), 0) << log.dump();
+        expectRecordedImage(sim, image, 0);
+    }
 }

@@ -85,9 +85,11 @@ bool parseModeSelect(const ScsiCommand& c, std::vector<uint8_t>& descriptor, std
 
 // ---- Write-session recorders ----
 
-WriteSessionCommands::WriteSessionCommands(std::unique_ptr<CommandSet> next, bool mmcDiscInformation)
+WriteSessionCommands::WriteSessionCommands(
+    std::unique_ptr<CommandSet> next, bool mmcDiscInformation, bool bigEndianAudio)
     : VendorCommands(std::move(next))
     , mmcDiscInformation_(mmcDiscInformation)
+    , bigEndianAudio_(bigEndianAudio)
 {
 }
 
@@ -156,7 +158,7 @@ void WriteSessionCommands::execute(SimDevice& d, ScsiCommand& c)
         }
         break;
     case 0x28:
-        if (blockLength_ == 2352) { // audio comes out big-endian
+        if (blockLength_ == 2352 && bigEndianAudio_) {
             next().execute(d, c);
             if (c.targetStatus == 0 && c.direction == ScsiCommand::In)
                 swapPairs(c.data, c.dataLength - c.residual);
@@ -358,7 +360,8 @@ void WriteSessionCommands::write(SimDevice& d, ScsiCommand& c)
             for (int i = skip; i < count; ++i) {
                 uint8_t* block = blocks.data() + size_t(i - skip) * ImageFile::kBlock;
                 std::memcpy(block, c.data + size_t(i) * kRawBlock, kRawBlock);
-                swapPairs(block, kRawBlock); // samples arrive big-endian
+                if (bigEndianAudio_)
+                    swapPairs(block, kRawBlock);
                 descrambleDataSector(block);
                 subChannel(first + i, block + kRawBlock);
             }

@@ -48,10 +48,11 @@ bool parseModeSelect(const ScsiCommand& c, std::vector<uint8_t>& descriptor, std
 // of 2352-byte blocks from the lead-in start through the lead-out. The session is stored
 // on the disc when its last lead-out block arrives. READ SUB-CHANNEL format 0 answers as
 // the current position. Without `mmcDiscInformation` the MMC recording and disc
-// information commands are refused, as the older drives do.
+// information commands are refused, as the older drives do; `bigEndianAudio` drives take
+// and deliver audio samples most significant byte first (the CDD2600 itself).
 class WriteSessionCommands : public VendorCommands {
 public:
-    WriteSessionCommands(std::unique_ptr<CommandSet> next, bool mmcDiscInformation);
+    WriteSessionCommands(std::unique_ptr<CommandSet> next, bool mmcDiscInformation, bool bigEndianAudio);
 
     void execute(SimDevice& device, ScsiCommand& command) override;
     const char* name(uint8_t opcode) const override;
@@ -89,6 +90,7 @@ private:
     void subChannel(int lba, uint8_t* pw) const;
 
     bool mmcDiscInformation_;
+    bool bigEndianAudio_;
     int blockLength_ = 2048;
     int writeSpeed_ = 0;
     int readSpeed_ = 0;
