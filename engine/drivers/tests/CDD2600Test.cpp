@@ -187,6 +187,16 @@ TEST(CDD2600, WritesADiscThroughTheWriteSessionCommands)
     EXPECT_EQ(disc.sessions[0].mcn, "1234567890123");
     EXPECT_EQ(disc.tracks[1].isrc, "DEA120000017");
 
+    // Catalog and ISRC read back through READ SUB-CHANNEL.
+    Toc readBack;
+    EXPECT_EQ(driver.readCatalog(&readBack, 0, 750), 1);
+    EXPECT_EQ(readBack.catalogText(), "1234567890123");
+    char isrc[13] = "untouched";
+    EXPECT_EQ(driver.readIsrc(1, isrc), 0);
+    EXPECT_STREQ(isrc, "untouched");
+    EXPECT_EQ(driver.readIsrc(2, isrc), 0);
+    EXPECT_STREQ(isrc, "DEA120000017");
+
     // The closed disc is refused next time.
     log.clear();
     EXPECT_EQ(driver.initDao(image.toc.get()), 1);

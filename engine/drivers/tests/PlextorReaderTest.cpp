@@ -238,6 +238,42 @@ TEST(PlextorReader, ExtractionLimits)
     }
 }
 
+TEST(PlextorReader, RawTocLengthsAreClampedToWhatWasReceived)
+{
+    // A drive whose second READ TOC answer claims far more descriptors than were asked for.
+    class LyingDrive : public PlextorReader
+    {
+    public:
+        LyingDrive()
+            : PlextorReader(nullptr, 0)
+        {
+        }
+        int sendCmd(const unsigned char* cdb, int, const unsigned char*, int, unsigned char* in, int inLength,
+            int) override
+        {
+            EXPECT_EQ(cdb[0], 0x43);
+            EXPECT_EQ(cdb[9], 0x80);
+            std::fill(in, in + inLength, 0);
+            in[0] = ++calls == 1 ? 0 : 0xFF;
+            in[1] = calls == 1 ? 35 : 0xFF; // 3 descriptors, then "23205"
+            for (int i = 4; i + 11 <= inLength; i += 11) {
+                in[i] = 1;
+                in[i + 3] = uint8_t(0xA0 + (i - 4) / 11);
+                in[i + 4] = 7; // minute of the descriptor, not taken over
+            }
+            return 0;
+        }
+        int calls = 0;
+    };
+    LyingDrive drive;
+    int count = 0;
+    std::unique_ptr<CdRawTocEntry[]> toc(drive.getRawToc(1, &count));
+    ASSERT_NE(toc, nullptr);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(toc[2].point, 0xA2);
+    EXPECT_EQ(toc[2].min, 0);
+}
+
 TEST(PlextorReaderScan, SubChannelsFromReadCdda)
 {
     TempDir dir;
