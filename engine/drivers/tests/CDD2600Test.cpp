@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-using namespace vendor_test;
+using namespace chain_test;
 using mmc_test::Image;
 using testing_support::LogCapture;
 using testing_support::TempDir;

@@ -61,19 +61,39 @@ TEST(DriverFactory, UnknownOrMissingNamesGiveNoDriver)
     EXPECT_FALSE(setDriverConstructor("generic-scsi", &makeFake));
 }
 
-TEST(DriverFactory, EveryListedNameCreatesItsDriverOrSaysItIsMissing)
+TEST(DriverFactory, EveryListedNameCreatesItsOwnDriverClass)
 {
+    // Each name makes its class, known by the display name the class sets.
+    struct Case {
+        const char* name;
+        const char* driverName;
+    };
+    const Case cases[] = {
+        { "cdd2600", "CDD2600 - Version 1.1" },
+        { "generic-mmc", "Generic SCSI-3/MMC - Version 2.0" },
+        { "generic-mmc-raw", "Generic SCSI-3/MMC (raw writing) - Version 2.0" },
+        { "plextor", "Plextor CD-ROM Reader - Version 1.1" },
+        { "plextor-scan", "Plextor CD-ROM Reader (scanning) - Version 1.0" },
+        { "ricoh-mp6200", "Ricoh MP6200 - Version 0.1(alpha)" },
+        { "sony-cdu920", "Sony CDU920 - Version 0.1 (data) (alpha)" },
+        { "sony-cdu948", "Sony CDU948 - Version 0.1 (data) (alpha)" },
+        { "taiyo-yuden", "Taiyo-Yuden - Version 0.1(alpha)" },
+        { "teac-cdr55", "Teac CD-R50/55 - Version 0.1 (data)" },
+        { "toshiba", "Toshiba CD-ROM Reader - Version 0.1" },
+        { "yamaha-cdr10x", "Yamaha CDR10x - Version 0.5 (data)" },
+    };
     ScsiDevice device;
-    for (const char* const* name = driverNames(); *name; ++name) {
+    int listed = 0;
+    for (const char* const* name = driverNames(); *name; ++name, ++listed) {
+        ASSERT_LT(listed, 12);
+        EXPECT_STREQ(*name, cases[listed].name);
         testing_support::LogCapture log;
         std::unique_ptr<CdrDriverCommon> driver(createDriver(*name, 0, &device));
-        if (driver) {
-            EXPECT_NE(driver->driverName(), nullptr) << *name;
-            for (const auto& line : log.lines)
-                EXPECT_EQ(line.level, logDEBUG) << *name << "\n" << log.dump();
-        } else {
-            EXPECT_TRUE(log.contains("is not available in this build.", logERR)) << *name << "\n"
-                                                                                 << log.dump();
-        }
+        ASSERT_NE(driver, nullptr) << *name << "\n" << log.dump();
+        EXPECT_STREQ(driver->driverName(), cases[listed].driverName);
+        EXPECT_EQ(driver->scsiDevice(), &device);
+        for (const auto& line : log.lines)
+            EXPECT_EQ(line.level, logDEBUG) << *name << "\n" << log.dump();
     }
+    EXPECT_EQ(listed, 12);
 }

@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using namespace vendor_test;
+using namespace chain_test;
 using testing_support::LogCapture;
 using testing_support::TempDir;
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace vendor_test
+namespace chain_test
 {
 
 using aspi::sim::DriveOptions;
@@ -253,4 +253,4 @@ struct AudioDisc {
     }
 };
 
-} // namespace vendor_test
+} // namespace chain_test

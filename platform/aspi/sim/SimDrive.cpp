@@ -1,6 +1,7 @@
 #include "platform/aspi/sim/SimDrive.h"
 
 #include "platform/aspi/sim/Mmc.h"
+#include "platform/aspi/sim/vendor/VendorCommands.h"
 #include "platform/aspi/sim/vendor/VendorRecorder.h"
 
 #include <filesystem>
@@ -45,6 +46,8 @@ std::shared_ptr<Target> openDrive(const std::string& path,
         if (key == "media")
             media = value;
     }
+    if (isCommandChainName(commandSet))
+        return makeChainedDrive(path, commandSet, o, media, nullptr, error);
     if (commandSet != "mmc") {
         VendorFamily family;
         if (!vendorFamilyByName(commandSet, family)) {

@@ -9,7 +9,9 @@
 //   burn-proof=0|1, sao=0|1, cd-text=0|1, opc=0|1, raw-modes=1,2,3|none, q-format=bcd|binary
 //   trace=<file>            every command appended to the file
 //   command-set=mmc|yamaha|teac|sony-cdu920|sony-cdu948   the recorder's command set (mmc);
-//                           the others are the vendor recorders of vendor/VendorRecorder.h
+//                           the others are the vendor recorders of vendor/VendorRecorder.h,
+//               |cdd2600|ricoh-mp6200|taiyo-yuden|plextor|toshiba   or the vendor commands of
+//                           vendor/VendorCommands.h in front of the MMC set
 #include "platform/aspi/sim/SimDevice.h"
 
 #include <memory>

@@ -1,10 +1,13 @@
 #include "platform/aspi/sim/vendor/VendorCommands.h"
 
 #include "platform/aspi/sim/Codec.h"
+#include "platform/aspi/sim/Mmc.h"
 #include "platform/aspi/sim/MmcCommon.h"
+#include "platform/aspi/sim/SimDrive.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace aspi::sim {
 
@@ -81,6 +84,46 @@ bool parseModeSelect(const ScsiCommand& c, std::vector<uint8_t>& descriptor, std
         pos += length;
     }
     return true;
+}
+
+bool isCommandChainName(const std::string& name)
+{
+    for (const char* known : { "cdd2600", "ricoh-mp6200", "taiyo-yuden", "plextor", "toshiba" })
+        if (name == known)
+            return true;
+    return false;
+}
+
+std::unique_ptr<CommandSet> makeCommandChain(const std::string& name, std::unique_ptr<CommandSet> mmc)
+{
+    if (name == "cdd2600")
+        return std::make_unique<WriteSessionCommands>(std::move(mmc), false, true);
+    if (name == "ricoh-mp6200")
+        return std::make_unique<WriteSessionCommands>(std::move(mmc), true, false);
+    if (name == "taiyo-yuden")
+        return std::make_unique<WriteSessionCommands>(std::make_unique<PlextorCommands>(std::move(mmc)), true, false);
+    if (name == "plextor")
+        return std::make_unique<PlextorCommands>(std::move(mmc));
+    if (name == "toshiba")
+        return std::make_unique<ToshibaCommands>(std::move(mmc));
+    return nullptr;
+}
+
+std::shared_ptr<SimDevice> makeChainedDrive(const std::string& path, const std::string& name,
+    const DriveOptions& options, const std::string& media, std::shared_ptr<Clock> clock, std::string& error)
+{
+    auto chain = makeCommandChain(name, std::make_unique<Mmc>(options));
+    if (!chain) {
+        error = "unknown command set '" + name + "'";
+        return nullptr;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !createImage(path, media.empty() ? "cdr" : media, error))
+        return nullptr;
+    auto image = ImageFile::open(path, error);
+    if (!image)
+        return nullptr;
+    return std::make_shared<SimDevice>(std::move(image), std::move(chain), options, std::move(clock));
 }
 
 // ---- Write-session recorders ----

@@ -155,4 +155,13 @@ private:
     int blockLength_ = 2048;
 };
 
+// The drives of this file by their drivers' names, for the command-set option of a simulated
+// drive: "cdd2600", "ricoh-mp6200", "taiyo-yuden", "plextor", "toshiba".
+bool isCommandChainName(const std::string& name);
+// That drive's chain in front of the MMC set `mmc` (null for another name).
+std::unique_ptr<CommandSet> makeCommandChain(const std::string& name, std::unique_ptr<CommandSet> mmc);
+// A drive of that kind over the image (made blank of `media` when it does not exist).
+std::shared_ptr<SimDevice> makeChainedDrive(const std::string& path, const std::string& name,
+    const DriveOptions& options, const std::string& media, std::shared_ptr<Clock> clock, std::string& error);
+
 } // namespace aspi::sim
