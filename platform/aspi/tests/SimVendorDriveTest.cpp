@@ -35,6 +35,6 @@ TEST(SimVendorDrive, CommandSetOption)
         ASSERT_TRUE(inquiry.good());
         EXPECT_EQ(std::string(inquiry.data.begin() + 8, inquiry.data.begin() + 14), "VENDOR");
     }
-    EXPECT_FALSE(aspi::sim::openDrive(dir.file("x.simcd"), { { "command-set", "plextor" } }, error));
-    EXPECT_NE(error.find("plextor"), std::string::npos);
+    EXPECT_FALSE(aspi::sim::openDrive(dir.file("x.simcd"), { { "command-set", "sony" } }, error));
+    EXPECT_NE(error.find("sony"), std::string::npos);
 }
