@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -245,9 +246,13 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
         return nullptr;
     std::unique_ptr<CdTocEntry[]> toc(rawToc);
 
+    // The image is written beside its place and moved there only when the whole disc was
+    // read, so a failed read leaves an earlier file of that name as it was.
     int fd = onTheFlyFd_;
+    const std::string staged = std::string(dataFilename ? dataFilename : "") + ".part";
     if (!onTheFly_) {
-        fd = _open(dataFilename, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
+        std::remove(staged.c_str());
+        fd = _open(staged.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd < 0) {
             logMessage(logERR, where, "Cannot open \"%s\" for writing: %s", dataFilename, std::strerror(errno));
             return nullptr;
@@ -329,11 +334,19 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
         }
         postReadProgress(2, count, count, 1000, 1000);
     }
-    if (!onTheFly_ && _close(fd) != 0) {
+    if (onTheFly_)
+        return result;
+    if (_close(fd) != 0) {
         logMessage(logERR, where, "Failed to close \"%s\": %s", dataFilename, std::strerror(errno));
         delete result;
-        return nullptr;
+        result = nullptr;
+    } else if (result && std::rename(staged.c_str(), dataFilename) != 0) {
+        logMessage(logERR, where, "Cannot write \"%s\": %s", dataFilename, std::strerror(errno));
+        delete result;
+        result = nullptr;
     }
+    if (!result)
+        std::remove(staged.c_str());
     return result;
 }
 

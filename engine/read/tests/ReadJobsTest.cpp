@@ -94,23 +94,30 @@ TEST(ReadJobs, ReadTocNamesFilesWithoutReadingThem)
     EXPECT_FALSE(std::filesystem::exists(r.dataFile));
 }
 
-TEST(ReadJobs, AFailedReadKeepsTheEarlierTocFile)
+TEST(ReadJobs, AFailedReadKeepsTheEarlierFiles)
 {
     FakeDisc disc = smallDisc();
     disc.unreadable.insert(500); // a cooked read meets an L-EC error
     ReadJob r(READ_CD, disc);
     const std::string earlier = "CD_DA\n// an earlier toc\n";
+    const std::string earlierImage(3 * 2352, 'x');
     r.dir.write("disc.toc", earlier);
+    r.dir.write("disc.bin", earlierImage);
     LogCapture log;
     EXPECT_EQ(r.go(), 1);
     EXPECT_TRUE(log.contains("L-EC error around sector", logERR));
     EXPECT_EQ(TempDir::read(r.tocFile), earlier);
+    EXPECT_EQ(TempDir::read(r.dataFile), earlierImage);
+    EXPECT_FALSE(std::filesystem::exists(r.dataFile + ".part"));
 
-    // A successful read replaces it.
+    // A successful read replaces them.
     ReadJob ok(READ_CD);
     ok.dir.write("disc.toc", earlier);
+    ok.dir.write("disc.bin", earlierImage);
     ASSERT_EQ(ok.go(), 0);
     EXPECT_NE(TempDir::read(ok.tocFile), earlier);
+    EXPECT_EQ(TempDir::read(ok.dataFile).size(), 1000u * 2048 + 850u * 2352);
+    EXPECT_FALSE(std::filesystem::exists(ok.dataFile + ".part"));
 }
 
 TEST(ReadJobs, RefusalsBeforeReading)
