@@ -35,7 +35,8 @@ int selectionBytes(int selection)
 
 bool isSync(const unsigned char* block)
 {
-    static const unsigned char sync[12] = { 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00 };
+    static const unsigned char sync[12]
+        = { 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00 };
     return std::memcmp(block, sync, 12) == 0;
 }
 
@@ -129,15 +130,17 @@ unsigned long GenericMMC::getReadCapabilities(const CdTocEntry* toc, int trackCo
     if (options_ & OPT_MMC_NO_SUBCHAN) {
         audioPqDone = audioRawDone = true;
     } else if (options_ & OPT_MMC_USE_PQ) {
-        caps = (options_ & OPT_MMC_PQ_BCD) ? (RC_DATA_PQ_BCD | RC_AUDIO_PQ_BCD) : (RC_DATA_PQ_HEX | RC_AUDIO_PQ_HEX);
+        caps = (options_ & OPT_MMC_PQ_BCD) ? (RC_DATA_PQ_BCD | RC_AUDIO_PQ_BCD)
+                                           : (RC_DATA_PQ_HEX | RC_AUDIO_PQ_HEX);
         audioPqDone = audioRawDone = dataPqDone = true;
     } else if (options_ & OPT_MMC_USE_RAW_RW) {
         caps = RC_DATA_PW_RAW;
         audioPqDone = audioRawDone = true;
     }
-    const char* const undecided = "seems to be supported but cannot determine data format. Please use driver "
-                                  "option 'driver generic-mmc:0x1' or 'driver generic-mmc:0x3' to set the data "
-                                  "format explicitly.";
+    const char* const undecided
+        = "seems to be supported but cannot determine data format. Please use driver "
+          "option 'driver generic-mmc:0x1' or 'driver generic-mmc:0x3' to set the data "
+          "format explicitly.";
 
     for (int i = 0; i < trackCount; ++i) {
         const long start = toc[i].start;
@@ -152,13 +155,13 @@ unsigned long GenericMMC::getReadCapabilities(const CdTocEntry* toc, int trackCo
                     break;
                 case 1:
                     caps |= RC_DATA_PQ_BCD;
-                    logMessage(
-                        logDEBUG, where, "PQ sub-channel reading (data track) is supported, data format is BCD.");
+                    logMessage(logDEBUG, where,
+                        "PQ sub-channel reading (data track) is supported, data format is BCD.");
                     break;
                 case 2:
                     caps |= RC_DATA_PQ_HEX;
-                    logMessage(
-                        logDEBUG, where, "PQ sub-channel reading (data track) is supported, data format is HEX.");
+                    logMessage(logDEBUG, where,
+                        "PQ sub-channel reading (data track) is supported, data format is HEX.");
                     break;
                 default:
                     logMessage(logDEBUG, where, "PQ sub-channel reading (data track) %s", undecided);
@@ -167,7 +170,8 @@ unsigned long GenericMMC::getReadCapabilities(const CdTocEntry* toc, int trackCo
             }
             if (!dataRawDone) {
                 dataRawDone = true;
-                logMessage(logDEBUG, where, "Checking for raw P-W sub-channel reading support (data track)...");
+                logMessage(
+                    logDEBUG, where, "Checking for raw P-W sub-channel reading support (data track)...");
                 if (probeSubChannelRead(start, length, 2)) {
                     caps |= RC_DATA_PW_RAW;
                     logMessage(logDEBUG, where, "Raw P-W sub-channel reading (data track) is supported.");
@@ -177,12 +181,14 @@ unsigned long GenericMMC::getReadCapabilities(const CdTocEntry* toc, int trackCo
             }
             if (!dataCookedDone) {
                 dataCookedDone = true;
-                logMessage(logDEBUG, where, "Checking for cooked R-W sub-channel reading support (data track)...");
+                logMessage(
+                    logDEBUG, where, "Checking for cooked R-W sub-channel reading support (data track)...");
                 if (probeSubChannelRead(start, length, 3)) {
                     caps |= RC_DATA_RW_COOKED;
                     logMessage(logDEBUG, where, "Cooked R-W sub-channel reading (data track) is supported.");
                 } else {
-                    logMessage(logDEBUG, where, "Cooked R-W sub-channel reading (data track) is not supported.");
+                    logMessage(
+                        logDEBUG, where, "Cooked R-W sub-channel reading (data track) is not supported.");
                 }
             }
         } else {
@@ -195,13 +201,13 @@ unsigned long GenericMMC::getReadCapabilities(const CdTocEntry* toc, int trackCo
                     break;
                 case 1:
                     caps |= RC_AUDIO_PQ_BCD;
-                    logMessage(
-                        logDEBUG, where, "PQ sub-channel reading (audio track) is supported, data format is BCD.");
+                    logMessage(logDEBUG, where,
+                        "PQ sub-channel reading (audio track) is supported, data format is BCD.");
                     break;
                 case 2:
                     caps |= RC_AUDIO_PQ_HEX;
-                    logMessage(
-                        logDEBUG, where, "PQ sub-channel reading (audio track) is supported, data format is HEX.");
+                    logMessage(logDEBUG, where,
+                        "PQ sub-channel reading (audio track) is supported, data format is HEX.");
                     break;
                 default:
                     logMessage(logDEBUG, where, "PQ sub-channel reading (audio track) %s", undecided);
@@ -210,22 +216,26 @@ unsigned long GenericMMC::getReadCapabilities(const CdTocEntry* toc, int trackCo
             }
             if (!audioRawDone) {
                 audioRawDone = true;
-                logMessage(logDEBUG, where, "Checking for raw P-W sub-channel reading support (audio track)...");
+                logMessage(
+                    logDEBUG, where, "Checking for raw P-W sub-channel reading support (audio track)...");
                 if (probeSubChannelRead(start, length, 2)) {
                     caps |= RC_AUDIO_PW_RAW;
                     logMessage(logDEBUG, where, "Raw P-W sub-channel reading (audio track) is supported.");
                 } else {
-                    logMessage(logDEBUG, where, "Raw P-W sub-channel reading (audio track) is not supported.");
+                    logMessage(
+                        logDEBUG, where, "Raw P-W sub-channel reading (audio track) is not supported.");
                 }
             }
             if (!audioCookedDone) {
                 audioCookedDone = true;
-                logMessage(logDEBUG, where, "Checking for cooked R-W sub-channel reading support (audio track)...");
+                logMessage(
+                    logDEBUG, where, "Checking for cooked R-W sub-channel reading support (audio track)...");
                 if (probeSubChannelRead(start, length, 3)) {
                     caps |= RC_AUDIO_RW_COOKED;
                     logMessage(logDEBUG, where, "Cooked R-W sub-channel reading (audio track) is supported.");
                 } else {
-                    logMessage(logDEBUG, where, "Cooked R-W sub-channel reading (audio track) is not supported.");
+                    logMessage(
+                        logDEBUG, where, "Cooked R-W sub-channel reading (audio track) is not supported.");
                 }
             }
         }
@@ -284,11 +294,13 @@ int GenericMMC::analyzeTrack(TrackData::Mode mode, int trackNr, long start, long
     selectSpeed(0);
     int result = 0;
     if (readCapabilities_ & (RC_AUDIO_PW_RAW | RC_AUDIO_PQ_BCD | RC_AUDIO_PQ_HEX)) {
-        result = analyzeTrackScan(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
+        result
+            = analyzeTrackScan(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
         if (!(options_ & OPT_MMC_READ_ISRC) && !(readCapabilities_ & RC_AUDIO_PQ_HEX))
             return result;
     } else {
-        result = analyzeTrackSearch(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
+        result = analyzeTrackSearch(
+            mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
     }
     isrcCode[0] = 0;
     if (!(options_ & OPT_DRV_NO_CDTEXT_READ) && mode == TrackData::AUDIO)
@@ -451,8 +463,9 @@ long GenericMMC::readTrackData(
     TrackData::Mode mode, TrackData::SubChannelMode kind, long lba, long count, unsigned char* buffer)
 {
     static const char* const where = "GenericMMC::readTrackData";
-    const int selection = kind == TrackData::SUBCHAN_RW ? SUB_RW : kind == TrackData::SUBCHAN_RW_RAW ? SUB_RAW_PW
-                                                                                                  : SUB_NONE;
+    const int selection = kind == TrackData::SUBCHAN_RW ? SUB_RW
+        : kind == TrackData::SUBCHAN_RW_RAW             ? SUB_RAW_PW
+                                                        : SUB_NONE;
     const int result = readCdBlocks(lba, count, selection, 0);
     if (result == 1) {
         logMessage(logERR, where, "Read error at LBA %ld, len %ld", lba, count);
@@ -542,7 +555,8 @@ int GenericMMC::readAudioRange(ReadProgressRange* range, int fd, long start, lon
                         infos[t].pregap = 0;
                 } else {
                     if (info.pregap > 0)
-                        logMessage(logDEBUG, where, "Found pre-gap: %s", MsfTime(int32_t(info.pregap)).text().c_str());
+                        logMessage(logDEBUG, where, "Found pre-gap: %s",
+                            MsfTime(int32_t(info.pregap)).text().c_str());
                     const TrackReadInfo& next = infos[t];
                     const long trackEnd = next.start - (next.mode != info.mode ? 150 : 0);
                     MsfTime positions[TrackReadInfo::kMaxIndexCount];
@@ -550,8 +564,8 @@ int GenericMMC::readAudioRange(ReadProgressRange* range, int fd, long start, lon
                     long pregap = 0;
                     char isrc[13] = {};
                     unsigned char ctl = 0;
-                    if (analyzeTrackSearch(TrackData::AUDIO, t, info.start, trackEnd, positions, &indexCount, &pregap,
-                            isrc, &ctl)
+                    if (analyzeTrackSearch(TrackData::AUDIO, t, info.start, trackEnd, positions, &indexCount,
+                            &pregap, isrc, &ctl)
                         != 0)
                         return 1;
                     info.indexCnt = std::min(indexCount, int(TrackReadInfo::kMaxIndexCount));

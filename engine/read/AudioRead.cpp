@@ -32,7 +32,8 @@ int CdrDriverRead::audioReadOutcome(const char* where)
 {
     if (!audioRead_.readError)
         return 0;
-    logMessage(logERR, where, "Some audio blocks could not be read; the image would hold silence in their place.");
+    logMessage(
+        logERR, where, "Some audio blocks could not be read; the image would hold silence in their place.");
     return 1;
 }
 
@@ -107,7 +108,8 @@ long CdrDriverRead::audioRead(
         if (r->qMode() == SubChannel::QMODE1_DATA) {
             const int t = r->trackNumber();
             const long a = MsfTime(r->absMinute(), r->absSecond(), r->absFrame()).blocks();
-            if (t - 1 < s.firstTrackIndex || t - 1 > last || a <= s.lastBlockAccepted || a - 150 >= trackEnd(t - 1))
+            if (t - 1 < s.firstTrackIndex || t - 1 > last || a <= s.lastBlockAccepted
+                || a - 150 >= trackEnd(t - 1))
                 continue;
             s.lastBlockAccepted = a;
             if (a - 150 > s.lastProgressBlock + 75) {
@@ -147,8 +149,8 @@ long CdrDriverRead::audioRead(
     return count;
 }
 
-int CdrDriverRead::readAudioRangeStream(ReadProgressRange* range, int fd, long start, long end, int firstTrack,
-    int lastTrack, TrackReadInfo* infos)
+int CdrDriverRead::readAudioRangeStream(ReadProgressRange* range, int fd, long start, long end,
+    int firstTrack, int lastTrack, TrackReadInfo* infos)
 {
     static const char* const where = "CdrDriverRead::readAudioRangeStream";
     const TrackData::SubChannelMode kind = subChanReadMode_;

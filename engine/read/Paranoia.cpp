@@ -55,7 +55,9 @@ void releaseParanoia(ParanoiaState* state)
 }
 
 // Called by the library at times even without a wish for progress.
-void ignoreProgress(long, int) { }
+void ignoreProgress(long, int)
+{
+}
 
 } // namespace
 
@@ -103,8 +105,8 @@ void CdrDriverRead::setParanoiaMode(int level)
     }
 }
 
-int CdrDriverRead::readAudioRangeParanoia(ReadProgressRange* range, int fd, long start, long end, int firstTrack,
-    int lastTrack, TrackReadInfo* infos)
+int CdrDriverRead::readAudioRangeParanoia(ReadProgressRange* range, int fd, long start, long end,
+    int firstTrack, int lastTrack, TrackReadInfo* infos)
 {
     static const char* const where = "CdrDriverRead::readAudioRangeParanoia";
     if (end <= start)

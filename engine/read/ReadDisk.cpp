@@ -85,8 +85,8 @@ std::string CdrDriverRead::trackFileName(
     return b + "_" + std::to_string(first + 1) + "-" + std::to_string(last + 1) + ext;
 }
 
-TrackReadInfo* CdrDriverRead::prepareTrackInfos(
-    int session, const char* fileName, bool perTrackNames, const char* where, CdTocEntry** tocOut, int* countOut)
+TrackReadInfo* CdrDriverRead::prepareTrackInfos(int session, const char* fileName, bool perTrackNames,
+    const char* where, CdTocEntry** tocOut, int* countOut)
 {
     int entries = 0;
     std::unique_ptr<CdTocEntry[]> toc(getToc(session, &entries));
@@ -116,8 +116,8 @@ TrackReadInfo* CdrDriverRead::prepareTrackInfos(
             if (rawDataRead_) {
                 if (mode == TrackData::MODE1)
                     mode = TrackData::MODE1_RAW;
-                else if (mode == TrackData::MODE2 || mode == TrackData::MODE2_FORM1 || mode == TrackData::MODE2_FORM2
-                    || mode == TrackData::MODE2_FORM_MIX)
+                else if (mode == TrackData::MODE2 || mode == TrackData::MODE2_FORM1
+                    || mode == TrackData::MODE2_FORM2 || mode == TrackData::MODE2_FORM_MIX)
                     mode = TrackData::MODE2_RAW;
             } else if (mode == TrackData::MODE2_FORM1 || mode == TrackData::MODE2_FORM2) {
                 mode = TrackData::MODE2_FORM_MIX;
@@ -151,7 +151,8 @@ Toc* CdrDriverRead::readDiskToc(int session, const char* audioFilename)
     static const char* const where = "CdrDriverRead::readDiskToc";
     CdTocEntry* rawToc = nullptr;
     int count = 0;
-    std::unique_ptr<TrackReadInfo[]> infos(prepareTrackInfos(session, audioFilename, true, where, &rawToc, &count));
+    std::unique_ptr<TrackReadInfo[]> infos(
+        prepareTrackInfos(session, audioFilename, true, where, &rawToc, &count));
     if (!infos)
         return nullptr;
     std::unique_ptr<CdTocEntry[]> toc(rawToc);
@@ -163,8 +164,9 @@ Toc* CdrDriverRead::readDiskToc(int session, const char* audioFilename)
         const bool last = i == count - 1;
         long adjust = 0;
         if (sourceTao_)
-            adjust = !last && (info.mode != TrackData::AUDIO || next.mode != TrackData::AUDIO) ? taoLinkBlocks_ + 150
-                                                                                              : 0;
+            adjust = !last && (info.mode != TrackData::AUDIO || next.mode != TrackData::AUDIO)
+                ? taoLinkBlocks_ + 150
+                : 0;
         else
             adjust = info.mode != next.mode ? 150 : 0;
         const long end = next.start - adjust;
@@ -206,8 +208,8 @@ Toc* CdrDriverRead::readDiskToc(int session, const char* audioFilename)
             const unsigned char tocCtl = toc[i].adrCtl;
             bool same = true;
             if ((ctl & 0x01) != (tocCtl & 0x01)) {
-                logMessage(
-                    logWARN, where, "Pre-emphasis flag of track differs from TOC - toc file contains TOC setting.");
+                logMessage(logWARN, where,
+                    "Pre-emphasis flag of track differs from TOC - toc file contains TOC setting.");
                 same = false;
             }
             if ((ctl & 0x08) != (tocCtl & 0x08)) {
@@ -241,7 +243,8 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
     static const char* const where = "CdrDriverRead::readDisk";
     CdTocEntry* rawToc = nullptr;
     int count = 0;
-    std::unique_ptr<TrackReadInfo[]> infos(prepareTrackInfos(session, dataFilename, false, where, &rawToc, &count));
+    std::unique_ptr<TrackReadInfo[]> infos(
+        prepareTrackInfos(session, dataFilename, false, where, &rawToc, &count));
     if (!infos)
         return nullptr;
     std::unique_ptr<CdTocEntry[]> toc(rawToc);
@@ -254,7 +257,8 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
         std::remove(staged.c_str());
         fd = _open(staged.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd < 0) {
-            logMessage(logERR, where, "Cannot open \"%s\" for writing: %s", dataFilename, std::strerror(errno));
+            logMessage(
+                logERR, where, "Cannot open \"%s\" for writing: %s", dataFilename, std::strerror(errno));
             return nullptr;
         }
     }
@@ -285,8 +289,8 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
                 e -= i + 1 < count ? link : 0;
             else if (next.mode != info.mode)
                 e -= 150;
-            logMessage(logINFO, where, "Copying data track %d (%s): start %s, length %s to \"%s\"...", info.trackNr,
-                TrackData::modeName(info.mode), MsfTime(int32_t(s)).text().c_str(),
+            logMessage(logINFO, where, "Copying data track %d (%s): start %s, length %s to \"%s\"...",
+                info.trackNr, TrackData::modeName(info.mode), MsfTime(int32_t(s)).text().c_str(),
                 MsfTime(int32_t(e - s)).text().c_str(), dataFilename);
             if (readDataTrack(&range, fd, s, e, &info) != 0) {
                 failed = true;
@@ -413,18 +417,20 @@ Toc* CdrDriverRead::buildToc(TrackReadInfo* infos, int n, bool zeroFirstPregap)
                 } else {
                     if (a.pregap > 0)
                         track.appendPiece(TrackData(TrackData::AUDIO, kind, unit * blocks(a.pregap)));
-                    track.appendPiece(
-                        TrackData(TrackData::AUDIO, kind, file, byteOffset, unit * blocks(b.start - b.pregap - a.start)));
+                    track.appendPiece(TrackData(TrackData::AUDIO, kind, file, byteOffset,
+                        unit * blocks(b.start - b.pregap - a.start)));
                 }
             } else {
                 const uint64_t samples = MsfTime::kSamplesPerBlock;
                 if (continuesRun) {
-                    track.appendPiece(TrackData(file, byteOffset, samples * blocks(a.start - a.pregap - runStart),
-                        samples * blocks(b.start + a.pregap - b.pregap - a.start)));
+                    track.appendPiece(
+                        TrackData(file, byteOffset, samples * blocks(a.start - a.pregap - runStart),
+                            samples * blocks(b.start + a.pregap - b.pregap - a.start)));
                 } else {
                     if (a.pregap > 0)
                         track.appendPiece(TrackData(samples * blocks(a.pregap)));
-                    track.appendPiece(TrackData(file, byteOffset, 0, samples * blocks(b.start - b.pregap - a.start)));
+                    track.appendPiece(
+                        TrackData(file, byteOffset, 0, samples * blocks(b.start - b.pregap - a.start)));
                 }
             }
         }
@@ -502,7 +508,8 @@ int CdrDriverRead::readDataTrack(ReadProgressRange* range, int fd, long start, l
         if (got == -2) {
             if (!raw) {
                 logMessage(logERR, where,
-                    "L-EC error around sector %ld while copying data from track. Use option 'read-raw' to ignore "
+                    "L-EC error around sector %ld while copying data from track. Use option 'read-raw' to "
+                    "ignore "
                     "L-EC errors.",
                     start);
                 return 1;
@@ -533,7 +540,8 @@ int CdrDriverRead::readDataTrack(ReadProgressRange* range, int fd, long start, l
             const long done = total - remaining;
             const long span = range ? range->leadOutStart - range->firstBlock : 0;
             const long position = range ? start - range->firstBlock : 0;
-            postReadProgress(2, range ? range->trackCount : 0, info->trackNr, total > 0 ? int(done * 1000 / total) : 0,
+            postReadProgress(2, range ? range->trackCount : 0, info->trackNr,
+                total > 0 ? int(done * 1000 / total) : 0,
                 position > 0 && span > 0 ? int(position * 1000 / span) : 0);
             lastProgress = start;
         }
@@ -553,8 +561,8 @@ int CdrDriverRead::readDataTrack(ReadProgressRange* range, int fd, long start, l
 
     if (shortRead && remaining > 0) {
         if (remaining > kMaxPaddedTail) {
-            logMessage(logERR, where, "Cannot read sector %ld of the track (%ld sectors are left to read).", start,
-                remaining);
+            logMessage(logERR, where, "Cannot read sector %ld of the track (%ld sectors are left to read).",
+                start, remaining);
             return 1;
         }
         logMessage(logWARN, where, "Padding with %ld zero sectors.", remaining);

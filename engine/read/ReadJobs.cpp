@@ -126,8 +126,8 @@ int cdrReadDiscJob(CdrJobRun& run)
 
     applyReadSettings(source, job, readCd);
     const char* dataFile = job->dataFile ? job->dataFile : "data.bin";
-    std::unique_ptr<Toc> toc(readCd ? source->readDisk(job->session, dataFile)
-                                    : source->readDiskToc(job->session, dataFile));
+    std::unique_ptr<Toc> toc(
+        readCd ? source->readDisk(job->session, dataFile) : source->readDiskToc(job->session, dataFile));
     source->rezeroUnit(0);
     if (!toc)
         return 1;
@@ -140,7 +140,8 @@ int cdrReadDiscJob(CdrJobRun& run)
     if (job->eject)
         source->loadUnload(1);
     logMessage(logINFO, where,
-        readCd ? "Reading of toc and track data finished successfully." : "Reading of toc data finished successfully.");
+        readCd ? "Reading of toc and track data finished successfully."
+               : "Reading of toc data finished successfully.");
     return 0;
 }
 
@@ -182,7 +183,8 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
         if (engine->readCddb(toc.get(), job) == 0)
             logMessage(logINFO, kCopyWhere, "CD-TEXT data was added to toc-file.");
         else
-            logMessage(logWARN, kCopyWhere, "Reading of CD-TEXT data failed - continuing without CD-TEXT data.");
+            logMessage(
+                logWARN, kCopyWhere, "Reading of CD-TEXT data failed - continuing without CD-TEXT data.");
     }
     if (keep) {
         const std::string tocFile = tocFileBeside(image);
@@ -201,13 +203,15 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
     const int suitable = recorder->checkToc(toc.get());
     if (suitable == 1 && !job->force) {
         logMessage(logERR, kCopyWhere,
-            "The toc extracted from the source CD is not suitable for the recorder device and may produce undefined "
+            "The toc extracted from the source CD is not suitable for the recorder device and may produce "
+            "undefined "
             "results.");
         logMessage(logINFO, kCopyWhere, "Use option 'force' to use it anyway.");
         return fail();
     }
     if (suitable != 0 && suitable != 1) {
-        logMessage(logERR, kCopyWhere, "The toc extracted from the source CD is not suitable for this drive.");
+        logMessage(
+            logERR, kCopyWhere, "The toc extracted from the source CD is not suitable for this drive.");
         return fail();
     }
 
@@ -229,7 +233,8 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
                 "DiskStatus error", MB_OKCANCEL | MB_ICONWARNING);
         else if (!discIsRecordable(*info))
             answer = MessageBox(engine->window,
-                "Medium in recorder device is not empty and not appendable.\nPlease insert a recordable medium.",
+                "Medium in recorder device is not empty and not appendable.\nPlease insert a recordable "
+                "medium.",
                 "Medium error", MB_OKCANCEL | MB_ICONWARNING);
         else
             break;

@@ -81,7 +81,8 @@ const CdRawTocEntry* lastLeadOut(const CdRawTocEntry* raw, int rawCount)
 // How the raw toc compares with the generic one when its numbers are read as BCD or as they are.
 enum class Comparison { Agree, Differ, NoRawLeadOut, NoGenericLeadOut };
 
-Comparison compareWithGeneric(const CdRawTocEntry* raw, int rawCount, const CdTocEntry* toc, int count, bool bcd)
+Comparison compareWithGeneric(
+    const CdRawTocEntry* raw, int rawCount, const CdTocEntry* toc, int count, bool bcd)
 {
     const bool tracksOk = tracksAgree(raw, rawCount, toc, count, bcd);
     if (bcd && !tracksOk)
@@ -178,7 +179,8 @@ CdTocEntry* CdrDriverRead::getToc(int session, int* count)
     if (options_ & OPT_DRV_RAW_TOC_BCD) {
         if (!bcdPlausible) {
             logMessage(logERR, where,
-                "The driver option 0x%lx indicates that the raw TOC data contains BCD values but a non BCD value "
+                "The driver option 0x%lx indicates that the raw TOC data contains BCD values but a non BCD "
+                "value "
                 "was found. Please adjust the driver options.",
                 long(OPT_DRV_RAW_TOC_BCD));
             logMessage(logWARN, where, "%s", kGenericToc);
@@ -199,7 +201,8 @@ CdTocEntry* CdrDriverRead::getToc(int session, int* count)
                 break;
             case Comparison::NoRawLeadOut:
                 logMessage(logWARN, where,
-                    "Found bogus toc data (no lead-out entry in raw data). Your drive probably does not support "
+                    "Found bogus toc data (no lead-out entry in raw data). Your drive probably does not "
+                    "support "
                     "raw toc reading. %s %s",
                     kGenericToc, kSuppress);
                 return useGeneric();
@@ -211,7 +214,8 @@ CdTocEntry* CdrDriverRead::getToc(int session, int* count)
                 if (asBcd)
                     break;
                 logMessage(logWARN, where,
-                    "Could not determine if raw toc data is BCD or HEX. Please report! %s Use driver option 'Raw "
+                    "Could not determine if raw toc data is BCD or HEX. Please report! %s Use driver option "
+                    "'Raw "
                     "TOC BCD' or 'Raw TOC HEX' to assume BCD or HEX data.",
                     kGenericToc);
                 return useGeneric();
@@ -227,7 +231,8 @@ CdTocEntry* CdrDriverRead::getToc(int session, int* count)
             ++n;
     if (n == 0 || n > 99) {
         logMessage(logWARN, where,
-            "Found bogus toc data (0 or > 99 tracks). Please report! Your drive probably does not support raw toc "
+            "Found bogus toc data (0 or > 99 tracks). Please report! Your drive probably does not support "
+            "raw toc "
             "reading. %s %s",
             kGenericToc, kSuppress);
         return useGeneric();
@@ -258,13 +263,15 @@ CdTocEntry* CdrDriverRead::getToc(int session, int* count)
             leadOut = &raw[i];
     if (!leadOut) {
         logMessage(logWARN, where,
-            "Found bogus toc data (no lead-out pointer for session). Please report! Your drive probably does not "
+            "Found bogus toc data (no lead-out pointer for session). Please report! Your drive probably does "
+            "not "
             "support raw toc reading. %s %s",
             kGenericToc, kSuppress);
         return useGeneric();
     }
     toc[n].track = 0xAA;
-    toc[n].start = MsfTime(decode(leadOut->pmin), decode(leadOut->psec), decode(leadOut->pframe)).blocks() - 150;
+    toc[n].start
+        = MsfTime(decode(leadOut->pmin), decode(leadOut->psec), decode(leadOut->pframe)).blocks() - 150;
     toc[n].adrCtl = leadOut->adrCtl;
 
     delete[] generic;
@@ -283,11 +290,12 @@ void CdrDriverRead::printCdToc(const CdTocEntry* toc, int count, int level)
         const MsfTime start(int32_t(e.start));
         if (i + 1 < count) {
             const long length = toc[i + 1].start - e.start;
-            logMessage(level, where, "%2d      %s   %x      %s(%6ld)     %s(%6ld)", e.track, kind, e.adrCtl & 0x0F,
-                start.text().c_str(), e.start, MsfTime(int32_t(length)).text().c_str(), length);
+            logMessage(level, where, "%2d      %s   %x      %s(%6ld)     %s(%6ld)", e.track, kind,
+                e.adrCtl & 0x0F, start.text().c_str(), e.start, MsfTime(int32_t(length)).text().c_str(),
+                length);
         } else {
-            logMessage(level, where, "Leadout %s   %x      %s(%6ld)", kind, e.adrCtl & 0x0F, start.text().c_str(),
-                e.start);
+            logMessage(level, where, "Leadout %s   %x      %s(%6ld)", kind, e.adrCtl & 0x0F,
+                start.text().c_str(), e.start);
         }
     }
 }
@@ -383,9 +391,10 @@ int CdrDriverRead::readCdTextData(Toc* toc)
     for (long p = 0; p < packCount; ++p) {
         const unsigned char* pack = packs.get() + size_t(p) * 18;
         logMessage(logDEBUG, where,
-            "%02x %02x %02x %02x: %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x  CRC: %02x %02x",
-            pack[0], pack[1], pack[2], pack[3], pack[4], pack[5], pack[6], pack[7], pack[8], pack[9], pack[10],
-            pack[11], pack[12], pack[13], pack[14], pack[15], pack[16], pack[17]);
+            "%02x %02x %02x %02x: %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x  CRC: %02x "
+            "%02x",
+            pack[0], pack[1], pack[2], pack[3], pack[4], pack[5], pack[6], pack[7], pack[8], pack[9],
+            pack[10], pack[11], pack[12], pack[13], pack[14], pack[15], pack[16], pack[17]);
         const int type = pack[0];
         const int block = (pack[3] >> 4) & 0x07;
         if (type != groupType || block != groupBlock) {
@@ -415,7 +424,8 @@ int CdrDriverRead::readCdTextData(Toc* toc)
                 continue;
             }
             buffer.push_back(0);
-            toc->addCdTextItem(textIndex, new CdTextItem(type, block, reinterpret_cast<const char*>(buffer.data())));
+            toc->addCdTextItem(
+                textIndex, new CdTextItem(type, block, reinterpret_cast<const char*>(buffer.data())));
             ++textIndex;
             buffer.clear();
             if (!textType)
@@ -429,7 +439,8 @@ int CdrDriverRead::readCdTextData(Toc* toc)
         for (int b = 0; b < CdTextSet::kBlocks; ++b)
             toc->setCdTextLanguage(b, info[28 + b] == 0 ? -1 : info[28 + b]);
     } else {
-        logMessage(logWARN, where, "Cannot determine language mapping from CD-TEXT data. Using default mapping.");
+        logMessage(
+            logWARN, where, "Cannot determine language mapping from CD-TEXT data. Using default mapping.");
     }
     return 0;
 }

@@ -39,8 +39,8 @@ public:
     };
     std::vector<Sent> sent;
 
-    int sendCmd(const unsigned char* cdb, int cdbLength, const unsigned char*, int, unsigned char* in, int inLength,
-        int reportErrors) override
+    int sendCmd(const unsigned char* cdb, int cdbLength, const unsigned char*, int, unsigned char* in,
+        int inLength, int reportErrors) override
     {
         sent.push_back({ Bytes(cdb, cdb + cdbLength), inLength, reportErrors });
         if (in && inLength > 0)
@@ -81,8 +81,8 @@ void formattedQ(unsigned char* q, long lba, bool asBcd)
     auto num = [asBcd](int v) { return uint8_t(asBcd ? SubChannel::bcd(v) : v); };
     const MsfTime rel { int32_t(lba) };
     const MsfTime abs { int32_t(lba + 150) };
-    const uint8_t bytes[10] = { 0x01, num(1), num(1), num(rel.minute()), num(rel.second()), num(rel.frame()), 0,
-        num(abs.minute()), num(abs.second()), num(abs.frame()) };
+    const uint8_t bytes[10] = { 0x01, num(1), num(1), num(rel.minute()), num(rel.second()), num(rel.frame()),
+        0, num(abs.minute()), num(abs.second()), num(abs.frame()) };
     std::memcpy(q, bytes, 10);
 }
 
@@ -116,7 +116,8 @@ TEST(GenericMMCReadCapabilities, TheVoteOfTheQTimes)
         { "binary times", false, 4000, true, 2, RC_AUDIO_PQ_HEX, "is supported, data format is HEX." },
         { "binary times below 10 read the same as BCD", false, 5, true, 3, 0,
             "seems to be supported but cannot determine data format." },
-        { "nothing readable", true, 4000, false, 0, 0, "PQ sub-channel reading (audio track) is not supported." },
+        { "nothing readable", true, 4000, false, 0, 0,
+            "PQ sub-channel reading (audio track) is not supported." },
     };
     for (const Case& c : cases) {
         ScriptedMMC d;
@@ -154,7 +155,8 @@ TEST(GenericMMCReadCapabilities, OptionsDecideWhichProbesRun)
         { "no sub-channels", OPT_MMC_NO_SUBCHAN, 0, { { 0, 2 }, { 0, 1 }, { 0, 4 }, { 1000, 4 } } },
         { "PQ in BCD", OPT_MMC_USE_PQ | OPT_MMC_PQ_BCD, RC_DATA_PQ_BCD | RC_AUDIO_PQ_BCD,
             { { 0, 1 }, { 0, 4 }, { 1000, 4 } } },
-        { "PQ binary", OPT_MMC_USE_PQ, RC_DATA_PQ_HEX | RC_AUDIO_PQ_HEX, { { 0, 1 }, { 0, 4 }, { 1000, 4 } } },
+        { "PQ binary", OPT_MMC_USE_PQ, RC_DATA_PQ_HEX | RC_AUDIO_PQ_HEX,
+            { { 0, 1 }, { 0, 4 }, { 1000, 4 } } },
         { "raw R-W", OPT_MMC_USE_RAW_RW, RC_DATA_PW_RAW, { { 0, 2 }, { 0, 1 }, { 0, 4 }, { 1000, 4 } } },
     };
     for (const Case& c : cases) {
@@ -163,7 +165,8 @@ TEST(GenericMMCReadCapabilities, OptionsDecideWhichProbesRun)
         const unsigned long caps = d.getReadCapabilities(toc, 2);
         std::vector<std::pair<long, int>> probes;
         for (const auto& s : d.commands(0xBE))
-            if (probes.empty() || probes.back().second != s.cdb[10] || probes.back().first / 1000 != cdbLba(s.cdb.data()) / 1000)
+            if (probes.empty() || probes.back().second != s.cdb[10]
+                || probes.back().first / 1000 != cdbLba(s.cdb.data()) / 1000)
                 probes.push_back({ cdbLba(s.cdb.data()), s.cdb[10] });
         EXPECT_EQ(probes, c.probes) << c.what;
         // Every readable raw or cooked probe adds its bit; the Q probe of zeros votes neither way.
@@ -268,7 +271,10 @@ TEST(GenericMMCReadTrackData, BlocksCutByModeWithSubChannels)
         std::vector<unsigned char> out(size_t(3) * (c.length + sub));
         ASSERT_EQ(d.readTrackData(c.mode, c.kind, 50, 3, out.data()), 3) << c.mode;
         EXPECT_EQ(d.sent[0].cdb[9], 0xF8);
-        EXPECT_EQ(d.sent[0].cdb[10], c.kind == TrackData::SUBCHAN_RW ? 4 : c.kind == TrackData::SUBCHAN_RW_RAW ? 1 : 0);
+        EXPECT_EQ(d.sent[0].cdb[10],
+            c.kind == TrackData::SUBCHAN_RW           ? 4
+                : c.kind == TrackData::SUBCHAN_RW_RAW ? 1
+                                                      : 0);
         for (long i = 0; i < 3; ++i) {
             const unsigned char* block = out.data() + i * (c.length + sub);
             EXPECT_EQ(block[0], uint8_t((c.offset * 7 + i) & 0xFF)) << c.mode;
@@ -294,7 +300,8 @@ TEST(GenericMMCReadRawToc, DescriptorsWithinTheAnswer)
     // Three descriptors: length 2 + 33. The second answer claims more than was asked for.
     Bytes answer = { 0, 35, 1, 1 };
     for (int i = 0; i < 3; ++i) {
-        const uint8_t d[11] = { 1, 0x14, 0, uint8_t(0xA0 + i), 0, 0, 0, 0, uint8_t(i), uint8_t(2 + i), uint8_t(3 + i) };
+        const uint8_t d[11]
+            = { 1, 0x14, 0, uint8_t(0xA0 + i), 0, 0, 0, 0, uint8_t(i), uint8_t(2 + i), uint8_t(3 + i) };
         answer.insert(answer.end(), d, d + 11);
     }
     int calls = 0;

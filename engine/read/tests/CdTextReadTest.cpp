@@ -125,7 +125,8 @@ TEST(CdTextRead, EncodedAlbumDecodesToItsTextsAndAgreesWithLibcdio)
     EXPECT_EQ(toc->cdTextLanguage(2), -1);
     for (int block = 0; block < 2; ++block)
         for (int track = 0; track <= 3; ++track)
-            for (int type : { CdTextItem::TITLE, CdTextItem::PERFORMER, CdTextItem::MESSAGE, CdTextItem::DISC_ID })
+            for (int type :
+                { CdTextItem::TITLE, CdTextItem::PERFORMER, CdTextItem::MESSAGE, CdTextItem::DISC_ID })
                 EXPECT_EQ(textOf(*toc, track, block, type), textOf(*album.toc, track, block, type))
                     << "track " << track << " block " << block << " type " << std::hex << type;
     const CdTextItem* genre = toc->findCdTextItem(0, 0, CdTextItem::GENRE);
@@ -146,7 +147,8 @@ TEST(CdTextRead, EncodedAlbumDecodesToItsTextsAndAgreesWithLibcdio)
                 << "track " << track << " block " << block;
             const char* performer = cdtext_get_const(peer, CDTEXT_FIELD_PERFORMER, track_t(track));
             if (block == 0) {
-                EXPECT_EQ(textOf(*toc, track, block, CdTextItem::PERFORMER), performer ? performer : "(none)");
+                EXPECT_EQ(
+                    textOf(*toc, track, block, CdTextItem::PERFORMER), performer ? performer : "(none)");
             }
         }
     }
@@ -232,7 +234,8 @@ TEST(CdTextRead, DrivesWithoutCrcsOrWithoutCdText)
     LogCapture log;
     EXPECT_EQ(d.readCdTextData(toc.get()), 0);
     EXPECT_EQ(textOf(*toc, 1, 0, CdTextItem::TITLE), "One");
-    EXPECT_TRUE(log.contains("Cannot determine language mapping from CD-TEXT data. Using default mapping.", logWARN));
+    EXPECT_TRUE(
+        log.contains("Cannot determine language mapping from CD-TEXT data. Using default mapping.", logWARN));
 
     TocDriver none; // READ TOC format 5 refused
     LogCapture log2;

@@ -157,7 +157,8 @@ public:
     int readCatalog(Toc* toc, long start, long end) override
     {
         char catalog[14] = {};
-        return readCatalogScan(catalog, start, end) == 0 && catalog[0] && toc->setCatalog(catalog) == 0 ? 1 : 0;
+        return readCatalogScan(catalog, start, end) == 0 && catalog[0] && toc->setCatalog(catalog) == 0 ? 1
+                                                                                                        : 0;
     }
 
     int readIsrc(int, char* isrc) override
@@ -175,8 +176,8 @@ public:
         return 0;
     }
 
-    int readSubChannels(TrackData::SubChannelMode, long lba, long count, SubChannel*** records,
-        unsigned char* audio) override
+    int readSubChannels(
+        TrackData::SubChannelMode, long lba, long count, SubChannel*** records, unsigned char* audio) override
     {
         subChannelReads.push_back({ lba, count });
         if (count > scanRecordCount_ || failSubChannels)
@@ -200,8 +201,8 @@ public:
                 return -2;
         const long got = std::max(0L, std::min(count, disc_.readableEnd - lba));
         const int size = mode == TrackData::MODE1_RAW || mode == TrackData::MODE2_RAW ? 2352
-            : mode == TrackData::MODE1                                                 ? 2048
-                                                                                       : 2336;
+            : mode == TrackData::MODE1                                                ? 2048
+                                                                                      : 2336;
         for (long i = 0; i < got; ++i)
             std::memset(buffer + i * size, int((lba + i) & 0xFF), size_t(size));
         return got;
@@ -213,7 +214,8 @@ public:
         return readAudioRangeStream(range, fd, start, end, first, last, infos);
     }
 
-    void beginAudioRange(ReadProgressRange* range, long start, long end, int first, int last, TrackReadInfo* infos)
+    void beginAudioRange(
+        ReadProgressRange* range, long start, long end, int first, int last, TrackReadInfo* infos)
     {
         resetAudioReadState(range, start, end, first, last, infos);
     }

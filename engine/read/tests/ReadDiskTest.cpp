@@ -91,10 +91,11 @@ TEST(TrackFileName, OneFilePerAudioRunAndPerDataTrack)
     const Case cases[] = {
         { "audio 1-10", audio(10), std::vector<std::string>(10, "cd.bin") },
         { "audio 1-10, data 11", withData11,
-            { "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin",
-                "cd_11" } },
+            { "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin",
+                "cd.bin", "cd_11" } },
         { "data 1, audio 2-10", data1,
-            { "cd_1", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin" } },
+            { "cd_1", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin", "cd.bin",
+                "cd.bin" } },
         { "audio 1-5, data 6, audio 7-10", split,
             { "cd_1-5.bin", "cd_1-5.bin", "cd_1-5.bin", "cd_1-5.bin", "cd_1-5.bin", "cd_6", "cd_7-10.bin",
                 "cd_7-10.bin", "cd_7-10.bin", "cd_7-10.bin" } },
@@ -190,10 +191,12 @@ TEST(ReadDisk, TheFirstPreGapComesFromTheImageUnlessItIsNotRead)
         if (!noPregapRead) {
             EXPECT_EQ(fileSize(image), 1200L * 2352);
             EXPECT_EQ(pieces(t1), "audio 0 0 " + std::to_string(600 * 588));
-            EXPECT_EQ(pieces(trackOf(*toc, 2)), "audio 0 " + std::to_string(600 * 588) + " " + std::to_string(600 * 588));
+            EXPECT_EQ(pieces(trackOf(*toc, 2)),
+                "audio 0 " + std::to_string(600 * 588) + " " + std::to_string(600 * 588));
         } else {
             EXPECT_EQ(fileSize(image), (1200L - 33) * 2352);
-            EXPECT_EQ(pieces(t1), "silence " + std::to_string(33 * 588) + " | audio 0 0 " + std::to_string(567 * 588));
+            EXPECT_EQ(pieces(t1),
+                "silence " + std::to_string(33 * 588) + " | audio 0 0 " + std::to_string(567 * 588));
         }
     }
 }
@@ -257,7 +260,8 @@ TEST(ReadDataTrack, UnreadableRawSectorIsReplacedAndReadsGrowAgain)
     const std::string bytes = TempDir::read(image);
     ASSERT_EQ(bytes.size(), 200u * 2352);
     const unsigned char* replaced = reinterpret_cast<const unsigned char*>(bytes.data()) + 30 * 2352;
-    const unsigned char head[16] = { 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x00, 0x02, 0x30, 1 };
+    const unsigned char head[16]
+        = { 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x00, 0x02, 0x30, 1 };
     EXPECT_EQ(std::memcmp(replaced, head, 16), 0); // block 30 + 150 = 00:02:30, mode 1
     EXPECT_EQ(std::memcmp(replaced + 16, read_support::replacementPattern(), 2336), 0);
     EXPECT_EQ(uint8_t(bytes[29 * 2352]), 29);

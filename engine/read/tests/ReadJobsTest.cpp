@@ -152,7 +152,8 @@ TEST(CopyJob, RefusalsBeforeCopying)
     const Case cases[] = {
         { "on the fly", true, false, false,
             { "Starting on-the-fly CD copy at speed -1...", "On-the-fly COPY currently not supported." } },
-        { "recorder disc written", false, true, false, { "Medium in recorder device is not empty and not appendable." } },
+        { "recorder disc written", false, true, false,
+            { "Medium in recorder device is not empty and not appendable." } },
         { "source empty", false, false, true, { "Medium in source device is empty." } },
     };
     for (const Case& c : cases) {

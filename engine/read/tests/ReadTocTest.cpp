@@ -1,7 +1,7 @@
 // The disc toc of the read side: the generic READ TOC, the choice between BCD and binary
 // numbers of the raw toc with its fallbacks, and the toc listing.
-#include "engine/read/tests/TocDriver.h"
 #include "engine/encode/SubChannel.h"
+#include "engine/read/tests/TocDriver.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ int bcd(int v)
 }
 
 // The descriptors a drive gives for tracks starting at the given blocks and a lead-out.
-std::vector<CdRawTocEntry> rawToc(int session, int firstTrack, const std::vector<long>& starts, long leadOut, bool asBcd)
+std::vector<CdRawTocEntry> rawToc(
+    int session, int firstTrack, const std::vector<long>& starts, long leadOut, bool asBcd)
 {
     auto conv = [asBcd](int v) { return asBcd ? bcd(v) : v; };
     std::vector<CdRawTocEntry> out;
@@ -61,7 +62,6 @@ std::vector<Entry> entries(const CdTocEntry* toc, int count)
         out.push_back({ toc[i].track, toc[i].adrCtl & 0x0F, toc[i].start });
     return out;
 }
-
 
 } // namespace
 
@@ -128,7 +128,8 @@ TEST(GetToc, RawTocNumberFormsAndFallbacks)
         bool fromRaw; // the result was built from the raw toc (else the generic toc)
     };
     // Track 2 at 00:18:00 (0x18 seconds) agrees with the generic toc only when read as BCD.
-    const std::vector<Entry> genericBcd = { { 1, 0, 0 }, { 2, 0, 1200 }, { 3, 0, 27000 }, { 0xAA, 0, 40000 } };
+    const std::vector<Entry> genericBcd
+        = { { 1, 0, 0 }, { 2, 0, 1200 }, { 3, 0, 27000 }, { 0xAA, 0, 40000 } };
     std::vector<CdRawTocEntry> noLeadOut = rawToc(1, 1, { 0, 13500, 27000 }, 40000, false);
     noLeadOut.erase(noLeadOut.begin() + 2);
     std::vector<CdRawTocEntry> outOfOrder = rawToc(1, 1, { 0, 13500, 27000 }, 40000, false);
@@ -144,14 +145,16 @@ TEST(GetToc, RawTocNumberFormsAndFallbacks)
     skewed.back().pframe += 3;
 
     const Case cases[] = {
-        { "BCD", genericBcd, rawToc(1, 1, { 0, 1200, 27000 }, 40000, true), 0, "Raw toc contains BCD values.", true },
-        { "binary", generic3, rawToc(1, 1, { 0, 13500, 27000 }, 40000, false), 0, "Raw toc contains HEX values.",
+        { "BCD", genericBcd, rawToc(1, 1, { 0, 1200, 27000 }, 40000, true), 0, "Raw toc contains BCD values.",
             true },
+        { "binary", generic3, rawToc(1, 1, { 0, 13500, 27000 }, 40000, false), 0,
+            "Raw toc contains HEX values.", true },
         { "point 0x0A is not BCD", generic10, rawToc(1, 1, starts10, 45000, false), 0,
             "Raw toc contains HEX values.", true },
         { "no A2 descriptor", generic3, noLeadOut, 0, "(no lead-out entry in raw data)", false },
         { "broken track sequence", generic3, outOfOrder, 0, "(track number sequence)", false },
-        { "neither form agrees", generic3, skewed, 0, "Could not determine if raw toc data is BCD or HEX.", false },
+        { "neither form agrees", generic3, skewed, 0, "Could not determine if raw toc data is BCD or HEX.",
+            false },
         { "forced binary", generic3, rawToc(1, 1, { 0, 13500, 27000 }, 40000, false), OPT_DRV_RAW_TOC_HEX,
             "Raw toc contains HEX values.", true },
     };
@@ -205,7 +208,8 @@ TEST(GetToc, TheRequestedSessionOfATwoSessionDisc)
     EXPECT_EQ(d.rawSession, 1); // the raw toc is always asked from session 1 on
     std::unique_ptr<CdTocEntry[]> first(d.getToc(1, &count));
     ASSERT_TRUE(first);
-    EXPECT_EQ(entries(first.get(), count), (std::vector<Entry> { { 1, 0, 0 }, { 2, 0, 13500 }, { 0xAA, 0, 20000 } }));
+    EXPECT_EQ(entries(first.get(), count),
+        (std::vector<Entry> { { 1, 0, 0 }, { 2, 0, 13500 }, { 0xAA, 0, 20000 } }));
 
     // A session without tracks falls back to the generic toc.
     std::unique_ptr<CdTocEntry[]> third(d.getToc(3, &count));
