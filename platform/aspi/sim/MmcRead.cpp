@@ -271,6 +271,20 @@ void Mmc::readToc(SimDevice& d, ScsiCommand& c)
         }
         out[2] = uint8_t(firstSession);
         out[3] = uint8_t(last->number);
+        if (options_.rawTocBcd) {
+            // Older drives: points and times of the Q-mode-1 descriptors in BCD (the disc
+            // type in PSEC of point A0 is no number and stays).
+            for (size_t at = 4; at + 11 <= out.size(); at += 11) {
+                uint8_t* e = out.data() + at;
+                if ((e[1] >> 4) != 1)
+                    continue;
+                if (e[3] < 0xA0)
+                    e[3] = toBcd(e[3]);
+                for (int k : { 4, 5, 6, 8, 9, 10 })
+                    if (!(k == 9 && e[3] == 0xA0))
+                        e[k] = toBcd(e[k]);
+            }
+        }
     }
     put16(out.data(), int(out.size() - 2));
     answer(c, out, allocation);

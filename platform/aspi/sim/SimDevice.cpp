@@ -95,6 +95,9 @@ bool DriveOptions::set(const std::string& key, const std::string& value, std::st
     else if (key == "q-format") {
         ok = value == "bcd" || value == "binary";
         formattedQBinary = value == "binary";
+    } else if (key == "raw-toc") {
+        ok = value == "bcd" || value == "binary";
+        rawTocBcd = value == "bcd";
     } else if (key == "raw-modes") {
         // "1,2,3", "3" or "none"
         unsigned modes = 0;

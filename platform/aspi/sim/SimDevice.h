@@ -56,6 +56,7 @@ struct DriveOptions {
     bool cdText = true; // lead-in CD-TEXT in session-at-once
     bool opc = true; // SEND OPC INFORMATION supported
     bool formattedQBinary = false; // READ CD formatted Q with binary numbers (else BCD)
+    bool rawTocBcd = false; // READ TOC format 2 with BCD points and times (older drives; else binary)
     std::string traceFile; // every command appended as a line, when set
 
     // Sets one option from its text form; false with a reason for an unknown key or value.

@@ -7,6 +7,7 @@
 //   speed=N                 write in real time at N x (75 blocks a second each); 0 = at once
 //   max-write-speed=N, max-read-speed=N, buffer=<kB>
 //   burn-proof=0|1, sao=0|1, cd-text=0|1, opc=0|1, raw-modes=1,2,3|none, q-format=bcd|binary
+//   raw-toc=bcd|binary      READ TOC format 2 numbers (binary)
 //   trace=<file>            every command appended to the file
 //   command-set=mmc|yamaha|teac|sony-cdu920|sony-cdu948   the recorder's command set (mmc);
 //                           the others are the vendor recorders of vendor/VendorRecorder.h,
