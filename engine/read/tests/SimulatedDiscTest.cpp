@@ -198,16 +198,42 @@ TEST(SimulatedDisc, ReadCdGivesTheSourceImageAndItsToc)
 {
     SourceImage source;
     ASSERT_TRUE(source.toc);
-    SimDrives sim(1);
-    record(SimDrives::address(0), *source.toc);
-
-    // Verified (mode word 223) and unverified (0) reading give the same bytes.
-    for (int paranoia : { 3, 0 }) {
-        SCOPED_TRACE("paranoia " + std::to_string(paranoia));
+    // Verified (mode word 223) and unverified (0) reading give the same bytes; a drive whose
+    // formatted Q is binary is told from one whose Q is BCD; a driver that reads no audio
+    // sub-channels finds the index marks and pre-gaps by searching with the drive's position.
+    struct Case {
+        const char* what;
+        int paranoia;
+        bool binaryQ;
+        int driverOptions;
+        const char* vote; // what the probe of the audio track's Q found
+        const char* analysis; // who found the index marks
+    };
+    const Case cases[] = {
+        { "BCD Q, verified", 3, false, 0, "(audio track) is supported, data format is BCD.",
+            "CdrDriverRead::audioRead" },
+        { "binary Q, unverified", 0, true, 0, "(audio track) is supported, data format is HEX.",
+            "CdrDriverRead::audioRead" },
+        { "no sub-channels, verified", 3, false, OPT_MMC_NO_SUBCHAN | OPT_MMC_READ_ISRC,
+            "(data track) is supported, data format is BCD.", "CdrDriverRead::analyzeTrackSearch" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        aspi::sim::DriveOptions options;
+        options.formattedQBinary = c.binaryQ;
+        SimDrives sim(1, options);
+        record(SimDrives::address(0), *source.toc);
         Job r(READ_CD, SimDrives::address(0));
-        r.job.paranoiaMode = paranoia;
+        r.job.paranoiaMode = c.paranoia;
+        r.source.driverOptions = c.driverOptions;
         ASSERT_EQ(r.run(), 0) << r.log.dump();
         EXPECT_TRUE(r.log.contains("Reading of toc and track data finished successfully.", logINFO));
+        bool analysed = false;
+        for (const auto& line : r.log.lines)
+            if (line.where == c.analysis && line.text.find("index 2") != std::string::npos)
+                analysed = true;
+        EXPECT_TRUE(analysed) << r.log.dump();
+        EXPECT_TRUE(r.log.contains(c.vote, logDEBUG));
         EXPECT_TRUE(r.log.contains("Raw toc contains HEX values.", logINFO));
         EXPECT_TRUE(TempDir::read(r.dataFile) == source.image()) << "the image differs from the source";
 
