@@ -14,6 +14,8 @@
 #include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/SimDrive.h"
 #include "platform/win/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/windows.h"
 #include "testing/LogCapture.h"
 #include "testing/TempDir.h"
 
@@ -460,4 +462,47 @@ TEST(SimulatedDisc, EachSessionOfATwoSessionDiscFromABcdOrBinaryRawToc)
         ASSERT_EQ(toc->trackCount(), 1);
         EXPECT_EQ(toc->findTrackEntry(1)->track->length().blocks(), 375);
     }
+}
+
+TEST(SimulatedDisc, CopyCdWithOneDriveAsksForARecordableMedium)
+{
+    SourceImage source;
+    ASSERT_TRUE(source.toc);
+    SimDrives sim(1);
+    record(SimDrives::address(0), *source.toc);
+    auto captions = [](const platform::ScriptedMessageBoxes& boxes) {
+        std::vector<std::string> out;
+        for (const auto& box : boxes.boxes())
+            out.push_back(box.caption);
+        return out;
+    };
+
+    {
+        // OK once the source was read, but the written disc is still in the drive: Cancel.
+        platform::ScriptedMessageBoxes boxes({ IDOK, IDCANCEL });
+        Job r(COPY_CD, SimDrives::address(0), SimDrives::address(0));
+        const std::string image = r.dir.file("copy.bin");
+        r.job.dataFile = const_cast<char*>(image.c_str());
+        EXPECT_EQ(r.run(), 1);
+        EXPECT_EQ(captions(boxes), (std::vector<std::string> { "Ready to start writing", "Medium error" }));
+        EXPECT_TRUE(r.log.contains("CD copying failed.", logERR));
+        EXPECT_FALSE(std::filesystem::exists(image)); // not to be kept
+        EXPECT_FALSE(std::filesystem::exists(image + ".part"));
+    }
+    {
+        // A kept image stays with its toc-file when the user cancels.
+        platform::ScriptedMessageBoxes boxes({ IDCANCEL });
+        Job r(COPY_CD, SimDrives::address(0), SimDrives::address(0));
+        const std::string image = r.dir.file("copy.bin");
+        r.job.dataFile = const_cast<char*>(image.c_str());
+        r.job.keepImage = 1;
+        EXPECT_EQ(r.run(), 1);
+        EXPECT_EQ(captions(boxes), std::vector<std::string> { "Ready to start writing" });
+        EXPECT_EQ(std::filesystem::file_size(image),
+            source.audio1.size() + source.audio2.size() + size_t(SourceImage::kData) * 2352);
+        std::unique_ptr<Toc> kept(Toc::read(r.dir.file("copy.toc").c_str()));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->trackCount(), 3);
+    }
+    EXPECT_EQ(sim.drive(0).disc().sessions.size(), 1u); // nothing was written
 }
