@@ -1,9 +1,9 @@
 #pragma once
 // The shared dialog components the S/VCD burner's windows hold.
 //
-// Plain stand-ins until the shared components (controls/, videocd/controls/) are built:
-// the buttons show their icon and caption as ordinary push buttons, the ruler and the
-// labels draw nothing of their own.
+// Simple forms of the shared components until controls/ and videocd/controls/ provide
+// them: the buttons and the ruler draw themselves plainly, the labels and progress bars
+// are the ordinary controls.
 #include "platform/mfc/afx.h"
 #include "platform/mfc/gdi/AfxGdi.h"
 #include "platform/mfc/WindowSurface.h"
@@ -17,46 +17,39 @@ public:
     }
 };
 
+// Draws its icon above its caption (or centred without one) on the button face.
 class CIconButton : public CButton
 {
 public:
-    DWORD SetIcons(UINT inId, int inCx, int inCy, int, int, int)
-    {
-        (void)inCx;
-        (void)inCy;
-        HICON icon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(inId));
-        if (!icon)
-            return 1;
-        ModifyStyle(BS_OWNERDRAW, BS_PUSHBUTTON | BS_ICON);
-        SetIcon(icon);
-        return 0;
-    }
-    void SetToolTipText(LPCTSTR text, BOOL activate)
-    {
-        if (!text)
-            return;
-        if (!tip_.m_hWnd) {
-            tip_.Create(this);
-            tip_.AddTool(this, text);
-        } else {
-            tip_.UpdateTipText(text, this);
-        }
-        tip_.Activate(activate);
-    }
+    ~CIconButton() override;
+    DWORD SetIcons(UINT inId, int inCx, int inCy, int outId, int outCx, int outCy);
+    void SetToolTipText(LPCTSTR text, BOOL activate);
     void SetTransparent() { }
-    DWORD SetContentAlign(BYTE align, BOOL) { return align > 3 ? 4 : 0; }
-    DWORD SetDrawBorder(BOOL, BOOL) { return 0; }
+    DWORD SetContentAlign(BYTE align, BOOL repaint);
+    DWORD SetDrawBorder(BOOL draw, BOOL repaint);
     DWORD SetHoverCursor(UINT, BOOL) { return 0; }
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
 private:
     CToolTipCtrl tip_;
+    HICON icon_ = nullptr;
+    int iconCx_ = 0;
+    int iconCy_ = 0;
+    BYTE align_ = 0;
+    BOOL drawBorder_ = TRUE;
 };
 
+// The used disc time on a minute scale: a colour-ramp bar up to the value, ticks every two
+// minutes, labels every twenty and dotted marks at 74 and 80 minutes.
 class CDiscTimeRuler : public CButton
 {
 public:
-    void SetValue(int value) { value_ = value; }
+    void SetValue(int seconds);
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
     int value_ = 0;
+
+private:
+    int filled_ = 0;
 };
 
 class CLabelCtrl : public CStatic

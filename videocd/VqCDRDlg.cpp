@@ -172,12 +172,14 @@ BOOL CVqCDRDlg::OnInitDialog()
     // The movie list.
     m_list.ModifyStyle(0, LVS_SHOWSELALWAYS);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
+    // The last column takes the rest of the list's inner width.
     CRect listRect;
-    m_list.GetWindowRect(&listRect);
+    m_list.GetClientRect(&listRect);
     m_list.InsertColumn(0, "", LVCFMT_LEFT, 0);
     m_list.InsertColumn(1, "  Track", LVCFMT_LEFT, 100);
     m_list.InsertColumn(2, "  Name", LVCFMT_LEFT, 375);
-    m_list.InsertColumn(3, "  Length", LVCFMT_LEFT, listRect.Width() - 475);
+    // (less what the list keeps of the empty first column).
+    m_list.InsertColumn(3, "  Length", LVCFMT_LEFT, listRect.Width() - 475 - m_list.GetColumnWidth(0));
 
     // The arrow images of the menu pages.
     m_arrowImages.Create(32, 32, ILC_COLOR24 | ILC_MASK, 2, 2);
