@@ -1,5 +1,6 @@
 #include "videocd/MorvellApp.h"
 
+#include "controls/Variant.h"
 #include "videocd/Settings.h"
 #include "videocd/VqCDRDlg.h"
 
@@ -47,6 +48,7 @@ bool ParseMorvellCommandLine(int argc, char** argv)
 
 BOOL CMorvellApp::InitInstance()
 {
+    controls::SetProgram(controls::Program::VideoCd);
     if (!CheckAspiLayer())
         return FALSE;
     if (HWND first = ::FindWindow(nullptr, "Morvell")) {

@@ -24,6 +24,8 @@
 #include <climits>
 #include <cstring>
 
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj); // the drawing side (platform/mfc/gdi)
+
 namespace mfc_internal
 {
 
@@ -860,6 +862,7 @@ static LRESULT nativeDefault(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPAR
     }
 }
 
+
 // Owner-drawn buttons and statics ask their parent to draw them.
 static void ownerDraw(Window* w, UINT ctlType)
 {
@@ -880,6 +883,9 @@ static void ownerDraw(Window* w, UINT ctlType)
     dis.rcItem = RECT { 0, 0, w->widget->width(), w->widget->height() };
     HDC dc = GetDC(w->hwnd);
     dis.hDC = dc;
+    // As on Windows, the control's font is selected into the owner's drawing context.
+    if (HFONT font = w->font ? w->font : fontHandle(w->widget->font()))
+        ::SelectObject(dc, font);
     if (w->parent)
         dispatch(w->parent, WM_DRAWITEM, (WPARAM)w->id, (LPARAM)&dis);
     if (find(w->hwnd))
