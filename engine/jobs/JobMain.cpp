@@ -10,6 +10,7 @@
 #include "engine/jobs/JobOperations.h"
 #include "engine/jobs/Operations.h"
 #include "engine/scsi/ScsiDevice.h"
+#include "engine/wav/EngineDialogs.h"
 
 #include <cstdio>
 #include <memory>
@@ -299,6 +300,12 @@ int cdrEngine::readCddb(Toc* toc, CdrJob* job)
 {
     if (!toc || !job || !job->cddbServers)
         return 1;
-    // The engine's number-input dialog is not built yet: inexact matches are left unchosen.
-    return ::readCddb(toc, job->cddbServers, job->cddbLocalDir, job->cddbTimeout, CddbPrompter());
+    // Inexact matches are chosen in the engine's number input, owned by the window.
+    CddbPrompter prompter
+        = [this](const char* message, const char* prompt, int minimum, int maximum, int* value) {
+              const int r = engine_dialogs::inputDialog(
+                  value, instance, window, message, minimum, maximum, true, prompt);
+              return r == 1 ? 1 : 2;
+          };
+    return ::readCddb(toc, job->cddbServers, job->cddbLocalDir, job->cddbTimeout, prompter);
 }

@@ -1,5 +1,6 @@
 // The window registry, message dispatch, event translation and painting, and the Win32
 // window functions over Qt widgets.
+#include "platform/mfc/TemplateDialogHost.h"
 #include "platform/mfc/WidgetHost.h"
 #include "platform/mfc/afxwin.h"
 
@@ -225,6 +226,7 @@ void setupGuiThread()
     platform::MessageBoxHandler previous = platform::SetMessageBoxHandler(mfcMessageBox);
     if (previous)
         platform::SetMessageBoxHandler(previous);
+    mfc_internal::installTemplateDialogHost(); // the engine's in-memory dialogs
     platform::WindowRegistration reg;
     reg.proc = helperProc;
     reg.parent = HWND_MESSAGE;
