@@ -311,6 +311,9 @@ QWidget* makeWidget(Window* w, QWidget* parentWidget)
     case Kind::Edit:
         if (w->style & ES_MULTILINE) {
             auto* e = new TextEdit(w);
+            QString initial = qs(w->text.c_str()); // the text it was created with (templates)
+            initial.replace("\r\n", "\n");
+            e->setPlainText(initial);
             HWND h = w->hwnd;
             QObject::connect(e, &QPlainTextEdit::textChanged, [h] {
                 if (Window* x = find(h)) {
@@ -322,6 +325,7 @@ QWidget* makeWidget(Window* w, QWidget* parentWidget)
             q = e;
         } else {
             auto* e = new LineEdit(w);
+            e->setText(qs(w->text.c_str()));
             HWND h = w->hwnd;
             QObject::connect(e, &QLineEdit::textChanged, [h] {
                 if (Window* x = find(h)) {
