@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -176,7 +177,14 @@ int AudioEncoder::AskWhichTrack(const Toc* toc, HINSTANCE instance, HWND owner)
         logMessage(logERR, where, "No Audio-Tracks has been found in this TOC.");
         return -2;
     }
-    const int answer = engine_dialogs::chooseTrack(instance, owner, audio, trackList(toc));
+    std::string list;
+    try {
+        list = trackList(toc);
+    } catch (const std::bad_alloc&) {
+        logMessage(logERR, where, "Memory-allocation error.");
+        return -2;
+    }
+    const int answer = engine_dialogs::chooseTrack(instance, owner, audio, list);
     if (answer == -2)
         logMessage(logERR, where, "The track choice cannot be shown: no dialog host.");
     return answer;
