@@ -24,6 +24,14 @@ constexpr const char* kMemoryWhere = "cdrEngine::getSharedMemory";
 
 constexpr DWORD kPollMs = 10;
 
+std::atomic<ReaderSlotHook> g_slotHook { nullptr };
+
+void callSlotHook(int slotsRead)
+{
+    if (ReaderSlotHook hook = g_slotHook.load(std::memory_order_acquire))
+        hook(slotsRead);
+}
+
 const char* modeText(int mode)
 {
     const char* name = TrackData::modeName(mode);
@@ -147,6 +155,7 @@ DWORD Reader::run()
     while (remaining > 0 && !h_.terminateReader.load(std::memory_order_acquire)) {
         const int count = int(std::min<long>(remaining, p_.blocksPerSlot));
         RingSlot& slot = h_.buffers[h_.buffersRead.load(std::memory_order_relaxed) % n];
+        callSlotHook(h_.buffersRead.load(std::memory_order_relaxed));
 
         int got = 0;
         for (;;) {
@@ -210,6 +219,7 @@ DWORD Reader::run()
     if (!h_.buffersFilled.load(std::memory_order_acquire))
         signalFilled();
     blocks_.closeData();
+    callSlotHook(-1);
     return 0;
 }
 
@@ -223,6 +233,11 @@ int readerFailed(BufferHeader* h)
 }
 
 } // namespace
+
+ReaderSlotHook setReaderSlotHook(ReaderSlotHook hook)
+{
+    return g_slotHook.exchange(hook);
+}
 
 size_t ringBufferBytes(int buffers, int blocksPerSlot)
 {

@@ -66,3 +66,10 @@ struct ReaderParams {
     int blocksPerSlot = 75;
     HANDLE bufferFilledEvent = nullptr; // manual reset: the pre-fill is done or the reader failed
 };
+
+// Bench and test support: a function the reader thread calls before it reads each slot (with
+// the number of slots read so far) and once more when it leaves its loop normally (with -1),
+// for modelling a slow or stalling source. Null (the default) calls nothing. Returns the
+// previous one.
+using ReaderSlotHook = void (*)(int slotsRead);
+ReaderSlotHook setReaderSlotHook(ReaderSlotHook hook);

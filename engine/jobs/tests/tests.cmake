@@ -1,2 +1,4 @@
 # The engine-thread harness of the core's tests (a receiver window playing the main window).
-target_sources(engine_jobs_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../core/tests/EngineHarness.cpp)
+if(TARGET engine_jobs_tests)
+  target_sources(engine_jobs_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../core/tests/EngineHarness.cpp)
+endif()
