@@ -74,7 +74,8 @@ std::string makeImage(testing_support::TempDir& dir)
         out.write(reinterpret_cast<const char*>(sector.data()), 2352);
     }
     out.close();
-    return dir.write("bench.cue", "FILE \"bench.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+    return dir.write(
+        "bench.cue", "FILE \"bench.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
 }
 
 // The reader's stalls and its CPU time (read on its own thread at every slot).
@@ -276,8 +277,9 @@ int main()
     if (fast.ok) {
         const double rate = double(kBlocks) / fast.seconds;
         const double alone = readAlone(dir.file("bench.bin"));
-        std::printf("no speed limit, 32 ring slots: %.2f s, %.0f blocks/s (%.0fx); reading the BIN alone: %.0f "
-                    "blocks/s; ratio %.3f\n",
+        std::printf(
+            "no speed limit, 32 ring slots: %.2f s, %.0f blocks/s (%.0fx); reading the BIN alone: %.0f "
+            "blocks/s; ratio %.3f\n",
             fast.seconds, rate, rate / 75, alone, alone > 0 ? rate / alone : 0);
         std::printf("  %s\n", fast.report.summary.c_str());
     }

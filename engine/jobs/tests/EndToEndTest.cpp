@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-using engine_test::Receiver;
 using engine_test::Received;
+using engine_test::Receiver;
 
 namespace
 {
@@ -181,7 +181,8 @@ void writeAndReadBack(const std::string& tocFile)
     std::vector<uint8_t> block(aspi::sim::ImageFile::kBlock);
     for (long lba = 0; lba < blocks; ++lba) {
         ASSERT_TRUE(burn.sim.drive(0).image().read(int(lba), block.data())) << lba;
-        ASSERT_EQ(std::string(reinterpret_cast<const char*>(block.data()), 2352), bin.substr(size_t(lba) * 2352, 2352))
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(block.data()), 2352),
+            bin.substr(size_t(lba) * 2352, 2352))
             << "block " << lba;
     }
 
