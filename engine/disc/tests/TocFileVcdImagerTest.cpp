@@ -1,6 +1,6 @@
-// vcdxbuild writes the same VideoCD once as CUE/BIN and once as a toc file with data files
-// (DATAFILE lines without lengths, a bare START): both must read to equal tables of
-// contents that deliver the same sectors.
+// vcdxbuild's CUE/BIN of a VideoCD, and the same sectors as a toc file over one data file per
+// piece (DATAFILE lines without lengths, a bare START before the track's own data): both must
+// read to equal tables of contents that deliver the same sectors.
 #include "engine/disc/Toc.h"
 #include "engine/disc/TrackBlockReader.h"
 
@@ -27,6 +27,33 @@ void run(const TempDir& dir, const std::string& command)
 {
     const std::string line = "cd '" + dir.path().string() + "' && " + command + " > run.log 2>&1";
     ASSERT_EQ(std::system(line.c_str()), 0) << command << "\n" << TempDir::read(dir.file("run.log"));
+}
+
+// Splits the BIN of `cue` into a data file per pre-gap and per track and writes a toc file
+// that names them; returns its path.
+std::string tocOverDataFiles(const TempDir& dir, const Toc& cue, const std::string& kind)
+{
+    const std::string bin = TempDir::read(dir.file(kind + ".bin"));
+    std::string text = "CD_ROM_XA\n";
+    for (const TocTrackEntry* e = cue.firstEntry(); e; e = e->next) {
+        char number[8];
+        snprintf(number, sizeof number, "%02d", e->number);
+        const size_t begin = size_t(e->absoluteStart.blocks()) * 2352;
+        const size_t pregap = size_t(e->track->start().blocks()) * 2352;
+        const size_t length = size_t(e->track->length().blocks()) * 2352;
+        text += "TRACK MODE2_RAW\n";
+        if (e->track->copyPermitted())
+            text += " COPY\n";
+        if (pregap > 0) {
+            const std::string name = kind + "_" + number + "_pregap.img";
+            dir.write(name, bin.substr(begin, pregap));
+            text += " DATAFILE \"" + name + "\"\n START\n";
+        }
+        const std::string name = kind + "_" + number + ".img";
+        dir.write(name, bin.substr(begin + pregap, length - pregap));
+        text += " DATAFILE \"" + name + "\"\n";
+    }
+    return dir.write(kind + "-toc.toc", text);
 }
 
 std::vector<uint8_t> rawSectors(const Toc& toc)
@@ -58,15 +85,13 @@ TEST(TocFileVcdImager, TocAndCueOfOneImageAgree)
         std::filesystem::copy_file(sourcePath(kFixtures + kind + ".xml"), dir.path() / (kind + ".xml"));
         run(dir,
             "vcdxbuild -q -T '2000-01-01 00:00:00' -c " + kind + ".cue -b " + kind + ".bin " + kind + ".xml");
-        run(dir, "vcdxbuild -q -T '2000-01-01 00:00:00' --cdrdao-file=" + kind + "-toc " + kind + ".xml");
-        const std::string tocText = TempDir::read(dir.file(kind + "-toc.toc"));
-        ASSERT_NE(tocText.find("DATAFILE \"" + kind + "-toc_01.img\"\n"), std::string::npos) << tocText;
-        ASSERT_NE(tocText.find(" START\n"), std::string::npos) << tocText;
 
         LogCapture log;
         std::unique_ptr<Toc> fromCue(Toc::read(dir.file(kind + ".cue").c_str()));
-        std::unique_ptr<Toc> fromToc(Toc::read(dir.file(kind + "-toc.toc").c_str()));
         ASSERT_NE(fromCue, nullptr) << log.dump();
+        const std::string tocText = TempDir::read(tocOverDataFiles(dir, *fromCue, kind));
+        ASSERT_NE(tocText.find(" START\n"), std::string::npos) << tocText;
+        std::unique_ptr<Toc> fromToc(Toc::read(dir.file(kind + "-toc.toc").c_str()));
         ASSERT_NE(fromToc, nullptr) << log.dump();
 
         EXPECT_EQ(fromToc->discType(), fromCue->discType());

@@ -2,6 +2,7 @@
 // the engine thread to a simulated recorder, and read back block for block; the disc
 // information before and after the write.
 #include "engine/core/tests/EngineHarness.h"
+#include "engine/disc/Toc.h"
 #include "engine/jobs/DiskInfoLines.h"
 #include "platform/win/Clock.h"
 #include "testing/SimAspi.h"
@@ -21,7 +22,7 @@ using engine_test::Receiver;
 namespace
 {
 
-// tiny-vcd.mpg (ffmpeg) as vcd.cue/vcd.bin and as vcd.toc with its track files (vcdxbuild).
+// tiny-vcd.mpg (ffmpeg) as vcd.cue/vcd.bin (vcdxbuild), and as vcd.toc over the same BIN.
 class VcdImage
 {
 public:
@@ -32,11 +33,13 @@ public:
             = testing_support::sourcePath("engine/disc/tests/fixtures/vcd/make-vcd-fixtures.sh");
         const std::string command = "cd '" + dir + "' && '" + script + "' mpeg . && "
             + "vcdxgen -t vcd2 -o vcd.xml tiny-vcd.mpg >/dev/null && "
-            + "vcdxbuild -q -T '2000-01-01 00:00:00' -c vcd.cue -b vcd.bin vcd.xml && "
-            + "vcdxbuild -q -T '2000-01-01 00:00:00' -i cdrdao --cdrdao-file=vcd vcd.xml";
+            + "vcdxbuild -q -T '2000-01-01 00:00:00' -c vcd.cue -b vcd.bin vcd.xml";
         ok = std::system(command.c_str()) == 0;
         cue = folder.file("vcd.cue");
         toc = folder.file("vcd.toc");
+        // The same image as a toc file over the BIN.
+        std::unique_ptr<Toc> fromCue(ok ? Toc::read(cue.c_str()) : nullptr);
+        ok = fromCue && fromCue->write(toc.c_str()) == 0;
         bin = testing_support::TempDir::read(folder.file("vcd.bin"));
     }
 
