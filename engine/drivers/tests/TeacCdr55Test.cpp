@@ -10,23 +10,13 @@
 #include <tuple>
 
 using testing_support::LogCapture;
+using vendor_test::checkCondition;
 using vendor_test::VendorDrive;
 using vendor_test::VendorFamily;
 using Range = aspi::sim::VendorRecorder::SubcodeRange;
 
 namespace
 {
-
-aspi::sim::Fault checkCondition(int opcode, int key, int asc, int times)
-{
-    aspi::sim::Fault f;
-    f.kind = aspi::sim::Fault::CheckCondition;
-    f.opcode = opcode;
-    f.key = uint8_t(key);
-    f.asc = uint8_t(asc);
-    f.times = times;
-    return f;
-}
 
 std::vector<std::tuple<int, int, int, int, bool>> ranges(const std::vector<Range>& subcodes)
 {

@@ -9,38 +9,15 @@
 #include <gtest/gtest.h>
 
 using testing_support::LogCapture;
+using vendor_test::checkCondition;
+using vendor_test::entry;
+using vendor_test::join;
 using vendor_test::VendorDrive;
 using vendor_test::VendorFamily;
 using Bytes = std::vector<unsigned char>;
 
 namespace
 {
-
-Bytes entry(int a, int b, int c, int d, int e, int f, int g, int h)
-{
-    return { static_cast<unsigned char>(a), static_cast<unsigned char>(b), static_cast<unsigned char>(c),
-        static_cast<unsigned char>(d), static_cast<unsigned char>(e), static_cast<unsigned char>(f),
-        static_cast<unsigned char>(g), static_cast<unsigned char>(h) };
-}
-
-Bytes join(const std::vector<Bytes>& entries)
-{
-    Bytes all;
-    for (const Bytes& e : entries)
-        all.insert(all.end(), e.begin(), e.end());
-    return all;
-}
-
-aspi::sim::Fault checkCondition(int opcode, int key, int asc, int times)
-{
-    aspi::sim::Fault f;
-    f.kind = aspi::sim::Fault::CheckCondition;
-    f.opcode = opcode;
-    f.key = uint8_t(key);
-    f.asc = uint8_t(asc);
-    f.times = times;
-    return f;
-}
 
 // A toc of audio tracks of 200 blocks whose index marks make a cue sheet of `entries` entries.
 std::unique_ptr<Toc> tocWithEntries(int entries)

@@ -100,6 +100,34 @@ inline std::string patternFile(testing_support::TempDir& dir, const std::string&
     return dir.write(name, data);
 }
 
+// A CHECK CONDITION answer to `opcode`, `times` times.
+inline aspi::sim::Fault checkCondition(int opcode, int key, int asc, int times)
+{
+    aspi::sim::Fault f;
+    f.kind = aspi::sim::Fault::CheckCondition;
+    f.opcode = opcode;
+    f.key = uint8_t(key);
+    f.asc = uint8_t(asc);
+    f.times = times;
+    return f;
+}
+
+// One 8-byte cue-sheet entry, and entries joined into a sheet.
+inline std::vector<unsigned char> entry(int a, int b, int c, int d, int e, int f, int g, int h)
+{
+    return { static_cast<unsigned char>(a), static_cast<unsigned char>(b), static_cast<unsigned char>(c),
+        static_cast<unsigned char>(d), static_cast<unsigned char>(e), static_cast<unsigned char>(f),
+        static_cast<unsigned char>(g), static_cast<unsigned char>(h) };
+}
+
+inline std::vector<unsigned char> join(const std::vector<std::vector<unsigned char>>& entries)
+{
+    std::vector<unsigned char> all;
+    for (const auto& e : entries)
+        all.insert(all.end(), e.begin(), e.end());
+    return all;
+}
+
 // An audio track of `blocks` blocks of silence with a pre-gap of `pregap` blocks.
 inline Track silence(long blocks, long pregap = 0)
 {
