@@ -564,80 +564,29 @@ DC_ATTRIBUTE(SetTextAlign, GetTextAlign, UINT, textAlign, GDI_ERROR)
 DC_ATTRIBUTE(SetTextCharacterExtra, GetTextCharacterExtra, int, charExtra, int(0x80000000))
 #undef DC_ATTRIBUTE
 
-int SetBkMode(HDC hdc, int mode)
-{
-    Dc* dc = dcOf(hdc);
-    if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
-        return 0;
-    int prev = dc->st.bkMode;
-    dc->st.bkMode = mode;
-    return prev;
-}
-int GetBkMode(HDC hdc)
-{
-    Dc* dc = dcOf(hdc);
-    return dc ? dc->st.bkMode : 0;
-}
+// Modes: a value outside the mode's range is refused with 0, like a missing context.
+#define DC_MODE(setter, getter, field, valid)                                                                \
+    int setter(HDC hdc, int mode)                                                                            \
+    {                                                                                                        \
+        Dc* dc = dcOf(hdc);                                                                                  \
+        if (!dc || !(valid))                                                                                 \
+            return 0;                                                                                        \
+        int prev = dc->st.field;                                                                             \
+        dc->st.field = mode;                                                                                 \
+        return prev;                                                                                         \
+    }                                                                                                        \
+    int getter(HDC hdc)                                                                                      \
+    {                                                                                                        \
+        Dc* dc = dcOf(hdc);                                                                                  \
+        return dc ? dc->st.field : 0;                                                                        \
+    }
 
-int SetROP2(HDC hdc, int rop2)
-{
-    Dc* dc = dcOf(hdc);
-    if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE)
-        return 0;
-    int prev = dc->st.rop2;
-    dc->st.rop2 = rop2;
-    return prev;
-}
-int GetROP2(HDC hdc)
-{
-    Dc* dc = dcOf(hdc);
-    return dc ? dc->st.rop2 : 0;
-}
-
-int SetPolyFillMode(HDC hdc, int mode)
-{
-    Dc* dc = dcOf(hdc);
-    if (!dc || (mode != ALTERNATE && mode != WINDING))
-        return 0;
-    int prev = dc->st.polyFillMode;
-    dc->st.polyFillMode = mode;
-    return prev;
-}
-int GetPolyFillMode(HDC hdc)
-{
-    Dc* dc = dcOf(hdc);
-    return dc ? dc->st.polyFillMode : 0;
-}
-
-int SetStretchBltMode(HDC hdc, int mode)
-{
-    Dc* dc = dcOf(hdc);
-    if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    int prev = dc->st.stretchMode;
-    dc->st.stretchMode = mode;
-    return prev;
-}
-int GetStretchBltMode(HDC hdc)
-{
-    Dc* dc = dcOf(hdc);
-    return dc ? dc->st.stretchMode : 0;
-}
-
-int SetArcDirection(HDC hdc, int dir)
-{
-    Dc* dc = dcOf(hdc);
-    if (!dc || (dir != AD_CLOCKWISE && dir != AD_COUNTERCLOCKWISE))
-        return 0;
-    int prev = dc->st.arcDirection;
-    dc->st.arcDirection = dir;
-    return prev;
-}
-int GetArcDirection(HDC hdc)
-{
-    Dc* dc = dcOf(hdc);
-    return dc ? dc->st.arcDirection : 0;
-}
+DC_MODE(SetBkMode, GetBkMode, bkMode, mode == OPAQUE || mode == TRANSPARENT)
+DC_MODE(SetROP2, GetROP2, rop2, mode >= R2_BLACK && mode <= R2_WHITE)
+DC_MODE(SetPolyFillMode, GetPolyFillMode, polyFillMode, mode == ALTERNATE || mode == WINDING)
+DC_MODE(SetStretchBltMode, GetStretchBltMode, stretchMode, mode >= BLACKONWHITE && mode <= HALFTONE)
+DC_MODE(SetArcDirection, GetArcDirection, arcDirection, mode == AD_CLOCKWISE || mode == AD_COUNTERCLOCKWISE)
+#undef DC_MODE
 
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
