@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace testing_support
+{
 
 struct LogLine {
     int level;
@@ -14,14 +15,15 @@ struct LogLine {
     std::string text;
 };
 
-class LogCapture : public LogSink {
+class LogCapture : public LogSink
+{
 public:
     LogCapture() { previous_ = setThreadLogSink(this); }
     ~LogCapture() override { setThreadLogSink(previous_); }
 
     void line(int level, const char* where, const char* text) override
     {
-        lines.push_back({level, where ? where : "", text ? text : ""});
+        lines.push_back({ level, where ? where : "", text ? text : "" });
     }
     void progress(const CdrProgress& p) override { progressRecords.push_back(p); }
 

@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-namespace testing_support {
+namespace testing_support
+{
 
 SimAspi::SimAspi()
     : clock_(std::make_shared<aspi::sim::ManualClock>())
@@ -24,7 +25,8 @@ aspi::sim::SimDevice& SimAspi::addDrive(const std::string& media, const aspi::si
     return addDriveWithImage(path, options);
 }
 
-aspi::sim::SimDevice& SimAspi::addDriveWithImage(const std::string& path, const aspi::sim::DriveOptions& options)
+aspi::sim::SimDevice& SimAspi::addDriveWithImage(
+    const std::string& path, const aspi::sim::DriveOptions& options)
 {
     std::string error;
     auto drive = aspi::sim::makeDrive(path, options, "cdr", clock_, error);

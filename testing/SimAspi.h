@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace testing_support
+{
 
-class SimAspi {
+class SimAspi
+{
 public:
     SimAspi();
     ~SimAspi();
@@ -27,9 +29,11 @@ public:
     SimAspi& operator=(const SimAspi&) = delete;
 
     // A drive with a blank disc of `media` ("cdr", "cdr74", "cdrw").
-    aspi::sim::SimDevice& addDrive(const std::string& media = "cdr", const aspi::sim::DriveOptions& options = {});
+    aspi::sim::SimDevice& addDrive(
+        const std::string& media = "cdr", const aspi::sim::DriveOptions& options = {});
     // A drive over an image file (an existing one, or a blank CD-R made there).
-    aspi::sim::SimDevice& addDriveWithImage(const std::string& path, const aspi::sim::DriveOptions& options = {});
+    aspi::sim::SimDevice& addDriveWithImage(
+        const std::string& path, const aspi::sim::DriveOptions& options = {});
     // Takes drive `index` out (its image file stays); later drives keep their addresses.
     void removeDrive(size_t index);
 

@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace testing_support {
+namespace testing_support
+{
 
 TempDir::TempDir()
 {

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <string>
 
-namespace testing_support {
+namespace testing_support
+{
 
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     ~TempDir();

@@ -1,6 +1,7 @@
 #include "videocd/DialogTemplate.h"
 
-CDialogTemplate::CDialogTemplate(const char* caption, DWORD style, short cx, short cy, const char* font, WORD pointSize)
+CDialogTemplate::CDialogTemplate(
+    const char* caption, DWORD style, short cx, short cy, const char* font, WORD pointSize)
 {
     dword(style | DS_SETFONT);
     dword(0);
@@ -38,7 +39,8 @@ void CDialogTemplate::text(const char* s)
     word(0);
 }
 
-void CDialogTemplate::Add(WORD classAtom, const char* caption, WORD id, DWORD style, short x, short y, short cx, short cy)
+void CDialogTemplate::Add(
+    WORD classAtom, const char* caption, WORD id, DWORD style, short x, short y, short cx, short cy)
 {
     align();
     dword(style | WS_CHILD | WS_VISIBLE);
@@ -53,4 +55,7 @@ void CDialogTemplate::Add(WORD classAtom, const char* caption, WORD id, DWORD st
     words_[countAt_] = (WORD)(words_[countAt_] + 1);
 }
 
-LPCDLGTEMPLATE CDialogTemplate::Get() { return reinterpret_cast<LPCDLGTEMPLATE>(words_.data()); }
+LPCDLGTEMPLATE CDialogTemplate::Get()
+{
+    return reinterpret_cast<LPCDLGTEMPLATE>(words_.data());
+}

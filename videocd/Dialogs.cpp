@@ -52,8 +52,14 @@ BOOL CStepProgressDlg::Open(const char* caption)
     return TRUE;
 }
 
-void CStepProgressDlg::SetText(const char* text) { m_text.SetText(text); }
-void CStepProgressDlg::SetBar(int position) { m_bar.SetPos(position); }
+void CStepProgressDlg::SetText(const char* text)
+{
+    m_text.SetText(text);
+}
+void CStepProgressDlg::SetBar(int position)
+{
+    m_bar.SetPos(position);
+}
 
 // ---- write dialog
 
@@ -88,7 +94,10 @@ BOOL CWriteProgressDlg::Open(const char* caption)
     return TRUE;
 }
 
-void CWriteProgressDlg::SetStatus(const char* text) { m_status.SetText(text); }
+void CWriteProgressDlg::SetStatus(const char* text)
+{
+    m_status.SetText(text);
+}
 
 void CWriteProgressDlg::SetBars(int track, int total)
 {
@@ -119,7 +128,10 @@ BOOL CCheckFilesDlg::Open(const char* caption, const char* text)
     return TRUE;
 }
 
-void CCheckFilesDlg::SetText(const char* text) { m_text.SetText(text); }
+void CCheckFilesDlg::SetText(const char* text)
+{
+    m_text.SetText(text);
+}
 
 // ---- Copy dialog
 

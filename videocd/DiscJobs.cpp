@@ -23,7 +23,10 @@ using disk_info_lines::kRewritable;
 using disk_info_lines::kYes;
 
 // "<label>yes", and the label without the blank that ends it ("CD-R empty           :").
-std::string yesLine(const char* label) { return std::string(label) + kYes; }
+std::string yesLine(const char* label)
+{
+    return std::string(label) + kYes;
+}
 std::string labelOf(const char* label)
 {
     std::string l = label;
@@ -32,7 +35,10 @@ std::string labelOf(const char* label)
     return l;
 }
 
-bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool startsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 bool endsWith(const std::string& text, const char* tail)
 {
@@ -187,8 +193,8 @@ LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
                 lastTrack = p.track;
                 const char* verb = p.status == 1 ? "Analizing" : p.status == 2 ? "Reading" : "Writing";
                 char line[256];
-                int n = std::snprintf(line, sizeof line, "%s track %d of %d track%s", verb, p.track, p.totalTracks,
-                    p.totalTracks > 1 ? "s" : "");
+                int n = std::snprintf(line, sizeof line, "%s track %d of %d track%s", verb, p.track,
+                    p.totalTracks, p.totalTracks > 1 ? "s" : "");
                 if (p.status == 4)
                     std::snprintf(line + n, sizeof line - (size_t)n, " (use buffer %3d%%).", p.bufferFill);
                 else
@@ -384,7 +390,8 @@ void CVqCDRDlg::decideAfterProbe()
         } else if (!discEmpty && !discRewritable) {
             ::MessageBox(m_hWnd, "Not empty disc!", "error", MB_OK);
         } else if (!discEmpty) {
-            if (::MessageBox(m_hWnd, "Not empty but Rewritable disc!\nErase it?", "warnning", MB_OKCANCEL) == IDOK)
+            if (::MessageBox(m_hWnd, "Not empty but Rewritable disc!\nErase it?", "warnning", MB_OKCANCEL)
+                == IDOK)
                 StartJob(BLANK);
         } else {
             secondPass = TRUE;

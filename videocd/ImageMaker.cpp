@@ -124,7 +124,8 @@ int CVqCDRDlg::MakeImageFile()
 
     RegisterWindowMessage(kImagerMessage);
     HMODULE library = LoadLibrary("KavoraVcdImager");
-    auto build = library ? reinterpret_cast<VqVCDxBuildProc>(GetProcAddress(library, "vqVCDxBuild")) : nullptr;
+    auto build
+        = library ? reinterpret_cast<VqVCDxBuildProc>(GetProcAddress(library, "vqVCDxBuild")) : nullptr;
     if (!build) {
         if (library)
             FreeLibrary(library);

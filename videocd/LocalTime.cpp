@@ -23,4 +23,7 @@ std::string FormatLocalTime(const char* format)
     return std::string(text, n);
 }
 
-void SetLocalTimeSource(std::function<std::tm()> s) { source() = std::move(s); }
+void SetLocalTimeSource(std::function<std::tm()> s)
+{
+    source() = std::move(s);
+}

@@ -1,10 +1,10 @@
 // Step 1 of the image build: menu pages drawn, written as BMP files and turned into the
 // disc's menu stills by the outside still-picture library.
+#include "videocd/MenuStills.h"
 #include "platform/outside/Stiller.h"
 #include "platform/win/windows.h"
 #include "videocd/Dialogs.h"
 #include "videocd/MenuPage.h"
-#include "videocd/MenuStills.h"
 #include "videocd/Settings.h"
 #include "videocd/StillBmp.h"
 #include "videocd/VqCDRDlg.h"
@@ -183,7 +183,8 @@ int CVqCDRDlg::MakeMenuStills()
     UpdateWindow();
 
     HMODULE library = LoadLibrary("KavoraStiller");
-    auto createStill = library ? reinterpret_cast<CreateStillProc>(GetProcAddress(library, "create_still")) : nullptr;
+    auto createStill
+        = library ? reinterpret_cast<CreateStillProc>(GetProcAddress(library, "create_still")) : nullptr;
     SetTimer(kStillTimer, 200, nullptr);
 
     for (int i = 0; i < pages; ++i) {

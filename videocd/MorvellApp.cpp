@@ -17,9 +17,10 @@ bool CheckAspiLayer()
     std::string version;
     const int number = GetAspiVersion(&version);
     if (number == 0) {
-        AfxMessageBox("You must install ASPI driver firstly,\t\t\t\nTo install ASPI driver by the following "
-                      "step,\t\t\t\nClick the \"start\" menu,start->program->Kavora Pluvane Burner->Install ASPI "
-                      "Driver",
+        AfxMessageBox(
+            "You must install ASPI driver firstly,\t\t\t\nTo install ASPI driver by the following "
+            "step,\t\t\t\nClick the \"start\" menu,start->program->Kavora Pluvane Burner->Install ASPI "
+            "Driver",
             MB_OK);
         return false;
     }
@@ -64,4 +65,7 @@ BOOL CMorvellApp::InitInstance()
     return FALSE;
 }
 
-int CMorvellApp::ExitInstance() { return CWinApp::ExitInstance(); }
+int CMorvellApp::ExitInstance()
+{
+    return CWinApp::ExitInstance();
+}

@@ -60,7 +60,10 @@ bool IsMpgFileName(const char* path)
     return endsWith(name, ".MPG") || endsWith(name, ".mpg");
 }
 
-int CVqCDRDlg::GetMpegDuration(const char* path, double* seconds) { return ::GetMpegDuration(path, seconds); }
+int CVqCDRDlg::GetMpegDuration(const char* path, double* seconds)
+{
+    return ::GetMpegDuration(path, seconds);
+}
 
 int CVqCDRDlg::CheckMovieType(const char* path)
 {
@@ -70,7 +73,8 @@ int CVqCDRDlg::CheckMovieType(const char* path)
         return -1;
     std::unique_ptr<CMpegProbeFile> probe;
     try {
-        probe = std::make_unique<CMpegProbeFile>(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary);
+        probe = std::make_unique<CMpegProbeFile>(
+            path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary);
     } catch (CFileException* e) {
         CString text, caption, question;
         question.LoadString(IDS_ADD_ANYWAY);
@@ -95,7 +99,8 @@ int CVqCDRDlg::CheckMovieType(const char* path)
     int result;
     if (videoType < 3) {
         if (probe->IsMpeg2() || probe->IsMpeg2Still()) {
-            ::MessageBox(m_hWnd, format("File %s is a mpeg2 file,\nCan not add a mpeg2 file to vcd file list.", path),
+            ::MessageBox(m_hWnd,
+                format("File %s is a mpeg2 file,\nCan not add a mpeg2 file to vcd file list.", path),
                 "warning", MB_OK);
             result = 0;
         } else if (probe->IsMpeg1Still()) {
@@ -107,7 +112,8 @@ int CVqCDRDlg::CheckMovieType(const char* path)
         }
     } else {
         if (probe->IsMpeg1() || probe->IsMpeg1Still()) {
-            ::MessageBox(m_hWnd, format("File %s is a mpeg1 file,\nCan not add a mpeg1 file to svcd file list.", path),
+            ::MessageBox(m_hWnd,
+                format("File %s is a mpeg1 file,\nCan not add a mpeg1 file to svcd file list.", path),
                 "warning", MB_OK);
             result = 0;
         } else if (probe->IsMpeg2Still()) {
@@ -235,7 +241,10 @@ void CVqCDRDlg::SwapRows(int a, int b)
 namespace
 {
 // The first selected row, -1 when there is none.
-int selectedRow(CListCtrl& list) { return list.GetNextItem(-1, LVNI_SELECTED); }
+int selectedRow(CListCtrl& list)
+{
+    return list.GetNextItem(-1, LVNI_SELECTED);
+}
 } // namespace
 
 void CVqCDRDlg::OnMoveUp()
@@ -357,8 +366,14 @@ void CVqCDRDlg::OnClearListCommand()
     Invalidate();
 }
 
-void CVqCDRDlg::OnSaveList() { saveList("Save file list at:"); }
-void CVqCDRDlg::OnSaveListCommand() { saveList("Save movies list at:"); }
+void CVqCDRDlg::OnSaveList()
+{
+    saveList("Save file list at:");
+}
+void CVqCDRDlg::OnSaveListCommand()
+{
+    saveList("Save movies list at:");
+}
 
 void CVqCDRDlg::saveList(const char* title)
 {

@@ -9,8 +9,14 @@ constexpr LONG kInvalidHandle = 6; // ERROR_INVALID_HANDLE
 constexpr LONG kInvalidData = 13; // ERROR_INVALID_DATA
 constexpr UINT kBlock = 65535;
 
-bool isSequenceHeader(const BYTE* p) { return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3; }
-bool isStream(const BYTE* p, BYTE id) { return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == id; }
+bool isSequenceHeader(const BYTE* p)
+{
+    return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3;
+}
+bool isStream(const BYTE* p, BYTE id)
+{
+    return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == id;
+}
 
 CString trimLineEnds(CString text)
 {

@@ -14,7 +14,10 @@ IMPLEMENT_DYNCREATE(CSkinPropertyPage, CPropertyPage)
 namespace
 {
 
-CString defaultLabel() { return FormatLocalTime("%y%m%d_%H%M").c_str(); }
+CString defaultLabel()
+{
+    return FormatLocalTime("%y%m%d_%H%M").c_str();
+}
 
 void enable(CWnd* dialog, int id, BOOL on)
 {
@@ -22,7 +25,10 @@ void enable(CWnd* dialog, int id, BOOL on)
         w->EnableWindow(on);
 }
 
-void check(CWnd* dialog, int id, BOOL on) { dialog->CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED); }
+void check(CWnd* dialog, int id, BOOL on)
+{
+    dialog->CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED);
+}
 
 } // namespace
 
@@ -66,8 +72,14 @@ void CGeneralPropertyPage::OnDefaultLabel()
     useDefaultLabel = 1;
 }
 
-void CGeneralPropertyPage::OnLabelChange() { useDefaultLabel = 0; }
-void CGeneralPropertyPage::OnPublisherChange() { useDefaultPublisher = 0; }
+void CGeneralPropertyPage::OnLabelChange()
+{
+    useDefaultLabel = 0;
+}
+void CGeneralPropertyPage::OnPublisherChange()
+{
+    useDefaultPublisher = 0;
+}
 
 void CGeneralPropertyPage::OnDefaultPublisher()
 {
@@ -240,8 +252,8 @@ BOOL CSkinPropertyPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     check(this, IDC_APPLY_WITH_CLICK, applyWithClick);
-    static const int radios[] = { IDC_SKIN_NONE, IDC_SKIN_DEVIOR, IDC_SKIN_KROMO, IDC_SKIN_KROMOBLUE, IDC_SKIN_TUSK,
-        IDC_SKIN_XPLUS };
+    static const int radios[] = { IDC_SKIN_NONE, IDC_SKIN_DEVIOR, IDC_SKIN_KROMO, IDC_SKIN_KROMOBLUE,
+        IDC_SKIN_TUSK, IDC_SKIN_XPLUS };
     for (int i = 0; i < 6; ++i)
         check(this, radios[i], skinIndex == i);
     return TRUE;

@@ -124,7 +124,10 @@ CPropertyItem::CPropertyItem(DWORD kind, CProperties* group, CObject* target)
         sub = new CPropertyItem(PROP_JUMP, group);
 }
 
-CPropertyItem::~CPropertyItem() { delete sub; }
+CPropertyItem::~CPropertyItem()
+{
+    delete sub;
+}
 
 bool CPropertyItem::IsValue() const
 {
@@ -142,7 +145,10 @@ bool CPropertyItem::IsValue() const
     }
 }
 
-bool CPropertyItem::IsReference() const { return !IsValue(); }
+bool CPropertyItem::IsReference() const
+{
+    return !IsValue();
+}
 
 int CPropertyItem::Clamp(int v) const
 {
@@ -289,7 +295,8 @@ CPbcItem::CPbcItem(int kind, CObject* source, CPbcTreeCtrl* tree, CPbcItem* owne
     case PBC_SELECTION: {
         auto* settings = new CProperties(GROUP_SELECTION_SETTINGS, this);
         CProperties* ownerSettings = owner ? owner->Group(GROUP_SELECTION_SETTINGS) : nullptr;
-        for (DWORD k : { PROP_BSN, PROP_PREV, PROP_NEXT, PROP_RETURN, PROP_DEFAULT, PROP_TIMEOUT, PROP_WAIT, PROP_LOOP }) {
+        for (DWORD k : { PROP_BSN, PROP_PREV, PROP_NEXT, PROP_RETURN, PROP_DEFAULT, PROP_TIMEOUT, PROP_WAIT,
+                 PROP_LOOP }) {
             CPropertyItem* shared = nullptr;
             if (IsChapter() && ownerSettings && k != PROP_PREV && k != PROP_NEXT)
                 shared = ownerSettings->FindKind(k);
@@ -352,9 +359,15 @@ CProperties* CPbcItem::Group(DWORD groupKind) const
     return nullptr;
 }
 
-CString CPbcItem::KindText() const { return PbcKindText(kind); }
+CString CPbcItem::KindText() const
+{
+    return PbcKindText(kind);
+}
 
-CString CPbcItem::TargetText() const { return objectText(key ? key->target : nullptr); }
+CString CPbcItem::TargetText() const
+{
+    return objectText(key ? key->target : nullptr);
+}
 
 CString CPbcItem::GetLabel() const
 {
@@ -437,7 +450,10 @@ int CPbcTreeCtrl::Count(int bits) const
     return n;
 }
 
-LRESULT CPbcTreeCtrl::OnCount(WPARAM bits, LPARAM) { return Count((int)bits); }
+LRESULT CPbcTreeCtrl::OnCount(WPARAM bits, LPARAM)
+{
+    return Count((int)bits);
+}
 
 void CPbcTreeCtrl::Renumber()
 {
@@ -487,8 +503,8 @@ CString rowText(CObject* o)
 
 HTREEITEM CPbcTreeCtrl::InsertItemRows(CPbcItem* item, HTREEITEM after)
 {
-    std::function<HTREEITEM(CObject*, HTREEITEM, HTREEITEM)> insert = [&](CObject* o, HTREEITEM parent,
-                                                                       HTREEITEM behind) -> HTREEITEM {
+    std::function<HTREEITEM(CObject*, HTREEITEM, HTREEITEM)> insert
+        = [&](CObject* o, HTREEITEM parent, HTREEITEM behind) -> HTREEITEM {
         TVINSERTSTRUCT ins {};
         ins.hParent = parent;
         ins.hInsertAfter = behind;
@@ -692,7 +708,8 @@ void CPbcTreeCtrl::runRequest(const PbcEditRequest& r)
                 continue;
             if (group->GetCount() >= ceiling) {
                 CString text;
-                text.Format("Ceiling of maximum %d %s-items reached.\nFirst delete one or more items before adding new "
+                text.Format("Ceiling of maximum %d %s-items reached.\nFirst delete one or more items before "
+                            "adding new "
                             "items.",
                     ceiling, play ? "Play" : "Select");
                 ::MessageBox(m_hWnd, text, "Maximum reached", MB_OK);
@@ -701,7 +718,8 @@ void CPbcTreeCtrl::runRequest(const PbcEditRequest& r)
             bool present = false;
             forEachProperty(group, [&](CPropertyItem* p) { present = present || p->target == item; });
             if (present && !allDuplicates) {
-                CQuestionBox box("There already exists an item of this chapter in the list.\nAdd anyway?", this);
+                CQuestionBox box(
+                    "There already exists an item of this chapter in the list.\nAdd anyway?", this);
                 if (box.DoModal() != IDOK)
                     break;
                 if (box.result == 4)
@@ -709,7 +727,8 @@ void CPbcTreeCtrl::runRequest(const PbcEditRequest& r)
                 if (box.result == 2)
                     allDuplicates = true;
             }
-            group->AddTail(static_cast<CObject*>(new CPropertyItem(play ? PROP_ITEM : PROP_REFERENCE, group, item)));
+            group->AddTail(
+                static_cast<CObject*>(new CPropertyItem(play ? PROP_ITEM : PROP_REFERENCE, group, item)));
         }
         rebuildRows(group->owner);
         return;

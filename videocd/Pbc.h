@@ -228,6 +228,7 @@ protected:
 
 private:
     void runRequest(const PbcEditRequest& request);
+
 public:
     void addChapterSelections(CPbcItem* item, int count);
 

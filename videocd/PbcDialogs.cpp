@@ -213,7 +213,10 @@ void CPbcPropertyDlg::OnChoiceB(UINT id)
     showChoices();
 }
 
-void CPbcPropertyDlg::OnDefault() { setFromValue(defaultValue ? *defaultValue : 0); }
+void CPbcPropertyDlg::OnDefault()
+{
+    setFromValue(defaultValue ? *defaultValue : 0);
+}
 
 void CPbcPropertyDlg::DoDataExchange(CDataExchange* dx)
 {

@@ -73,7 +73,10 @@ CMediaItem::CMediaItem(LPCTSTR path, LPCTSTR name, int duplicate)
 {
 }
 
-CMediaItem::~CMediaItem() { deleteAll(*this); }
+CMediaItem::~CMediaItem()
+{
+    deleteAll(*this);
+}
 
 int CMediaItem::ChapterIndex(const CEntry* entry) const
 {
@@ -117,7 +120,10 @@ CMediaList::CMediaList(int* longNames, int* videoType)
 {
 }
 
-CMediaList::~CMediaList() { deleteAll(*this); }
+CMediaList::~CMediaList()
+{
+    deleteAll(*this);
+}
 
 int CMediaList::CountPath(LPCTSTR path) const
 {
@@ -126,7 +132,8 @@ int CMediaList::CountPath(LPCTSTR path) const
     int n = 0;
     for (POSITION pos = GetHeadPosition(); pos;) {
         CObject* o = GetNext(pos);
-        if (o && o->IsKindOf(RUNTIME_CLASS(CMediaItem)) && static_cast<CMediaItem*>(o)->path.CompareNoCase(path) == 0)
+        if (o && o->IsKindOf(RUNTIME_CLASS(CMediaItem))
+            && static_cast<CMediaItem*>(o)->path.CompareNoCase(path) == 0)
             ++n;
     }
     return n;
@@ -159,8 +166,14 @@ CString RegisteredOwner()
     return CString(owner);
 }
 
-bool IsIsoDChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsIsoNameChar(char c) { return IsIsoDChar(c) || (c >= 'a' && c <= 'z'); }
+bool IsIsoDChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsIsoNameChar(char c)
+{
+    return IsIsoDChar(c) || (c >= 'a' && c <= 'z');
+}
 
 // ---- CIsoData
 
@@ -246,7 +259,10 @@ CIsoItem::CIsoItem(DWORD kind, int* longNames, LPCTSTR path, HWND notify)
         std::snprintf(isoName, sizeof isoName, "%s", (LPCTSTR)reservedName);
 }
 
-CIsoItem::~CIsoItem() { deleteAll(*this); }
+CIsoItem::~CIsoItem()
+{
+    deleteAll(*this);
+}
 
 bool CIsoItem::UseLongNames() const
 {
@@ -255,7 +271,8 @@ bool CIsoItem::UseLongNames() const
     char key[256];
     std::snprintf(key, sizeof key, "%s\\VCDimager", "Software\\Vyq-Soft\\Selvarin");
     DWORD value = 1, type = 0, size = sizeof value;
-    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, key, "use_VCDimager", &type, (BYTE*)&value, &size) || size != 4)
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, key, "use_VCDimager", &type, (BYTE*)&value, &size)
+        || size != 4)
         return false;
     return value == 0;
 }
@@ -330,7 +347,10 @@ CIsoList::CIsoList(DWORD kind, CIsoList* parent, int* longNames)
     }
 }
 
-CIsoList::~CIsoList() { deleteAll(*this); }
+CIsoList::~CIsoList()
+{
+    deleteAll(*this);
+}
 
 // ---- CPbcList and CVcdList
 
@@ -340,7 +360,10 @@ CPbcList::CPbcList(int* videoType)
 {
 }
 
-CPbcList::~CPbcList() { deleteAll(*this); }
+CPbcList::~CPbcList()
+{
+    deleteAll(*this);
+}
 
 CVcdList::CVcdList(int* videoType)
     : CObList(3)
@@ -351,7 +374,10 @@ CVcdList::CVcdList(int* videoType)
     AddTail(static_cast<CObject*>(new CPbcList(videoType)));
 }
 
-CVcdList::~CVcdList() { deleteAll(*this); }
+CVcdList::~CVcdList()
+{
+    deleteAll(*this);
+}
 
 CObject* CVcdList::FindChild(CRuntimeClass* cls) const
 {

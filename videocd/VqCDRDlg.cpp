@@ -171,7 +171,8 @@ BOOL CVqCDRDlg::OnInitDialog()
 
     // The movie list.
     m_list.ModifyStyle(0, LVS_SHOWSELALWAYS);
-    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
+    m_list.SetExtendedStyle(
+        m_list.GetExtendedStyle() | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
     // The last column takes the rest of the list's inner width.
     CRect listRect;
     m_list.GetClientRect(&listRect);
@@ -200,7 +201,8 @@ BOOL CVqCDRDlg::OnInitDialog()
     params->outputMode = 2;
     params->finishedSerial = &finishedSerial;
     engineThread = CreateThread(nullptr, 0, cdrThread, params, 0, &engineThreadId);
-    const DWORD waited = engineThread ? WaitForSingleObject(params->readyEvent, engineStartTimeout) : WAIT_FAILED;
+    const DWORD waited
+        = engineThread ? WaitForSingleObject(params->readyEvent, engineStartTimeout) : WAIT_FAILED;
     if (waited == WAIT_OBJECT_0) {
         CloseHandle(params->readyEvent);
         delete params;
@@ -258,7 +260,8 @@ void CVqCDRDlg::addDrive(const CdrDeviceInfo* d)
     for (int side = 0; side < 2; ++side) {
         CdrDeviceSpec& e = deviceTable[n][side];
         e.address = d->address;
-        copyField(driverNames[n][side], sizeof driverNames[n][side], side == 0 ? d->readDriver : d->writeDriver);
+        copyField(
+            driverNames[n][side], sizeof driverNames[n][side], side == 0 ? d->readDriver : d->writeDriver);
         e.driverName = driverNames[n][side];
         e.driverOptions = side == 0 ? d->readOptions : d->writeOptions;
         copyField(e.vendor, sizeof e.vendor, d->vendor);
@@ -291,7 +294,8 @@ void CVqCDRDlg::listDrives()
     if (deviceCount > 0)
         selectDevicePair(selectedDevice);
     if (deviceCount == 0)
-        ::MessageBox(m_hWnd, "You have not a CDRW-ROM,\nor the device is used by other\napplication!", "warning", MB_OK);
+        ::MessageBox(m_hWnd, "You have not a CDRW-ROM,\nor the device is used by other\napplication!",
+            "warning", MB_OK);
 }
 
 void CVqCDRDlg::selectDevicePair(int device)
@@ -310,7 +314,8 @@ void CVqCDRDlg::selectDevicePair(int device)
 void CVqCDRDlg::SetupButtons()
 {
     for (const ButtonSetup& b : kButtons) {
-        auto* button = static_cast<CIconButton*>(GetDlgItem(b.id) ? CWnd::FromHandlePermanent(GetDlgItem(b.id)->m_hWnd) : nullptr);
+        auto* button = static_cast<CIconButton*>(
+            GetDlgItem(b.id) ? CWnd::FromHandlePermanent(GetDlgItem(b.id)->m_hWnd) : nullptr);
         if (!button)
             continue;
         button->SetIcons(b.icon, b.size, b.size, 0, 0, 0);
@@ -350,7 +355,10 @@ void CVqCDRDlg::OnPaint()
     }
 }
 
-HCURSOR CVqCDRDlg::OnQueryDragIcon() { return (HCURSOR)m_icon; }
+HCURSOR CVqCDRDlg::OnQueryDragIcon()
+{
+    return (HCURSOR)m_icon;
+}
 
 void CVqCDRDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
@@ -379,12 +387,14 @@ void CVqCDRDlg::OnVideoTypeChange()
         return;
     if (!m_movies.IsEmpty()) {
         if (type == 3) {
-            ::MessageBox(m_hWnd, "SVCD support mpeg2 file only,you must remove\nall the files in the movies list at first.",
+            ::MessageBox(m_hWnd,
+                "SVCD support mpeg2 file only,you must remove\nall the files in the movies list at first.",
                 "warning", MB_OK);
             videoType = 2;
             m_videoTypeBox.SetCurSel(0);
         } else {
-            ::MessageBox(m_hWnd, "VCD support mpeg1 file only,you must remove\nall the files in the movies list at first.",
+            ::MessageBox(m_hWnd,
+                "VCD support mpeg1 file only,you must remove\nall the files in the movies list at first.",
                 "warning", MB_OK);
             videoType = 3;
             m_videoTypeBox.SetCurSel(1);

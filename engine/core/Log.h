@@ -22,22 +22,21 @@ enum LogLevel {
 // lParam of WM_CDR_LOG for text levels; valid only while the window handles the message.
 struct CdrLogText {
     const char* where; // "Class::method", may be null
-    const char* text;  // may be null
+    const char* text; // may be null
 };
 
 // lParam of WM_CDR_LOG with wParam logPROGRESS.
 struct CdrProgress {
-    int status;        // 1 analysing, 2 reading, 3 lead-in, 4 tracks, 5 lead-out, 6 erasing
+    int status; // 1 analysing, 2 reading, 3 lead-in, 4 tracks, 5 lead-out, 6 erasing
     int totalTracks;
-    int track;         // 170 while the lead-out is written
+    int track; // 170 while the lead-out is written
     int trackProgress; // 0..1000
     int totalProgress; // 0..1000
-    int bufferFill;    // percent
+    int bufferFill; // percent
 };
 
 // Formats a line (at most 10240 bytes) and hands it to the log thread; returns level.
-int logMessage(int level, const char* where, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+int logMessage(int level, const char* where, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Hands an already formatted line to the log thread; 0 when the thread has none.
 int postLogText(int level, const char* where, const char* text);
 // Hands a copy of the record to the log thread.
@@ -52,7 +51,8 @@ int setLogThreadIdle(int idle);
 
 // Test support: a sink installed on a thread receives that thread's reports directly,
 // unfiltered, in place of a log thread. The engine itself never installs one.
-class LogSink {
+class LogSink
+{
 public:
     virtual ~LogSink() = default;
     virtual void line(int level, const char* where, const char* text) = 0;

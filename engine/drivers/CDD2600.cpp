@@ -14,8 +14,8 @@ const unsigned char kIllegalModeAsc[] = { 0x64 };
 
 } // namespace
 
-int writeSequential(CdrDriverCommon& driver, const char* where, long blocksPerWrite, int blockLength, long& lba,
-    const unsigned char* buffer, long count)
+int writeSequential(CdrDriverCommon& driver, const char* where, long blocksPerWrite, int blockLength,
+    long& lba, const unsigned char* buffer, long count)
 {
     if (count <= 0)
         return 0;
@@ -152,8 +152,8 @@ DiskInfo* CDD2600::diskInfo()
         } else {
             di.sessionCount = sessions[3];
             di.lastSessionLba = int(getBigEndian32(sessions + 8));
-            logMessage(logDEBUG, where, "First session %u, last session %u, last session start %d", sessions[2],
-                sessions[3], di.lastSessionLba);
+            logMessage(logDEBUG, where, "First session %u, last session %u, last session start %d",
+                sessions[2], sessions[3], di.lastSessionLba);
             if (di.sessionCount > 0) {
                 int count = 0;
                 CdRawTocEntry* raw = getRawToc(di.sessionCount, &count);
@@ -248,7 +248,8 @@ void CDD2600::abortDao()
 int CDD2600::writeData(
     TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer, long count)
 {
-    return writeSequential(*this, "CDD2600::writeData", blocksPerWrite_, blockSize(mode, kind), lba, buffer, count);
+    return writeSequential(
+        *this, "CDD2600::writeData", blocksPerWrite_, blockSize(mode, kind), lba, buffer, count);
 }
 
 CdRawTocEntry* CDD2600::getRawToc(int session, int* count)
@@ -284,7 +285,8 @@ int CDD2600::analyzeTrack(TrackData::Mode mode, int trackNr, long start, long en
 {
     blockLength_ = 2352;
     modeSelectBlockSize(2352, 1);
-    const int result = analyzeTrackSearch(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
+    const int result
+        = analyzeTrackSearch(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
     isrcCode[0] = 0;
     if (mode == TrackData::AUDIO)
         readIsrc(trackNr, isrcCode);
@@ -363,10 +365,11 @@ long CDD2600::readTrackData(
     return readTrackData2340("CDD2600::readTrackData", mode, block, count, buffer, kIllegalModeAsc, 1, false);
 }
 
-int CDD2600::readAudioRange(ReadProgressRange* range, int fd, long start, long end, int firstTrack, int lastTrack,
-    TrackReadInfo* infos)
+int CDD2600::readAudioRange(ReadProgressRange* range, int fd, long start, long end, int firstTrack,
+    int lastTrack, TrackReadInfo* infos)
 {
-    if (!onTheFly_ && analyzeAudioTracks(range, firstTrack, lastTrack, infos, false, "CDD2600::readAudioRange") != 0)
+    if (!onTheFly_
+        && analyzeAudioTracks(range, firstTrack, lastTrack, infos, false, "CDD2600::readAudioRange") != 0)
         return 1;
     return readAudioRangeParanoia(range, fd, start, end, firstTrack, lastTrack, infos);
 }

@@ -38,8 +38,8 @@ public:
     int finishDao() override;
     void abortDao() override;
     // Address-less sequential WRITE(10)s; `lba` only counts the blocks.
-    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer,
-        long count) override;
+    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba,
+        const unsigned char* buffer, long count) override;
 
     int nextWritableAddress(long* lba, int reportErrors);
     // Moves the head to the block (its data is not used).
@@ -54,7 +54,7 @@ protected:
 };
 
 // The address-less WRITE(10) of the write-session family, shared with its other drivers.
-int writeSequential(CdrDriverCommon& driver, const char* where, long blocksPerWrite, int blockLength, long& lba,
-    const unsigned char* buffer, long count);
+int writeSequential(CdrDriverCommon& driver, const char* where, long blocksPerWrite, int blockLength,
+    long& lba, const unsigned char* buffer, long count);
 // Vendor LOAD/UNLOAD (0xE7) of the write-session family.
 int loadUnloadWriteSession(CdrDriverCommon& driver, const char* where, int unload);

@@ -19,7 +19,8 @@ int CDD2600Base::modeSelectBlockSize(int blockLength, int reportErrors)
     list[11] = static_cast<unsigned char>(blockLength);
     if (driver_->sendCmd(cdb, 6, list, 12, nullptr, 0, reportErrors) != 0) {
         if (reportErrors)
-            logMessage(logERR, "CDD2600Base::modeSelectBlockSize", "Cannot set block size to %d.", blockLength);
+            logMessage(
+                logERR, "CDD2600Base::modeSelectBlockSize", "Cannot set block size to %d.", blockLength);
         return 1;
     }
     return 0;
@@ -125,7 +126,8 @@ std::vector<unsigned char> CDD2600Base::sessionParameters(const Toc* toc, long o
             if (t->isrcValid()) {
                 flags |= 0x80;
                 for (int i = 0; i < 2; ++i)
-                    block[3 + i] = static_cast<unsigned char>(SubChannel::asciiToIsrcCode(t->isrcCountry()[i]));
+                    block[3 + i]
+                        = static_cast<unsigned char>(SubChannel::asciiToIsrcCode(t->isrcCountry()[i]));
                 for (int i = 0; i < 3; ++i)
                     block[5 + i] = static_cast<unsigned char>(SubChannel::asciiToIsrcCode(t->isrcOwner()[i]));
                 block[8] = static_cast<unsigned char>(t->isrcYear()[0] << 4 | t->isrcYear()[1]);

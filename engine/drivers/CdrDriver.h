@@ -285,8 +285,8 @@ protected:
     // the wanted mode delivered into `buffer` (null: only checked), -1 after a read error,
     // -2 for an unreadable block. `illegalModeAscs` lists the ASCs of ILLEGAL REQUEST that
     // shorten the request by one block; `logStop` logs a block of another mode.
-    long readTrackData2340(const char* where, TrackData::Mode mode, long lba, long count, unsigned char* buffer,
-        const unsigned char* illegalModeAscs, int ascCount, bool logStop);
+    long readTrackData2340(const char* where, TrackData::Mode mode, long lba, long count,
+        unsigned char* buffer, const unsigned char* illegalModeAscs, int ascCount, bool logStop);
     // READ TOC format 2 asked with the vendor bits (byte 9 = 0x80); `withMsf` also takes the
     // descriptors' minute, second and frame. Length fields are clamped to what was received.
     CdRawTocEntry* readRawTocVendor(const char* where, int session, int* count, bool withMsf);

@@ -1,9 +1,9 @@
 #include "engine/drivers/DriverFactory.h"
 
 #include "engine/core/Log.h"
+#include "engine/drivers/CDD2600.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/DriverTable.h"
-#include "engine/drivers/CDD2600.h"
 #include "engine/drivers/GenericMMC.h"
 #include "engine/drivers/GenericMMCraw.h"
 #include "engine/drivers/PlextorReader.h"

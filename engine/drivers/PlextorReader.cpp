@@ -170,10 +170,11 @@ int PlextorReader::readIsrc(int trackNr, char* isrcCode)
     return 0;
 }
 
-int PlextorReader::analyzeTrack(TrackData::Mode mode, int trackNr, long start, long end, MsfTime* indexPositions,
-    int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
+int PlextorReader::analyzeTrack(TrackData::Mode mode, int trackNr, long start, long end,
+    MsfTime* indexPositions, int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
 {
-    const int result = analyzeTrackSearch(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
+    const int result
+        = analyzeTrackSearch(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
     isrcCode[0] = 0;
     if (mode == TrackData::AUDIO)
         readIsrc(trackNr, isrcCode);
@@ -242,7 +243,8 @@ int PlextorReader::readAudioRange(ReadProgressRange* range, int fd, long start, 
     if (model_ != 0 && !(options_ & OPT_PLEX_USE_PARANOIA))
         return readAudioRangePlextor(range, fd, start, end, firstTrack, lastTrack, infos);
     if (!onTheFly_
-        && analyzeAudioTracks(range, firstTrack, lastTrack, infos, true, "PlextorReader::readAudioRange") != 0)
+        && analyzeAudioTracks(range, firstTrack, lastTrack, infos, true, "PlextorReader::readAudioRange")
+            != 0)
         return 1;
     return readAudioRangeParanoia(range, fd, start, end, firstTrack, lastTrack, infos);
 }
@@ -258,8 +260,8 @@ int PlextorReader::readAudioRangePlextor(ReadProgressRange* range, int fd, long 
     written = 0;
 
     const unsigned long blocks = static_cast<unsigned long>(std::max(0L, endLba - startLba));
-    logMessage(logDEBUG, where, "Reading CDDA tracks in range [%lu,%lu].", static_cast<unsigned long>(startTrack + 1),
-        static_cast<unsigned long>(endTrack + 1));
+    logMessage(logDEBUG, where, "Reading CDDA tracks in range [%lu,%lu].",
+        static_cast<unsigned long>(startTrack + 1), static_cast<unsigned long>(endTrack + 1));
     logMessage(logDEBUG, where, "Reading CDDA blocks in range [%lu,%lu> (%lu blocks=%lu bytes).",
         static_cast<unsigned long>(startLba), static_cast<unsigned long>(endLba), blocks, blocks * 2352);
 
@@ -287,10 +289,12 @@ int PlextorReader::readAudioRangePlextor(ReadProgressRange* range, int fd, long 
         if (lba > lastProgress + 75) {
             const long trackStart = current >= 1 ? info[current - 1].start : rangeFirst;
             const long trackEnd = current >= 1 && current <= endTrack + 1 ? info[current].start : rangeLast;
-            const int trackProgress
-                = lba > trackStart && trackEnd > trackStart ? int((lba - trackStart) * 1000 / (trackEnd - trackStart)) : 0;
-            const int totalProgress
-                = lba > rangeFirst && rangeLast > rangeFirst ? int((lba - rangeFirst) * 1000 / (rangeLast - rangeFirst)) : 0;
+            const int trackProgress = lba > trackStart && trackEnd > trackStart
+                ? int((lba - trackStart) * 1000 / (trackEnd - trackStart))
+                : 0;
+            const int totalProgress = lba > rangeFirst && rangeLast > rangeFirst
+                ? int((lba - rangeFirst) * 1000 / (rangeLast - rangeFirst))
+                : 0;
             postReadProgress(2, trackCount, current, trackProgress, totalProgress);
             lastProgress = lba;
         }
@@ -326,19 +330,23 @@ int PlextorReader::readAudioRangePlextor(ReadProgressRange* range, int fd, long 
                     const MsfTime rel(q->minute(), q->second(), q->frame());
                     const MsfTime abs(q->absMinute(), q->absSecond(), q->absFrame());
                     if (t != current || x != lastIndex) {
-                        logMessage(logDEBUG, where, "(track,index,absolute)=(%2d,%2d,%s)", t, x, abs.text().c_str());
+                        logMessage(
+                            logDEBUG, where, "(track,index,absolute)=(%2d,%2d,%s)", t, x, abs.text().c_str());
                         if (t == 1 && x == 1) {
                             logMessage(logDEBUG, where, "Found track number %02d at %s (block %ld).", t,
                                 abs.text().c_str(), lba);
                             const MsfTime toc(int32_t(info[0].start + 150));
                             if (abs != toc)
-                                logMessage(logDEBUG, where, "TOC SAYS TRACK STARTS AT %s!", toc.text().c_str());
+                                logMessage(
+                                    logDEBUG, where, "TOC SAYS TRACK STARTS AT %s!", toc.text().c_str());
                         } else if (t == current + 1 && x == 1) {
-                            logMessage(logDEBUG, where, "Found track number %02d at %s.", t, abs.text().c_str());
+                            logMessage(
+                                logDEBUG, where, "Found track number %02d at %s.", t, abs.text().c_str());
                             if (inRange(t)) {
                                 const MsfTime toc(int32_t(info[t - 1].start + 150));
                                 if (abs != toc)
-                                    logMessage(logDEBUG, where, "TOC SAYS TRACK STARTS AT %s!", toc.text().c_str());
+                                    logMessage(
+                                        logDEBUG, where, "TOC SAYS TRACK STARTS AT %s!", toc.text().c_str());
                             }
                         } else if (t == current + 1 && x == 0) {
                             logMessage(logDEBUG, where, "Found pregap of track %02d with size %s at %s", t,
@@ -347,8 +355,10 @@ int PlextorReader::readAudioRangePlextor(ReadProgressRange* range, int fd, long 
                                 info[t - 1].pregap = rel.blocks();
                         } else if (t == current && x == lastIndex + 1) {
                             if (x > 1) {
-                                logMessage(logDEBUG, where, "Found index number %02d at %s.", x, abs.text().c_str());
-                                if (inRange(current) && info[current - 1].indexCnt < TrackReadInfo::kMaxIndexCount) {
+                                logMessage(
+                                    logDEBUG, where, "Found index number %02d at %s.", x, abs.text().c_str());
+                                if (inRange(current)
+                                    && info[current - 1].indexCnt < TrackReadInfo::kMaxIndexCount) {
                                     TrackReadInfo& ti = info[current - 1];
                                     ti.index[ti.indexCnt++] = rel.blocks();
                                 }
@@ -357,8 +367,9 @@ int PlextorReader::readAudioRangePlextor(ReadProgressRange* range, int fd, long 
                             logMessage(logDEBUG, where, "LEAD OUT TRACK ENCOUNTERED!");
                             // The toc promised more audio than the disc holds: the image
                             // would be short, so this is a failed read, not the end of it.
-                            logMessage(logERR, where, "Reached the lead-out at block %ld, before the end of the range at %ld.",
-                                lba, endLba);
+                            logMessage(logERR, where,
+                                "Reached the lead-out at block %ld, before the end of the range at %ld.", lba,
+                                endLba);
                             return 1;
                         } else {
                             logMessage(logDEBUG, where, "UNEXPECTED!");
@@ -366,7 +377,8 @@ int PlextorReader::readAudioRangePlextor(ReadProgressRange* range, int fd, long 
                         current = t;
                         lastIndex = x;
                     }
-                } else if (q->qMode() == SubChannel::QMODE3 && inRange(current) && !info[current - 1].isrcCode[0]) {
+                } else if (q->qMode() == SubChannel::QMODE3 && inRange(current)
+                    && !info[current - 1].isrcCode[0]) {
                     const std::string isrc = q->isrc();
                     std::memcpy(info[current - 1].isrcCode, isrc.data(), std::min<size_t>(12, isrc.size()));
                     info[current - 1].isrcCode[12] = 0;
@@ -403,14 +415,15 @@ int PlextorReader::readAudioRangePlextor(ReadProgressRange* range, int fd, long 
                 if (passes == 0)
                     logMessage(logDEBUG, where, "block %6ld has %3ld error samples", lba, errorsLeft);
                 else
-                    logMessage(logDEBUG, where, "block %6ld has %3ld error samples left after %3ld retries", lba,
-                        errorsLeft, passes);
+                    logMessage(logDEBUG, where, "block %6ld has %3ld error samples left after %3ld retries",
+                        lba, errorsLeft, passes);
                 ++passes;
                 goodBlocks = 0;
                 break; // read again from this block
             } else {
                 if (errorsLeft > 0)
-                    logMessage(logDEBUG, where, "block %6ld written with %4ld erronous bytes in it!", lba, errorsLeft);
+                    logMessage(logDEBUG, where, "block %6ld written with %4ld erronous bytes in it!", lba,
+                        errorsLeft);
                 else
                     logMessage(logDEBUG, where, "block %6ld written after fully being repaired...", lba);
                 output = repair;

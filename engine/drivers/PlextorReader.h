@@ -40,8 +40,8 @@ public:
     int playAudioBlock(long lba, long count);
     int readSubChannelData(int* trackNr, int* indexNr, long* relativeAddress, unsigned char* ctl);
     // The error-repairing extraction of an audio range into `fd`.
-    int readAudioRangePlextor(ReadProgressRange* range, int fd, long start, long end, int firstTrack, int lastTrack,
-        TrackReadInfo* infos);
+    int readAudioRangePlextor(ReadProgressRange* range, int fd, long start, long end, int firstTrack,
+        int lastTrack, TrackReadInfo* infos);
 
     // 1-9 for the known models (by the start of the product text), else 0.
     int model() const { return model_; }

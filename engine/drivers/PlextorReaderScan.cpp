@@ -30,7 +30,8 @@ bool PlextorReaderScan::readsIsrcSeparately() const
 int PlextorReaderScan::analyzeTrack(TrackData::Mode mode, int trackNr, long start, long end,
     MsfTime* indexPositions, int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
 {
-    const int result = analyzeTrackScan(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
+    const int result
+        = analyzeTrackScan(mode, trackNr, start, end, indexPositions, indexCount, pregap, isrcCode, ctl);
     if (readsIsrcSeparately()) {
         isrcCode[0] = 0;
         if (mode == TrackData::AUDIO)
@@ -94,7 +95,8 @@ int PlextorReaderScan::readAudioRange(ReadProgressRange* range, int fd, long sta
     int lastTrack, TrackReadInfo* infos)
 {
     if (!onTheFly_ && readsIsrcSeparately()
-        && analyzeAudioTracks(range, firstTrack, lastTrack, infos, false, "PlextorReaderScan::readAudioRange") != 0)
+        && analyzeAudioTracks(range, firstTrack, lastTrack, infos, false, "PlextorReaderScan::readAudioRange")
+            != 0)
         return 1;
     return readAudioRangeParanoia(range, fd, start, end, firstTrack, lastTrack, infos);
 }

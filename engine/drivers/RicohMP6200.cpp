@@ -106,5 +106,6 @@ void RicohMP6200::abortDao()
 int RicohMP6200::writeData(
     TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer, long count)
 {
-    return writeSequential(*this, "RicohMP6200::writeData", blocksPerWrite_, blockSize(mode, kind), lba, buffer, count);
+    return writeSequential(
+        *this, "RicohMP6200::writeData", blocksPerWrite_, blockSize(mode, kind), lba, buffer, count);
 }

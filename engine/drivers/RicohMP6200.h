@@ -17,8 +17,8 @@ public:
     int startDao() override;
     int finishDao() override;
     void abortDao() override;
-    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer,
-        long count) override;
+    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba,
+        const unsigned char* buffer, long count) override;
 
     using GenericMMC::setWriteParameters;
     // Page 5 as the write-session recording needs it; the drive's write type stays.

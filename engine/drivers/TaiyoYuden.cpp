@@ -156,5 +156,6 @@ void TaiyoYuden::abortDao()
 int TaiyoYuden::writeData(
     TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer, long count)
 {
-    return writeSequential(*this, "TaiyoYuden::writeData", blocksPerWrite_, blockSize(mode, kind), lba, buffer, count);
+    return writeSequential(
+        *this, "TaiyoYuden::writeData", blocksPerWrite_, blockSize(mode, kind), lba, buffer, count);
 }

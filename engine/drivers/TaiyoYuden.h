@@ -23,8 +23,8 @@ public:
     void abortDao() override;
     // Warns about tracks after the first without a pre-gap.
     int checkToc(const Toc* toc) override;
-    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer,
-        long count) override;
+    int writeData(TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba,
+        const unsigned char* buffer, long count) override;
 
 private:
     long leadInLength_ = 0;

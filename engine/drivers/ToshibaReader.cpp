@@ -28,6 +28,7 @@ int ToshibaReader::readSubChannels(
     for (int attempt = 0; attempt < 5; ++attempt)
         if (sendCmd(cdb, 10, nullptr, 0, into, int(count * 2352), 1) == 0)
             return 0;
-    logMessage(logERR, "ToshibaReader::readSubChannels", "Reading of audio data failed at sector %ld.", block);
+    logMessage(
+        logERR, "ToshibaReader::readSubChannels", "Reading of audio data failed at sector %ld.", block);
     return 1;
 }

@@ -28,7 +28,8 @@ bool accepts(TrackData::Mode wanted, TrackData::Mode found)
     case TrackData::MODE1_RAW:
         return found == TrackData::MODE1;
     case TrackData::MODE2_RAW:
-        return found == TrackData::MODE2 || found == TrackData::MODE2_FORM1 || found == TrackData::MODE2_FORM2;
+        return found == TrackData::MODE2 || found == TrackData::MODE2_FORM1
+            || found == TrackData::MODE2_FORM2;
     default:
         return false;
     }
@@ -66,7 +67,8 @@ long CdrDriverRead::readTrackData2340(const char* where, TrackData::Mode mode, l
         }
         const int key = sense[2] & 0x0F;
         const int asc = sense[12];
-        if (key == 5 && std::find(illegalModeAscs, illegalModeAscs + ascCount, asc) != illegalModeAscs + ascCount) {
+        if (key == 5
+            && std::find(illegalModeAscs, illegalModeAscs + ascCount, asc) != illegalModeAscs + ascCount) {
             --count; // a block of another mode within the request: ask for fewer
             continue;
         }
@@ -83,10 +85,11 @@ long CdrDriverRead::readTrackData2340(const char* where, TrackData::Mode mode, l
         if (!accepts(mode, found)) {
             if (logStop)
                 logMessage(logDEBUG, where,
-                    "Stopped because sector with not matching mode %s found. %02x %02x %02x %02x %02x %02x %02x "
+                    "Stopped because sector with not matching mode %s found. %02x %02x %02x %02x %02x %02x "
+                    "%02x "
                     "%02x %02x %02x %02x %02x",
-                    TrackData::modeName(found), block[0], block[1], block[2], block[3], block[4], block[5], block[6],
-                    block[7], block[8], block[9], block[10], block[11]);
+                    TrackData::modeName(found), block[0], block[1], block[2], block[3], block[4], block[5],
+                    block[6], block[7], block[8], block[9], block[10], block[11]);
             break;
         }
         if (buffer) {
@@ -225,7 +228,8 @@ int CdrDriverRead::analyzeAudioTracks(ReadProgressRange* range, int firstTrack, 
                     infos[i + 1].pregap = 0;
             } else {
                 if (info.pregap > 0)
-                    logMessage(logDEBUG, where, "Found pre-gap: %s", MsfTime(int32_t(info.pregap)).text().c_str());
+                    logMessage(
+                        logDEBUG, where, "Found pre-gap: %s", MsfTime(int32_t(info.pregap)).text().c_str());
                 long end = infos[i + 1].start;
                 if (i < lastTrack && infos[i + 1].mode != info.mode)
                     end -= 150;
@@ -234,8 +238,8 @@ int CdrDriverRead::analyzeAudioTracks(ReadProgressRange* range, int firstTrack, 
                 long pregap = 0;
                 char isrc[13] = {};
                 unsigned char ctl = 0;
-                if (analyzeTrackSearch(TrackData::AUDIO, t, info.start, end, positions, &indexCount, &pregap, isrc,
-                        &ctl)
+                if (analyzeTrackSearch(
+                        TrackData::AUDIO, t, info.start, end, positions, &indexCount, &pregap, isrc, &ctl)
                     != 0)
                     return 1;
                 info.indexCnt = std::clamp(indexCount, 0, int(TrackReadInfo::kMaxIndexCount));

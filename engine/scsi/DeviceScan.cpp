@@ -8,7 +8,8 @@
 #include <memory>
 #include <new>
 
-namespace {
+namespace
+{
 
 // The drive tables of engine/drivers unless a test installed others.
 const DriverTableOps* g_tables = driverTableOps();

@@ -2,7 +2,8 @@
 // A SCSI address: bus (host adapter), target and LUN, and the packed form
 // bus << 16 | target << 8 | lun that device entries carry.
 
-class ScsiAddress {
+class ScsiAddress
+{
 public:
     ScsiAddress() = default;
     ScsiAddress(int bus, int target, int lun)

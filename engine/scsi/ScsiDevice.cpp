@@ -45,8 +45,8 @@ int ScsiDevice::address() const
     return transport_->address().packed;
 }
 
-int ScsiDevice::sendCmd(const unsigned char* cdb, int cdbLength, const unsigned char* dataOut, int dataOutLength,
-    unsigned char* dataIn, int dataInLength, int reportErrors)
+int ScsiDevice::sendCmd(const unsigned char* cdb, int cdbLength, const unsigned char* dataOut,
+    int dataOutLength, unsigned char* dataIn, int dataInLength, int reportErrors)
 {
     return transport_->sendCmd(cdb, cdbLength, dataOut, dataOutLength, dataIn, dataInLength, reportErrors);
 }

@@ -4,7 +4,8 @@
 
 class scsiAspiTransp;
 
-class ScsiDevice {
+class ScsiDevice
+{
 public:
     ScsiDevice(); // creates the transport (loads ASPI, 20-second default time-out)
     ~ScsiDevice();

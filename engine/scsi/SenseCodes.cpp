@@ -3,7 +3,8 @@
 // formatted by the decoder.
 #include "engine/scsi/SenseCodes.h"
 
-namespace {
+namespace
+{
 
 const SenseCodeEntry kGeneral[] = {
     { 0x00, 0x00, "no additional sense information" },

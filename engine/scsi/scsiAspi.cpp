@@ -10,7 +10,8 @@
 #include <new>
 #include <string>
 
-namespace {
+namespace
+{
 
 int mapStatus(int status, int& systemError)
 {
@@ -66,7 +67,8 @@ int scsiAspi::open_driver()
             return 0;
         }
     }
-    getSupportInfo_ = reinterpret_cast<GetASPI32SupportInfoFn>(GetProcAddress(library_, "GetASPI32SupportInfo"));
+    getSupportInfo_
+        = reinterpret_cast<GetASPI32SupportInfoFn>(GetProcAddress(library_, "GetASPI32SupportInfo"));
     sendCommand_ = reinterpret_cast<SendASPI32CommandFn>(GetProcAddress(library_, "SendASPI32Command"));
     if (!getSupportInfo_ || !sendCommand_) {
         logMessage(logERR, "scsiAspi::open_driver", "ASPI functions not found in library!");
@@ -82,7 +84,8 @@ int scsiAspi::open_driver()
         getBuffer_ = nullptr;
         freeBuffer_ = nullptr;
     }
-    translateAddress_ = reinterpret_cast<TranslateASPI32AddressFn>(GetProcAddress(library_, "TranslateASPI32Address"));
+    translateAddress_
+        = reinterpret_cast<TranslateASPI32AddressFn>(GetProcAddress(library_, "TranslateASPI32Address"));
 
     DWORD info = getSupportInfo_();
     int status = HIBYTE(LOWORD(info));
@@ -90,7 +93,8 @@ int scsiAspi::open_driver()
     logMessage(logDEBUG, "scsiAspi::open_driver", "open_driver %lX HostASPIStatus=0x%x HACount=0x%x",
         (unsigned long)info, status, count);
     if (status != SS_COMP && status != SS_NO_ADAPTERS) {
-        logMessage(logERR, "scsiAspi::open_driver", "Could not find any host adapters, ASPIStatus == 0x%02X", status);
+        logMessage(logERR, "scsiAspi::open_driver", "Could not find any host adapters, ASPIStatus == 0x%02X",
+            status);
         getSupportInfo_ = nullptr;
         sendCommand_ = nullptr;
         getBuffer_ = nullptr;
@@ -234,7 +238,8 @@ int scsiAspi::scgo_send(ScgCmdRecord* r)
         if (loadStatus(&s->SRB_Status) == SS_PENDING) {
             // The layer still holds the block: leave it, its event and the transfer buffer
             // to the layer rather than let a late completion write into freed memory.
-            logMessage(logERR, "scsiAspi::scgo_send", "Command could not be aborted; its buffers are abandoned.");
+            logMessage(
+                logERR, "scsiAspi::scgo_send", "Command could not be aborted; its buffers are abandoned.");
             buffer_ = ASPI32BUFF {};
             bufferSize_ = 0;
         } else {
@@ -260,7 +265,8 @@ int scsiAspi::scgo_send(ScgCmdRecord* r)
     if (wanted > 0)
         std::memcpy(r->sense, s->SenseArea, wanted < (int)sizeof s->SenseArea ? wanted : sizeof s->SenseArea);
     r->status[0] = s->SRB_TargStat;
-    logMessage(logDEBUG, "scsiAspi::scgo_send", "Mapped to: error %d errno: %d", r->errorClass, r->systemError);
+    logMessage(
+        logDEBUG, "scsiAspi::scgo_send", "Mapped to: error %d errno: %d", r->errorClass, r->systemError);
     delete s;
     return 0;
 }

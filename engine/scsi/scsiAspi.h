@@ -6,7 +6,8 @@
 #include "engine/scsi/ScsiAddress.h"
 #include "platform/aspi/wnaspi32.h"
 
-class scsiAspi {
+class scsiAspi
+{
 public:
     scsiAspi() = default;
     virtual ~scsiAspi() = default;

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const char* const kKeyNames[16] = {
     "No Additional Sense",
@@ -57,7 +58,8 @@ const char* scsiSense::senseCodeText(int /*deviceClass*/, int asc, int ascq)
         std::snprintf(s_description, sizeof s_description, "diagnostic failure on component 0x%X", ascq);
         return s_description;
     case 0x4D:
-        std::snprintf(s_description, sizeof s_description, "tagged overlapped commands, queue tag is 0x%X", ascq);
+        std::snprintf(
+            s_description, sizeof s_description, "tagged overlapped commands, queue tag is 0x%X", ascq);
         return s_description;
     case 0x70:
         std::snprintf(
@@ -127,8 +129,8 @@ const char* scsiSense::printSense(const unsigned char* sense, const unsigned cha
         if (n < sizeof s_report)
             n += std::snprintf(s_report + n, sizeof s_report - n, format, args...);
     };
-    add("%sSense Key: 0x%X %s%s, Segment %d", "", key, keyName, responseCode == 0x71 ? ", deferred error" : "",
-        segment);
+    add("%sSense Key: 0x%X %s%s, Segment %d", "", key, keyName,
+        responseCode == 0x71 ? ", deferred error" : "", segment);
     add("\nSense Code: 0x%02X Qual 0x%02X %s%s%s%s Fru 0x%X", asc, ascq, text[0] ? "(" : "", text,
         text[0] ? ")" : "", noMatchingQualifier ? " [No matching qualifier]" : "", fru);
     add("\nSense flags: Blk %d %s%s%s%s", (int)info, valid ? "(valid) " : "(not valid) ",
@@ -140,8 +142,9 @@ const char* scsiSense::printSense(const unsigned char* sense, const unsigned cha
             add("\noperation %d%% done", (sense[16] * 6400 + sense[17] * 25) >> 14);
             break;
         case 5:
-            add("\nerror refers to %s part, bit ptr %d %s field ptr %d", (sense[15] & 0x40) ? "command" : "data",
-                sense[15] & 7, (sense[15] & 0x08) ? "(valid)" : "(not valid)", sense[16] << 8 | sense[17]);
+            add("\nerror refers to %s part, bit ptr %d %s field ptr %d",
+                (sense[15] & 0x40) ? "command" : "data", sense[15] & 7,
+                (sense[15] & 0x08) ? "(valid)" : "(not valid)", sense[16] << 8 | sense[17]);
             break;
         default:
             add("\nactual retry count %d", sense[16] << 8 | sense[17]);

@@ -2,7 +2,8 @@
 // Sense decoding: the text that the transport's error report writes for the sense bytes
 // of a failed command. Descriptions come from the standard's ASC/ASCQ list.
 
-class scsiSense {
+class scsiSense
+{
 public:
     scsiSense() = default;
     virtual ~scsiSense() = default;

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
 // The byte-dump text of the error report, shared by all transports.
 char s_dump[4096];
@@ -75,8 +76,8 @@ int scsiTransp::scg_cmd()
     return result;
 }
 
-int scsiTransp::sendCmd(const unsigned char* cdb, int cdbLength, const unsigned char* dataOut, int dataOutLength,
-    unsigned char* dataIn, int dataInLength, int reportErrors)
+int scsiTransp::sendCmd(const unsigned char* cdb, int cdbLength, const unsigned char* dataOut,
+    int dataOutLength, unsigned char* dataIn, int dataInLength, int reportErrors)
 {
     ScgCmdRecord* r = record_;
     std::memset(r, 0, sizeof *r);
@@ -122,7 +123,8 @@ unsigned char* scsiTransp::scg_inquiry()
     std::memset(r, 0, sizeof *r);
     unsigned char* buffer = getTransferBuffer(36);
     if (!buffer) {
-        logMessage(logERR, "scsiTransp::scg_inquiry", "Cannot allocate memory for inquiry command in line %d", 575);
+        logMessage(
+            logERR, "scsiTransp::scg_inquiry", "Cannot allocate memory for inquiry command in line %d", 575);
         return nullptr;
     }
     std::memset(buffer, 0, 36);

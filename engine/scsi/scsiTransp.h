@@ -6,7 +6,8 @@
 
 struct ScannedDevice;
 
-class scsiTransp : public scsiAspi, public scsiSense {
+class scsiTransp : public scsiAspi, public scsiSense
+{
 public:
     scsiTransp();
     ~scsiTransp() override;
@@ -39,7 +40,8 @@ private:
     ScgCmdRecord* record_ = nullptr;
 };
 
-class scsiAspiTransp final : public scsiTransp {
+class scsiAspiTransp final : public scsiTransp
+{
 public:
     scsiAspiTransp() = default;
 };

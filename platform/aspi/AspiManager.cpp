@@ -7,9 +7,11 @@
 #include <deque>
 #include <thread>
 
-namespace aspi {
+namespace aspi
+{
 
-namespace {
+namespace
+{
 
 DiagnosticSink g_sink = nullptr;
 
@@ -53,7 +55,8 @@ struct Manager::Request {
 
 // Runs the commands of one target that may block, one at a time, so that the caller can
 // give up on a command (time-out and abort) while the hardware still holds it.
-class Manager::Worker {
+class Manager::Worker
+{
 public:
     explicit Worker(Manager& manager)
         : manager_(manager)

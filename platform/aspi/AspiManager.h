@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-namespace aspi {
+namespace aspi
+{
 
 struct Adapter {
     std::string identifier; // HA_Identifier (16 characters at most)
@@ -20,7 +21,8 @@ struct Adapter {
     std::map<std::pair<int, int>, std::shared_ptr<Target>> targets;
 };
 
-class Manager {
+class Manager
+{
 public:
     // Signals a completion event; the library gets the host's SetEvent when it is loaded.
     typedef BOOL (*Notifier)(HANDLE event);

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-namespace aspi {
+namespace aspi
+{
 
 // One command and its outcome, in the terms a backend speaks (not yet in ASPI status).
 struct ScsiCommand {
@@ -40,7 +41,8 @@ struct ScsiCommand {
     }
 };
 
-class Target {
+class Target
+{
 public:
     virtual ~Target() = default;
 

@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 
-namespace aspi {
+namespace aspi
+{
 
 Config parseConfig(const std::string& text)
 {
@@ -27,7 +28,8 @@ Config parseConfig(const std::string& text)
             sg = true;
         } else if (entry.rfind("sim:", 0) == 0 && entry.size() > 4) {
             config.simulated.push_back({ entry.substr(4), {} });
-        } else if (size_t eq = entry.find('='); eq != std::string::npos && eq > 0 && !config.simulated.empty()) {
+        } else if (size_t eq = entry.find('=');
+                   eq != std::string::npos && eq > 0 && !config.simulated.empty()) {
             config.simulated.back().options.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
         } else {
             config.errors.push_back(entry);

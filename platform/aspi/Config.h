@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-namespace aspi {
+namespace aspi
+{
 
 constexpr const char* kEnvironmentSetting = "CDSUITE_ASPI";
 

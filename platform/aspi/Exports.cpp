@@ -18,7 +18,8 @@ SUITE_VERSION_RESOURCE("\\VarFileInfo\\Translation\0"
                        "\\StringFileInfo\\040904B0\\ProductVersion\0"
                        "4.60\0");
 
-namespace {
+namespace
+{
 
 // The manager lives from the first call after the library is loaded until the last
 // FreeLibrary of it; the drives (and their image files) are released then.

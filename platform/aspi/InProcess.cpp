@@ -5,9 +5,11 @@
 
 #include <cstring>
 
-namespace aspi {
+namespace aspi
+{
 
-namespace {
+namespace
+{
 
 Manager* g_current = nullptr;
 

@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
-namespace aspi {
+namespace aspi
+{
 
-class InProcessLibrary {
+class InProcessLibrary
+{
 public:
     explicit InProcessLibrary(std::shared_ptr<Manager> manager, std::string name = ASPI_LIBRARY_NAME);
     ~InProcessLibrary();

@@ -866,7 +866,6 @@ static LRESULT nativeDefault(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPAR
     }
 }
 
-
 // Owner-drawn buttons and statics ask their parent to draw them.
 static void ownerDraw(Window* w, UINT ctlType)
 {

@@ -12,7 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,8 @@ State& state()
     return *s;
 }
 
-const SuiteModuleImports kImports = { sizeof(SuiteModuleImports), &SetEvent, &RegisterWindowMessage, &SendMessage };
+const SuiteModuleImports kImports
+    = { sizeof(SuiteModuleImports), &SetEvent, &RegisterWindowMessage, &SendMessage };
 
 std::string programFolder()
 {
@@ -58,7 +60,8 @@ bool hasFolder(const std::string& name)
 
 } // namespace
 
-namespace platform {
+namespace platform
+{
 
 std::string resolveModulePath(const std::string& nameOrPath)
 {
@@ -72,7 +75,8 @@ std::string resolveModulePath(const std::string& nameOrPath)
 
     // Windows form: no extension or ".dll" (any case) becomes lib<name>.so in lower case.
     std::string lower = file;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(
+        lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     std::string ext = fs::path(lower).extension().string();
     if (ext.empty() || ext == ".dll") {
         std::string stem = ext.empty() ? lower : lower.substr(0, lower.size() - 4);

@@ -45,7 +45,8 @@ UINT GetSystemDirectory(LPSTR buffer, UINT size);
 #define ERROR_BAD_EXE_FORMAT 193L
 #endif
 
-namespace platform {
+namespace platform
+{
 
 // The file a module name or path refers to, as LoadLibrary and GetFileVersionInfo open it
 // (see above); empty for an empty name.

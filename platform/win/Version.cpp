@@ -10,7 +10,8 @@
 #include <strings.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr size_t kMaxResource = 64 * 1024;
 constexpr char kMagic[4] = { 'S', 'V', 'I', '1' };
@@ -34,7 +35,8 @@ bool findSection(std::ifstream& in, const Ehdr& eh, uint64_t fileSize, std::stri
     if (!readAt(in, eh.e_shoff, sections.data(), sections.size() * sizeof(Shdr)))
         return false;
     const Shdr& names = sections[eh.e_shstrndx];
-    if (names.sh_offset > fileSize || names.sh_size > fileSize - names.sh_offset || names.sh_size > (1u << 20))
+    if (names.sh_offset > fileSize || names.sh_size > fileSize - names.sh_offset
+        || names.sh_size > (1u << 20))
         return false;
     std::string table(names.sh_size, '\0');
     if (!readAt(in, names.sh_offset, table.data(), table.size()))
@@ -61,8 +63,8 @@ bool readResource(LPCSTR fileName, std::string& raw)
     in.seekg(0, std::ios::end);
     uint64_t fileSize = static_cast<uint64_t>(in.tellg());
     unsigned char ident[EI_NIDENT];
-    if (fileSize < sizeof(Elf64_Ehdr) || !readAt(in, 0, ident, sizeof ident) || std::memcmp(ident, ELFMAG, SELFMAG)
-        || ident[EI_DATA] != ELFDATA2LSB)
+    if (fileSize < sizeof(Elf64_Ehdr) || !readAt(in, 0, ident, sizeof ident)
+        || std::memcmp(ident, ELFMAG, SELFMAG) || ident[EI_DATA] != ELFDATA2LSB)
         return false;
     if (ident[EI_CLASS] == ELFCLASS64) {
         Elf64_Ehdr eh;

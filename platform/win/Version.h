@@ -14,9 +14,10 @@
 #include "platform/win/wintypes.h"
 
 #define SUITE_VERSION_SECTION ".suite_version"
-#define SUITE_VERSION_RESOURCE(pairs)                                                             \
-    extern "C" __attribute__((section(SUITE_VERSION_SECTION), used, visibility("default")))      \
-    const char suiteVersionResource[] = pairs "\0"
+#define SUITE_VERSION_RESOURCE(pairs)                                                                        \
+    extern "C" __attribute__((section(SUITE_VERSION_SECTION), used, visibility("default")))                  \
+    const char suiteVersionResource[]                                                                        \
+        = pairs "\0"
 
 // Size of the version block of the module at `fileName` (resolved like LoadLibrary), or 0
 // when the file has no version resource.

@@ -50,8 +50,8 @@ typedef BOOL* LPBOOL;
 #endif
 
 // Opaque handles. Distinct pointer types so they cannot be mixed up silently.
-#define SUITE_DECLARE_HANDLE(name) \
-    struct name##__;               \
+#define SUITE_DECLARE_HANDLE(name)                                                                           \
+    struct name##__;                                                                                         \
     typedef struct name##__* name
 typedef void* HANDLE;
 SUITE_DECLARE_HANDLE(HWND);
@@ -74,8 +74,8 @@ typedef HANDLE HGLOBAL;
 typedef HANDLE HDROP;
 typedef void* FARPROC;
 
-#define MAKEWORD(lo, hi) ((WORD)(((BYTE)((lo) & 0xff)) | ((WORD)((BYTE)((hi) & 0xff))) << 8))
-#define MAKELONG(lo, hi) ((LONG)(((WORD)((lo) & 0xffff)) | ((DWORD)((WORD)((hi) & 0xffff))) << 16))
+#define MAKEWORD(lo, hi) ((WORD)(((BYTE)((lo)&0xff)) | ((WORD)((BYTE)((hi)&0xff))) << 8))
+#define MAKELONG(lo, hi) ((LONG)(((WORD)((lo)&0xffff)) | ((DWORD)((WORD)((hi)&0xffff))) << 16))
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 #define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))

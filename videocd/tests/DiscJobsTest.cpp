@@ -15,7 +15,10 @@ using namespace morvell_test;
 using testing_support::sourcePath;
 namespace fs = std::filesystem;
 
-std::string fixture(const char* name) { return sourcePath(std::string("videocd/tests/fixtures/") + name); }
+std::string fixture(const char* name)
+{
+    return sourcePath(std::string("videocd/tests/fixtures/") + name);
+}
 
 class DiscJobs : public ProgramFixture
 {
@@ -23,7 +26,8 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        drives_ = std::make_unique<FakeDrives>(std::vector<std::pair<std::string, int>> { { "RW-A", 1 }, { "RW-B", 1 } });
+        drives_ = std::make_unique<FakeDrives>(
+            std::vector<std::pair<std::string, int>> { { "RW-A", 1 }, { "RW-B", 1 } });
         engine_ = std::make_unique<ScriptedEngine>();
         dlg_ = openMain();
     }
@@ -150,7 +154,8 @@ TEST_F(DiscJobs, AFailedWriteIsRetriedWithTheSameImage)
     platform::ScriptedMessageBoxes boxes({ IDOK });
     dlg_->OnBurn();
     ASSERT_TRUE(waitForBox(boxes, "Burn S/VCD success!"));
-    EXPECT_EQ(texts(boxes), (std::vector<std::string> { "Burn S/VCD failured!\nTry again?", "Burn S/VCD success!" }));
+    EXPECT_EQ(texts(boxes),
+        (std::vector<std::string> { "Burn S/VCD failured!\nTry again?", "Burn S/VCD success!" }));
     auto files = engine_->tocFiles();
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[1], files[3]);

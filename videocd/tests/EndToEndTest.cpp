@@ -22,9 +22,11 @@ protected:
     {
         movies_ = new TempDir;
         for (const char* target : { "pal-vcd", "ntsc-vcd" }) {
-            const std::string size = std::string(target) == "pal-vcd" ? "352x288:rate=25" : "352x240:rate=30000/1001";
-            const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size="
-                + size + " -f lavfi -i sine=frequency=440:sample_rate=44100 -t 5 -target " + target + " "
+            const std::string size
+                = std::string(target) == "pal-vcd" ? "352x288:rate=25" : "352x240:rate=30000/1001";
+            const std::string command
+                = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" + size
+                + " -f lavfi -i sine=frequency=440:sample_rate=44100 -t 5 -target " + target + " "
                 + movies_->file(std::string(target) + ".mpg");
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
         }
@@ -40,7 +42,8 @@ protected:
         dlg.AddMovieFile(1, movies_->file("ntsc-vcd.mpg").c_str());
     }
     // Waits for the `count`th box (or any that ends a road) and tells whether it is `text`.
-    bool waitFor(platform::ScriptedMessageBoxes& boxes, const std::string& text, size_t count = 1, int ms = 120000)
+    bool waitFor(
+        platform::ScriptedMessageBoxes& boxes, const std::string& text, size_t count = 1, int ms = 120000)
     {
         pumpUntil(
             [&] {
@@ -110,7 +113,8 @@ TEST_F(EndToEnd, BurnTwoMoviesOntoABlankCdR)
     ASSERT_FALSE(image.empty());
     const std::string disc = recordedBin(sim);
     EXPECT_EQ(disc.size(), image.size());
-    EXPECT_TRUE(disc == image) << "the recorded disc differs from the image at sector " << firstDifference(disc, image);
+    EXPECT_TRUE(disc == image) << "the recorded disc differs from the image at sector "
+                               << firstDifference(disc, image);
 
     // The same disc again, back in the drive: it is written now.
     sim.drive(0).setTrayOpen(false);
@@ -142,8 +146,9 @@ TEST_F(EndToEnd, BurnOntoAWrittenCdRwAndRetryAFailedWrite)
     dlg->OnBurn();
     ASSERT_TRUE(waitFor(second, "Burn S/VCD success!", 4)) << ::testing::PrintToString(texts(second));
     EXPECT_EQ(texts(second),
-        (std::vector<std::string> { "Not empty but Rewritable disc!\nErase it?", "Burn S/VCD failured!\nTry again?",
-            "Not empty but Rewritable disc!\nErase it?", "Burn S/VCD success!" }));
+        (std::vector<std::string> { "Not empty but Rewritable disc!\nErase it?",
+            "Burn S/VCD failured!\nTry again?", "Not empty but Rewritable disc!\nErase it?",
+            "Burn S/VCD success!" }));
     EXPECT_FALSE(fs::exists(ImageFolder() + "QuorrelBurner.bin"));
     closeMain(dlg);
 }

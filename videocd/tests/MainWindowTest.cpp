@@ -48,15 +48,15 @@ TEST_F(MainWindow, TheFirstDriveWithTheBestMatchIsChosen)
         int chosen;
     };
     const Case cases[] = {
-        { { { "RW-A", 2 }, { "RW-B", 3 } }, 1, 2 },
-        { { { "RW-A", 3 }, { "RW-B", 3 } }, 2, 1 },
+        { { { "RW-A", 2 }, { "RW-B", 3 } }, 1, 2 }, { { { "RW-A", 3 }, { "RW-B", 3 } }, 2, 1 },
         { { { "RW-A", 0 }, { "RW-B", 0 } }, 2, 2 }, // no quality: the saved drive stays
         { { { "RW-A", 0 }, { "RW-B", 0 } }, 5, 1 }, // saved beyond the drives: the first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         FakeDrives drives(c.drives);
-        WritePrivateProfileString("General", "Selected device", std::to_string(c.saved).c_str(), SettingsPath().c_str());
+        WritePrivateProfileString(
+            "General", "Selected device", std::to_string(c.saved).c_str(), SettingsPath().c_str());
         platform::ScriptedMessageBoxes boxes;
         auto dlg = openMain();
         EXPECT_TRUE(boxes.boxes().empty());
@@ -130,7 +130,8 @@ TEST_F(MainWindow, CommandsMenuReachesItsHandlers)
     dlg->OnCommandsButton();
     pump();
     EXPECT_EQ(texts(boxes),
-        (std::vector<std::string> { "You must add one record at least.", "You must add one record at least." }));
+        (std::vector<std::string> {
+            "You must add one record at least.", "You must add one record at least." }));
     EXPECT_EQ(dlg->keepImageFiles, TRUE); // the burn-and-save handler ran
     closeMain(dlg);
 }
@@ -166,7 +167,8 @@ TEST_F(MainWindow, CopyDialogRefusesTheSameDrive)
 
 TEST_F(MainWindow, AboutReadsTheLinksFile)
 {
-    program_.write("MorvellLink.ini", "[Link]\r\nHome page=https://home.example/\r\nSupport=https://help.example/\r\n");
+    program_.write(
+        "MorvellLink.ini", "[Link]\r\nHome page=https://home.example/\r\nSupport=https://help.example/\r\n");
     platform::ScriptedMessageBoxes boxes;
     g_settings.version = "1.00";
     CMorvellAboutDlg about;

@@ -116,7 +116,8 @@ private:
         return q;
     }
     static void* build(int, const char*) { return &qualities(); }
-    static int lookup(void*, const char*, const char* product, const char** driver, int* options, int* quality)
+    static int lookup(
+        void*, const char*, const char* product, const char** driver, int* options, int* quality)
     {
         std::string p = product;
         while (!p.empty() && p.back() == ' ')
@@ -179,10 +180,12 @@ public:
     static ScriptedJob probe(bool rewritable, bool empty, bool appendable, int result = 0)
     {
         ScriptedJob j;
-        j.lines = { { logINFO, "Inserted disk" }, { logINFO, rewritable ? "CD-RW                : yes" : "CD-RW                : no" },
+        j.lines = { { logINFO, "Inserted disk" },
+            { logINFO, rewritable ? "CD-RW                : yes" : "CD-RW                : no" },
             { logINFO, empty ? "CD-R empty           : yes" : "CD-R empty           : no" } };
         if (!empty)
-            j.lines.push_back({ logINFO, appendable ? "Appendable           : yes" : "Appendable           : no" });
+            j.lines.push_back(
+                { logINFO, appendable ? "Appendable           : yes" : "Appendable           : no" });
         j.result = result;
         return j;
     }

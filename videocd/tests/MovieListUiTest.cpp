@@ -11,7 +11,10 @@ namespace
 using namespace morvell_test;
 using testing_support::sourcePath;
 
-std::string fixture(const char* name) { return sourcePath(std::string("videocd/tests/fixtures/") + name); }
+std::string fixture(const char* name)
+{
+    return sourcePath(std::string("videocd/tests/fixtures/") + name);
+}
 
 class MovieListUi : public ProgramFixture
 {
@@ -32,7 +35,8 @@ protected:
     {
         std::string s;
         for (int i = 0; i < dlg_->m_list.GetItemCount(); ++i) {
-            s += std::string(dlg_->m_list.GetItemText(i, 1)) + ":" + std::string(dlg_->m_list.GetItemText(i, 2)) + " ";
+            s += std::string(dlg_->m_list.GetItemText(i, 1)) + ":"
+                + std::string(dlg_->m_list.GetItemText(i, 2)) + " ";
             const MovieRecord* r = dlg_->MovieAt(i);
             EXPECT_TRUE(r && r->index == i && r->name == std::string(dlg_->m_list.GetItemText(i, 2)));
         }
@@ -67,7 +71,8 @@ TEST_F(MovieListUi, TheFirstMovieChoosesTheDiscType)
     const std::string vcd = fixture("pal-vcd.mpg");
     EXPECT_EQ(dlg_->AddMovieFile(1, vcd.c_str()), 0);
     EXPECT_EQ(texts(boxes),
-        std::vector<std::string> { "File " + vcd + " is a mpeg1 file,\nCan not add a mpeg1 file to svcd file list." });
+        std::vector<std::string> {
+            "File " + vcd + " is a mpeg1 file,\nCan not add a mpeg1 file to svcd file list." });
     EXPECT_EQ(dlg_->m_list.GetItemCount(), 1);
     EXPECT_EQ(std::string(dlg_->m_list.GetItemText(0, 3)), "0:00:00");
 
@@ -98,7 +103,8 @@ TEST_F(MovieListUi, AFileThatFailsTheProbeIsAddedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(box.caption, "Problem Verifying \"notes.mpg\"");
     EXPECT_EQ(box.type, (UINT)(MB_YESNO | MB_ICONWARNING));
     EXPECT_NE(box.text.find(text), std::string::npos);
-    EXPECT_NE(box.text.find("\nI/O Message : The data is invalid.\n\nAdd it anyway?"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("\nI/O Message : The data is invalid.\n\nAdd it anyway?"), std::string::npos)
+        << box.text;
 
     EXPECT_EQ(dlg_->AddMovieFile(0, text.c_str()), -1);
     ASSERT_EQ(dlg_->m_list.GetItemCount(), 1);
@@ -171,8 +177,10 @@ TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
     EXPECT_EQ(calls.back().title, "Save movies list at:");
 
     // Opening: bad files are refused, a missing entry is asked about.
-    const std::string bad4 = files_.write("four.vcd", "[S/VCD file list]\nVcd type=4\nFile count=1\nFile 1=" + a + "\n");
-    const std::string noCount = files_.write("nocount.vcd", "[S/VCD file list]\nVcd type=2\nFile 1=" + a + "\n");
+    const std::string bad4
+        = files_.write("four.vcd", "[S/VCD file list]\nVcd type=4\nFile count=1\nFile 1=" + a + "\n");
+    const std::string noCount
+        = files_.write("nocount.vcd", "[S/VCD file list]\nVcd type=2\nFile 1=" + a + "\n");
     const std::string gap = files_.write("gap.vcd",
         "[S/VCD file list]\nVcd type=2\nFile count=3\nFile 1=" + a + "\nFile 2=" + files_.file("gone.mpg")
             + "\nFile 3=" + b + "\n");

@@ -45,7 +45,8 @@ Result probe(const std::string& path)
 
 // A pack start with the given kind byte, then a sequence header behind each stream start
 // (stream id, distance from the packet start to the header), at the given offsets.
-std::string stream(BYTE kind, const std::vector<std::pair<size_t, std::pair<BYTE, int>>>& headers, size_t size)
+std::string stream(
+    BYTE kind, const std::vector<std::pair<size_t, std::pair<BYTE, int>>>& headers, size_t size)
 {
     std::string s(size, '\x55');
     const char pack[] = { 0, 0, 1, (char)0xBA };
@@ -74,35 +75,40 @@ TEST(MpegProbe, SyntheticStreams)
     };
     const Case cases[] = {
         { "mpeg1 without sequence header", stream(m1, {}, 200), 0, false, false, false, false },
-        { "mpeg1 still E1 then E2", stream(m1, { { 100, { 0xE1, 18 } }, { 300, { 0xE2, 18 } } }, 500), 2, true,
-            false, true, false },
-        { "mpeg1 three headers", stream(m1, { { 100, { 0xE1, 18 } }, { 300, { 0xE2, 18 } }, { 400, { 0, 0 } } }, 500),
-            3, true, false, false, false },
-        { "mpeg1 second header in E1", stream(m1, { { 100, { 0xE1, 18 } }, { 300, { 0xE1, 18 } } }, 500), 2, true,
+        { "mpeg1 still E1 then E2", stream(m1, { { 100, { 0xE1, 18 } }, { 300, { 0xE2, 18 } } }, 500), 2,
+            true, false, true, false },
+        { "mpeg1 three headers",
+            stream(m1, { { 100, { 0xE1, 18 } }, { 300, { 0xE2, 18 } }, { 400, { 0, 0 } } }, 500), 3, true,
             false, false, false },
-        { "mpeg1 header 22 bytes back", stream(m1, { { 100, { 0xE1, 22 } }, { 300, { 0xE2, 22 } } }, 500), 2, true,
-            false, false, false },
+        { "mpeg1 second header in E1", stream(m1, { { 100, { 0xE1, 18 } }, { 300, { 0xE1, 18 } } }, 500), 2,
+            true, false, false, false },
+        { "mpeg1 header 22 bytes back", stream(m1, { { 100, { 0xE1, 22 } }, { 300, { 0xE2, 22 } } }, 500), 2,
+            true, false, false, false },
         { "mpeg2 still in E1", stream(m2, { { 100, { 0xE1, 22 } } }, 500), 1, false, true, false, true },
-        { "mpeg2 two headers", stream(m2, { { 100, { 0xE1, 22 } }, { 300, { 0xE1, 22 } } }, 500), 2, false, true,
-            false, false },
-        { "mpeg2 header 18 bytes back", stream(m2, { { 100, { 0xE1, 18 } } }, 500), 1, false, true, false, false },
-        { "mpeg2 motion stream E0", stream(m2, { { 100, { 0xE0, 22 } } }, 500), 1, false, true, false, false },
+        { "mpeg2 two headers", stream(m2, { { 100, { 0xE1, 22 } }, { 300, { 0xE1, 22 } } }, 500), 2, false,
+            true, false, false },
+        { "mpeg2 header 18 bytes back", stream(m2, { { 100, { 0xE1, 18 } } }, 500), 1, false, true, false,
+            false },
+        { "mpeg2 motion stream E0", stream(m2, { { 100, { 0xE0, 22 } } }, 500), 1, false, true, false,
+            false },
         // Near the start of a block the stream code would lie before it: never E1.
         { "mpeg2 header at 20", stream(m2, { { 20, { 0, 0 } } }, 500), 1, false, true, false, false },
-        { "mpeg1 header at 10", stream(m1, { { 10, { 0, 0 } }, { 300, { 0xE2, 18 } } }, 500), 2, true, false, false,
-            false },
+        { "mpeg1 header at 10", stream(m1, { { 10, { 0, 0 } }, { 300, { 0xE2, 18 } } }, 500), 2, true, false,
+            false, false },
         // Five headers: the scan stops after the fourth.
-        { "many headers", stream(m1, { { 50, { 0, 0 } }, { 90, { 0, 0 } }, { 130, { 0, 0 } }, { 170, { 0, 0 } },
-                                          { 210, { 0, 0 } } },
-                              300),
+        { "many headers",
+            stream(m1,
+                { { 50, { 0, 0 } }, { 90, { 0, 0 } }, { 130, { 0, 0 } }, { 170, { 0, 0 } },
+                    { 210, { 0, 0 } } },
+                300),
             4, true, false, false, false },
         // A header across the 65535-byte block boundary is not found; one inside the next block is.
         { "straddling header", stream(m2, { { 65533, { 0, 0 } } }, 70000), 0, false, false, false, false },
-        { "header in the second block", stream(m2, { { 65535 + 100, { 0xE1, 22 } } }, 70000), 1, false, true, false,
-            true },
+        { "header in the second block", stream(m2, { { 65535 + 100, { 0xE1, 22 } } }, 70000), 1, false, true,
+            false, true },
         // Both kinds: read as MPEG-1 by the still test.
-        { "both kinds", stream(0x65, { { 100, { 0xE1, 18 } }, { 300, { 0xE2, 18 } } }, 500), 2, true, true, true,
-            false },
+        { "both kinds", stream(0x65, { { 100, { 0xE1, 18 } }, { 300, { 0xE2, 18 } } }, 500), 2, true, true,
+            true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +165,8 @@ TEST(MpegProbe, FormatFileErrorLayout)
     char message[512];
     seek.GetErrorMessage(message, sizeof message);
     EXPECT_EQ(std::string(text), std::string(message) + "\nI/O Message : The data is invalid.");
-    EXPECT_EQ(std::string(FormatFileError(&seek, TRUE)), std::string(message) + "\r\nI/O Message : The data is invalid.");
+    EXPECT_EQ(std::string(FormatFileError(&seek, TRUE)),
+        std::string(message) + "\r\nI/O Message : The data is invalid.");
     CFileException unknown(CFileException::generic, 999999, "/m/a.mpg");
     unknown.GetErrorMessage(message, sizeof message);
     EXPECT_EQ(std::string(FormatFileError(&unknown, FALSE)), std::string(message));

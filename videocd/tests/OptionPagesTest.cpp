@@ -1,8 +1,8 @@
 // The option pages and the menu-still step (both unreachable from the program's commands).
+#include "videocd/OptionPages.h"
 #include "MorvellTestSupport.h"
 #include "resources/morvell/resource.h"
 #include "videocd/LocalTime.h"
-#include "videocd/OptionPages.h"
 
 #include <filesystem>
 
@@ -65,11 +65,14 @@ TEST_F(OptionPages, GeneralPage)
     EXPECT_EQ(page.useDefaultLabel, 1);
 
     page.SetDlgItemText(IDC_VOLUME_LABEL, "MINE");
-    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VOLUME_LABEL, EN_CHANGE), (LPARAM)page.GetDlgItem(IDC_VOLUME_LABEL)->m_hWnd);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VOLUME_LABEL, EN_CHANGE),
+        (LPARAM)page.GetDlgItem(IDC_VOLUME_LABEL)->m_hWnd);
     EXPECT_EQ(page.useDefaultLabel, 0);
-    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DEFAULT_LABEL, BN_CLICKED), (LPARAM)page.GetDlgItem(IDC_DEFAULT_LABEL)->m_hWnd);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DEFAULT_LABEL, BN_CLICKED),
+        (LPARAM)page.GetDlgItem(IDC_DEFAULT_LABEL)->m_hWnd);
     EXPECT_EQ(page.useDefaultLabel, 1);
-    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VOLUME_LABEL, EN_CHANGE), (LPARAM)page.GetDlgItem(IDC_VOLUME_LABEL)->m_hWnd);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VOLUME_LABEL, EN_CHANGE),
+        (LPARAM)page.GetDlgItem(IDC_VOLUME_LABEL)->m_hWnd);
     EXPECT_EQ(page.useDefaultLabel, 0);
     page.DestroyWindow();
 }

@@ -1,8 +1,8 @@
 // Playback control: property texts, the tree's messages and commands, the chapter chain,
 // and the property popup and question box.
+#include "videocd/Pbc.h"
 #include "MorvellTestSupport.h"
 #include "resources/morvell/resource.h"
-#include "videocd/Pbc.h"
 #include "videocd/PbcDialogs.h"
 #include "videocd/VcdProject.h"
 
@@ -66,7 +66,10 @@ public:
     std::vector<std::pair<WPARAM, CObject*>> removed, changed;
 
 protected:
-    LRESULT OnAsk(WPARAM, LPARAM index) { return index < (LPARAM)answers.size() ? (LRESULT)answers[index] : 0; }
+    LRESULT OnAsk(WPARAM, LPARAM index)
+    {
+        return index < (LPARAM)answers.size() ? (LRESULT)answers[index] : 0;
+    }
     LRESULT OnRemoved(WPARAM w, LPARAM o)
     {
         removed.push_back({ w, reinterpret_cast<CObject*>(o) });
@@ -94,7 +97,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(parent_.Create(IDD_STEP_PROGRESS));
-        ASSERT_TRUE(tree_.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 300, 400), &parent_, 1));
+        ASSERT_TRUE(
+            tree_.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 300, 400), &parent_, 1));
         holiday_.AddTail(static_cast<CObject*>(new CEntry(&holiday_, 0)));
         holiday_.AddTail(static_cast<CObject*>(new CEntry(&holiday_, 10)));
         holiday_.AddTail(static_cast<CObject*>(new CEntry(&holiday_, 42)));
@@ -332,15 +336,18 @@ TEST_F(PbcDialogs, QuestionBoxAnswers)
     };
     for (Case c : { Case { IDYES, 1 }, Case { 375, 2 }, Case { IDNO, 4 } }) {
         platform::ScriptedMessageBoxes boxes;
-        CQuestionBox box("There already exists an item of this chapter in the list.\nAdd anyway?", nullptr, "Duplicate");
+        CQuestionBox box(
+            "There already exists an item of this chapter in the list.\nAdd anyway?", nullptr, "Duplicate");
         ASSERT_TRUE(box.Open(nullptr));
         CString caption, text;
         box.GetWindowText(caption);
         box.GetDlgItemText(145, text);
         EXPECT_EQ(std::string(caption), "Duplicate");
-        EXPECT_EQ(std::string(text), "There already exists an item of this chapter in the list.\nAdd anyway?");
+        EXPECT_EQ(
+            std::string(text), "There already exists an item of this chapter in the list.\nAdd anyway?");
         EXPECT_EQ(boxes.beeps(), std::vector<UINT> { MB_ICONQUESTION });
-        box.SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), (LPARAM)box.GetDlgItem(c.button)->m_hWnd);
+        box.SendMessage(
+            WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), (LPARAM)box.GetDlgItem(c.button)->m_hWnd);
         EXPECT_EQ(box.result, c.result);
         box.DestroyWindow();
     }

@@ -12,7 +12,8 @@ namespace
 using namespace morvell_test;
 using testing_support::sourcePath;
 
-const char kInstallAspi[] = "Click the \"start\" menu,start->program->Kavora Pluvane Burner->Install ASPI Driver";
+const char kInstallAspi[]
+    = "Click the \"start\" menu,start->program->Kavora Pluvane Burner->Install ASPI Driver";
 
 TEST(Startup, AspiCheck)
 {
@@ -24,10 +25,12 @@ TEST(Startup, AspiCheck)
     const Case cases[] = {
         { ASPI_LIBRARY_DIR, true, "" },
         { std::string(ASPI_LIBRARY_DIR) + "/aspi-4.57", true,
-            std::string("The version of ASPI driver in your PC is 4.57,\nsuggest to install ASPI 4.6,\n") + kInstallAspi },
+            std::string("The version of ASPI driver in your PC is 4.57,\nsuggest to install ASPI 4.6,\n")
+                + kInstallAspi },
         { TempDir().path().string(), false,
-            std::string("You must install ASPI driver firstly,\t\t\t\nTo install ASPI driver by the following "
-                        "step,\t\t\t\n")
+            std::string(
+                "You must install ASPI driver firstly,\t\t\t\nTo install ASPI driver by the following "
+                "step,\t\t\t\n")
                 + kInstallAspi },
     };
     for (const Case& c : cases) {
@@ -95,8 +98,8 @@ TEST(Startup, ASecondInstanceLeavesItToTheFirst)
     const char* oldRuntime = getenv("XDG_RUNTIME_DIR");
     const std::string savedRuntime = oldRuntime ? oldRuntime : "";
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    const std::vector<std::string> environment = { "QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config.path().string(),
-        "XDG_RUNTIME_DIR=" + runtime.path().string() };
+    const std::vector<std::string> environment = { "QT_QPA_PLATFORM=offscreen",
+        "XDG_CONFIG_HOME=" + config.path().string(), "XDG_RUNTIME_DIR=" + runtime.path().string() };
     std::atomic<bool> stop { false };
     outside::ChildResult first;
     std::string output;
@@ -104,7 +107,8 @@ TEST(Startup, ASecondInstanceLeavesItToTheFirst)
         outside::ChildOptions options;
         options.environment = environment;
         options.cancelled = [&] { return stop.load(); };
-        options.onLine = [&](outside::ChildStream, std::string_view line) { output += std::string(line) + "\n"; };
+        options.onLine
+            = [&](outside::ChildStream, std::string_view line) { output += std::string(line) + "\n"; };
         first = outside::RunChild({ program }, options);
     });
     const bool found = pumpUntil([] { return ::FindWindow(nullptr, "Morvell") != nullptr; }, 120000);

@@ -1,8 +1,8 @@
 // The VCD project model: media-path counting, chapter time texts, ISO names and defaults.
+#include "videocd/VcdProject.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
 #include "videocd/LocalTime.h"
-#include "videocd/VcdProject.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -81,7 +81,8 @@ TEST_F(ProjectTest, ModelTreeAndDefaults)
         int number;
     };
     for (Number n : { Number { 0x40, 1 }, Number { 0x80, 1 }, Number { 0x100, 0 }, Number { 0x10000100, 0 },
-             Number { 0x200, 150 }, Number { 0x10000400, 30 }, Number { 0x10000800, 45 }, Number { 0x4000, 0 } }) {
+             Number { 0x200, 150 }, Number { 0x10000400, 30 }, Number { 0x10000800, 45 },
+             Number { 0x4000, 0 } }) {
         CIsoData d(n.kind, nullptr);
         EXPECT_EQ(d.number, n.number) << std::hex << n.kind;
     }
@@ -149,7 +150,8 @@ TEST_F(ProjectTest, IsoNames)
         { &shortNames, "/clips/noext", "NOEXT", "" },
         { &shortNames, "/clips/dot.", "DOT", "" },
         { &longNames, "/clips/my clip.mpeg", "my_clip", "mpe" },
-        { &longNames, "/clips/a-very-long-name-of-thirty-two-chars.mpg", "a_very_long_name_of_thirty_", "mpg" },
+        { &longNames, "/clips/a-very-long-name-of-thirty-two-chars.mpg", "a_very_long_name_of_thirty_",
+            "mpg" },
         { &longNames, "/clips/a-very-long-name-of-thirty-two-chars", "a_very_long_name_of_thirty_two_", "" },
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // The write-session family (CDD2600, RicohMP6200, TaiyoYuden) on a simulated drive with the
 // write-session command set.
-#include "engine/core/CdrEngine.h"
 #include "engine/drivers/CDD2600.h"
+#include "engine/core/CdrEngine.h"
 #include "engine/drivers/RicohMP6200.h"
 #include "engine/drivers/TaiyoYuden.h"
 #include "engine/drivers/tests/VendorSim.h"
@@ -92,13 +92,14 @@ void expectRecordedImage(VendorDrive& sim, const Image& image, int audioControl)
         const auto sector = sim.block(block);
         EXPECT_EQ(sector[15], 1);
         for (int i = 0; i < 2048; ++i)
-            ASSERT_EQ(sector[size_t(16 + i)], uint8_t(data[size_t(block * 2048 + i)])) << block << " " << i << " "
-                                                                                       << dump(sector);
+            ASSERT_EQ(sector[size_t(16 + i)], uint8_t(data[size_t(block * 2048 + i)]))
+                << block << " " << i << " " << dump(sector);
     }
     for (int block : { 0, 299 }) {
         const auto samples = sim.block(450 + block);
         for (int i = 0; i < 2352; ++i)
-            ASSERT_EQ(samples[size_t(i)], uint8_t(audio[size_t(block * 2352 + (i ^ 1))])) << block << " " << i;
+            ASSERT_EQ(samples[size_t(i)], uint8_t(audio[size_t(block * 2352 + (i ^ 1))]))
+                << block << " " << i;
     }
     const auto silence = sim.block(400);
     EXPECT_TRUE(std::all_of(silence.begin(), silence.begin() + 2352, [](uint8_t b) { return b == 0; }));
@@ -284,8 +285,8 @@ TEST(CDD2600, SpeedLoadingAndReadingBackAudioAndData)
     struct SpeedCase {
         int asked, result, stored;
     };
-    for (const SpeedCase& c : { SpeedCase { 0, 0, 0 }, SpeedCase { 1, 0, 1 }, SpeedCase { 5, 0, 2 },
-             SpeedCase { -1, 1, 2 } }) {
+    for (const SpeedCase& c :
+        { SpeedCase { 0, 0, 0 }, SpeedCase { 1, 0, 1 }, SpeedCase { 5, 0, 2 }, SpeedCase { -1, 1, 2 } }) {
         EXPECT_EQ(driver.speed(c.asked), c.result) << c.asked;
         EXPECT_EQ(driver.currentSpeed(), c.stored) << c.asked;
     }

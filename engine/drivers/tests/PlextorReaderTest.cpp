@@ -114,8 +114,9 @@ TEST(PlextorReader, ModelFromTheProductTextAndItsSpeedPage)
         const char* product;
         int model;
     };
-    for (const Case& c : { Case { "CD-ROM PX-40TS", 9 }, Case { "cd-rom px-4xcs", 2 }, Case { "CD-ROM PX-6X", 4 },
-             Case { "CD-ROM PX-4", 0 }, Case { "CD-ROM PX-4XC", 0 }, Case { "CD-R   PX-W8220", 0 }, Case { "", 0 } })
+    for (const Case& c : { Case { "CD-ROM PX-40TS", 9 }, Case { "cd-rom px-4xcs", 2 },
+             Case { "CD-ROM PX-6X", 4 }, Case { "CD-ROM PX-4", 0 }, Case { "CD-ROM PX-4XC", 0 },
+             Case { "CD-R   PX-W8220", 0 }, Case { "", 0 } })
         EXPECT_EQ(PlextorReader::modelOf(c.product), c.model) << c.product;
 
     struct SpeedCase {
@@ -158,11 +159,11 @@ TEST(PlextorReader, RepairsFlaggedBlocksSampleBySample)
 
     EXPECT_EQ(out.contents(), discAudio(0, 80));
     EXPECT_EQ(read.infos[1].bytesWritten, 80 * 2352);
-    for (const char* line : { "block     10 has  10 error samples",
-             "block     10 has   3 error samples left after   1 retries",
-             "block     10 read and written without errors now.", "block     40 has   3 error samples",
-             "block     40 has   0 error samples left after   1 retries",
-             "block     40 written after fully being repaired...", "Found track number 02 at 00:02:50." })
+    for (const char* line :
+        { "block     10 has  10 error samples", "block     10 has   3 error samples left after   1 retries",
+            "block     10 read and written without errors now.", "block     40 has   3 error samples",
+            "block     40 has   0 error samples left after   1 retries",
+            "block     40 written after fully being repaired...", "Found track number 02 at 00:02:50." })
         EXPECT_TRUE(log.contains(line, logDEBUG)) << line << "\n" << log.dump();
     EXPECT_EQ(plextor->readingsOf(10), 3);
     EXPECT_EQ(plextor->readingsOf(40), 3);
@@ -213,7 +214,8 @@ TEST(PlextorReader, ExtractionLimits)
         PlextorReader driver(&sim.device(), 0);
         ReadRange read(audio);
         Output out(dir);
-        EXPECT_EQ(driver.readAudioRange(&read.range, out.fd, 0, 60, 0, 0, read.infos.data()), failures == 10 ? 1 : 0)
+        EXPECT_EQ(driver.readAudioRange(&read.range, out.fd, 0, 60, 0, 0, read.infos.data()),
+            failures == 10 ? 1 : 0)
             << failures;
     }
 
@@ -229,7 +231,8 @@ TEST(PlextorReader, ExtractionLimits)
         EXPECT_EQ(driver.readAudioRange(&read.range, out.fd, 0, 60, 0, 0, read.infos.data()), 0);
         EXPECT_EQ(plextor->readingsOf(5), 82);
         EXPECT_TRUE(log.contains("block      5 has   1 error samples left after  80 retries", logDEBUG));
-        EXPECT_TRUE(log.contains("block      5 written with    1 erronous bytes in it!", logDEBUG)) << log.dump();
+        EXPECT_TRUE(log.contains("block      5 written with    1 erronous bytes in it!", logDEBUG))
+            << log.dump();
         const std::string got = out.contents();
         const std::string want = discAudio(0, 60);
         ASSERT_EQ(got.size(), want.size());
@@ -286,8 +289,9 @@ TEST(PlextorReaderScan, SubChannelsFromReadCdda)
         bool binaryQ;
         bool readsIsrc;
     };
-    for (const Case& c : { Case { OPT_PLEX_USE_PQ, true, true }, Case { OPT_PLEX_USE_PQ | OPT_PLEX_PQ_BCD, false, false },
-             Case { 0, false, false }, Case { OPT_PLEX_READ_ISRC, false, true } }) {
+    for (const Case& c :
+        { Case { OPT_PLEX_USE_PQ, true, true }, Case { OPT_PLEX_USE_PQ | OPT_PLEX_PQ_BCD, false, false },
+            Case { 0, false, false }, Case { OPT_PLEX_READ_ISRC, false, true } }) {
         aspi::sim::PlextorCommands* plextor = nullptr;
         DriveOptions o = identity("PLEXTOR", "CD-ROM PX-40TS");
         o.formattedQBinary = c.binaryQ;
@@ -320,7 +324,8 @@ TEST(PlextorReaderScan, SubChannelsFromReadCdda)
         long pregap = 0;
         char isrc[13] = {};
         unsigned char ctl = 0;
-        EXPECT_EQ(driver.analyzeTrack(TrackData::AUDIO, 1, 0, 200, positions, &indexCount, &pregap, isrc, &ctl), 0);
+        EXPECT_EQ(
+            driver.analyzeTrack(TrackData::AUDIO, 1, 0, 200, positions, &indexCount, &pregap, isrc, &ctl), 0);
         bool askedIsrc = false;
         for (const TraceEntry& e : sim.commands(0x42))
             askedIsrc = askedIsrc || e.cdb[3] == 3;

@@ -33,7 +33,8 @@ using aspi::sim::Fault;
 using aspi::sim::TraceEntry;
 
 // The command set chain of a drive, given the MMC set at its end.
-using Chain = std::function<std::unique_ptr<aspi::sim::CommandSet>(std::unique_ptr<aspi::sim::CommandSet> mmc)>;
+using Chain
+    = std::function<std::unique_ptr<aspi::sim::CommandSet>(std::unique_ptr<aspi::sim::CommandSet> mmc)>;
 
 // One simulated drive at 0:0:0 over an image in a temporary folder (or a given image).
 class VendorDrive
@@ -81,11 +82,13 @@ private:
         if (!image)
             throw std::runtime_error(error);
         drive_ = std::make_shared<aspi::sim::SimDevice>(std::move(image),
-            chain(std::make_unique<aspi::sim::Mmc>(options)), options, std::make_shared<mmc_test::PlatformTime>());
+            chain(std::make_unique<aspi::sim::Mmc>(options)), options,
+            std::make_shared<mmc_test::PlatformTime>());
         std::vector<aspi::Adapter> adapters(1);
         adapters[0].identifier = "simulated";
         adapters[0].targets[{ 0, 0 }] = drive_;
-        library_ = std::make_unique<aspi::InProcessLibrary>(std::make_shared<aspi::Manager>(std::move(adapters)));
+        library_
+            = std::make_unique<aspi::InProcessLibrary>(std::make_shared<aspi::Manager>(std::move(adapters)));
         device_ = std::make_unique<ScsiDevice>();
         if (device_->selectDevice(0) != 1)
             throw std::runtime_error("the simulated drive does not answer");
@@ -136,10 +139,11 @@ inline int writeToc(CdrDriverCommon& driver, const Toc& toc, long blocksPerCall 
         const TrackData::Mode mode = encodingMode ? track->mode() : TrackData::AUDIO;
         const TrackData::SubChannelMode kind = track->subChannelType();
         const int length = driver.blockSize(mode, kind);
-        const bool swap = (track->mode() == TrackData::AUDIO || encodingMode == 0) && !driver.bigEndianSamples();
+        const bool swap
+            = (track->mode() == TrackData::AUDIO || encodingMode == 0) && !driver.bigEndianSamples();
         for (;;) {
-            const int got = reader.readData(encodingMode, driver.subChannelEncodingMode(kind), int32_t(lba + 150),
-                buffer.data(), int(blocksPerCall));
+            const int got = reader.readData(encodingMode, driver.subChannelEncodingMode(kind),
+                int32_t(lba + 150), buffer.data(), int(blocksPerCall));
             if (got < 0)
                 return 5;
             if (got == 0)

@@ -12,7 +12,8 @@
 #include <tuple>
 #include <vector>
 
-class FakeAspi {
+class FakeAspi
+{
 public:
     struct Reply {
         BYTE srbStatus = SS_COMP;
@@ -165,10 +166,12 @@ private:
             return SS_PENDING;
         }
         if (!reply.data.empty() && s.SRB_BufPointer)
-            std::memcpy(s.SRB_BufPointer, reply.data.data(), std::min<size_t>(reply.data.size(), s.SRB_BufLen));
+            std::memcpy(
+                s.SRB_BufPointer, reply.data.data(), std::min<size_t>(reply.data.size(), s.SRB_BufLen));
         s.SRB_TargStat = reply.targetStatus;
         if (!reply.sense.empty())
-            std::memcpy(s.SenseArea, reply.sense.data(), std::min<size_t>(reply.sense.size(), sizeof s.SenseArea));
+            std::memcpy(
+                s.SenseArea, reply.sense.data(), std::min<size_t>(reply.sense.size(), sizeof s.SenseArea));
         s.SRB_Status = reply.srbStatus;
         if (completeSynchronously)
             return s.SRB_Status;

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Two adapters: a disk, a CD-ROM, a recorder and an empty LUN behind a phantom on bus 0;
 // a CD-ROM on bus 1.
@@ -36,8 +37,8 @@ struct TestTables {
         lastFile() = file ? file : "";
         return write ? &writeTable() : &readTable();
     }
-    static int lookup(void* table, const char* vendor, const char* product, const char** driver, int* options,
-        int* quality)
+    static int lookup(
+        void* table, const char* vendor, const char* product, const char** driver, int* options, int* quality)
     {
         *quality = 1;
         if (!std::strcmp(vendor, "PLEXTOR")) {
@@ -90,7 +91,9 @@ int emptyLookup(void*, const char*, const char*, const char**, int*, int* qualit
     *quality = 1;
     return 0;
 }
-void emptyDestroy(void*) { }
+void emptyDestroy(void*)
+{
+}
 const DriverTableOps kEmptyTables = { &emptyBuild, &emptyLookup, &emptyDestroy };
 
 } // namespace
@@ -106,9 +109,8 @@ TEST(DeviceScan, BusScanAsksEveryAddressInOrder)
     for (ScannedDevice** d = all; *d; ++d)
         found.emplace_back((*d)->bus, (*d)->target, (*d)->lun, (*d)->type);
     freeScannedDevices(all);
-    std::vector<std::tuple<int, int, int, int>> expected = {
-        { 0, 0, 0, 0 }, { 0, 3, 0, 5 }, { 0, 3, 1, 31 }, { 0, 4, 0, 6 }, { 0, 5, 0, 4 }, { 0, 5, 1, 31 }, { 1, 0, 0, 5 }
-    };
+    std::vector<std::tuple<int, int, int, int>> expected = { { 0, 0, 0, 0 }, { 0, 3, 0, 5 }, { 0, 3, 1, 31 },
+        { 0, 4, 0, 6 }, { 0, 5, 0, 4 }, { 0, 5, 1, 31 }, { 1, 0, 0, 5 } };
     EXPECT_EQ(found, expected);
     EXPECT_EQ(fake.commands.size(), 2u * 16 * 8); // every address, empty ones included
     EXPECT_TRUE(log.contains("inquiry: scsi sendcmd: fatal error")); // empty addresses are reported

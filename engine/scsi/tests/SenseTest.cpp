@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-std::vector<unsigned char> fixedSense(unsigned char code, unsigned char key, unsigned char asc, unsigned char ascq)
+std::vector<unsigned char> fixedSense(
+    unsigned char code, unsigned char key, unsigned char asc, unsigned char ascq)
 {
     std::vector<unsigned char> s(32, 0);
     s[0] = code;
@@ -28,8 +30,8 @@ TEST(SenseReport, Cases)
         unsigned char status;
         std::vector<std::string> lines;
     };
-    std::vector<unsigned char> illegal
-        = { 0x70, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x24, 0x00, 0x00, 0xC0, 0x00, 0x01 };
+    std::vector<unsigned char> illegal = { 0x70, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00,
+        0x00, 0x24, 0x00, 0x00, 0xC0, 0x00, 0x01 };
     illegal.resize(32, 0);
     auto notReady = fixedSense(0xF0, 0x02, 0x04, 0x07);
     notReady[3] = 0x00;
@@ -49,7 +51,8 @@ TEST(SenseReport, Cases)
     const Case cases[] = {
         { "illegal request with field pointer", illegal, 0x02,
             { "Sense Key: 0x5 Illegal Request, Segment 0",
-                "Sense Code: 0x24 Qual 0x00 (invalid field in cdb) Fru 0x0", "Sense flags: Blk 0 (not valid) ",
+                "Sense Code: 0x24 Qual 0x00 (invalid field in cdb) Fru 0x0",
+                "Sense flags: Blk 0 (not valid) ",
                 "error refers to command part, bit ptr 0 (not valid) field ptr 1" } },
         { "qualifier without entry", fixedSense(0x70, 0x05, 0x24, 0x05), 0x02,
             { "Sense Key: 0x5 Illegal Request, Segment 0",
@@ -81,8 +84,9 @@ TEST(SenseReport, Cases)
                 "Sense flags: Blk 0 (not valid) file mark detected end of medium illegal block length ",
                 "actual retry count 3" } },
         { "older format", old, 0x02,
-            { "Sense Key: 0xFFFFFFFF [], Segment 0", "Sense Code: 0x04 Qual 0x00 (logical unit not ready, "
-                                                    "cause not reportable) Fru 0x0",
+            { "Sense Key: 0xFFFFFFFF [], Segment 0",
+                "Sense Code: 0x04 Qual 0x00 (logical unit not ready, "
+                "cause not reportable) Fru 0x0",
                 "Sense flags: Blk 66051 (not valid) " } },
         { "no check condition", fixedSense(0x70, 0x05, 0x24, 0x00), 0x00,
             { "Sense Key: 0x0 [], Segment 0", "Sense Code: 0x24 Qual 0x00 (no sense) Fru 0x0",
@@ -113,7 +117,8 @@ TEST(SenseCodes, TableLookup)
     EXPECT_STREQ(scsiSense::senseCodeText(0, 0x73, 0x03), "power calibration area error");
     EXPECT_STREQ(scsiSense::senseCodeText(0, 0x73, 0x06), "rma/pma is almost full");
     EXPECT_STREQ(scsiSense::senseCodeText(0, 0x4D, 0x12), "tagged overlapped commands, queue tag is 0x12");
-    EXPECT_STREQ(scsiSense::senseCodeText(0, 0x70, 0x03), "decompression exception short algorithm id of 0x3");
+    EXPECT_STREQ(
+        scsiSense::senseCodeText(0, 0x70, 0x03), "decompression exception short algorithm id of 0x3");
     EXPECT_EQ(scsiSense::senseCodeText(0, 0x24, 0x05), nullptr);
     // The device-class tables fall back to the general one.
     EXPECT_STREQ(scsiSense::senseCodeText(700, 0x3A, 0x00), "medium not present");

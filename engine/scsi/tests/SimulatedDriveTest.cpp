@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 const unsigned char kTestUnitReady[6] = { 0 };
 }
 

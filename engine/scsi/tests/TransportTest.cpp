@@ -8,7 +8,8 @@
 
 using testing_support::LogCapture;
 
-namespace {
+namespace
+{
 
 const unsigned char kTestUnitReady[6] = { 0 };
 const unsigned char kModeSense[10] = { 0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 32, 0 };
@@ -302,6 +303,7 @@ TEST(ScsiTransport, ReadCapacityIsPrinted)
     fake.replies = { reply };
     LogCapture log;
     device.printCapacity();
-    EXPECT_TRUE(log.contains("360000 Blocks, 720000 kBytes, 703 MBytes, 737 prMB, Sectorsize: 2048 Bytes", logINFO))
+    EXPECT_TRUE(
+        log.contains("360000 Blocks, 720000 kBytes, 703 MBytes, 737 prMB, Sectorsize: 2048 Bytes", logINFO))
         << log.dump();
 }

@@ -16,11 +16,13 @@
 #include <tuple>
 #include <unistd.h>
 
-namespace aspi::sg {
+namespace aspi::sg
+{
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 // The kernel's own time-out stays behind the caller's, so that the caller's wait (and its
 // abort) decides; the kernel's ends a command that the drive never finishes.
@@ -138,8 +140,8 @@ std::vector<Adapter> scanAdapters(const std::shared_ptr<SgSystem>& system, const
             if (error == EACCES || error == EPERM) {
                 std::string group = groupOf(d.node);
                 if (!group.empty())
-                    text += "; the device belongs to group '" + group + "': add your user to it (sudo usermod -aG "
-                        + group + " $USER) and log in again";
+                    text += "; the device belongs to group '" + group
+                        + "': add your user to it (sudo usermod -aG " + group + " $USER) and log in again";
             }
             diagnostic(text);
             continue;
@@ -148,7 +150,8 @@ std::vector<Adapter> scanAdapters(const std::shared_ptr<SgSystem>& system, const
             adapters.resize(d.host + 1);
         Adapter& a = adapters[d.host];
         if (a.identifier.empty()) {
-            a.identifier = readLine(fs::path(roots.sys) / ("class/scsi_host/host" + std::to_string(d.host)) / "proc_name");
+            a.identifier = readLine(
+                fs::path(roots.sys) / ("class/scsi_host/host" + std::to_string(d.host)) / "proc_name");
             if (a.identifier.empty())
                 a.identifier = "host" + std::to_string(d.host);
         }
@@ -183,8 +186,8 @@ bool SgTarget::execute(ScsiCommand& c)
     h.mx_sb_len = sizeof sense;
     h.sbp = sense;
     h.dxfer_direction = c.direction == ScsiCommand::In ? SG_DXFER_FROM_DEV
-        : c.direction == ScsiCommand::Out                 ? SG_DXFER_TO_DEV
-                                                          : SG_DXFER_NONE;
+        : c.direction == ScsiCommand::Out              ? SG_DXFER_TO_DEV
+                                                       : SG_DXFER_NONE;
     h.dxfer_len = c.direction == ScsiCommand::None ? 0 : c.dataLength;
     h.dxferp = c.direction == ScsiCommand::None ? nullptr : c.data;
     h.timeout = (c.timeoutMs ? c.timeoutMs : timeoutMs_) + kKernelGraceMs;

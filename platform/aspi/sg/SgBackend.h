@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-namespace aspi::sg {
+namespace aspi::sg
+{
 
 // The system calls of the backend, so that a test can script them.
-class SgSystem {
+class SgSystem
+{
 public:
     virtual ~SgSystem() = default;
     // File descriptor, or -1 with errno in `error`.
@@ -43,7 +45,8 @@ std::vector<FoundDevice> findDevices(const Roots& roots);
 // that owns it, and left out.
 std::vector<Adapter> scanAdapters(const std::shared_ptr<SgSystem>& system, const Roots& roots = Roots());
 
-class SgTarget : public Target {
+class SgTarget : public Target
+{
 public:
     SgTarget(std::shared_ptr<SgSystem> system, int fd, int type);
     ~SgTarget() override;

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
-namespace aspi::sg {
+namespace aspi::sg
+{
 
-namespace {
+namespace
+{
 
 // Linux host byte (DID_*) and driver byte (DRIVER_*) values.
 enum {

@@ -3,7 +3,8 @@
 // descriptor-format sense data in the fixed format that ASPI callers read.
 #include <cstdint>
 
-namespace aspi::sg {
+namespace aspi::sg
+{
 
 // What the kernel reported for one SG_IO call (the fields of sg_io_hdr that matter).
 struct SgOutcome {

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstring>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-namespace {
+namespace
+{
 
 // EDC: CRC-32 with polynomial x^32 + x^31 + x^16 + x^15 + x^4 + x^3 + x + 1, bit-reversed.
 const std::array<uint32_t, 256>& edcTable()

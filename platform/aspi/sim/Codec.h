@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 constexpr int kRawBlock = 2352;
 constexpr int kSubBlock = 96;
@@ -17,9 +18,18 @@ int lbaToCount(int lba);
 int countToLba(int count);
 void lbaToMsf(int lba, uint8_t& minute, uint8_t& second, uint8_t& frame);
 int msfToLba(int minute, int second, int frame);
-inline uint8_t toBcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
-inline int fromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
-inline bool isBcd(uint8_t b) { return (b & 0x0F) <= 9 && b < 0xA0; }
+inline uint8_t toBcd(int v)
+{
+    return static_cast<uint8_t>((v / 10) << 4 | (v % 10));
+}
+inline int fromBcd(uint8_t b)
+{
+    return (b >> 4) * 10 + (b & 0x0F);
+}
+inline bool isBcd(uint8_t b)
+{
+    return (b & 0x0F) <= 9 && b < 0xA0;
+}
 
 // Sector framing. `sector` is 2352 bytes.
 void writeSyncAndHeader(uint8_t* sector, int lba, int mode);

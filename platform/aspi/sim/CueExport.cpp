@@ -7,11 +7,13 @@
 #include <fstream>
 #include <vector>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 std::string time(long long blocks)
 {
@@ -22,7 +24,8 @@ std::string time(long long blocks)
 
 } // namespace
 
-bool exportCueBin(const ImageFile& image, const std::string& cuePath, const std::string& binPath, std::string& error)
+bool exportCueBin(
+    const ImageFile& image, const std::string& cuePath, const std::string& binPath, std::string& error)
 {
     const Disc& disc = image.disc();
     if (disc.tracks.empty()) {

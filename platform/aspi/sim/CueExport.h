@@ -7,11 +7,13 @@
 
 #include <string>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 // Writes both files (through temporary files, so a failure leaves no partial file in
 // place of an earlier one); false with a reason when the disc has no track or a file
 // cannot be written.
-bool exportCueBin(const ImageFile& image, const std::string& cuePath, const std::string& binPath, std::string& error);
+bool exportCueBin(
+    const ImageFile& image, const std::string& cuePath, const std::string& binPath, std::string& error);
 
 } // namespace aspi::sim

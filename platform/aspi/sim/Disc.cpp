@@ -7,9 +7,11 @@
 #include <map>
 #include <sstream>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-namespace {
+namespace
+{
 
 std::string msfText(int lba)
 {
@@ -83,7 +85,9 @@ bool unhex(const std::string& s, std::vector<uint8_t>& out)
         return false;
     out.clear();
     for (size_t i = 0; i < s.size(); i += 2) {
-        auto v = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+        auto v = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        };
         int hi = v(s[i]), lo = v(s[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
@@ -172,8 +176,8 @@ std::string Disc::serialize() const
         out << "\n";
     }
     for (const Track& t : tracks) {
-        out << "track " << t.number << " session=" << t.session << " control=" << t.control << " mode=" << t.mode
-            << " pregap=" << t.pregap << " start=" << t.start << " end=" << t.end;
+        out << "track " << t.number << " session=" << t.session << " control=" << t.control
+            << " mode=" << t.mode << " pregap=" << t.pregap << " start=" << t.start << " end=" << t.end;
         if (!t.indexes.empty()) {
             out << " indexes=";
             for (size_t i = 0; i < t.indexes.size(); ++i)
@@ -234,7 +238,8 @@ bool Disc::parse(const std::string& text, Disc& disc, std::string& error)
                 return fail("bad session number");
             auto f = fields(in);
             int complete = 1;
-            if (!parseInt(f["lead-in"], s.leadIn, kLow, kHigh) || !parseInt(f["lead-out"], s.leadOut, kLow, kHigh)
+            if (!parseInt(f["lead-in"], s.leadIn, kLow, kHigh)
+                || !parseInt(f["lead-out"], s.leadOut, kLow, kHigh)
                 || !parseInt(f["lead-out-length"], s.leadOutLength, 0, 20000)
                 || !parseInt(f["disc-type"], s.discType, 0, 255) || !parseInt(f["complete"], complete, 0, 1))
                 return fail("bad session fields");

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 enum class Media { CdR, CdRw };
 

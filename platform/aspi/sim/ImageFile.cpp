@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-namespace {
+namespace
+{
 
 const char kMagic[] = "CDSUITE SIMULATED DISC 1\n";
 
@@ -177,7 +179,8 @@ bool ImageFile::save(const Disc& disc, std::string& error)
 
 bool ImageFile::inRange(int lba, int count) const
 {
-    return count >= 0 && lba >= disc_.atip.leadInStart && (long long)lba + count <= disc_.atip.lastLeadOut + 6750LL;
+    return count >= 0 && lba >= disc_.atip.leadInStart
+        && (long long)lba + count <= disc_.atip.lastLeadOut + 6750LL;
 }
 
 bool ImageFile::read(int lba, uint8_t* block) const

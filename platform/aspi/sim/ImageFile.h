@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-class ImageFile {
+class ImageFile
+{
 public:
     static constexpr int kBlock = 2448;
     static constexpr long long kSlotSize = 256 * 1024;

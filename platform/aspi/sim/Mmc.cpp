@@ -3,9 +3,11 @@
 #include "platform/aspi/sim/Codec.h"
 #include "platform/aspi/sim/MmcCommon.h"
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-namespace {
+namespace
+{
 
 constexpr int kSpeed1x = 176; // kB/s per speed factor (the drive reports 176, hosts send 177)
 
@@ -385,7 +387,9 @@ void Mmc::modeSelect(SimDevice& d, ScsiCommand& c, bool ten)
 void Mmc::setCdSpeed(SimDevice&, ScsiCommand& c)
 {
     int read = be16(c.cdb + 2), write = be16(c.cdb + 4);
-    auto clamp = [](int asked, int max) { return (asked == 0xFFFF || asked > max) ? max : std::max(asked, kSpeed1x); };
+    auto clamp = [](int asked, int max) {
+        return (asked == 0xFFFF || asked > max) ? max : std::max(asked, kSpeed1x);
+    };
     readSpeed_ = clamp(read, options_.maxReadSpeed * kSpeed1x);
     // Whole speed factors only, as drives do.
     writeSpeed_ = clamp(write, options_.maxWriteSpeed * kSpeed1x) / kSpeed1x * kSpeed1x;

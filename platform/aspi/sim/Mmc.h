@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-class Mmc : public CommandSet {
+class Mmc : public CommandSet
+{
 public:
     explicit Mmc(const DriveOptions& options);
 
@@ -98,7 +100,8 @@ private:
     // Recording.
     bool parseCueSheet(SimDevice& d, const uint8_t* sheet, int length, Recording& r, std::string& why);
     int hostBlockSize(const Recording& r, int lba) const; // -1 outside the session
-    void composeSaoBlock(const Recording& r, int lba, const uint8_t* host, int hostSize, uint8_t* block) const;
+    void composeSaoBlock(
+        const Recording& r, int lba, const uint8_t* host, int hostSize, uint8_t* block) const;
     void composeRawBlock(Recording& r, int lba, const uint8_t* host, uint8_t* block);
     void gatherCdText(Recording& r, const uint8_t* pw);
     // Timed drives: holds the command until `size` (in 2352-byte blocks) fits in the buffer;

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 inline uint32_t be32(const uint8_t* p)
 {

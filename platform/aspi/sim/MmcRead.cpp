@@ -3,9 +3,11 @@
 #include "platform/aspi/sim/Mmc.h"
 #include "platform/aspi/sim/MmcCommon.h"
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-namespace {
+namespace
+{
 
 void putAddress(uint8_t* p, int lba, bool msf)
 {

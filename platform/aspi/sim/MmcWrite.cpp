@@ -5,9 +5,11 @@
 
 #include <cmath>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-namespace {
+namespace
+{
 
 int rate(const DriveOptions& o)
 {
@@ -238,7 +240,8 @@ int Mmc::hostBlockSize(const Recording& r, int lba) const
     return -1;
 }
 
-void Mmc::composeSaoBlock(const Recording& r, int lba, const uint8_t* host, int hostSize, uint8_t* block) const
+void Mmc::composeSaoBlock(
+    const Recording& r, int lba, const uint8_t* host, int hostSize, uint8_t* block) const
 {
     std::memset(block, 0, ImageFile::kBlock);
     uint8_t* pw = block + kRawBlock;
@@ -290,7 +293,8 @@ void Mmc::composeSaoBlock(const Recording& r, int lba, const uint8_t* host, int 
         q[0] = uint8_t(t->control << 4 | 2);
         encodeCatalog(r.mcn, q + 1);
         q[9] = toBcd(af);
-    } else if (!t->isrc.empty() && trackModeOfForm(t->form) == 0 && lba % 100 == 60 && index > 0 && !boundary) {
+    } else if (!t->isrc.empty() && trackModeOfForm(t->form) == 0 && lba % 100 == 60 && index > 0
+        && !boundary) {
         q[0] = uint8_t(t->control << 4 | 3);
         encodeIsrc(t->isrc, q + 1);
         q[9] = toBcd(af);
@@ -448,8 +452,8 @@ void Mmc::write10(SimDevice& d, ScsiCommand& c)
         return c.setCheckCondition(0x05, 0x2C, 0x00);
     if (count == 0)
         return;
-    bool skipsCdText = r.kind == Recording::SessionAtOnce && r.next == r.leadIn && r.cdTextLeadIn
-        && lba == r.programStart;
+    bool skipsCdText
+        = r.kind == Recording::SessionAtOnce && r.next == r.leadIn && r.cdTextLeadIn && lba == r.programStart;
     if (lba != r.next && !skipsCdText)
         return checkWithInfo(c, 0x05, 0x21, 0x02, lba);
     if (skipsCdText)
@@ -508,7 +512,8 @@ void Mmc::write10(SimDevice& d, ScsiCommand& c)
     if (r.kind == Recording::Raw) {
         auto a2 = r.toc.find(0xA2);
         if (a2 != r.toc.end()) {
-            int leadOut = msfToLba(fromBcd(a2->second.p[0]), fromBcd(a2->second.p[1]), fromBcd(a2->second.p[2]));
+            int leadOut
+                = msfToLba(fromBcd(a2->second.p[0]), fromBcd(a2->second.p[1]), fromBcd(a2->second.p[2]));
             if (r.next >= leadOut + disc.nextLeadOutLength())
                 recordingFinished(d);
         }
@@ -559,7 +564,9 @@ void Mmc::synchronizeCache(SimDevice& d, ScsiCommand&)
 bool Mmc::rawLayout(SimDevice& d, Recording& r, Session& session, std::vector<Track>& tracks)
 {
     const Disc& disc = d.image().disc();
-    auto lbaOf = [](const Recording::Point& p) { return msfToLba(fromBcd(p.p[0]), fromBcd(p.p[1]), fromBcd(p.p[2])); };
+    auto lbaOf = [](const Recording::Point& p) {
+        return msfToLba(fromBcd(p.p[0]), fromBcd(p.p[1]), fromBcd(p.p[2]));
+    };
     if (!r.toc.count(0xA0) || !r.toc.count(0xA1) || !r.toc.count(0xA2))
         return false;
     int first = fromBcd(r.toc[0xA0].p[0]), last = fromBcd(r.toc[0xA1].p[0]);
@@ -608,7 +615,8 @@ bool Mmc::rawLayout(SimDevice& d, Recording& r, Session& session, std::vector<Tr
             t.mode = d.image().read(t.start, block) && block[15] == 1 ? 1 : 2;
         }
     }
-    session.mcn = r.mcn.find_first_not_of("0123456789") == std::string::npos && r.mcn.size() == 13 ? r.mcn : "";
+    session.mcn
+        = r.mcn.find_first_not_of("0123456789") == std::string::npos && r.mcn.size() == 13 ? r.mcn : "";
     return true;
 }
 
@@ -652,7 +660,8 @@ void Mmc::finishRecording(SimDevice& d)
             bool isrcOk = p.isrc.size() == 12;
             for (size_t i = 0; i < p.isrc.size() && isrcOk; ++i) {
                 char ch = p.isrc[i];
-                isrcOk = i < 5 ? ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z')) : (ch >= '0' && ch <= '9');
+                isrcOk = i < 5 ? ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z'))
+                               : (ch >= '0' && ch <= '9');
             }
             t.isrc = isrcOk ? p.isrc : "";
             tracks.push_back(t);

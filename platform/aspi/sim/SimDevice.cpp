@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 uint64_t RealClock::nowMs()
 {
@@ -20,7 +21,8 @@ void RealClock::sleepMs(uint64_t ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-namespace {
+namespace
+{
 
 bool parseNumber(const std::string& text, int low, int high, int& value)
 {
@@ -142,8 +144,8 @@ std::string TraceEntry::text() const
     return line;
 }
 
-SimDevice::SimDevice(std::unique_ptr<ImageFile> image, std::unique_ptr<CommandSet> commands, DriveOptions options,
-    std::shared_ptr<Clock> clock)
+SimDevice::SimDevice(std::unique_ptr<ImageFile> image, std::unique_ptr<CommandSet> commands,
+    DriveOptions options, std::shared_ptr<Clock> clock)
     : image_(std::move(image))
     , commands_(std::move(commands))
     , options_(std::move(options))

@@ -14,24 +14,28 @@
 #include <string>
 #include <vector>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 // Time as the simulated drive sees it.
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     virtual uint64_t nowMs() = 0;
     virtual void sleepMs(uint64_t ms) = 0;
 };
 
-class RealClock : public Clock {
+class RealClock : public Clock
+{
 public:
     uint64_t nowMs() override;
     void sleepMs(uint64_t ms) override;
 };
 
 // A clock that only moves when told: sleeping moves it on at once (tests).
-class ManualClock : public Clock {
+class ManualClock : public Clock
+{
 public:
     uint64_t nowMs() override { return now_; }
     void sleepMs(uint64_t ms) override { now_ += ms; }
@@ -103,7 +107,8 @@ struct Fault {
 
 class SimDevice;
 
-class CommandSet {
+class CommandSet
+{
 public:
     virtual ~CommandSet() = default;
     // Carries out one command (the core has checked the tray, attentions and generic
@@ -120,7 +125,8 @@ public:
     virtual void reset(SimDevice& device) = 0;
 };
 
-class SimDevice : public Target {
+class SimDevice : public Target
+{
 public:
     SimDevice(std::unique_ptr<ImageFile> image, std::unique_ptr<CommandSet> commands, DriveOptions options,
         std::shared_ptr<Clock> clock);

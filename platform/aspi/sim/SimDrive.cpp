@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 bool createImage(const std::string& path, const std::string& media, std::string& error)
 {
@@ -18,8 +19,8 @@ bool createImage(const std::string& path, const std::string& media, std::string&
     return ImageFile::create(path, disc, error) != nullptr;
 }
 
-std::shared_ptr<SimDevice> makeDrive(const std::string& path, const DriveOptions& options, const std::string& media,
-    std::shared_ptr<Clock> clock, std::string& error)
+std::shared_ptr<SimDevice> makeDrive(const std::string& path, const DriveOptions& options,
+    const std::string& media, std::shared_ptr<Clock> clock, std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !createImage(path, media.empty() ? "cdr" : media, error))
@@ -27,7 +28,8 @@ std::shared_ptr<SimDevice> makeDrive(const std::string& path, const DriveOptions
     auto image = ImageFile::open(path, error);
     if (!image)
         return nullptr;
-    return std::make_shared<SimDevice>(std::move(image), std::make_unique<Mmc>(options), options, std::move(clock));
+    return std::make_shared<SimDevice>(
+        std::move(image), std::make_unique<Mmc>(options), options, std::move(clock));
 }
 
 std::shared_ptr<Target> openDrive(const std::string& path,

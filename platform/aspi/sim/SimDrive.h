@@ -20,7 +20,8 @@
 #include <utility>
 #include <vector>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
 // A new image with a blank disc of `media` ("cdr", "cdr74", "cdrw"); refuses an existing file.
 bool createImage(const std::string& path, const std::string& media, std::string& error);

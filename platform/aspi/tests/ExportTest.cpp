@@ -11,7 +11,8 @@
 using namespace simtest;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 struct ListedTrack {
     int number;
@@ -29,7 +30,9 @@ std::ostream& operator<<(std::ostream& os, const ListedTrack& t)
 // The track list that cd-info (libcdio) reads from a CUE/BIN pair.
 std::vector<ListedTrack> cdInfoTracks(const std::string& cue, std::string& all)
 {
-    std::string command = "cd-info --no-header --no-device-info --no-cddb --no-vcd --no-ioctl --no-analyze -c '" + cue + "' 2>&1";
+    std::string command
+        = "cd-info --no-header --no-device-info --no-cddb --no-vcd --no-ioctl --no-analyze -c '" + cue
+        + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::vector<ListedTrack> tracks;
     std::array<char, 512> line;
@@ -43,7 +46,9 @@ std::vector<ListedTrack> cdInfoTracks(const std::string& cue, std::string& all)
         }
         int number, lsn;
         char msf[16], type[16], green[16], copy[16] = "";
-        if (inList && std::sscanf(l.c_str(), " %d: %15s %d %15s %15s %15s", &number, msf, &lsn, type, green, copy) >= 4)
+        if (inList
+            && std::sscanf(l.c_str(), " %d: %15s %d %15s %15s %15s", &number, msf, &lsn, type, green, copy)
+                >= 4)
             tracks.push_back({ number, lsn, type, number == 170 ? "" : copy });
     }
     return tracks;
@@ -88,9 +93,11 @@ TEST(Export, CdInfoReadsTheExportedDiscAsRecorded)
 
     const Case cases[] = {
         { "audio, data and a copyable audio track", mixed,
-            { { 1, 0, "audio", "no" }, { 2, 750, "data", "no" }, { 3, 1200, "audio", "yes" }, { 170, 1650, "leadout", "" } } },
+            { { 1, 0, "audio", "no" }, { 2, 750, "data", "no" }, { 3, 1200, "audio", "yes" },
+                { 170, 1650, "leadout", "" } } },
         { "Video CD layout", xa,
-            { { 1, 0, "XA", "no" }, { 2, 600, "XA", "no" }, { 3, 1650, "XA", "no" }, { 170, 2550, "leadout", "" } } },
+            { { 1, 0, "XA", "no" }, { 2, 600, "XA", "no" }, { 3, 1650, "XA", "no" },
+                { 170, 2550, "leadout", "" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +114,8 @@ TEST(Export, CdInfoReadsTheExportedDiscAsRecorded)
         std::string output;
         EXPECT_EQ(cdInfoTracks(dir.file("disc.cue"), output), c.expected) << output;
         if (!c.session.mcn.empty()) {
-            EXPECT_NE(output.find("Media Catalog Number (MCN): " + c.session.mcn), std::string::npos) << output;
+            EXPECT_NE(output.find("Media Catalog Number (MCN): " + c.session.mcn), std::string::npos)
+                << output;
         }
         // The BIN holds the recorded sectors themselves.
         std::string bin = TempDir::read(dir.file("disc.bin"));
@@ -200,7 +208,8 @@ TEST(ImageFiles, AnInterruptedUpdateLeavesThePreviousDescription)
 TEST(Codec, XaSectorsMatchTheImager)
 {
     // Form 1 and form 2 sectors written by vcdxbuild (engine/encode/tests/fixtures).
-    std::string sectors = TempDir::read(testing_support::sourcePath("engine/encode/tests/fixtures/vcd-sectors.bin"));
+    std::string sectors
+        = TempDir::read(testing_support::sourcePath("engine/encode/tests/fixtures/vcd-sectors.bin"));
     ASSERT_EQ(sectors.size() % 2352, 0u);
     ASSERT_GE(sectors.size(), 2352u * 5);
     int forms[2] = { 0, 0 };

@@ -7,7 +7,8 @@
 
 using namespace aspi;
 
-namespace {
+namespace
+{
 
 // A target whose answers the test scripts; optionally runs on a worker and blocks until
 // released, or leaves its command pending.

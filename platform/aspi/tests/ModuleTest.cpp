@@ -1,5 +1,5 @@
-#include "platform/aspi/wnaspi32.h"
 #include "platform/win/Module.h"
+#include "platform/aspi/wnaspi32.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Version.h"
 #include "testing/TempDir.h"
@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 const std::string kModules = ASPI_LIBRARY_DIR;
 
@@ -43,7 +44,8 @@ TEST(Module, NamesResolveToLibrariesInTheModuleFolder)
     platform::setModuleDirectory("/opt/suite");
     EXPECT_EQ(platform::resolveModulePath("WNASPI32"), "/opt/suite/libwnaspi32.so");
     EXPECT_EQ(platform::resolveModulePath("wnaspi32.dll"), "/opt/suite/libwnaspi32.so");
-    EXPECT_EQ(platform::resolveModulePath("C:\\Windows\\System32\\WNASPI32.DLL"), "C:/Windows/System32/libwnaspi32.so");
+    EXPECT_EQ(platform::resolveModulePath("C:\\Windows\\System32\\WNASPI32.DLL"),
+        "C:/Windows/System32/libwnaspi32.so");
     EXPECT_EQ(platform::resolveModulePath("/x/y/libthing.so"), "/x/y/libthing.so");
     char folder[MAX_PATH];
     EXPECT_EQ(GetSystemDirectory(folder, sizeof folder), 10u);
@@ -63,11 +65,12 @@ TEST(Module, LoadsTheAspiLibraryByItsFullPathOnly)
     HMODULE module = LoadLibrary(ASPI_LIBRARY_NAME);
     platform::setModuleDirectory("");
     ASSERT_NE(module, nullptr);
-    for (const char* name :
-        { "GetASPI32SupportInfo", "SendASPI32Command", "GetASPI32Buffer", "FreeASPI32Buffer", "TranslateASPI32Address" })
+    for (const char* name : { "GetASPI32SupportInfo", "SendASPI32Command", "GetASPI32Buffer",
+             "FreeASPI32Buffer", "TranslateASPI32Address" })
         EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
     EXPECT_EQ(GetProcAddress(module, "aspiInternal"), nullptr);
-    auto supportInfo = reinterpret_cast<GetASPI32SupportInfoFn>(GetProcAddress(module, "GetASPI32SupportInfo"));
+    auto supportInfo
+        = reinterpret_cast<GetASPI32SupportInfoFn>(GetProcAddress(module, "GetASPI32SupportInfo"));
     EXPECT_EQ(supportInfo(), DWORD(SS_NO_ADAPTERS << 8)); // the simulated drive could not be made
     EXPECT_TRUE(FreeLibrary(module));
     unsetenv("CDSUITE_ASPI");
@@ -76,11 +79,13 @@ TEST(Module, LoadsTheAspiLibraryByItsFullPathOnly)
 TEST(Module, TheLibraryOffersSimulatedDrivesFromTheEnvironment)
 {
     testing_support::TempDir dir;
-    std::string setting = "sim:" + dir.file("a.simcd") + ",media=cdrw,vendor=TESTCO,sim:" + dir.file("b.simcd");
+    std::string setting
+        = "sim:" + dir.file("a.simcd") + ",media=cdrw,vendor=TESTCO,sim:" + dir.file("b.simcd");
     setenv("CDSUITE_ASPI", setting.c_str(), 1);
     HMODULE module = LoadLibrary((kModules + "/libwnaspi32.so").c_str());
     ASSERT_NE(module, nullptr);
-    auto supportInfo = reinterpret_cast<GetASPI32SupportInfoFn>(GetProcAddress(module, "GetASPI32SupportInfo"));
+    auto supportInfo
+        = reinterpret_cast<GetASPI32SupportInfoFn>(GetProcAddress(module, "GetASPI32SupportInfo"));
     auto send = reinterpret_cast<SendASPI32CommandFn>(GetProcAddress(module, "SendASPI32Command"));
     EXPECT_EQ(supportInfo(), DWORD(SS_COMP << 8 | 1)); // the setting is read on first use
     unsetenv("CDSUITE_ASPI");
@@ -120,9 +125,10 @@ TEST(Module, TheLibraryOffersSimulatedDrivesFromTheEnvironment)
 TEST(Module, BuiltinModulesAnswerInPlaceOfFiles)
 {
     static int marker;
-    platform::registerBuiltinModule("/virtual/libthing.so", [](void*, const char* name) -> void* {
-        return std::string(name) == "Entry" ? &marker : nullptr;
-    }, nullptr);
+    platform::registerBuiltinModule(
+        "/virtual/libthing.so",
+        [](void*, const char* name) -> void* { return std::string(name) == "Entry" ? &marker : nullptr; },
+        nullptr);
     HMODULE m = LoadLibrary("/virtual/thing.dll");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(GetProcAddress(m, "Entry"), &marker);

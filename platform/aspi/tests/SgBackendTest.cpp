@@ -3,15 +3,16 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace aspi;
 
-namespace {
+namespace
+{
 
 // A sysfs tree with the given devices: name -> (H:C:T:L, type).
 struct FakeSysfs {
@@ -140,7 +141,8 @@ TEST(SgBackend, NodeWithoutAccessRightsIsReportedWithItsGroup)
     EXPECT_TRUE(adapters.empty());
     ASSERT_EQ(diagnostics().size(), 1u);
     const std::string& line = diagnostics()[0];
-    EXPECT_NE(line.find("cannot open " + sysfs.dev() + "/sg3 (1:0:0:0): Permission denied"), std::string::npos)
+    EXPECT_NE(
+        line.find("cannot open " + sysfs.dev() + "/sg3 (1:0:0:0): Permission denied"), std::string::npos)
         << line;
     struct group* g = getgrgid(getgid());
     ASSERT_NE(g, nullptr);

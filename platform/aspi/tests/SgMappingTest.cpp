@@ -96,14 +96,16 @@ TEST(SgMapping, DescriptorSenseBecomesFixedFormat)
     EXPECT_EQ(std::vector<uint8_t>(fixed, fixed + 18), std::vector<uint8_t>(expected, expected + 18));
 
     // Deferred errors stay deferred; an information value beyond 32 bits stays invalid.
-    std::vector<uint8_t> deferred = { 0x73, 0x06, 0x28, 0x00, 0, 0, 0, 12, 0x00, 0x0A, 0x80, 0, 0, 0, 0, 1, 0, 0, 0, 5 };
+    std::vector<uint8_t> deferred
+        = { 0x73, 0x06, 0x28, 0x00, 0, 0, 0, 12, 0x00, 0x0A, 0x80, 0, 0, 0, 0, 1, 0, 0, 0, 5 };
     ASSERT_EQ(toFixedSense(deferred.data(), int(deferred.size()), fixed), 18);
     EXPECT_EQ(fixed[0], 0x71);
     EXPECT_EQ(fixed[2], 0x06);
     EXPECT_EQ(fixed[12], 0x28);
 
     // Fixed format passes through; garbage gives nothing.
-    const uint8_t plain[20] = { 0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24, 0, 0, 0xC0, 0, 1, 0xEE, 0xEE };
+    const uint8_t plain[20]
+        = { 0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24, 0, 0, 0xC0, 0, 1, 0xEE, 0xEE };
     EXPECT_EQ(toFixedSense(plain, 20, fixed), 18);
     EXPECT_EQ(fixed[17], 1);
     const uint8_t junk[4] = { 0x12, 1, 2, 3 };

@@ -6,7 +6,8 @@
 using namespace simtest;
 using testing_support::TempDir;
 
-namespace {
+namespace
+{
 
 struct Sim {
     TempDir dir;
@@ -55,14 +56,17 @@ TEST(SimDrive, BlankCdrDescribesItself)
     Answer inquiry = run(sim.d(), { 0x12, 0, 0, 0, 36, 0 }, {}, 36);
     ASSERT_TRUE(inquiry.good());
     EXPECT_EQ(inquiry.data[0], 0x05);
-    EXPECT_EQ(std::string(inquiry.data.begin() + 8, inquiry.data.begin() + 36), "CDSUITE SIM CD-RW       1.00");
+    EXPECT_EQ(
+        std::string(inquiry.data.begin() + 8, inquiry.data.begin() + 36), "CDSUITE SIM CD-RW       1.00");
 
     Answer info = run(sim.d(), cdb10(0x51, 0, 34), {}, 34);
     ASSERT_TRUE(info.good());
     EXPECT_EQ(info.data[2] & 0x03, 0); // empty
     EXPECT_EQ(info.data[2] & 0x10, 0); // not erasable
-    EXPECT_EQ(std::vector<uint8_t>(info.data.begin() + 17, info.data.begin() + 20), (std::vector<uint8_t> { 97, 26, 66 }));
-    EXPECT_EQ(std::vector<uint8_t>(info.data.begin() + 21, info.data.begin() + 24), (std::vector<uint8_t> { 79, 59, 74 }));
+    EXPECT_EQ(std::vector<uint8_t>(info.data.begin() + 17, info.data.begin() + 20),
+        (std::vector<uint8_t> { 97, 26, 66 }));
+    EXPECT_EQ(std::vector<uint8_t>(info.data.begin() + 21, info.data.begin() + 24),
+        (std::vector<uint8_t> { 79, 59, 74 }));
 
     Answer atip = run(sim.d(), readToc(4, 0, false, 28), {}, 28);
     ASSERT_TRUE(atip.good());
@@ -127,7 +131,8 @@ TEST(SimDrive, SessionAtOnceRecordingReadsBack)
     EXPECT_EQ(toc.data[22], 0xAA);
     EXPECT_EQ(be32(toc.data.data() + 24), 1050);
     Answer msf = run(sim.d(), readToc(0, 0, true), {}, 100);
-    EXPECT_EQ(std::vector<uint8_t>(msf.data.begin() + 16, msf.data.begin() + 20), (std::vector<uint8_t> { 0, 0, 12, 0 }));
+    EXPECT_EQ(std::vector<uint8_t>(msf.data.begin() + 16, msf.data.begin() + 20),
+        (std::vector<uint8_t> { 0, 0, 12, 0 }));
 
     // Full table of contents: A0, A1, A2 and the two tracks, in binary.
     Answer full = run(sim.d(), readToc(2, 1), {}, 200);
@@ -166,7 +171,8 @@ TEST(SimDrive, SessionAtOnceRecordingReadsBack)
     EXPECT_EQ(q[0], 0x01);
     EXPECT_EQ(q[1], 0x01);
     EXPECT_EQ(q[2], 0x03); // index 3 began at 400
-    EXPECT_EQ(std::vector<uint8_t>(q + 3, q + 6), (std::vector<uint8_t> { 0x00, 0x05, 0x26 })); // 401 blocks in
+    EXPECT_EQ(
+        std::vector<uint8_t>(q + 3, q + 6), (std::vector<uint8_t> { 0x00, 0x05, 0x26 })); // 401 blocks in
     EXPECT_EQ(std::vector<uint8_t>(q + 7, q + 10), (std::vector<uint8_t> { 0x00, 0x07, 0x26 })); // 551
     Answer pregap = run(sim.d(), readCd(-100, 1, 1), {}, 2448);
     ASSERT_TRUE(pregap.good());
@@ -245,7 +251,8 @@ TEST(SimDrive, MultiSessionDiscTakesASecondSession)
     // The next lead-in follows the 6750-block lead-out of the first session.
     uint8_t m, s, f;
     lbaToMsf(400 + 6750, m, s, f);
-    EXPECT_EQ(std::vector<uint8_t>(info.data.begin() + 17, info.data.begin() + 20), (std::vector<uint8_t> { m, s, f }));
+    EXPECT_EQ(std::vector<uint8_t>(info.data.begin() + 17, info.data.begin() + 20),
+        (std::vector<uint8_t> { m, s, f }));
     ASSERT_TRUE(setWriteParameters(sim.d(), 2, 0, 3, false, 0x20).good());
     EXPECT_EQ(be32(run(sim.d(), cdb10(0x52, 0xFF, 36, 0x01), {}, 36).data.data() + 12), 400 + 6750 + 4500);
     Answer full = run(sim.d(), readToc(2), {}, 300);
@@ -277,7 +284,8 @@ TEST(SimDrive, CueSheetsTheDriveRefuses)
     Sim sim;
     ASSERT_TRUE(setWriteParameters(sim.d(), 2, 0).good());
     auto send = [&](std::vector<uint8_t> sheet) {
-        std::vector<uint8_t> c = { 0x5D, 0, 0, 0, 0, 0, 0, uint8_t(sheet.size() >> 8), uint8_t(sheet.size()), 0 };
+        std::vector<uint8_t> c
+            = { 0x5D, 0, 0, 0, 0, 0, 0, uint8_t(sheet.size() >> 8), uint8_t(sheet.size()), 0 };
         return run(sim.d(), c, sheet).sk();
     };
     const std::vector<uint8_t> leadIn = { 0x01, 0, 0, 0x01, 0, 0, 0, 0 };
@@ -300,11 +308,14 @@ TEST(SimDrive, CueSheetsTheDriveRefuses)
         { "length not a multiple of 8", odd },
         { "no lead-out", join({ leadIn, pregap, index1 }) },
         { "no lead-in", join({ pregap, index1, leadOut }) },
-        { "first track numbered 2", join({ leadIn, { 0x01, 2, 0, 0, 0, 0, 0, 0 }, { 0x01, 2, 1, 0, 0, 0, 2, 0 }, leadOut }) },
-        { "first pre-gap elsewhere", join({ leadIn, { 0x01, 1, 0, 0, 0, 0, 1, 0 }, { 0x01, 1, 1, 0, 0, 0, 3, 0 }, leadOut }) },
+        { "first track numbered 2",
+            join({ leadIn, { 0x01, 2, 0, 0, 0, 0, 0, 0 }, { 0x01, 2, 1, 0, 0, 0, 2, 0 }, leadOut }) },
+        { "first pre-gap elsewhere",
+            join({ leadIn, { 0x01, 1, 0, 0, 0, 0, 1, 0 }, { 0x01, 1, 1, 0, 0, 0, 3, 0 }, leadOut }) },
         { "times backwards", join({ leadIn, pregap, index1, { 0x01, 1, 2, 0, 0, 0, 1, 0 }, leadOut }) },
         { "index skipped", join({ leadIn, pregap, index1, { 0x01, 1, 3, 0, 0, 0, 5, 0 }, leadOut }) },
-        { "unknown data form", join({ leadIn, { 0x01, 1, 0, 0x05, 0, 0, 0, 0 }, { 0x01, 1, 1, 0x05, 0, 0, 2, 0 }, leadOut }) },
+        { "unknown data form",
+            join({ leadIn, { 0x01, 1, 0, 0x05, 0, 0, 0, 0 }, { 0x01, 1, 1, 0x05, 0, 0, 2, 0 }, leadOut }) },
         { "longer than the disc", join({ leadIn, pregap, index1, { 0x01, 0xAA, 1, 0x01, 0, 81, 0, 0 } }) },
     };
     for (const Case& c : cases)

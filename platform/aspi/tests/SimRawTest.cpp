@@ -5,7 +5,8 @@
 
 using namespace simtest;
 
-namespace {
+namespace
+{
 
 struct RawTrack {
     int control;
@@ -18,7 +19,8 @@ struct RawTrack {
 
 // What a raw-writing host sends: every block from the lead-in start through the lead-out,
 // main data and sub-channel (16-byte P-Q for block type 1, 96-byte P-W otherwise).
-class RawSession {
+class RawSession
+{
 public:
     RawSession(std::vector<RawTrack> tracks, int leadIn, std::string mcn, std::vector<uint8_t> cdText)
         : tracks_(std::move(tracks))
@@ -57,7 +59,7 @@ public:
             int n = lba - leadIn_;
             const auto& e = entries[(n / 3) % entries.size()];
             int control = e[0] == 0xA2 || e[0] == toBcd(int(tracks_.size())) ? tracks_.back().control
-                                                                              : tracks_.front().control;
+                                                                             : tracks_.front().control;
             if (e[0] <= 0x99)
                 control = tracks_[fromBcd(e[0]) - 1].control;
             q[0] = uint8_t(control << 4 | 1);
@@ -188,8 +190,8 @@ TEST(SimRaw, RecordingWith96ByteSubChannelBuildsTheDiscFromTheLeadIn)
 {
     Drive d;
     auto packs = pack(0x80, 0, 0, "Raw title");
-    RawSession s({ { 0, 0, 150, 900, 300, "GBAYE0000351" }, { 4, 1, 150, 600, -1, "" } }, d.drive->disc().nextLeadIn(),
-        "0123456789012", packs);
+    RawSession s({ { 0, 0, 150, 900, 300, "GBAYE0000351" }, { 4, 1, 150, 600, -1, "" } },
+        d.drive->disc().nextLeadIn(), "0123456789012", packs);
     ASSERT_EQ(writeRaw(*d.drive, s, 3, s.end()).sk(), "GOOD");
 
     Disc disc = d.drive->disc();

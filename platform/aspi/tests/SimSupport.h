@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace simtest {
+namespace simtest
+{
 
 using namespace aspi;
 using namespace aspi::sim;
@@ -27,7 +28,8 @@ struct Answer {
     }
 };
 
-inline Answer run(SimDevice& drive, std::vector<uint8_t> cdb, const std::vector<uint8_t>& out = {}, size_t in = 0)
+inline Answer run(
+    SimDevice& drive, std::vector<uint8_t> cdb, const std::vector<uint8_t>& out = {}, size_t in = 0)
 {
     ScsiCommand c;
     std::memcpy(c.cdb, cdb.data(), cdb.size());
@@ -64,7 +66,8 @@ inline std::vector<uint8_t> cdb10(uint8_t op, int lba = 0, int count = 0, uint8_
     return c;
 }
 
-inline std::vector<uint8_t> readCd(int lba, int count, uint8_t subchannel, uint8_t expected = 0, uint8_t fields = 0xF8)
+inline std::vector<uint8_t> readCd(
+    int lba, int count, uint8_t subchannel, uint8_t expected = 0, uint8_t fields = 0xF8)
 {
     std::vector<uint8_t> c(12, 0);
     c[0] = 0xBE;
@@ -187,7 +190,8 @@ inline std::vector<uint8_t> pack(uint8_t type, uint8_t track, uint8_t sequence, 
 
 // Rows of a session-at-once cue sheet for `s` starting at program block `start` (the
 // first pre-gap) and numbering tracks from `firstTrack`; fills `ends` with each track's end.
-inline std::vector<uint8_t> cueSheet(const TestSession& s, int start, int firstTrack, int leadIn, int& leadOut)
+inline std::vector<uint8_t> cueSheet(
+    const TestSession& s, int start, int firstTrack, int leadIn, int& leadOut)
 {
     std::vector<uint8_t> rows;
     auto row = [&](uint8_t ctlAdr, uint8_t tno, uint8_t index, uint8_t form, int lba) {
@@ -213,10 +217,12 @@ inline std::vector<uint8_t> cueSheet(const TestSession& s, int start, int firstT
         const TestTrack& t = s.tracks[i];
         uint8_t n = uint8_t(firstTrack + i);
         if (!t.isrc.empty()) {
-            rows.insert(rows.end(), { uint8_t(t.control << 4 | 3), n, uint8_t(t.isrc[0]), uint8_t(t.isrc[1]),
-                                        uint8_t(t.isrc[2]), uint8_t(t.isrc[3]), uint8_t(t.isrc[4]), uint8_t(t.isrc[5]) });
-            rows.insert(rows.end(), { uint8_t(t.control << 4 | 3), n, uint8_t(t.isrc[6]), uint8_t(t.isrc[7]),
-                                        uint8_t(t.isrc[8]), uint8_t(t.isrc[9]), uint8_t(t.isrc[10]), uint8_t(t.isrc[11]) });
+            rows.insert(rows.end(),
+                { uint8_t(t.control << 4 | 3), n, uint8_t(t.isrc[0]), uint8_t(t.isrc[1]), uint8_t(t.isrc[2]),
+                    uint8_t(t.isrc[3]), uint8_t(t.isrc[4]), uint8_t(t.isrc[5]) });
+            rows.insert(rows.end(),
+                { uint8_t(t.control << 4 | 3), n, uint8_t(t.isrc[6]), uint8_t(t.isrc[7]), uint8_t(t.isrc[8]),
+                    uint8_t(t.isrc[9]), uint8_t(t.isrc[10]), uint8_t(t.isrc[11]) });
         }
         int pregap = i == 0 ? 150 : t.pregap;
         if (pregap > 0)
@@ -237,13 +243,15 @@ inline std::vector<uint8_t> cueSheet(const TestSession& s, int start, int firstT
 // every block, SYNCHRONIZE CACHE. Returns the first answer that is not GOOD.
 inline Answer recordSession(SimDevice& drive, const TestSession& s, int chunk = 20)
 {
-    Answer a = setWriteParameters(drive, 2, s.cdTextPacks.empty() ? 0 : 3, s.multiSession, s.test, s.sessionFormat);
+    Answer a = setWriteParameters(
+        drive, 2, s.cdTextPacks.empty() ? 0 : 3, s.multiSession, s.test, s.sessionFormat);
     if (!a.good())
         return a;
     Disc disc = drive.disc();
     int start = disc.nextProgramStart(), leadIn = disc.nextLeadIn(), leadOut = 0;
     std::vector<uint8_t> sheet = cueSheet(s, start, disc.firstTrackOfNextSession(), leadIn, leadOut);
-    std::vector<uint8_t> cue = { 0x5D, 0, 0, 0, 0, 0, 0, uint8_t(sheet.size() >> 8), uint8_t(sheet.size()), 0 };
+    std::vector<uint8_t> cue
+        = { 0x5D, 0, 0, 0, 0, 0, 0, uint8_t(sheet.size() >> 8), uint8_t(sheet.size()), 0 };
     a = run(drive, cue, sheet);
     if (!a.good())
         return a;
@@ -252,8 +260,8 @@ inline Answer recordSession(SimDevice& drive, const TestSession& s, int chunk = 
         std::vector<uint8_t> records = cdTextRecords(s.cdTextPacks, blocks);
         for (int lba = leadIn; lba < start; lba += chunk * 10) {
             int n = std::min(chunk * 10, start - lba);
-            std::vector<uint8_t> data(records.begin() + size_t(lba - leadIn) * 96,
-                records.begin() + size_t(lba - leadIn + n) * 96);
+            std::vector<uint8_t> data(
+                records.begin() + size_t(lba - leadIn) * 96, records.begin() + size_t(lba - leadIn + n) * 96);
             if (!(a = run(drive, cdb10(0x2A, lba, n), data)).good())
                 return a;
         }

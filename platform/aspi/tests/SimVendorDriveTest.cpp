@@ -20,8 +20,8 @@ TEST(SimVendorDrive, CommandSetOption)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
-        auto target = aspi::sim::openDrive(
-            dir.file(std::string(c.set) + ".simcd"), { { "command-set", c.set }, { "vendor", "VENDOR" } }, error);
+        auto target = aspi::sim::openDrive(dir.file(std::string(c.set) + ".simcd"),
+            { { "command-set", c.set }, { "vendor", "VENDOR" } }, error);
         ASSERT_TRUE(target) << error;
         auto* drive = dynamic_cast<aspi::sim::SimDevice*>(target.get());
         ASSERT_NE(drive, nullptr);

@@ -17,7 +17,8 @@ TEST(VendorCommands, TheCommandSetOptionChoosesTheDrivesCommands)
     };
     for (const Case& c : { Case { "mmc", false, false }, Case { "cdd2600", true, false },
              Case { "taiyo-yuden", true, true }, Case { "plextor", false, true } }) {
-        auto drive = openDrive(dir.file(std::string(c.commands) + ".simcd"), { { "command-set", c.commands } }, error);
+        auto drive = openDrive(
+            dir.file(std::string(c.commands) + ".simcd"), { { "command-set", c.commands } }, error);
         ASSERT_NE(drive, nullptr) << error;
         auto& sim = static_cast<SimDevice&>(*drive);
         EXPECT_EQ(run(sim, { 0xEE, 0, 0, 0, 0, 0, 0, 0, 4, 0 }, {}, 4).good(), c.sessionInfo) << c.commands;

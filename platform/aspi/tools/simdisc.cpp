@@ -13,7 +13,8 @@
 
 using namespace aspi::sim;
 
-namespace {
+namespace
+{
 
 int usage()
 {
@@ -55,8 +56,11 @@ int info(const std::string& path)
             if (t.session != s.number)
                 continue;
             std::printf("  track %02d %-6s start %s (%d) length %d%s%s\n", t.number,
-                t.mode == 0 ? "audio" : t.mode == 1 ? "mode1" : "mode2", msf(t.start).c_str(), t.start,
-                t.end - t.start, t.pregap < t.start ? (", pre-gap " + std::to_string(t.start - t.pregap)).c_str() : "",
+                t.mode == 0       ? "audio"
+                    : t.mode == 1 ? "mode1"
+                                  : "mode2",
+                msf(t.start).c_str(), t.start, t.end - t.start,
+                t.pregap < t.start ? (", pre-gap " + std::to_string(t.start - t.pregap)).c_str() : "",
                 t.isrc.empty() ? "" : (", ISRC " + t.isrc).c_str());
         }
     }

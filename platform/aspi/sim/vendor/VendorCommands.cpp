@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-namespace {
+namespace
+{
 
 char isrcChar(int code)
 {
@@ -31,7 +33,8 @@ void swapPairs(uint8_t* data, size_t bytes)
 // Data sectors travel as audio, scrambled as on the disc; the image keeps them plain.
 void descrambleDataSector(uint8_t* sector)
 {
-    static const uint8_t sync[12] = { 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00 };
+    static const uint8_t sync[12]
+        = { 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00 };
     if (std::memcmp(sector, sync, sizeof sync) != 0)
         return;
     uint16_t reg = 0x0001; // x^15 + x + 1, least significant bit first
@@ -101,7 +104,8 @@ std::unique_ptr<CommandSet> makeCommandChain(const std::string& name, std::uniqu
     if (name == "ricoh-mp6200")
         return std::make_unique<WriteSessionCommands>(std::move(mmc), true, false);
     if (name == "taiyo-yuden")
-        return std::make_unique<WriteSessionCommands>(std::make_unique<PlextorCommands>(std::move(mmc)), true, false);
+        return std::make_unique<WriteSessionCommands>(
+            std::make_unique<PlextorCommands>(std::move(mmc)), true, false);
     if (name == "plextor")
         return std::make_unique<PlextorCommands>(std::move(mmc));
     if (name == "toshiba")
@@ -355,7 +359,8 @@ void WriteSessionCommands::subChannel(int lba, uint8_t* pw) const
             relative = t.start - lba;
             pause = true;
         } else {
-            index = 1 + int(std::count_if(t.indexes.begin(), t.indexes.end(), [lba](int m) { return lba >= m; }));
+            index = 1
+                + int(std::count_if(t.indexes.begin(), t.indexes.end(), [lba](int m) { return lba >= m; }));
             relative = lba - t.start;
         }
     }

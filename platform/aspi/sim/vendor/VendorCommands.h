@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-namespace aspi::sim {
+namespace aspi::sim
+{
 
-class VendorCommands : public CommandSet {
+class VendorCommands : public CommandSet
+{
 public:
     explicit VendorCommands(std::unique_ptr<CommandSet> next)
         : next_(std::move(next))
@@ -40,7 +42,8 @@ struct SelectedPage {
 };
 // The block descriptor (empty when none) and pages of a MODE SELECT(6) or (10) list; false
 // when the list is malformed.
-bool parseModeSelect(const ScsiCommand& c, std::vector<uint8_t>& descriptor, std::vector<SelectedPage>& pages);
+bool parseModeSelect(
+    const ScsiCommand& c, std::vector<uint8_t>& descriptor, std::vector<SelectedPage>& pages);
 
 // The write-session recorders (CDD2600 family): WRITE SESSION (0xED) with the layout of the
 // session, READ SESSION INFO (0xEE), next writable address (0xE2), LOAD/UNLOAD (0xE7),
@@ -50,7 +53,8 @@ bool parseModeSelect(const ScsiCommand& c, std::vector<uint8_t>& descriptor, std
 // the current position. Without `mmcDiscInformation` the MMC recording and disc
 // information commands are refused, as the older drives do; `bigEndianAudio` drives take
 // and deliver audio samples most significant byte first (the CDD2600 itself).
-class WriteSessionCommands : public VendorCommands {
+class WriteSessionCommands : public VendorCommands
+{
 public:
     WriteSessionCommands(std::unique_ptr<CommandSet> next, bool mmcDiscInformation, bool bigEndianAudio);
 
@@ -112,7 +116,8 @@ private:
 // The Plextor readers: READ CDDA (0xD8; sub-codes 0 audio, 1 audio + formatted Q, 2 audio +
 // raw P-W, 9 audio + C2 error summary and flags + raw P-W), the 0xD4 audio read and the
 // speed page 0x31 through MODE SENSE/SELECT(6). Error flags are scripted per block.
-class PlextorCommands : public VendorCommands {
+class PlextorCommands : public VendorCommands
+{
 public:
     explicit PlextorCommands(std::unique_ptr<CommandSet> next);
 
@@ -142,7 +147,8 @@ private:
 // The Toshiba readers: audio blocks are read with READ(10) only after a MODE SELECT(6)
 // whose block descriptor selects the CD-DA density (0x82) with 2352-byte blocks; other
 // densities answer ILLEGAL REQUEST for audio tracks.
-class ToshibaCommands : public VendorCommands {
+class ToshibaCommands : public VendorCommands
+{
 public:
     explicit ToshibaCommands(std::unique_ptr<CommandSet> next);
 
