@@ -1,9 +1,9 @@
 // The client against loopback cddbp and HTTP servers.
 #include "engine/cddb/Cddb.h"
 
-#include "LoopbackServer.h"
 #include "engine/disc/Toc.h"
 #include "testing/LogCapture.h"
+#include "testing/LoopbackServer.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-using cddb_test::cddbpHandler;
-using cddb_test::closedPort;
-using cddb_test::Connection;
-using cddb_test::httpHandler;
-using cddb_test::LoopbackServer;
+using testing_support::cddbpHandler;
+using testing_support::closedPort;
+using testing_support::Connection;
+using testing_support::httpHandler;
 using testing_support::LogCapture;
+using testing_support::LoopbackServer;
 using testing_support::TempDir;
 
 namespace

@@ -1,8 +1,8 @@
 // The socket layer under the client: time-outs and a peer that has gone.
 #include "platform/win/Sockets.h"
 
-#include "LoopbackServer.h"
 #include "engine/cddb/Cddb.h"
+#include "testing/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using cddb_test::Connection;
-using cddb_test::LoopbackServer;
+using testing_support::Connection;
+using testing_support::LoopbackServer;
 
 namespace
 {

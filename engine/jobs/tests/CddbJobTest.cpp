@@ -1,7 +1,7 @@
 // READ_CDDB: the toc file gains the CD-TEXT of the disc's CDDB record.
 #include "JobRun.h"
 #include "engine/cddb/CddbProtocol.h"
-#include "engine/cddb/tests/LoopbackServer.h"
+#include "testing/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(CddbJob, AnExactMatchIsWrittenIntoTheTocFile)
     testing_support::TempDir dir;
     const std::string tocPath = dir.write("disc.toc", kTocText);
     const std::string id = discId(tocPath);
-    cddb_test::LoopbackServer server(cddb_test::cddbpHandler(
+    testing_support::LoopbackServer server(testing_support::cddbpHandler(
         "201 loopback CDDBP server ready", [&](const std::string& command) -> std::string {
             if (command.rfind("cddb hello ", 0) == 0)
                 return "200 Hello.\r\n";
@@ -57,7 +57,7 @@ TEST(CddbJob, NoLookupLeavesTheTocFileAlone)
 {
     testing_support::TempDir dir;
     const std::string tocPath = dir.write("disc.toc", kTocText);
-    const std::string refused = "127.0.0.1:" + std::to_string(cddb_test::closedPort());
+    const std::string refused = "127.0.0.1:" + std::to_string(testing_support::closedPort());
     struct Case {
         const char* servers;
         int result;

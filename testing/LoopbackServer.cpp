@@ -1,4 +1,4 @@
-#include "LoopbackServer.h"
+#include "testing/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -10,12 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace cddb_test
+namespace testing_support
 {
 
-Connection::Connection(LoopbackServer* server, int fd)
+Connection::Connection(LoopbackServer* server, int fd, size_t index)
     : server_(server)
     , fd_(fd)
+    , index_(index)
 {
 }
 
@@ -46,6 +47,7 @@ bool Connection::readLine(std::string* line)
             continue;
         if (n <= 0)
             return false;
+        server_->recordBytes(index_, buffer, size_t(n));
         pending_.append(buffer, size_t(n));
     }
 }
@@ -127,10 +129,24 @@ std::vector<std::string> LoopbackServer::lines() const
     return lines_;
 }
 
+std::vector<std::string> LoopbackServer::received() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
 void LoopbackServer::record(const std::string& line)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     lines_.push_back(line);
+}
+
+void LoopbackServer::recordBytes(size_t connection, const char* bytes, size_t size)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (received_.size() <= connection)
+        received_.resize(connection + 1);
+    received_[connection].append(bytes, size);
 }
 
 void LoopbackServer::run()
@@ -144,8 +160,7 @@ void LoopbackServer::run()
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        ++connections_;
-        Connection connection(this, fd);
+        Connection connection(this, fd, size_t(connections_++));
         handler_(connection);
         ::close(fd);
     }
@@ -220,4 +235,4 @@ LoopbackServer::Handler httpHandler(std::function<std::string(const std::string&
     };
 }
 
-} // namespace cddb_test
+} // namespace testing_support

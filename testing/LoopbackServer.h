@@ -1,7 +1,7 @@
 #pragma once
-// A small TCP server on a loopback address for the CDDB client tests. It serves one connection
-// at a time on a thread of its own, through a handler the test gives; scripted cddbp and HTTP
-// handlers are below. It records every line it receives.
+// A small TCP server on a loopback address for the tests of network clients. It serves one
+// connection at a time on a thread of its own, through a handler the test gives; scripted
+// cddbp and HTTP handlers are below. It records every line and every byte it receives.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace cddb_test
+namespace testing_support
 {
 
 class LoopbackServer;
@@ -19,7 +19,7 @@ class LoopbackServer;
 class Connection
 {
 public:
-    Connection(LoopbackServer* server, int fd);
+    Connection(LoopbackServer* server, int fd, size_t index);
     // The next line without its line end; false when the client closed or the server stops.
     bool readLine(std::string* line);
     // False once the client has gone.
@@ -32,6 +32,7 @@ public:
 private:
     LoopbackServer* server_;
     int fd_;
+    size_t index_; // of the connection, for the bytes received
     std::string pending_;
     // Waits for data or the end of the connection: false when the server stops first.
     bool waitReadable(int timeoutMs);
@@ -51,6 +52,8 @@ public:
     uint16_t port() const { return port_; }
     // Every line received so far, over all connections.
     std::vector<std::string> lines() const;
+    // The bytes received on each connection so far, exactly as they came.
+    std::vector<std::string> received() const;
     int connections() const { return connections_; }
 
 private:
@@ -62,10 +65,12 @@ private:
     std::atomic<int> connections_ { 0 };
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
+    std::vector<std::string> received_;
     std::thread thread_;
 
     void run();
     void record(const std::string& line);
+    void recordBytes(size_t connection, const char* bytes, size_t size);
     int stopFd() const { return stopPipe_[0]; }
 };
 
@@ -82,4 +87,4 @@ LoopbackServer::Handler cddbpHandler(
 // of reply(request line), then closes.
 LoopbackServer::Handler httpHandler(std::function<std::string(const std::string& requestLine)> reply);
 
-} // namespace cddb_test
+} // namespace testing_support
