@@ -11,6 +11,7 @@ namespace
 
 constexpr DWORD kSyncMask = 0xFFE00000;
 constexpr int kMaxFailedTries = 10000;
+constexpr UINT kSearchBlock = 1024;
 constexpr int kHeadersForDuration = 6;
 constexpr ULONGLONG kTagSize = 128;
 
@@ -103,16 +104,31 @@ BOOL CMp3Info::FindFrameHeader(CFile& file, DWORD& header, LONGLONG distance)
     header = 0;
     if (distance > 0)
         file.Seek(distance, CFile::current);
-    for (int failed = 0;;) {
-        BYTE bytes[4];
-        if (file.Read(bytes, 4) < 4)
-            return FALSE;
-        header = DWORD(bytes[0]) << 24 | DWORD(bytes[1]) << 16 | DWORD(bytes[2]) << 8 | bytes[3];
-        if ((header & kSyncMask) == kSyncMask)
+    // The word at the position itself first (where a frame normally starts); then the
+    // following positions, one byte apart, from blocks read ahead.
+    BYTE bytes[3 + kSearchBlock];
+    UINT held = file.Read(bytes, 4);
+    int failed = 0;
+    for (UINT at = 0;; ++at) {
+        if (at + 4 > held) {
+            // Keep the last three bytes and read on.
+            const UINT keep = held - at;
+            std::memmove(bytes, bytes + at, keep);
+            const UINT more = file.Read(bytes + keep, kSearchBlock);
+            held = keep + more;
+            at = 0;
+            if (held < 4)
+                return FALSE;
+        }
+        header
+            = DWORD(bytes[at]) << 24 | DWORD(bytes[at + 1]) << 16 | DWORD(bytes[at + 2]) << 8 | bytes[at + 3];
+        if ((header & kSyncMask) == kSyncMask) {
+            // The file stands just past the header.
+            file.Seek(-LONGLONG(held - at - 4), CFile::current);
             return TRUE;
+        }
         if (++failed > kMaxFailedTries)
             return FALSE;
-        file.Seek(-3, CFile::current);
     }
 }
 
