@@ -21,12 +21,8 @@ bool isMultiLine(int code)
 // Categories are fixed lower-case words; only such a word may go into a read request.
 bool isCategory(const std::string& text)
 {
-    if (text.empty() || text.size() > 64)
-        return false;
-    for (char c : text)
-        if (c < 'a' || c > 'z')
-            return false;
-    return true;
+    return !text.empty() && text.size() <= 64
+        && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
 }
 
 // The n of TTITLEn and EXTTn: digits only, 0 to kMaxTrackIndex; -1 otherwise.
