@@ -1,5 +1,6 @@
 // The VideoCD XML writer, against its golden file, the imager's DTD and vcdxbuild itself.
 #include "videocd/VcdXml.h"
+#include "ShellCommands.h"
 #include "testing/TempDir.h"
 #include "videocd/MovieList.h"
 
@@ -13,32 +14,10 @@
 namespace
 {
 
+using morvell_test::quote;
+using morvell_test::run;
 using testing_support::sourcePath;
 using testing_support::TempDir;
-
-std::string quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string run(const std::string& command, int* status = nullptr)
-{
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int rc = pclose(p);
-    if (status)
-        *status = rc;
-    return out;
-}
 
 struct Movies {
     CMovieList list;

@@ -127,6 +127,24 @@ const uint16_t* crcTable()
     return table;
 }
 
+// The scrambler's mask for bytes 12-2351: x^15 + x + 1 from 1, least significant bit first.
+const std::array<uint8_t, kRawBlock - 12>& scramblerMask()
+{
+    static const std::array<uint8_t, kRawBlock - 12> mask = [] {
+        std::array<uint8_t, kRawBlock - 12> m {};
+        uint16_t reg = 0x0001;
+        for (uint8_t& byte : m) {
+            for (int bit = 0; bit < 8; ++bit) {
+                byte = static_cast<uint8_t>(byte | (reg & 1) << bit);
+                const uint16_t feedback = (reg ^ (reg >> 1)) & 1;
+                reg = static_cast<uint16_t>(reg >> 1 | feedback << 14);
+            }
+        }
+        return m;
+    }();
+    return mask;
+}
+
 int isrcCode(char c)
 {
     if (c >= '0' && c <= '9')
@@ -233,6 +251,18 @@ bool edcValid(const uint8_t* sector)
     default:
         return true;
     }
+}
+
+bool unscrambleDataSector(uint8_t* sector)
+{
+    static const uint8_t sync[12]
+        = { 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00 };
+    if (std::memcmp(sector, sync, sizeof sync) != 0)
+        return false;
+    const auto& mask = scramblerMask();
+    for (size_t i = 0; i < mask.size(); ++i)
+        sector[12 + i] ^= mask[i];
+    return true;
 }
 
 uint16_t crc16(const uint8_t* data, size_t length)

@@ -41,6 +41,10 @@ void completeMode2Xa(uint8_t* sector, int lba);
 uint32_t edc(const uint8_t* data, size_t length);
 // True when the sector's EDC matches (mode 1 and mode 2 form 1/2; formless mode 2 has none).
 bool edcValid(const uint8_t* sector);
+// A data sector as it lies on the disc is scrambled (bytes 12-2351, ECMA-130 annex B); hosts
+// that write data as audio blocks send it so. Undoes the scrambling of a sector that starts
+// with the sync pattern and tells whether it did.
+bool unscrambleDataSector(uint8_t* sector);
 
 // Sub-channel.
 uint16_t crc16(const uint8_t* data, size_t length); // CRC-16-CCITT, register 0

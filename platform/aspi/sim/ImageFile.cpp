@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,58 +73,92 @@ bool parseSlot(const std::string& slot, unsigned long long& sequence, std::strin
     return edc(reinterpret_cast<const uint8_t*>(text.data()), text.size()) == crc;
 }
 
+// Byte 0 of the file is the writer lock, byte 1 the reader lock (see ImageFile.h).
+bool lockByte(int fd, short type, off_t byte)
+{
+    struct flock lock {
+    };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool takeLocks(int fd, bool readOnly)
+{
+    return (readOnly || lockByte(fd, F_WRLCK, 0)) && lockByte(fd, F_RDLCK, 1);
+}
+
 } // namespace
 
-ImageFile::ImageFile(std::string path, int fd)
+ImageFile::ImageFile(std::string path, int fd, bool readOnly)
     : path_(std::move(path))
     , fd_(fd)
+    , readOnly_(readOnly)
 {
 }
 
 ImageFile::~ImageFile()
 {
-    flock(fd_, LOCK_UN);
-    close(fd_);
+    close(fd_); // and with it the locks
 }
 
 std::unique_ptr<ImageFile> ImageFile::open(const std::string& path, std::string& error)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    return openWith(path, false, error);
+}
+
+std::unique_ptr<ImageFile> ImageFile::openForReading(const std::string& path, std::string& error)
+{
+    return openWith(path, true, error);
+}
+
+std::unique_ptr<ImageFile> ImageFile::openWith(const std::string& path, bool readOnly, std::string& error)
+{
+    int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!takeLocks(fd, readOnly)) {
         error = path + " is in use by another program";
         close(fd);
         return nullptr;
     }
-    std::unique_ptr<ImageFile> image(new ImageFile(path, fd));
+    std::unique_ptr<ImageFile> image(new ImageFile(path, fd, readOnly));
+    if (!image->loadDescription(error))
+        return nullptr;
+    return image;
+}
+
+bool ImageFile::loadDescription(std::string& error)
+{
     std::string best;
     bool found = false;
     for (int slot = 0; slot < 2; ++slot) {
         std::string bytes(kSlotSize, '\0');
         unsigned long long sequence;
         std::string text;
-        if (!readAll(fd, slot * kSlotSize, bytes.data(), bytes.size()) || !parseSlot(bytes, sequence, text))
+        if (!readAll(fd_, slot * kSlotSize, bytes.data(), bytes.size()) || !parseSlot(bytes, sequence, text))
             continue;
-        if (!found || sequence > image->sequence_) {
+        if (!found || sequence > sequence_) {
             found = true;
-            image->sequence_ = sequence;
-            image->nextSlot_ = 1 - slot;
+            sequence_ = sequence;
+            nextSlot_ = 1 - slot;
             best = text;
         }
     }
     if (!found) {
-        error = path + " is not a simulated disc image";
-        return nullptr;
+        error = path_ + " is not a simulated disc image";
+        return false;
     }
     std::string why;
-    if (!Disc::parse(best, image->disc_, why)) {
-        error = path + ": damaged disc description (" + why + ")";
-        return nullptr;
+    if (!Disc::parse(best, disc_, why)) {
+        error = path_ + ": damaged disc description (" + why + ")";
+        return false;
     }
-    return image;
+    return true;
 }
 
 std::unique_ptr<ImageFile> ImageFile::create(const std::string& path, const Disc& disc, std::string& error)
@@ -135,12 +168,12 @@ std::unique_ptr<ImageFile> ImageFile::create(const std::string& path, const Disc
         error = "cannot create " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!takeLocks(fd, false)) {
         error = path + " is in use by another program";
         close(fd);
         return nullptr;
     }
-    std::unique_ptr<ImageFile> image(new ImageFile(path, fd));
+    std::unique_ptr<ImageFile> image(new ImageFile(path, fd, false));
     if (!image->save(disc, error)) {
         unlink(path.c_str());
         return nullptr;
@@ -169,6 +202,10 @@ bool ImageFile::writeSlot(int slot, const std::string& text, unsigned long long 
 
 bool ImageFile::save(const Disc& disc, std::string& error)
 {
+    if (readOnly_) {
+        error = path_ + " is open for reading only";
+        return false;
+    }
     if (!writeSlot(nextSlot_, disc.serialize(), sequence_ + 1, error))
         return false;
     ++sequence_;
@@ -193,7 +230,7 @@ bool ImageFile::read(int lba, uint8_t* block) const
 
 bool ImageFile::write(int lba, int count, const uint8_t* blocks)
 {
-    if (!inRange(lba, count))
+    if (readOnly_ || !inRange(lba, count))
         return false;
     long long offset = kDataOffset + (long long)(lba - disc_.atip.leadInStart) * kBlock;
     return writeAll(fd_, offset, blocks, size_t(count) * kBlock);
@@ -201,7 +238,7 @@ bool ImageFile::write(int lba, int count, const uint8_t* blocks)
 
 bool ImageFile::eraseBlocks()
 {
-    return ftruncate(fd_, kDataOffset) == 0;
+    return !readOnly_ && ftruncate(fd_, kDataOffset) == 0;
 }
 
 } // namespace aspi::sim

@@ -2,8 +2,11 @@
 // The image file of a simulated disc: a description of the disc (two alternating slots, so
 // that an interrupted update leaves the previous one readable) followed by the blocks,
 // 2352 bytes of main data and 96 bytes of P-W sub-channel each, indexed from the lead-in
-// start of the ATIP. Blocks never written read as zeros. The file is locked while a drive
-// uses it.
+// start of the ATIP. Blocks never written read as zeros.
+//
+// Locks (held on the open file, so they end with it): a drive holds the image's writer lock,
+// which no second drive gets, and the shared reader lock; a reader (simdisc info, export)
+// only the shared one, so it may look at a disc that a program is using.
 #include "platform/aspi/sim/Disc.h"
 
 #include <memory>
@@ -25,6 +28,8 @@ public:
 
     // An existing image (null with a reason when it is not one or is in use).
     static std::unique_ptr<ImageFile> open(const std::string& path, std::string& error);
+    // An existing image to look at only: writing, saving and erasing fail.
+    static std::unique_ptr<ImageFile> openForReading(const std::string& path, std::string& error);
     // A new image holding `disc`; refuses to replace an existing file.
     static std::unique_ptr<ImageFile> create(const std::string& path, const Disc& disc, std::string& error);
 
@@ -42,11 +47,14 @@ public:
     bool eraseBlocks();
 
 private:
-    ImageFile(std::string path, int fd);
+    ImageFile(std::string path, int fd, bool readOnly);
+    static std::unique_ptr<ImageFile> openWith(const std::string& path, bool readOnly, std::string& error);
+    bool loadDescription(std::string& error);
     bool writeSlot(int slot, const std::string& text, unsigned long long sequence, std::string& error);
 
     std::string path_;
     int fd_;
+    bool readOnly_;
     Disc disc_;
     unsigned long long sequence_ = 0;
     int nextSlot_ = 0;

@@ -53,6 +53,13 @@ void packFromSymbols(const uint8_t* symbols, uint8_t* pack)
     }
 }
 
+// The mode of a data track from the header of its first recorded sector.
+int recordedDataMode(const ImageFile& image, int start)
+{
+    uint8_t block[ImageFile::kBlock];
+    return image.read(start, block) && block[15] == 1 ? 1 : 2;
+}
+
 bool packCrcValid(const uint8_t* pack)
 {
     uint16_t crc = crc16(pack, 16);
@@ -270,7 +277,12 @@ void Mmc::composeSaoBlock(
         std::memcpy(block + 16, host, 2336);
         writeSyncAndHeader(block, lba, 2);
         break;
-    default: // audio and raw sectors as the host sends them
+    case 0x00: // audio blocks; a data track sent so arrives scrambled as on the disc
+        std::memcpy(block, host, 2352);
+        if (t->control & 0x04)
+            unscrambleDataSector(block);
+        break;
+    default: // raw sectors as the host sends them
         std::memcpy(block, host, 2352);
         break;
     }
@@ -349,6 +361,9 @@ void Mmc::composeRawBlock(Recording& r, int lba, const uint8_t* host, uint8_t* b
         getQ(pw, q);
     }
     int adr = q[0] & 0x0F, control = q[0] >> 4;
+    // Raw blocks of a data area carry scrambled sectors; the image keeps them plain.
+    if (control & 0x04)
+        unscrambleDataSector(block);
     if (adr == 1 && q[1] == 0) { // lead-in: a table of contents entry
         Recording::Point point;
         point.control = control;
@@ -610,10 +625,8 @@ bool Mmc::rawLayout(SimDevice& d, Recording& r, Session& session, std::vector<Tr
             if (x > (kept.empty() ? t.start : kept.back()) && x < t.end)
                 kept.push_back(x);
         t.indexes = kept;
-        if (t.control & 0x04) {
-            uint8_t block[ImageFile::kBlock];
-            t.mode = d.image().read(t.start, block) && block[15] == 1 ? 1 : 2;
-        }
+        if (t.control & 0x04)
+            t.mode = recordedDataMode(d.image(), t.start);
     }
     session.mcn
         = r.mcn.find_first_not_of("0123456789") == std::string::npos && r.mcn.size() == 13 ? r.mcn : "";
@@ -653,6 +666,8 @@ void Mmc::finishRecording(SimDevice& d)
             t.session = s.number;
             t.control = p.control;
             t.mode = trackModeOfForm(p.form);
+            if (p.form == 0x00 && (p.control & 0x04))
+                t.mode = recordedDataMode(d.image(), p.start); // a data track sent as audio blocks
             t.pregap = p.pregap;
             t.start = p.start;
             t.end = p.end;

@@ -112,6 +112,9 @@ bool DriveOptions::set(const std::string& key, const std::string& value, std::st
             }
         }
         rawModes = modes;
+    } else if (key == "tray") {
+        ok = value == "auto" || value == "manual";
+        trayManual = value == "manual";
     } else if (key == "trace")
         traceFile = value;
     else if (key == "media")
@@ -176,6 +179,8 @@ bool SimDevice::execute(ScsiCommand& c)
 bool SimDevice::generic(ScsiCommand& c, bool& pendingForever)
 {
     uint8_t op = c.cdb[0];
+    if (trayOpen_ && !options_.trayManual && clock_->nowMs() - trayOpenedAt_ >= kTrayCloseMs)
+        setTrayOpen(false);
     Fault f;
     if (takeFault(Fault::Hang, op, -1, 0, &f)) {
         pendingForever = true;
@@ -288,6 +293,8 @@ void SimDevice::setTrayOpen(bool open)
 {
     if (trayOpen_ && !open)
         attention_ = true; // a medium may have been changed
+    if (!trayOpen_ && open)
+        trayOpenedAt_ = clock_->nowMs();
     trayOpen_ = open;
     commands_->reset(*this);
 }

@@ -61,6 +61,7 @@ struct DriveOptions {
     bool opc = true; // SEND OPC INFORMATION supported
     bool formattedQBinary = false; // READ CD formatted Q with binary numbers (else BCD)
     bool rawTocBcd = false; // READ TOC format 2 with BCD points and times (older drives; else binary)
+    bool trayManual = false; // an ejected tray stays open until a load command (else it closes by itself)
     std::string traceFile; // every command appended as a line, when set
 
     // Sets one option from its text form; false with a reason for an unknown key or value.
@@ -128,6 +129,10 @@ public:
 class SimDevice : public Target
 {
 public:
+    // How long an ejected tray stays open before it closes by itself (unless trayManual): a
+    // person puts the disc back.
+    static constexpr uint64_t kTrayCloseMs = 2000;
+
     SimDevice(std::unique_ptr<ImageFile> image, std::unique_ptr<CommandSet> commands, DriveOptions options,
         std::shared_ptr<Clock> clock);
     ~SimDevice() override;
@@ -173,6 +178,7 @@ private:
     std::vector<TraceEntry> trace_;
     uint64_t sequence_ = 0;
     bool trayOpen_ = false;
+    uint64_t trayOpenedAt_ = 0; // clock time of the eject
     bool locked_ = false;
     bool attention_ = false; // a medium change the host has not heard of
     bool broken_ = false; // the image could not be written

@@ -8,6 +8,8 @@
 //   max-write-speed=N, max-read-speed=N, buffer=<kB>
 //   burn-proof=0|1, sao=0|1, cd-text=0|1, opc=0|1, raw-modes=1,2,3|none, q-format=bcd|binary
 //   raw-toc=bcd|binary      READ TOC format 2 numbers (binary)
+//   tray=auto|manual        an ejected tray closes by itself after two seconds or on a load
+//                           command (auto), or only on a load command (manual)
 //   trace=<file>            every command appended to the file
 //   command-set=mmc|yamaha|teac|sony-cdu920|sony-cdu948   the recorder's command set (mmc);
 //                           the others are the vendor recorders of vendor/VendorRecorder.h,

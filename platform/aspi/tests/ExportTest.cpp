@@ -166,13 +166,29 @@ TEST(ImageFiles, BadFilesAreRefusedWithAReasonAndLeftAlone)
     EXPECT_EQ(ImageFile::open(dir.file("ok.simcd"), error), nullptr);
     EXPECT_NE(error.find("damaged disc description"), std::string::npos) << error;
 
-    // One drive at a time per image.
+    // One drive at a time per image; readers look at it meanwhile, without changing it.
     ASSERT_TRUE(createImage(dir.file("busy.simcd"), "cdr", error));
     auto first = ImageFile::open(dir.file("busy.simcd"), error);
     ASSERT_TRUE(first);
     EXPECT_EQ(ImageFile::open(dir.file("busy.simcd"), error), nullptr);
     EXPECT_NE(error.find("in use"), std::string::npos);
     EXPECT_FALSE(createImage(dir.file("busy.simcd"), "cdr", error)); // never replaced
+    {
+        auto reader = ImageFile::openForReading(dir.file("busy.simcd"), error);
+        ASSERT_TRUE(reader) << error;
+        auto second = ImageFile::openForReading(dir.file("busy.simcd"), error);
+        ASSERT_TRUE(second) << error;
+        EXPECT_EQ(reader->disc().serialize(), first->disc().serialize());
+        uint8_t block[ImageFile::kBlock] = {};
+        EXPECT_TRUE(reader->read(0, block));
+        EXPECT_FALSE(reader->write(0, 1, block));
+        EXPECT_FALSE(reader->eraseBlocks());
+        EXPECT_FALSE(reader->save(reader->disc(), error));
+    }
+    first.reset();
+    auto reader = ImageFile::openForReading(dir.file("busy.simcd"), error);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(ImageFile::open(dir.file("busy.simcd"), error)) << error; // a drive beside a reader
 
     DriveOptions o;
     EXPECT_FALSE(o.set("colour", "blue", error));
@@ -203,6 +219,22 @@ TEST(ImageFiles, AnInterruptedUpdateLeavesThePreviousDescription)
     auto image = ImageFile::open(dir.file("d.simcd"), error);
     ASSERT_TRUE(image) << error;
     EXPECT_EQ(image->disc().serialize(), before);
+}
+
+TEST(Codec, UnscramblingUsesTheDiscScramblerAndLeavesOtherBlocksAlone)
+{
+    // A zero sector scrambled shows the scrambler's sequence: 01 80 00 60 00 28 00 1E ...
+    std::vector<uint8_t> sector(2352, 0);
+    writeSyncAndHeader(sector.data(), 0, 0);
+    sector[12] = sector[13] = sector[14] = 0;
+    ASSERT_TRUE(unscrambleDataSector(sector.data()));
+    EXPECT_EQ(std::vector<uint8_t>(sector.begin() + 12, sector.begin() + 20),
+        (std::vector<uint8_t> { 0x01, 0x80, 0x00, 0x60, 0x00, 0x28, 0x00, 0x1E }));
+    ASSERT_TRUE(unscrambleDataSector(sector.data()));
+    EXPECT_EQ(std::count(sector.begin() + 12, sector.end(), 0), 2340);
+    std::vector<uint8_t> audio(2352, 0x5A);
+    EXPECT_FALSE(unscrambleDataSector(audio.data()));
+    EXPECT_EQ(audio, std::vector<uint8_t>(2352, 0x5A));
 }
 
 TEST(Codec, XaSectorsMatchTheImager)

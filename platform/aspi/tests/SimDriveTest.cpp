@@ -209,6 +209,37 @@ TEST(SimDrive, SessionAtOnceRecordingReadsBack)
     EXPECT_EQ(again.data, raw.data);
 }
 
+TEST(SimDrive, DataSentAsAudioBlocksReadsBackUnscrambled)
+{
+    // A Video CD written as audio blocks: whole XA sectors, scrambled by the host.
+    Sim sim;
+    TestSession s;
+    TestTrack track;
+    track.control = 4;
+    track.scrambled = true;
+    track.length = 100;
+    TestTrack movie = track;
+    movie.pregap = 150;
+    s.tracks = { track, movie };
+    ASSERT_EQ(recordSession(sim.d(), s).sk(), "GOOD");
+
+    Disc disc = sim.d().disc();
+    ASSERT_EQ(disc.tracks.size(), 2u);
+    EXPECT_EQ(disc.tracks[0].mode, 2);
+    EXPECT_EQ(disc.tracks[1].mode, 2);
+    for (int lba : { 0, 99, disc.tracks[1].start + 5 }) {
+        SCOPED_TRACE(lba);
+        std::vector<uint8_t> plain = scrambledSector(lba);
+        unscrambleDataSector(plain.data());
+        Answer raw = run(sim.d(), readCd(lba, 1, 0, 4), {}, 2352); // expected: form 1
+        ASSERT_TRUE(raw.good()) << raw.sk();
+        EXPECT_EQ(raw.data, plain);
+        Answer cooked = run(sim.d(), cdb10(0x28, lba, 1), {}, 2048);
+        ASSERT_TRUE(cooked.good()) << cooked.sk();
+        EXPECT_TRUE(std::equal(cooked.data.begin(), cooked.data.end(), plain.begin() + 24));
+    }
+}
+
 TEST(SimDrive, PlayAudioMovesTheHeadForReadSubChannel)
 {
     Sim sim;
@@ -385,6 +416,33 @@ TEST(SimDrive, TrayAndLock)
     EXPECT_TRUE(run(sim.d(), { 0x1B, 0, 0, 0, 0x03, 0 }).good());
     EXPECT_EQ(run(sim.d(), { 0, 0, 0, 0, 0, 0 }).sk(), "6/28/00"); // the medium may have changed
     EXPECT_TRUE(run(sim.d(), { 0, 0, 0, 0, 0, 0 }).good());
+}
+
+TEST(SimDrive, AnEjectedTrayClosesByItselfUnlessManual)
+{
+    for (const char* tray : { "auto", "manual" }) {
+        SCOPED_TRACE(tray);
+        DriveOptions o;
+        std::string error;
+        ASSERT_TRUE(o.set("tray", tray, error)) << error;
+        Sim sim("cdr", o);
+        const bool manual = std::string(tray) == "manual";
+        ASSERT_TRUE(run(sim.d(), { 0x1B, 0, 0, 0, 0x02, 0 }).good()); // eject
+        sim.clock->advance(SimDevice::kTrayCloseMs - 1);
+        EXPECT_EQ(run(sim.d(), { 0, 0, 0, 0, 0, 0 }).sk(), "2/3A/02");
+        sim.clock->advance(1);
+        EXPECT_EQ(run(sim.d(), { 0, 0, 0, 0, 0, 0 }).sk(), manual ? "2/3A/02" : "6/28/00");
+        EXPECT_EQ(sim.d().trayOpen(), manual);
+        // A load command closes it in either case.
+        ASSERT_TRUE(run(sim.d(), { 0x1B, 0, 0, 0, 0x03, 0 }).good());
+        if (manual) {
+            EXPECT_EQ(run(sim.d(), { 0, 0, 0, 0, 0, 0 }).sk(), "6/28/00");
+        }
+        EXPECT_TRUE(run(sim.d(), { 0, 0, 0, 0, 0, 0 }).good());
+    }
+    DriveOptions o;
+    std::string error;
+    EXPECT_FALSE(o.set("tray", "open", error));
 }
 
 TEST(SimDrive, InjectedFaults)

@@ -18,7 +18,8 @@ struct RawTrack {
 };
 
 // What a raw-writing host sends: every block from the lead-in start through the lead-out,
-// main data and sub-channel (16-byte P-Q for block type 1, 96-byte P-W otherwise).
+// main data and sub-channel (16-byte P-Q for block type 1, 96-byte P-W otherwise). Data
+// sectors go out scrambled as they lie on the disc; `plain` gives them as a drive reads them.
 class RawSession
 {
 public:
@@ -39,7 +40,7 @@ public:
     int end() const { return leadOut_ + 6750; }
     int leadOut() const { return leadOut_; }
 
-    std::vector<uint8_t> block(int lba, int blockType) const
+    std::vector<uint8_t> block(int lba, int blockType, bool plain = false) const
     {
         std::vector<uint8_t> main(2352, 0), pw(96, 0);
         uint8_t q[12] = {};
@@ -101,6 +102,8 @@ public:
                 for (int k = 0; k < 2048; ++k)
                     main[16 + k] = uint8_t(lba + k);
                 completeMode1(main.data(), lba);
+                if (!plain)
+                    unscrambleDataSector(main.data()); // the same mask scrambles
             } else {
                 for (int k = 0; k < 2352; ++k)
                     main[k] = uint8_t(lba * 3 + k);
@@ -209,9 +212,12 @@ TEST(SimRaw, RecordingWith96ByteSubChannelBuildsTheDiscFromTheLeadIn)
     EXPECT_EQ(disc.tracks[1].mode, 1);
     EXPECT_EQ(disc.tracks[1].control, 4);
 
-    // What was sent is what is read, sub-channel included.
+    // What was sent is what is read, sub-channel included, and data sectors unscrambled.
     Answer back = run(*d.drive, readCd(1100, 1, 1), {}, 2448);
-    EXPECT_EQ(back.data, s.block(1100, 3));
+    EXPECT_EQ(back.data, s.block(1100, 3, true));
+    EXPECT_NE(back.data, s.block(1100, 3));
+    Answer audio = run(*d.drive, readCd(100, 1, 1), {}, 2448);
+    EXPECT_EQ(audio.data, s.block(100, 3));
     Answer rw = run(*d.drive, readCd(10, 1, 4), {}, 2448);
     EXPECT_EQ(rw.data[2352], 0); // no R-W data in the program area
 }

@@ -128,6 +128,7 @@ struct TestTrack {
     int length = 300; // blocks from index 1 to the end
     std::vector<int> indexes; // offsets from index 1 of index 2, 3 ...
     std::string isrc;
+    bool scrambled = false; // form 0x00 data: whole XA sectors sent scrambled, as raw writers do
 };
 
 struct TestSession {
@@ -152,6 +153,17 @@ inline std::vector<uint8_t> hostBlock(int form, int lba)
         b[2] = b[6] = 0x08;
         b[3] = b[7] = 0;
     }
+    return b;
+}
+
+// A whole mode 2 form 1 sector with hostBlock's contents, scrambled as on the disc.
+inline std::vector<uint8_t> scrambledSector(int lba)
+{
+    std::vector<uint8_t> b(2352, 0);
+    auto user = hostBlock(0x20, lba);
+    std::memcpy(b.data() + 16, user.data(), user.size());
+    completeMode2Xa(b.data(), lba);
+    unscrambleDataSector(b.data()); // the same mask scrambles
     return b;
 }
 
@@ -274,7 +286,7 @@ inline Answer recordSession(SimDevice& drive, const TestSession& s, int chunk = 
             int n = std::min(chunk, end - lba);
             std::vector<uint8_t> data;
             for (int k = 0; k < n; ++k) {
-                auto b = hostBlock(t.form, lba + k);
+                auto b = t.scrambled ? scrambledSector(lba + k) : hostBlock(t.form, lba + k);
                 data.insert(data.end(), b.begin(), b.end());
             }
             if (!(a = run(drive, cdb10(0x2A, lba, n), data)).good())

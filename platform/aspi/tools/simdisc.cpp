@@ -37,7 +37,7 @@ std::string msf(int lba)
 int info(const std::string& path)
 {
     std::string error;
-    auto image = ImageFile::open(path, error);
+    auto image = ImageFile::openForReading(path, error);
     if (!image) {
         std::fprintf(stderr, "simdisc: %s\n", error.c_str());
         return 1;
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     if (command == "info" && argc == 3)
         return info(argv[2]);
     if (command == "export" && (argc == 4 || argc == 5)) {
-        auto image = ImageFile::open(argv[2], error);
+        auto image = ImageFile::openForReading(argv[2], error);
         std::string cue = argv[3];
         std::string bin = argc == 5 ? argv[4] : cue.substr(0, cue.rfind('.')) + ".bin";
         if (!image || !exportCueBin(*image, cue, bin, error)) {

@@ -30,25 +30,6 @@ void swapPairs(uint8_t* data, size_t bytes)
         std::swap(data[i], data[i + 1]);
 }
 
-// Data sectors travel as audio, scrambled as on the disc; the image keeps them plain.
-void descrambleDataSector(uint8_t* sector)
-{
-    static const uint8_t sync[12]
-        = { 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00 };
-    if (std::memcmp(sector, sync, sizeof sync) != 0)
-        return;
-    uint16_t reg = 0x0001; // x^15 + x + 1, least significant bit first
-    for (int i = 12; i < kRawBlock; ++i) {
-        uint8_t mask = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-            mask = uint8_t(mask | (reg & 1) << bit);
-            const uint16_t feedback = (reg ^ (reg >> 1)) & 1;
-            reg = uint16_t(reg >> 1 | feedback << 14);
-        }
-        sector[i] ^= mask;
-    }
-}
-
 // The control nibble of a track from its WRITE SESSION flags (the bits coincide).
 int controlOf(int flags)
 {
@@ -410,7 +391,8 @@ void WriteSessionCommands::write(SimDevice& d, ScsiCommand& c)
                 std::memcpy(block, c.data + size_t(i) * kRawBlock, kRawBlock);
                 if (bigEndianAudio_)
                     swapPairs(block, kRawBlock);
-                descrambleDataSector(block);
+                unscrambleDataSector(
+                    block); // data travels scrambled as on the disc; the image keeps it plain
                 subChannel(first + i, block + kRawBlock);
             }
             if (!d.image().write(first + skip, count - skip, blocks.data()))
