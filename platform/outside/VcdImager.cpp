@@ -1,11 +1,13 @@
 #include "platform/outside/VcdImager.h"
 
 #include "platform/outside/ChildProcess.h"
+#include "platform/outside/IsoDates.h"
 #include "platform/outside/VcdxbuildOutput.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -160,6 +162,11 @@ int BuildVcdImage(
                 ? "vcdxbuild was killed by signal " + std::to_string(run.signal)
                 : "vcdxbuild failed with exit status " + std::to_string(run.exitCode));
         return VCDIMAGER_FAILED;
+    }
+
+    if (!RestampIsoDates(stagedBin, std::time(nullptr), &why)) {
+        text(VCDIMAGER_WARNING, "the files of the image keep the imager's dates: " + why);
+        warnings = true;
     }
 
     // The staged CUE names the staged BIN: point it at the final one, then move both.

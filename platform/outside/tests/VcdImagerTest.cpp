@@ -98,6 +98,11 @@ TEST(VcdImager, BuildsTheImageOfATwoMovieVideoCd)
         = capture({ "cd-info", "--no-header", "--no-device-info", "--no-disc-mode", "--cue-file", cue }, &ok);
     EXPECT_TRUE(ok) << info;
     EXPECT_NE(info.find("CD-ROM Track List (1 - 3)"), std::string::npos) << info;
+    // Its files are dated now, not with vcdxbuild's fixed 1978-07-14.
+    std::string files = capture({ "cd-info", "--no-header", "--no-device-info", "--no-cddb", "--no-disc-mode",
+        "--iso9660", "-c", cue });
+    EXPECT_NE(files.find("vcd"), std::string::npos) << files;
+    EXPECT_EQ(files.find("1978"), std::string::npos) << files;
     // Nothing of the build is left beside the image.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
