@@ -354,6 +354,48 @@ bool StartDetachedChild(const std::vector<std::string>& argv, std::string* error
     return true;
 }
 
+bool StartDesktopHandler(const std::vector<std::string>& argv, int graceMs, std::string* error)
+{
+    reapFinishedDetached();
+    std::string why;
+    pid_t pid = 0;
+    if (spawn(argv, {}, {}, {}, -1, -1, &pid, &why) != 0) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    for (;;) {
+        int status = 0;
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return true;
+            if (error) {
+                const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                // The exit codes of xdg-open.
+                *error = code == 3 ? argv[0] + " found no program that opens it"
+                    : code == 2    ? argv[0] + " found no such file"
+                    : code == 4    ? argv[0] + " could not open it"
+                    : code >= 0    ? argv[0] + " failed with exit status " + std::to_string(code)
+                                   : argv[0] + " was killed by signal " + std::to_string(WTERMSIG(status));
+            }
+            return false;
+        }
+        if (r < 0 && errno != EINTR) {
+            if (error)
+                *error = errorText("waitpid", errno);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> lock(detachedLock);
+    detached.push_back(pid);
+    return true;
+}
+
 int WaitForDetachedChildren()
 {
     std::vector<pid_t> pids;

@@ -50,6 +50,11 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
 // It is reaped by a later call, or by WaitForDetachedChildren.
 bool StartDetachedChild(const std::vector<std::string>& argv, std::string* error = nullptr);
 
+// Starts a desktop handler (xdg-open and the like) and gives it `graceMs` to fail: false with
+// the reason when it cannot be started or ends unsuccessfully within that time; true when it
+// succeeded or is still running (then it is reaped like a detached child).
+bool StartDesktopHandler(const std::vector<std::string>& argv, int graceMs, std::string* error = nullptr);
+
 // Waits for every child started with StartDetachedChild; returns how many were reaped.
 int WaitForDetachedChildren();
 

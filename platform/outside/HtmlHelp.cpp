@@ -54,7 +54,8 @@ bool OpenWithDesktop(const std::string& target, std::string* error)
         argv = opener;
     }
     argv.push_back(target);
-    return StartDetachedChild(argv, error);
+    // xdg-open ends at once when nothing opens the file; a handler it runs itself may keep it.
+    return StartDesktopHandler(argv, 2000, error);
 }
 
 std::vector<std::string> SetDesktopOpener(std::vector<std::string> argv)

@@ -21,7 +21,9 @@ namespace outside
 // names no topic of a ".chm" file.
 std::string HelpTopicFile(const std::string& helpTopic);
 
-// Opens a file or URL with the desktop's handler, without waiting for it.
+// Opens a file or URL with the desktop's handler; false with the reason when the handler
+// cannot be started or reports, within a moment, that it could not open it (no program on
+// the desktop for such files). It is not waited for beyond that.
 bool OpenWithDesktop(const std::string& target, std::string* error = nullptr);
 
 // The program and first arguments OpenWithDesktop runs, the target following them

@@ -1,6 +1,7 @@
 // The main window: start-up with and without drives, the drive choice, closing, the video
 // type box, the commands menu and the small dialogs.
 #include "MorvellTestSupport.h"
+#include "platform/outside/HtmlHelp.h"
 #include "resources/morvell/resource.h"
 #include "videocd/Dialogs.h"
 
@@ -186,6 +187,47 @@ TEST_F(MainWindow, AboutReadsTheLinksFile)
     char url[256];
     EXPECT_EQ(ReadLinkEntry("Home page", url), 1);
     EXPECT_EQ(texts(missing), std::vector<std::string> { "Could not find file " + path + "!" });
+}
+
+TEST_F(MainWindow, AboutHomePageAndHelpOfTheBuiltProgramOpenWithoutErrorBoxes)
+{
+    // The links file the build puts beside the program names its pages there.
+    const std::string shipped = TempDir::read(std::string(MORVELL_DIR) + "/MorvellLink.ini");
+    ASSERT_FALSE(shipped.empty());
+    program_.write("MorvellLink.ini", shipped);
+    FakeDrives drives({ { "RW-A", 1 } });
+    platform::ScriptedMessageBoxes boxes;
+    CMorvellAboutDlg about;
+    ASSERT_TRUE(about.Create(IDD_ABOUTBOX));
+    for (CHyperlinkStatic* link : { &about.m_homePage, &about.m_support }) {
+        const std::string page = link->GetUrl();
+        EXPECT_EQ(page.rfind(MORVELL_DIR, 0), 0u) << page;
+        EXPECT_NE(TempDir::read(page).find("<title>Morvell"), std::string::npos) << page;
+    }
+    about.DestroyWindow();
+
+    auto dlg = openMain();
+    std::vector<mfc_testing::ShellCall> opened;
+    mfc_testing::recordShellCalls(&opened);
+    dlg->OnHomePage();
+    mfc_testing::recordShellCalls(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].file, about.m_homePage.GetUrl());
+
+    // Help opens the topic of the help folder beside the program with the desktop's handler.
+    SetExeFolder(MORVELL_DIR);
+    auto previous = outside::SetDesktopOpener({ "/bin/sh", "-c", "test -f \"$0\"" });
+    dlg->OnHelp();
+    EXPECT_EQ(texts(boxes), std::vector<std::string> {});
+
+    // Without a program for web pages the user hears why nothing opened.
+    outside::SetDesktopOpener({ "/bin/sh", "-c", "exit 3" });
+    dlg->OnHelp();
+    outside::SetDesktopOpener(previous);
+    ASSERT_EQ(texts(boxes).size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Help");
+    EXPECT_NE(texts(boxes)[0].find("could not be opened"), std::string::npos) << texts(boxes)[0];
+    closeMain(dlg);
 }
 
 TEST_F(MainWindow, ProgressDialogsIgnoreEnterAndEscape)

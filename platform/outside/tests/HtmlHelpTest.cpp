@@ -33,12 +33,13 @@ TEST(HtmlHelp, OpensAnExistingTopicWithTheDesktopHandler)
     std::string topic = dir.write("MorvellHelp/overview/overview.htm", "<html></html>");
     std::string record = dir.file("opened.txt");
     auto previous = outside::SetDesktopOpener({ "/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", record });
+    platform::ScriptedMessageBoxes boxes;
 
     EXPECT_EQ(HtmlHelp(nullptr, (dir.path().string() + "/MorvellHelp.chm::/overview/overview.htm").c_str(),
                   HH_DISPLAY_TOPIC, 0),
         nullptr);
-    EXPECT_EQ(outside::WaitForDetachedChildren(), 1);
-    EXPECT_EQ(testing_support::TempDir::read(record), topic);
+    EXPECT_EQ(testing_support::TempDir::read(record), topic); // the handler has run
+    EXPECT_TRUE(boxes.boxes().empty());
 
     outside::SetDesktopOpener(previous);
 }
@@ -55,10 +56,17 @@ TEST(HtmlHelp, AMissingTopicOrHandlerIsReportedInABox)
         HtmlHelp(nullptr, (dir.path().string() + topic).c_str(), HH_DISPLAY_TOPIC, 0);
     HtmlHelp(nullptr, (dir.path().string() + "/MorvellHelp.chm::/overview/overview.htm").c_str(),
         HH_DISPLAY_TOPIC, 0);
+    // A desktop without a program for web pages: xdg-open ends with status 3.
+    outside::SetDesktopOpener({ "/bin/sh", "-c", "exit 3", "xdg-open" });
+    HtmlHelp(nullptr, (dir.path().string() + "/MorvellHelp.chm::/overview/overview.htm").c_str(),
+        HH_DISPLAY_TOPIC, 0);
     EXPECT_EQ(outside::WaitForDetachedChildren(), 0);
 
     auto shown = boxes.boxes();
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[3].text,
+        "The help topic could not be opened:\n" + dir.file("MorvellHelp/overview/overview.htm")
+            + "\n\n/bin/sh found no program that opens it");
     EXPECT_EQ(
         shown[0].text, "The help topic could not be found:\n" + dir.file("MorvellHelp/overview/missing.htm"));
     EXPECT_EQ(
