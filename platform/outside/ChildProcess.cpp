@@ -339,31 +339,44 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
     return result;
 }
 
-bool StartDetachedChild(const std::vector<std::string>& argv, std::string* error)
+namespace
+{
+
+// Starts a child with its output discarded, after reaping the detached children that ended.
+bool startQuietly(const std::vector<std::string>& argv, pid_t* pid, std::string* error)
 {
     reapFinishedDetached();
     std::string why;
-    pid_t pid = 0;
-    if (spawn(argv, {}, {}, {}, -1, -1, &pid, &why) != 0) {
+    if (spawn(argv, {}, {}, {}, -1, -1, pid, &why) != 0) {
         if (error)
             *error = why;
         return false;
     }
+    return true;
+}
+
+void detach(pid_t pid)
+{
     std::lock_guard<std::mutex> lock(detachedLock);
     detached.push_back(pid);
+}
+
+} // namespace
+
+bool StartDetachedChild(const std::vector<std::string>& argv, std::string* error)
+{
+    pid_t pid = 0;
+    if (!startQuietly(argv, &pid, error))
+        return false;
+    detach(pid);
     return true;
 }
 
 bool StartDesktopHandler(const std::vector<std::string>& argv, int graceMs, std::string* error)
 {
-    reapFinishedDetached();
-    std::string why;
     pid_t pid = 0;
-    if (spawn(argv, {}, {}, {}, -1, -1, &pid, &why) != 0) {
-        if (error)
-            *error = why;
+    if (!startQuietly(argv, &pid, error))
         return false;
-    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
     for (;;) {
         int status = 0;
@@ -391,8 +404,7 @@ bool StartDesktopHandler(const std::vector<std::string>& argv, int graceMs, std:
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::lock_guard<std::mutex> lock(detachedLock);
-    detached.push_back(pid);
+    detach(pid);
     return true;
 }
 
