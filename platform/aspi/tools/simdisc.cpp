@@ -3,6 +3,8 @@
 //   simdisc create [--media cdr|cdr74|cdrw] IMAGE   a new image with a blank disc
 //   simdisc info IMAGE                              what is recorded on it
 //   simdisc export IMAGE CUE [BIN]                  its tracks as a CUE sheet and a BIN file
+//
+// info and export only read the image, so they work while a program's drive uses it.
 #include "platform/aspi/sim/Codec.h"
 #include "platform/aspi/sim/CueExport.h"
 #include "platform/aspi/sim/SimDrive.h"
