@@ -1,17 +1,19 @@
 // Reading discs on simulated MMC drives: a disc recorded from a known image (two audio tracks
 // with ISRCs, an index mark and a pre-gap taken from the audio, a data track, CD-TEXT and a
 // catalog number) is read back through cdrEngine::Main and the GenericMMC driver, and copied
-// from one simulated drive to another.
+// from one simulated drive to another; an XA track written raw reads back whole.
 #include "engine/core/CdrEngine.h"
 #include "engine/core/CdrJob.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/Track.h"
 #include "engine/drivers/DriverOptions.h"
 #include "engine/drivers/GenericMMC.h"
+#include "engine/drivers/GenericMMCraw.h"
 #include "engine/drivers/tests/GenericMMCSim.h"
 #include "engine/read/ReadSupport.h"
 #include "engine/scsi/ScsiDevice.h"
 #include "platform/aspi/InProcess.h"
+#include "platform/aspi/sim/Codec.h"
 #include "platform/aspi/sim/SimDrive.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
@@ -129,17 +131,37 @@ struct SourceImage {
     std::string image() const { return audio1 + audio2 + data; }
 };
 
-// Records `toc` on a drive through the engine's disc writer.
-void record(int address, Toc& toc, bool multiSession = false)
+// Records `toc` on a drive through the engine's disc writer, session-at-once or raw.
+void record(int address, Toc& toc, bool multiSession = false, bool raw = false)
 {
     ScsiDevice device;
     ASSERT_EQ(device.selectDevice(address), 1);
     cdrEngine engine(nullptr, nullptr, 0, 2);
-    GenericMMC driver(&device, OPT_MMC_CD_TEXT);
-    driver.setSimulate(false);
-    driver.setMultiSession(multiSession);
+    std::unique_ptr<GenericMMC> driver(
+        raw ? new GenericMMCraw(&device, 0) : new GenericMMC(&device, OPT_MMC_CD_TEXT));
+    driver->setSimulate(false);
+    driver->setMultiSession(multiSession);
     LogCapture log;
-    ASSERT_EQ(engine.writeDiskAtOnce(&toc, &driver, 10, 0, 0, 0), 0) << log.dump();
+    ASSERT_EQ(engine.writeDiskAtOnce(&toc, driver.get(), 10, 0, 0, 0), 0) << log.dump();
+}
+
+// An XA track as a Video CD holds it: form 1 and form 2 sectors after each other, 2336 bytes
+// each (sub-header, data, EDC and for form 1 its ECC), complete as a drive reads them.
+std::string xaSectors(int count)
+{
+    std::string out;
+    for (int lba = 0; lba < count; ++lba) {
+        std::vector<uint8_t> sector(2352, 0);
+        const std::string user = pattern(2324, unsigned(lba) + 7);
+        std::memcpy(sector.data() + 24, user.data(), user.size());
+        const uint8_t submode = lba % 3 == 0 ? 0x08 : 0x62; // data form 1; video, real time, form 2
+        const uint8_t subHeader[4] = { 1, 1, submode, uint8_t(lba % 3 == 0 ? 0 : 0x0F) };
+        std::memcpy(sector.data() + 16, subHeader, 4);
+        std::memcpy(sector.data() + 20, subHeader, 4);
+        aspi::sim::completeMode2Xa(sector.data(), lba);
+        out.append(reinterpret_cast<const char*>(sector.data()) + 16, 2336);
+    }
+    return out;
 }
 
 // A job on the simulated drives through cdrEngine::Main.
@@ -346,6 +368,35 @@ TEST(SimulatedDisc, AnUnreadableRawSectorIsReplacedWithItsOwnAddress)
     for (int lba : { bad - 1, bad + 1 })
         EXPECT_EQ(sector(lba).substr(16, 2048), source.data.substr(size_t(lba - dataStart) * 2048, 2048))
             << lba;
+}
+
+TEST(SimulatedDisc, AnXaTrackWrittenRawReadsBackWhole)
+{
+    // Written raw, every data sector travels scrambled as on a disc; read back it is the XA
+    // track it was, form 2 sectors with all their 2324 bytes.
+    constexpr int kBlocks = 300;
+    TempDir dir;
+    const std::string sectors = xaSectors(kBlocks);
+    dir.write("xa.bin", sectors);
+    const std::string tocPath = dir.write(
+        "xa.toc", "CD_ROM_XA\nTRACK MODE2_FORM_MIX\nDATAFILE \"" + dir.file("xa.bin") + "\" 00:04:00\n");
+    std::unique_ptr<Toc> toc(Toc::read(tocPath.c_str()));
+    ASSERT_TRUE(toc);
+    SimDrives sim(1);
+    record(SimDrives::address(0), *toc, false, true);
+
+    Job r(READ_CD, SimDrives::address(0));
+    ASSERT_EQ(r.run(), 0) << r.log.dump();
+    std::unique_ptr<Toc> read = r.readToc();
+    ASSERT_TRUE(read) << TempDir::read(r.tocFile);
+    EXPECT_EQ(read->discType(), Toc::CD_ROM_XA);
+    ASSERT_EQ(read->trackCount(), 1);
+    EXPECT_EQ(read->findTrackEntry(1)->track->mode(), TrackData::MODE2_FORM_MIX);
+    const std::string image = TempDir::read(r.dataFile);
+    ASSERT_EQ(image.size(), sectors.size());
+    for (int b = 0; b < kBlocks; ++b)
+        ASSERT_EQ(image.compare(size_t(b) * 2336, 2336, sectors, size_t(b) * 2336, 2336), 0)
+            << "sector " << b;
 }
 
 TEST(SimulatedDisc, CopyCdGivesAnEqualDiscAndLeavesNoImage)
