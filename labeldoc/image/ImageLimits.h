@@ -1,0 +1,37 @@
+#pragma once
+// Size limits of pictures and checked size arithmetic. Every size that comes from a file
+// goes through these before anything is allocated.
+#include <cstddef>
+#include <cstdint>
+
+namespace image_limits
+{
+
+// The most pixels a picture may have (2^28 unless lowered, as the fuzz targets do).
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+uint64_t maxPixels();
+void setMaxPixels(uint64_t pixels);
+
+// Bytes of a bottom-up row of width pixels at bitCount bits, padded to 4 bytes; 0 when
+// width is not positive or the row does not fit 31 bits.
+uint64_t rowStride(int64_t width, int bitCount);
+
+// True when a picture of width x height at bitCount bits may be created: both at least 1,
+// at most maxPixels() pixels, and the pixel bytes within 31 bits.
+bool sizeAllowed(int64_t width, int64_t height, int bitCount);
+
+// a * b, or false when the product does not fit size_t.
+inline bool multiply(size_t a, size_t b, size_t* out)
+{
+    return !__builtin_mul_overflow(a, b, out);
+}
+inline bool multiply(size_t a, size_t b, size_t c, size_t* out)
+{
+    size_t ab;
+    return multiply(a, b, &ab) && multiply(ab, c, out);
+}
+
+// A floating value from a file as an int: clamped to the int range, NaN gives 0.
+int clampToInt(double value);
+
+} // namespace image_limits

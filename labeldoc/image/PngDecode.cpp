@@ -1,0 +1,182 @@
+// PNG decoding. Grey and colour pictures without alpha are composited against the file's
+// background (or grey 192) by the library; 8-bit RGBA and 16-bit grey-with-alpha keep
+// their alpha in the picture's alpha plane. Rows go straight into the picture, top down.
+#include "labeldoc/image/ImageLimits.h"
+#include "labeldoc/image/PngCodec.h"
+#include "labeldoc/image/PngSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+struct PngDecodeState {
+    CPngCodec* image;
+    BYTE* row; // one RGBA row of an alpha picture
+};
+
+const char kNoMemory[] = "Can't allocate memory";
+
+// 2-bit pixels widened in place to 4-bit ones, from the last pixel back, so no value is
+// overwritten before it was moved.
+void expand2To4(BYTE* row, int width)
+{
+    for (int n = width - 1; n >= 0; --n) {
+        BYTE v = BYTE((row[n >> 2] >> (6 - 2 * (n & 3))) & 3);
+        BYTE& b = row[n >> 1];
+        b = (n & 1) ? BYTE((b & 0xF0) | v) : BYTE((b & 0x0F) | v << 4);
+    }
+}
+
+void applyTransparency(png_structp png, png_infop info, CPngCodec& image)
+{
+    png_bytep alphas = nullptr;
+    int count = 0;
+    png_color_16p colour = nullptr;
+    // Grey pictures' transparent level is composited by the library; only a palette's
+    // table of alphas reaches the picture.
+    if (!png_get_tRNS(png, info, &alphas, &count, &colour) || !alphas || image.GetNumColors() == 0)
+        return;
+    RGBQUAD* palette = image.GetPalette();
+    int n = std::min(count, image.GetNumColors());
+    for (int i = 0; i < n; ++i)
+        palette[i].rgbReserved = alphas[i];
+    if (count == 1 && alphas[0] == 0) {
+        image.SetTransparentIndex(0);
+        return;
+    }
+    image.Info().paletteAlpha = 1;
+    for (int i = n; i < image.GetNumColors(); ++i)
+        palette[i].rgbReserved = 255;
+}
+
+bool decodeStep(PngCall* call)
+{
+    png_structp png = call->png;
+    png_infop info = call->info;
+    PngDecodeState& s = *static_cast<PngDecodeState*>(call->context);
+    CPngCodec& image = *s.image;
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    if (!image_limits::sizeAllowed(width, height, 24)) {
+        image.SetLastError(kNoMemory);
+        return false;
+    }
+    const int pixelDepth = bitDepth * png_get_channels(png, info);
+    png_color_16p fileBackground = nullptr;
+    const bool hasBackground = png_get_bKGD(png, info, &fileBackground) != 0;
+    if (pixelDepth != 32) {
+        if (hasBackground) {
+            png_set_background(png, fileBackground, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
+        } else {
+            png_color_16 grey { 0, 192, 192, 192, 0 };
+            png_set_background(png, &grey, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+        }
+    }
+    if (bitDepth == 16)
+        png_set_strip_16(png);
+    const int bitCount = pixelDepth > 16 ? 24 : pixelDepth == 16 ? 8 : pixelDepth;
+    const bool withAlpha = colourType == PNG_COLOR_TYPE_RGB_ALPHA
+        || (colourType == PNG_COLOR_TYPE_GRAY_ALPHA && pixelDepth == 32);
+    if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA && pixelDepth == 32) {
+        png_set_gray_to_rgb(png);
+        png_set_expand(png);
+    }
+    if (withAlpha)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (colourType & PNG_COLOR_MASK_COLOR)
+        png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    if (!image.Create(int(width), int(height), bitCount, IMAGE_FORMAT_PNG)) {
+        image.SetLastError(kNoMemory);
+        return false;
+    }
+    if (pixelDepth == 32 && hasBackground)
+        image.SetBackgroundColour(RGBQUAD {
+            BYTE(fileBackground->blue), BYTE(fileBackground->green), BYTE(fileBackground->red), 0 });
+    png_colorp plte = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &plte, &entries)) {
+        image.SetPaletteTriples(reinterpret_cast<const BYTE*>(plte), entries);
+    } else if (bitDepth == 2) {
+        for (int i = 0; i < 4; ++i)
+            image.SetPaletteColor(i, BYTE(85 * i), BYTE(85 * i), BYTE(85 * i));
+    } else {
+        image.SetGrayPalette();
+    }
+    applyTransparency(png, info, image);
+    if (withAlpha && !image.AlphaCreate()) {
+        image.SetLastError(kNoMemory);
+        return false;
+    }
+
+    if (image.Info().cancel)
+        return false;
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    const size_t stride = size_t(image.GetRowStride());
+    if (withAlpha) {
+        s.row = static_cast<BYTE*>(calloc(std::max(rowBytes, size_t(width) * 4) + 10, 1));
+        if (!s.row) {
+            image.SetLastError(kNoMemory);
+            return false;
+        }
+    } else if (rowBytes > stride) {
+        png_error(png, "Unexpected row size");
+    }
+    const int h = int(height);
+    const int w = int(width);
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool last = pass == passes - 1;
+        for (int j = 0; j < h; ++j) {
+            if (image.Info().cancel)
+                return false;
+            BYTE* row = image.RowAt(h - 1 - j);
+            if (!withAlpha) {
+                // The row holds the earlier passes' pixels; the library merges this pass's.
+                png_read_row(png, row, nullptr);
+                if (bitDepth == 2 && last)
+                    expand2To4(row, w);
+                continue;
+            }
+            BYTE* alpha = image.GetAlpha() + size_t(h - 1 - j) * size_t(w);
+            if (pass > 0)
+                for (int x = 0; x < w; ++x) {
+                    memcpy(s.row + 4 * x, row + 3 * x, 3);
+                    s.row[4 * x + 3] = alpha[x];
+                }
+            png_read_row(png, s.row, nullptr);
+            for (int x = 0; x < w; ++x) {
+                memcpy(row + 3 * x, s.row + 4 * x, 3);
+                alpha[x] = s.row[4 * x + 3];
+            }
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool CPngCodec::Decode(CImageStream* stream)
+{
+    if (!stream)
+        return false;
+    PngDecodeState state { this, nullptr };
+    PngCall call;
+    memset(&call, 0, sizeof call);
+    call.stream = stream;
+    call.text = m_info.lastError;
+    call.context = &state;
+    if (!pngCreateRead(&call))
+        return false;
+    bool decoded = pngProtected(&call, decodeStep);
+    free(state.row);
+    png_destroy_read_struct(&call.png, &call.info, nullptr);
+    return decoded;
+}

@@ -1,0 +1,305 @@
+// Drawing a picture by blending it over pixels already there: into a DIB buffer, or into
+// the pixels of a reference context that are then written to a screen or printer context.
+// A 24-bit picture drawn at another size is resampled once into its cache; palette
+// pictures pick their pixels by nearest neighbour.
+#include "labeldoc/buffers/DibBuffer.h"
+#include "labeldoc/image/ImageLimits.h"
+#include "labeldoc/image/RasterImage.h"
+#include "labeldoc/image/Resample.h"
+#include "labeldoc/image/TransparentRegion.h"
+#include "platform/mfc/afxobj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+void CRasterImage::refreshCache(int cx, int cy)
+{
+    // Width and height are compared apart: 100 x 50 is not 50 x 100.
+    if (cx == m_cacheWidth && cy == m_cacheHeight)
+        return;
+    if (GetNumColors() > 0)
+        return;
+    if (cx == GetWidth() && cy == GetHeight()) {
+        freeCache();
+        m_cacheWidth = cx;
+        m_cacheHeight = cy;
+        return;
+    }
+    size_t bytes;
+    if (!image_limits::sizeAllowed(cx, cy, 32) || !image_limits::multiply(size_t(cx), size_t(cy), 4, &bytes))
+        AfxThrowMemoryException();
+    std::unique_ptr<BYTE[]> expanded(ExpandRows24To32(m_pBits, GetWidth(), GetHeight()));
+    std::unique_ptr<BYTE[]> resampled(new (std::nothrow) BYTE[bytes]);
+    if (!expanded || !resampled)
+        AfxThrowMemoryException();
+    Resample(expanded.get(), GetWidth(), GetHeight(), resampled.get(), cx, cy);
+    expanded.reset();
+    BYTE* copy = PackRows32To24(resampled.get(), cx, cy);
+    if (!copy)
+        AfxThrowMemoryException();
+    freeCache();
+    m_pCache = copy;
+    m_cacheWidth = cx;
+    m_cacheHeight = cy;
+}
+
+namespace
+{
+
+// What one draw needs per pixel, set up once.
+struct Composer {
+    const CRasterImage* image = nullptr;
+    const RGBQUAD* palette = nullptr;
+    const BYTE* alpha = nullptr;
+    BYTE scaleAlpha[256]; // a * (alphaMax + 1) / 256
+    bool paletteAlpha = false;
+    BYTE opacity = 255;
+    RGBQUAD key {};
+    bool keyTest = false;
+    // DrawToDC only
+    bool useAlphaChannel = true;
+    bool useTransparentColour = false;
+    // The picture's pixel column of each visible column, and the 24-bit source rows.
+    std::vector<int> columnOf;
+    const BYTE* sourceBits = nullptr;
+    size_t sourceStride = 0;
+    int cy = 0;
+};
+
+void setUp(Composer& k, const CRasterImage& image, int cx, int cy, int firstColumn, int columns, BYTE opacity)
+{
+    k.image = &image;
+    k.palette = image.GetPalette();
+    k.alpha = image.GetAlpha();
+    const int alphaMax = image.GetAlphaMax();
+    for (int a = 0; a < 256; ++a)
+        k.scaleAlpha[a] = BYTE(a * (alphaMax + 1) / 256);
+    k.paletteAlpha = image.Info().paletteAlpha != 0;
+    k.opacity = opacity;
+    k.key = image.GetTransparentColour();
+    k.keyTest = image.GetTransparentIndex() != -1;
+    k.useAlphaChannel = image.Info().useAlphaChannel != 0;
+    k.useTransparentColour = image.Info().useTransparentColour != 0;
+    const float xScale = float(image.GetWidth()) / float(cx);
+    k.columnOf.resize(size_t(columns));
+    for (int i = 0; i < columns; ++i) {
+        int X = int(std::floor(float(firstColumn + i) * xScale));
+        k.columnOf[size_t(i)] = std::clamp(X, 0, image.GetWidth() - 1);
+    }
+    k.cy = cy;
+    if (!k.palette) {
+        const bool own = cx == image.GetWidth() && cy == image.GetHeight();
+        k.sourceBits = own ? image.GetBits() : image.GetCache();
+        k.sourceStride = (size_t(cx) * 3 + 3) & ~size_t(3);
+    }
+}
+
+int pictureRowOf(const CRasterImage& image, int r, int cy)
+{
+    const float yScale = float(image.GetHeight()) / float(cy);
+    int Y = image.GetHeight() - int(std::ceil(float(cy - r) * yScale));
+    return std::clamp(Y, 0, image.GetHeight() - 1);
+}
+
+void blend(BYTE* out, RGBQUAD c, int a)
+{
+    out[0] = BYTE((c.rgbBlue * a + out[0] * (255 - a)) / 256);
+    out[1] = BYTE((c.rgbGreen * a + out[1] * (255 - a)) / 256);
+    out[2] = BYTE((c.rgbRed * a + out[2] * (255 - a)) / 256);
+}
+
+void put(BYTE* out, RGBQUAD c)
+{
+    out[0] = c.rgbBlue;
+    out[1] = c.rgbGreen;
+    out[2] = c.rgbRed;
+}
+
+// Composes one visible row (columns firstColumn.. of the drawn rectangle, row r from its
+// top) over out. With mask (printing), each pixel's mask is white where it is left out.
+template <bool kToDC>
+void composeRow(const Composer& k, int r, BYTE* out, BYTE* mask, int firstColumn, int columns)
+{
+    const CRasterImage& image = *k.image;
+    const int Y = pictureRowOf(image, r, k.cy);
+    const BYTE* alphaRow = k.alpha ? k.alpha + size_t(Y) * size_t(image.GetWidth()) : nullptr;
+    const BYTE* source = k.palette ? nullptr : k.sourceBits + size_t(k.cy - 1 - r) * k.sourceStride;
+    for (int i = 0; i < columns; ++i, out += 3) {
+        const int X = k.columnOf[size_t(i)];
+        int a = alphaRow ? k.scaleAlpha[alphaRow[X]] : k.scaleAlpha[255];
+        RGBQUAD c;
+        if (k.palette) {
+            c = image.GetPaletteColor(image.GetPixelIndex(X, Y));
+            if (k.paletteAlpha)
+                a = a * (c.rgbReserved + 1) / 256;
+        } else {
+            const BYTE* p = source + 3 * size_t(firstColumn + i);
+            c = RGBQUAD { p[0], p[1], p[2], 0 };
+        }
+        if (a == 255)
+            a = k.opacity;
+        bool drawn = true;
+        if constexpr (kToDC) {
+            if (!k.useAlphaChannel)
+                a = 255;
+            if (c == k.key && (!k.useAlphaChannel || !k.alpha)) {
+                if (k.useTransparentColour)
+                    drawn = false;
+                else
+                    put(out, c);
+            } else if (a == 0) {
+                drawn = false;
+            } else if (a == 255) {
+                put(out, c);
+            } else {
+                blend(out, c, a);
+            }
+        } else {
+            if ((k.keyTest && c == k.key) || a == 0)
+                drawn = false;
+            else if (a == 255)
+                put(out, c);
+            else
+                blend(out, c, a);
+        }
+        if (mask) {
+            BYTE v = drawn ? 0 : 255;
+            mask[0] = mask[1] = mask[2] = v;
+            mask += 3;
+        }
+    }
+}
+
+// The part of a cx-wide span at x that lies within [0, limit): its first column inside the
+// span, and its width.
+void clipSpan(int x, int cx, int limit, int maxWidth, int* first, int* width)
+{
+    int64_t w = x < 0 ? int64_t(x) + cx : std::min<int64_t>(cx, int64_t(limit) - x);
+    *first = x < 0 ? -x : 0;
+    *width = int(std::clamp<int64_t>(std::min<int64_t>(w, maxWidth), 0, INT32_MAX));
+}
+
+} // namespace
+
+void CRasterImage::DrawToDib(CDibBuffer* target, int x, int y, int cx, int cy, BYTE opacity)
+{
+    if (!m_pDib || !target || !target->m_bits || cx <= 0 || cy <= 0 || !m_info.drawEnabled)
+        return;
+    const int bw = target->m_width;
+    const int bh = target->m_height;
+    if (int64_t(x) + cx <= 0 || x >= bw || int64_t(y) + cy <= 0 || y >= bh)
+        return;
+    int c0, vw, r0, vh;
+    clipSpan(x, cx, bw, bw, &c0, &vw);
+    clipSpan(y, cy, bh, bh, &r0, &vh);
+    refreshCache(cx, cy);
+    Composer k;
+    setUp(k, *this, cx, cy, c0, vw, opacity);
+    const int destX = std::max(x, 0);
+    const int destY = std::max(y, 0);
+    for (int row = 0; row < vh; ++row)
+        composeRow<false>(k, r0 + row, target->TopRow(destY + row) + 3 * size_t(destX), nullptr, c0, vw);
+}
+
+namespace
+{
+
+bool isPrinterContext(CDC* dc)
+{
+    return dc->IsPrinting() || dc->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
+}
+
+HBITMAP createWorkSection(CDC* reference, int width, int height, BITMAPINFO* info, BYTE** bits)
+{
+    memset(info, 0, sizeof *info);
+    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info->bmiHeader.biWidth = width;
+    info->bmiHeader.biHeight = height;
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = 24;
+    info->bmiHeader.biCompression = BI_RGB;
+    info->bmiHeader.biSizeImage = DWORD(((size_t(width) * 3 + 3) & ~size_t(3)) * size_t(height));
+    void* p = nullptr;
+    HBITMAP section = CreateDIBSection(reference->m_hDC, info, DIB_RGB_COLORS, &p, nullptr, 0);
+    *bits = static_cast<BYTE*>(p);
+    return section;
+}
+
+} // namespace
+
+void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int x, int y, int cx, int cy,
+    BYTE opacity, int clipLeft, int clipTop, int clipRight, int clipBottom, int dx, int dy)
+{
+    if (!m_pDib || !target || !reference || cx <= 0 || cy <= 0 || !m_info.drawEnabled)
+        return;
+    if (int64_t(x) + cx <= clipLeft || x >= clipRight || int64_t(y) + cy <= clipTop || y >= clipBottom)
+        return;
+    int c0, vw, r0, vh;
+    clipSpan(x, cx, clipRight, clipRight - clipLeft, &c0, &vw);
+    clipSpan(y, cy, clipBottom, clipBottom - clipTop, &r0, &vh);
+    if (vw <= 0 || vh <= 0)
+        return;
+    const int x0 = std::max(x, 0);
+    const int y0 = std::max(y, 0);
+    refreshCache(cx, cy);
+    const bool printing = isPrinterContext(target);
+
+    const int referenceMode = reference->SetMapMode(MM_TEXT);
+    CDC memory;
+    memory.CreateCompatibleDC(reference);
+    memory.SetMapMode(MM_TEXT);
+    BITMAPINFO workInfo, maskInfo;
+    BYTE* work = nullptr;
+    BYTE* maskBits = nullptr;
+    HBITMAP workSection = createWorkSection(reference, vw, vh, &workInfo, &work);
+    HBITMAP maskSection = printing ? createWorkSection(reference, vw, vh, &maskInfo, &maskBits) : nullptr;
+    if (!workSection || !work || (printing && (!maskSection || !maskBits))) {
+        reference->SetMapMode(referenceMode);
+        if (workSection)
+            DeleteObject(workSection);
+        if (maskSection)
+            DeleteObject(maskSection);
+        return;
+    }
+    HGDIOBJ oldBitmap = memory.SelectObject(workSection);
+    memory.BitBlt(0, 0, vw, vh, reference, x0, y0, SRCCOPY);
+    reference->SetMapMode(referenceMode);
+
+    Composer k;
+    setUp(k, *this, cx, cy, c0, vw, opacity);
+    const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
+    for (int row = 0; row < vh; ++row) {
+        size_t at = size_t(vh - 1 - row) * stride;
+        composeRow<true>(k, r0 + row, work + at, maskBits ? maskBits + at : nullptr, c0, vw);
+    }
+    memory.SelectObject(oldBitmap);
+
+    // Placement in the reference's logical units, offset by (dx, dy).
+    RECT area { x, y, x + vw, y + vh };
+    reference->DPtoLP(&area);
+    SIZE skipped { x0 - x, y0 - y };
+    reference->DPtoLP(&skipped);
+    const int left = area.left + dx + skipped.cx;
+    const int top = area.top + dy - skipped.cy;
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (printing) {
+        HRGN region = CreateTransparentRgn(target, reference, left, top, maskSection, 0xFFFFFF, 0);
+        if (region)
+            ExtSelectClipRgn(target->m_hDC, region, RGN_AND);
+        StretchDIBits(
+            target->m_hDC, left, top, width, height, 0, 0, vw, vh, work, &workInfo, DIB_RGB_COLORS, SRCCOPY);
+        SelectClipRgn(target->m_hDC, restoreRegion);
+        if (region)
+            DeleteObject(region);
+    } else {
+        SetDIBitsToDevice(target->m_hDC, left, top, DWORD(vw), DWORD(vh), 0, 0, 0, UINT(vh), work, &workInfo,
+            DIB_RGB_COLORS);
+    }
+    DeleteObject(workSection);
+    if (maskSection)
+        DeleteObject(maskSection);
+}
