@@ -30,20 +30,33 @@ void expand2To4(BYTE* row, int width)
     }
 }
 
-void applyTransparency(png_structp png, png_infop info, CPngCodec& image)
+// A palette's table of alphas, taken before the library's compositing changes it. Grey
+// pictures' transparent level is composited by the library and gives no table.
+struct Transparency {
+    int count = 0;
+    png_byte alphas[256];
+};
+
+void readTransparency(png_structp png, png_infop info, Transparency* t)
 {
     png_bytep alphas = nullptr;
     int count = 0;
     png_color_16p colour = nullptr;
-    // Grey pictures' transparent level is composited by the library; only a palette's
-    // table of alphas reaches the picture.
-    if (!png_get_tRNS(png, info, &alphas, &count, &colour) || !alphas || image.GetNumColors() == 0)
-        return;
+    if (png_get_tRNS(png, info, &alphas, &count, &colour) && alphas && count > 0) {
+        t->count = std::min(count, 256);
+        memcpy(t->alphas, alphas, size_t(t->count));
+    }
+}
+
+void applyTransparency(const Transparency& t, CPngCodec& image)
+{
     RGBQUAD* palette = image.GetPalette();
-    int n = std::min(count, image.GetNumColors());
+    if (t.count == 0 || !palette)
+        return;
+    int n = std::min(t.count, image.GetNumColors());
     for (int i = 0; i < n; ++i)
-        palette[i].rgbReserved = alphas[i];
-    if (count == 1 && alphas[0] == 0) {
+        palette[i].rgbReserved = t.alphas[i];
+    if (t.count == 1 && t.alphas[0] == 0) {
         image.SetTransparentIndex(0);
         return;
     }
@@ -67,6 +80,8 @@ bool decodeStep(PngCall* call)
         return false;
     }
     const int pixelDepth = bitDepth * png_get_channels(png, info);
+    Transparency transparency;
+    readTransparency(png, info, &transparency);
     png_color_16p fileBackground = nullptr;
     const bool hasBackground = png_get_bKGD(png, info, &fileBackground) != 0;
     if (pixelDepth != 32) {
@@ -110,7 +125,7 @@ bool decodeStep(PngCall* call)
     } else {
         image.SetGrayPalette();
     }
-    applyTransparency(png, info, image);
+    applyTransparency(transparency, image);
     if (withAlpha && !image.AlphaCreate()) {
         image.SetLastError(kNoMemory);
         return false;

@@ -70,6 +70,12 @@ CRasterImage::CRasterImage(const CRasterImage& source, bool copyPixels, bool cop
     Copy(source, copyPixels, copySelection, copyAlpha);
 }
 
+CRasterImage::CRasterImage(CRasterImage&& other) noexcept
+    : CRasterImage(other.m_info.formatId)
+{
+    Transfer(other);
+}
+
 CRasterImage::~CRasterImage()
 {
     Destroy();

@@ -26,6 +26,8 @@ public:
     virtual ~CRasterImage();
     CRasterImage(const CRasterImage&) = delete;
     CRasterImage& operator=(const CRasterImage&) = delete;
+    // Takes the other picture's content (Transfer), leaving it empty.
+    CRasterImage(CRasterImage&& other) noexcept;
 
     // ---- life cycle
     void Destroy();

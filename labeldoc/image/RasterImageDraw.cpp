@@ -97,10 +97,13 @@ void setUp(Composer& k, const CRasterImage& image, int cx, int cy, int firstColu
     }
 }
 
+// The picture row under row r of the drawn rectangle, r counted from its top; the mapping
+// works on the rectangle's bottom-up row, like the pixel source's rows.
 int pictureRowOf(const CRasterImage& image, int r, int cy)
 {
     const float yScale = float(image.GetHeight()) / float(cy);
-    int Y = image.GetHeight() - int(std::ceil(float(cy - r) * yScale));
+    const int bottomUp = cy - 1 - r;
+    int Y = image.GetHeight() - int(std::ceil(float(cy - bottomUp) * yScale));
     return std::clamp(Y, 0, image.GetHeight() - 1);
 }
 

@@ -1,0 +1,255 @@
+// Resampling tables, drawing into DIB buffers and device contexts, and the region builder.
+#include "labeldoc/buffers/DibBuffer.h"
+#include "labeldoc/image/Resample.h"
+#include "labeldoc/image/TransparentRegion.h"
+#include "labeldoc/image/tests/ImageTestSupport.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace image_test;
+
+namespace
+{
+
+RGBQUAD at(const CDibBuffer& buffer, int x, int y)
+{
+    const BYTE* p = buffer.TopRow(y) + 3 * x;
+    return RGBQUAD { p[0], p[1], p[2], 0 };
+}
+
+CRasterImage filled(int w, int h, RGBQUAD c)
+{
+    CRasterImage image(w, h, 24, IMAGE_FORMAT_BMP);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.SetPixelColor(x, y, c);
+    return image;
+}
+
+std::vector<float> weightsOf(const ContributionTable& t, int j)
+{
+    const float* w = t.weights.data() + t.weightsAt[size_t(j)];
+    return std::vector<float>(w, w + (t.last[size_t(j)] - t.first[size_t(j)] + 1));
+}
+
+} // namespace
+
+TEST(Resample, ContributionTables)
+{
+    ContributionTable up = BuildContributions(4, 2, 2.0f);
+    EXPECT_EQ(up.taps, 3);
+    EXPECT_EQ(up.first[0], 0);
+    EXPECT_EQ(weightsOf(up, 0), (std::vector<float> { 1.0f, 0.0f }));
+    EXPECT_EQ(weightsOf(up, 1), (std::vector<float> { 0.5f, 0.5f }));
+    // Centre 1.5: the last index is clamped to 1, so input 1 alone counts.
+    EXPECT_EQ(up.last[3], 1);
+    EXPECT_EQ(weightsOf(up, 3), (std::vector<float> { 0.0f, 1.0f }));
+
+    ContributionTable down = BuildContributions(2, 4, 0.5f);
+    EXPECT_EQ(down.taps, 5);
+    EXPECT_EQ(down.first[1], 0);
+    EXPECT_EQ(down.last[1], 3);
+    std::vector<float> w = weightsOf(down, 1);
+    EXPECT_FLOAT_EQ(w[0], 0.0f);
+    EXPECT_FLOAT_EQ(w[1], 0.25f);
+    EXPECT_FLOAT_EQ(w[2], 0.5f);
+    EXPECT_FLOAT_EQ(w[3], 0.25f);
+    FreeContributions(down);
+    EXPECT_EQ(down.outputs, 0);
+}
+
+TEST(Resample, SameSizeCopiesAndUniformStaysUniform)
+{
+    std::vector<BYTE> source(8 * 6 * 4);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = (i % 4 == 3) ? 0 : 77;
+    std::vector<BYTE> target(5 * 9 * 4, 1);
+    Resample(source.data(), 8, 6, target.data(), 5, 9);
+    for (size_t i = 0; i < target.size(); ++i)
+        ASSERT_EQ(target[i], (i % 4 == 3) ? 0 : 77) << i;
+    std::vector<BYTE> same(source.size());
+    Resample(source.data(), 8, 6, same.data(), 8, 6);
+    EXPECT_EQ(same, source);
+}
+
+TEST(DrawToDib, BlendsWithAlphaOpacityAndKey)
+{
+    CDibBuffer buffer;
+    ASSERT_TRUE(buffer.Create(100, 20));
+    buffer.FillRect(0, 0, 100, 20, 0, 0, 0);
+    CRasterImage image = filled(2, 1, RGBQUAD { 200, 200, 200, 0 });
+    ASSERT_TRUE(image.AlphaCreate());
+    image.AlphaSetAt(0, 0, 128);
+    image.AlphaSetAt(1, 0, 255);
+    image.DrawToDib(&buffer, 0, 0, 2, 1, 255);
+    EXPECT_EQ(at(buffer, 0, 0).rgbBlue, 100);
+    EXPECT_EQ(at(buffer, 1, 0).rgbBlue, 200);
+    // Opacity blends opaque pixels; a pixel with its own alpha keeps it.
+    buffer.FillRect(0, 0, 100, 20, 0, 0, 0);
+    image.AlphaSetAt(0, 0, 100);
+    image.DrawToDib(&buffer, 0, 0, 2, 1, 128);
+    EXPECT_EQ(at(buffer, 0, 0).rgbBlue, 200 * 100 / 256);
+    EXPECT_EQ(at(buffer, 1, 0).rgbBlue, 200 * 128 / 256);
+
+    // The background colour is drawn unless the transparent index is set.
+    CRasterImage keyed = filled(3, 1, RGBQUAD { 0, 0, 0, 0 });
+    keyed.SetPixelColor(1, 0, RGBQUAD { 9, 9, 9, 0 });
+    buffer.FillRect(0, 0, 100, 20, 50, 50, 50);
+    keyed.DrawToDib(&buffer, 0, 5, 3, 1, 255);
+    EXPECT_EQ(at(buffer, 0, 5).rgbRed, 0);
+    keyed.SetTransparentIndex(0);
+    buffer.FillRect(0, 0, 100, 20, 50, 50, 50);
+    keyed.DrawToDib(&buffer, 0, 5, 3, 1, 255);
+    EXPECT_EQ(at(buffer, 0, 5).rgbRed, 50);
+    EXPECT_EQ(at(buffer, 1, 5).rgbRed, 9);
+}
+
+TEST(DrawToDib, ClipsAtTheBufferEdges)
+{
+    CDibBuffer buffer;
+    ASSERT_TRUE(buffer.Create(100, 4));
+    CRasterImage image(50, 1, 24, IMAGE_FORMAT_BMP);
+    for (int x = 0; x < 50; ++x)
+        image.SetPixelColor(x, 0, RGBQUAD { BYTE(x), 0, 0, 0 });
+    image.DrawToDib(&buffer, -10, 1, 50, 1, 255);
+    EXPECT_EQ(at(buffer, 0, 1).rgbBlue, 10);
+    EXPECT_EQ(at(buffer, 39, 1).rgbBlue, 49);
+    EXPECT_EQ(at(buffer, 40, 1).rgbBlue, 255);
+    image.DrawToDib(&buffer, 90, -5, 50, 10, 255);
+    EXPECT_EQ(at(buffer, 99, 3).rgbBlue, 9);
+    image.DrawToDib(&buffer, 100, 0, 50, 1, 255);
+    image.DrawToDib(&buffer, -50, 0, 50, 1, 255);
+    image.Info().drawEnabled = 0;
+    image.DrawToDib(&buffer, 0, 0, 50, 1, 255);
+    EXPECT_EQ(at(buffer, 0, 0).rgbBlue, 255);
+}
+
+TEST(DrawToDib, ResamplesOncePerSizeWithWidthAndHeightApart)
+{
+    CDibBuffer buffer;
+    ASSERT_TRUE(buffer.Create(200, 200));
+    CRasterImage image = filled(100, 100, RGBQUAD { 1, 2, 3, 0 });
+    image.DrawToDib(&buffer, 0, 0, 100, 100, 255);
+    EXPECT_EQ(image.GetCache(), nullptr);
+    image.DrawToDib(&buffer, 0, 0, 50, 50, 255);
+    const BYTE* cache = image.GetCache();
+    ASSERT_NE(cache, nullptr);
+    image.DrawToDib(&buffer, 0, 0, 50, 50, 255);
+    EXPECT_EQ(image.GetCache(), cache);
+    // 100 x 50 after 50 x 100 is a new size.
+    image.DrawToDib(&buffer, 0, 0, 50, 100, 255);
+    image.DrawToDib(&buffer, 0, 0, 100, 50, 255);
+    EXPECT_EQ(image.GetCacheWidth(), 100);
+    EXPECT_EQ(image.GetCacheHeight(), 50);
+    // -1 x -1 forces a resample even for 1 x 1.
+    image.DrawToDib(&buffer, 0, 0, 1, 1, 255);
+    CRasterImage changed = filled(100, 100, RGBQUAD { 200, 0, 0, 0 });
+    memcpy(image.GetBits(), changed.GetBits(), image.Header().biSizeImage);
+    image.DrawToDib(&buffer, 0, 0, 1, 1, 255);
+    EXPECT_EQ(at(buffer, 0, 0).rgbBlue, 1);
+    image.SetCacheSize(-1, -1);
+    image.DrawToDib(&buffer, 0, 0, 1, 1, 255);
+    EXPECT_EQ(at(buffer, 0, 0).rgbBlue, 200);
+}
+
+TEST(DrawToDib, PalettePicturesPickNearestPixels)
+{
+    CDibBuffer buffer;
+    ASSERT_TRUE(buffer.Create(4, 4));
+    CRasterImage image(2, 2, 8, IMAGE_FORMAT_BMP);
+    image.SetPaletteColor(1, 255, 0, 0, 128);
+    image.SetPaletteColor(2, 0, 0, 255, 255);
+    image.SetPixelIndex(0, 1, 1); // top-left
+    image.SetPixelIndex(1, 0, 2); // bottom-right
+    image.Info().paletteAlpha = 1;
+    buffer.FillRect(0, 0, 4, 4, 0, 0, 0);
+    image.DrawToDib(&buffer, 0, 0, 4, 4, 255);
+    // Alpha 255 * 129 / 256 = 128 from the entry: (255 * 128 + 0) / 256.
+    EXPECT_EQ(at(buffer, 1, 1).rgbRed, 127);
+    EXPECT_EQ(at(buffer, 3, 3).rgbBlue, 255);
+    EXPECT_EQ(at(buffer, 3, 0).rgbRed, 0);
+    EXPECT_EQ(image.GetCache(), nullptr);
+}
+
+TEST(TransparentRegion, RunsOfPixelsThatAreNotTheKey)
+{
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    BITMAPINFO info {};
+    info.bmiHeader = BITMAPINFOHEADER { 40, 3000, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    BYTE* p = static_cast<BYTE*>(bits);
+    const int stride = 9000;
+    memset(p, 0xFF, size_t(stride) * 2);
+    // Top row: every other pixel black (1500 runs); bottom row: one run at 1.
+    for (int x = 0; x < 3000; x += 2)
+        memset(p + stride + 3 * x, 0, 3);
+    memset(p + 3, 0, 3);
+    HRGN region = CreateTransparentRgn(&memory, &memory, 0, 0, bitmap, 0xFFFFFF, 0);
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(PtInRegion(region, 0, 0));
+    EXPECT_FALSE(PtInRegion(region, 1, 0));
+    EXPECT_TRUE(PtInRegion(region, 2998, 0));
+    EXPECT_FALSE(PtInRegion(region, 0, 1));
+    EXPECT_TRUE(PtInRegion(region, 1, 1));
+    EXPECT_FALSE(PtInRegion(region, 2, 1));
+    DeleteObject(region);
+    DeleteObject(bitmap);
+}
+
+TEST(DrawToDC, ScreenAndPrinterPaths)
+{
+    // A reference context in hundredths of a millimetre over a white DIB section.
+    CDC reference;
+    reference.CreateCompatibleDC(nullptr);
+    BITMAPINFO info {};
+    info.bmiHeader = BITMAPINFOHEADER { 40, 40, 40, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
+    void* bits = nullptr;
+    HBITMAP surface = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(surface, nullptr);
+    memset(bits, 0xFF, 120 * 40);
+    HGDIOBJ old = reference.SelectObject(surface);
+    reference.SetMapMode(MM_HIMETRIC);
+    auto pixel = [&](int x, int y) {
+        BYTE* q = static_cast<BYTE*>(bits) + size_t(39 - y) * 120 + 3 * x;
+        return RGBQUAD { q[0], q[1], q[2], 0 };
+    };
+
+    CRasterImage image = filled(4, 4, RGBQUAD { 0, 0, 0, 0 });
+    image.SetPixelColor(1, 1, RGBQUAD { 10, 20, 30, 0 });
+    image.SetBackgroundColour(RGBQUAD { 0, 0, 0, 0 });
+    image.DrawToDC(&reference, &reference, nullptr, 5, 5, 4, 4, 255, 0, 0, 40, 40, 0, 0);
+    EXPECT_EQ(reference.GetMapMode(), MM_HIMETRIC);
+    EXPECT_EQ(pixel(5, 5), (RGBQUAD { 0, 0, 0, 0 }));
+    EXPECT_EQ(pixel(6, 7), (RGBQUAD { 10, 20, 30, 0 }));
+    EXPECT_EQ(pixel(4, 5), (RGBQUAD { 255, 255, 255, 0 }));
+
+    // With the Transparent check the key colour (black) is left out.
+    memset(bits, 0xFF, 120 * 40);
+    image.Info().useTransparentColour = 1;
+    image.DrawToDC(&reference, &reference, nullptr, 20, 20, 4, 4, 255, 0, 0, 40, 40, 0, 0);
+    EXPECT_EQ(pixel(20, 20), (RGBQUAD { 255, 255, 255, 0 }));
+    EXPECT_EQ(pixel(21, 22), (RGBQUAD { 10, 20, 30, 0 }));
+
+    // A printer target gets only the drawn pixels, through a clip region.
+    CDC printer;
+    printer.CreateCompatibleDC(nullptr);
+    void* paper = nullptr;
+    HBITMAP sheet = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &paper, nullptr, 0);
+    memset(paper, 0x80, 120 * 40);
+    HGDIOBJ oldSheet = printer.SelectObject(sheet);
+    printer.SetMapMode(MM_HIMETRIC);
+    printer.m_bPrinting = TRUE;
+    image.DrawToDC(&printer, &reference, nullptr, 20, 20, 4, 4, 255, 0, 0, 40, 40, 0, 0);
+    auto printed = [&](int x, int y) { return static_cast<BYTE*>(paper)[size_t(39 - y) * 120 + 3 * x]; };
+    EXPECT_EQ(printed(20, 20), 0x80);
+    EXPECT_EQ(printed(21, 22), 10);
+    printer.SelectObject(oldSheet);
+    DeleteObject(sheet);
+    reference.SelectObject(old);
+    DeleteObject(surface);
+}
