@@ -166,9 +166,12 @@ bool decodeStep(PngCall* call)
                     s.row[4 * x + 3] = alpha[x];
                 }
             png_read_row(png, s.row, nullptr);
-            for (int x = 0; x < w; ++x) {
-                memcpy(row + 3 * x, s.row + 4 * x, 3);
-                alpha[x] = s.row[4 * x + 3];
+            const BYTE* in = s.row;
+            for (int x = 0; x < w; ++x, in += 4, row += 3) {
+                row[0] = in[0];
+                row[1] = in[1];
+                row[2] = in[2];
+                alpha[x] = in[3];
             }
         }
     }

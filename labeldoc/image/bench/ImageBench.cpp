@@ -1,0 +1,342 @@
+// The image library's speed, each figure a ratio against a reference measured in the same
+// run (best of several runs each): JPEG and PNG against bare libjpeg-turbo and libpng calls,
+// the resampler against ImageMagick, drawing in pixels per second, encoding into a growing
+// memory stream against a pre-sized buffer, and the archive form against a bare encode.
+#include "labeldoc/buffers/DibBuffer.h"
+#include "labeldoc/image/ImageMemStream.h"
+#include "labeldoc/image/RasterImage.h"
+#include "labeldoc/image/Resample.h"
+#include "platform/mfc/afxarch.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <jpeglib.h>
+#include <png.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+double bestSeconds(int runs, const std::function<void()>& work)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+int failures = 0;
+
+void report(const char* id, const char* what, double ours, double reference, double goal, bool atMost = true)
+{
+    double ratio = ours / reference;
+    bool met = atMost ? ratio <= goal : ratio >= goal;
+    if (!met)
+        ++failures;
+    printf("%-4s %-58s ours %8.2f ms  reference %8.2f ms  ratio %5.2f  goal %s %.2f  %s\n", id, what,
+        ours * 1e3, reference * 1e3, ratio, atMost ? "<=" : ">=", goal, met ? "met" : "NOT MET");
+}
+
+// A photo-like picture: smooth gradients with some texture.
+CRasterImage photo(int w, int h, bool alpha)
+{
+    CRasterImage image(w, h, 24, IMAGE_FORMAT_BMP);
+    unsigned seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = image.RowAt(y);
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245 + 12345;
+            int noise = int((seed >> 16) & 15) - 8;
+            row[3 * x] = BYTE(std::clamp(x * 255 / w + noise, 0, 255));
+            row[3 * x + 1] = BYTE(std::clamp(y * 255 / h + noise, 0, 255));
+            row[3 * x + 2] = BYTE(std::clamp((x + y) * 128 / (w + h) + 64 + noise, 0, 255));
+        }
+    }
+    if (alpha) {
+        image.AlphaCreate();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.AlphaSetAt(x, y, BYTE((x * 7 + y * 3) & 255));
+    }
+    return image;
+}
+
+std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(image.GetWidth());
+    cinfo.image_height = JDIMENSION(image.GetHeight());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = image.RowAt(image.GetHeight() - 1 - int(cinfo.next_scanline));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<BYTE> bytes(out, out + size);
+    free(out);
+    return bytes;
+}
+
+void bareJpegDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    size_t stride = size_t(cinfo.output_width) * 3;
+    // A fresh picture buffer per decode, as a decoder that makes a new picture has.
+    pixels = std::vector<BYTE>(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+}
+
+struct PngBuffer {
+    std::vector<BYTE> bytes;
+    size_t at = 0;
+};
+
+void pngWriteVector(png_structp png, png_bytep data, size_t n)
+{
+    auto* b = static_cast<PngBuffer*>(png_get_io_ptr(png));
+    b->bytes.insert(b->bytes.end(), data, data + n);
+}
+
+void pngReadVector(png_structp png, png_bytep data, size_t n)
+{
+    auto* b = static_cast<PngBuffer*>(png_get_io_ptr(png));
+    memcpy(data, b->bytes.data() + b->at, n);
+    b->at += n;
+}
+
+std::vector<BYTE> barePngEncode(const std::vector<BYTE>& rgba, int w, int h)
+{
+    PngBuffer out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, pngWriteVector, nullptr);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, rgba.data() + size_t(y) * size_t(w) * 4);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out.bytes;
+}
+
+void barePngDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
+{
+    PngBuffer in { bytes, 0 };
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_read_fn(png, &in, pngReadVector);
+    png_read_info(png, info);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    size_t rowBytes = png_get_rowbytes(png, info);
+    png_uint_32 h = png_get_image_height(png, info);
+    pixels = std::vector<BYTE>(rowBytes * h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        png_read_row(png, pixels.data() + rowBytes * y, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+}
+
+std::vector<BYTE> ourEncode(CRasterImage& image, int format)
+{
+    BYTE* bytes = nullptr;
+    long size = 0;
+    if (!image.Encode(&bytes, &size, format))
+        return {};
+    std::vector<BYTE> out(bytes, bytes + size);
+    free(bytes);
+    return out;
+}
+
+bool ourDecode(const std::vector<BYTE>& bytes, int format, CRasterImage& image)
+{
+    CImageMemStream stream(const_cast<BYTE*>(bytes.data()), int32_t(bytes.size()));
+    return image.Decode(&stream, format);
+}
+
+// ImageMagick's time for one resize of the same raw picture, single-threaded (-bench).
+double imageMagickResize(const CRasterImage& image, int w, int h)
+{
+    std::string raw = "/tmp/image-bench-" + std::to_string(image.GetWidth()) + ".rgb";
+    if (FILE* f = fopen(raw.c_str(), "wb")) {
+        for (int y = image.GetHeight() - 1; y >= 0; --y)
+            fwrite(image.RowAt(y), 1, size_t(image.GetWidth()) * 3, f);
+        fclose(f);
+    }
+    char command[512];
+    snprintf(command, sizeof command,
+        "/usr/bin/convert -limit thread 1 -bench 3 -size %dx%d -depth 8 bgr:%s -filter Triangle -resize "
+        "%dx%d! "
+        "null: 2>&1",
+        image.GetWidth(), image.GetHeight(), raw.c_str(), w, h);
+    double best = 0;
+    if (FILE* p = popen(command, "r")) {
+        char line[512];
+        // "Performance[1]: 3i 1.234ips ..." per iteration; the figure is iterations per second.
+        while (fgets(line, sizeof line, p)) {
+            const char* at = strstr(line, "i ");
+            double ips = at ? atof(at + 2) : 0;
+            if (ips > 0)
+                best = std::max(best, ips);
+        }
+        pclose(p);
+    }
+    remove(raw.c_str());
+    return best > 0 ? 1.0 / best : 0;
+}
+
+} // namespace
+
+int main()
+{
+    const int runs = 5;
+    // B1: JPEG decode, baseline q90 4:2:0, from a memory stream.
+    {
+        CRasterImage source = photo(3000, 2000, false);
+        std::vector<BYTE> jpeg = bareJpegEncode(source, 90);
+        std::vector<BYTE> pixels;
+        double bare = bestSeconds(runs, [&] { bareJpegDecode(jpeg, pixels); });
+        double ours = bestSeconds(runs, [&] {
+            CRasterImage image;
+            ourDecode(jpeg, IMAGE_FORMAT_JPG, image);
+        });
+        report("B1", "JPEG decode 6 MP q90 4:2:0 / bare libjpeg-turbo", ours, bare, 1.15);
+    }
+    CRasterImage twelve = photo(4000, 3000, false);
+    double bareEncode12 = 0;
+    // B2: JPEG encode at quality 100.
+    {
+        twelve.SetJpegQuality(100);
+        bareEncode12 = bestSeconds(runs, [&] { bareJpegEncode(twelve, 100); });
+        double ours = bestSeconds(runs, [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); });
+        report("B2", "JPEG encode 12 MP q100 / bare libjpeg-turbo", ours, bareEncode12, 1.15);
+    }
+    // B3: PNG 8-bit RGBA decode and encode.
+    {
+        CRasterImage rgba = photo(1600, 1200, true);
+        std::vector<BYTE> rows(size_t(1600) * 1200 * 4);
+        for (int y = 0; y < 1200; ++y)
+            for (int x = 0; x < 1600; ++x) {
+                const BYTE* p = rgba.RowAt(1199 - y) + 3 * x;
+                BYTE* q = rows.data() + (size_t(y) * 1600 + x) * 4;
+                q[0] = p[2];
+                q[1] = p[1];
+                q[2] = p[0];
+                q[3] = rgba.AlphaGetAt(x, 1199 - y);
+            }
+        std::vector<BYTE> png = barePngEncode(rows, 1600, 1200);
+        std::vector<BYTE> pixels;
+        double bareDecode = bestSeconds(runs, [&] { barePngDecode(png, pixels); });
+        double oursDecode = bestSeconds(runs, [&] {
+            CRasterImage image;
+            ourDecode(png, IMAGE_FORMAT_PNG, image);
+        });
+        report("B3", "PNG decode 1.9 MP RGBA / bare libpng row loop", oursDecode, bareDecode, 1.25);
+        double bareEncode = bestSeconds(3, [&] { barePngEncode(rows, 1600, 1200); });
+        double oursEncode = bestSeconds(3, [&] { ourEncode(rgba, IMAGE_FORMAT_PNG); });
+        report("B3", "PNG encode 1.9 MP RGBA / bare libpng write", oursEncode, bareEncode, 1.15);
+    }
+    // B7: resampling against ImageMagick's triangle filter (speed only).
+    {
+        CDibBuffer target;
+        target.Create(1400, 1050);
+        struct Case {
+            const char* what;
+            int sw, sh, tw, th;
+        } cases[] = { { "resample 4000x3000 -> 800x600 / ImageMagick", 4000, 3000, 800, 600 },
+            { "resample 1000x750 -> 1400x1050 / ImageMagick", 1000, 750, 1400, 1050 } };
+        for (const Case& c : cases) {
+            CRasterImage image = photo(c.sw, c.sh, false);
+            double ours = bestSeconds(3, [&] {
+                image.SetCacheSize(-1, -1);
+                image.DrawToDib(&target, 0, 0, c.tw, c.th, 255);
+            });
+            double magick = imageMagickResize(image, c.tw, c.th);
+            if (magick > 0)
+                report("B7", c.what, ours, magick, 0.5);
+            else
+                printf("B7   %s: ImageMagick's figure could not be read\n", c.what);
+        }
+    }
+    // B8: drawing a 1400 x 1050 picture with an alpha plane whose copy is cached.
+    {
+        CRasterImage image = photo(1400, 1050, true);
+        CDibBuffer target;
+        target.Create(1400, 1050);
+        image.DrawToDib(&target, 0, 0, 1400, 1050, 255);
+        double dib = bestSeconds(10, [&] { image.DrawToDib(&target, 0, 0, 1400, 1050, 255); });
+        double mpixels = 1400.0 * 1050.0 / dib / 1e6;
+        bool met = mpixels >= 200;
+        failures += met ? 0 : 1;
+        printf("B8   DrawToDib 1400x1050 24-bit + alpha, cache hit: %.0f Mpixel/s  goal >= 200  %s\n",
+            mpixels, met ? "met" : "NOT MET");
+        CDC reference;
+        reference.CreateCompatibleDC(nullptr);
+        BITMAPINFO info {};
+        info.bmiHeader = BITMAPINFOHEADER { 40, 1400, 1050, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
+        void* bits = nullptr;
+        HBITMAP surface = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = reference.SelectObject(surface);
+        reference.SetMapMode(MM_HIMETRIC);
+        double dc = bestSeconds(10, [&] {
+            image.DrawToDC(&reference, &reference, nullptr, 0, 0, 1400, 1050, 255, 0, 0, 1400, 1050, 0, 0);
+        });
+        report("B8", "DrawToDC on a screen context / DrawToDib", dc, dib, 2.0);
+        reference.SelectObject(old);
+        DeleteObject(surface);
+    }
+    // B9: 12 MP JPEG q100 into a growing memory stream / into a pre-sized buffer.
+    {
+        std::vector<BYTE> presized(size_t(64) << 20);
+        double grown = bestSeconds(runs, [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); });
+        double fixed = bestSeconds(runs, [&] {
+            CImageMemStream stream(presized.data(), int32_t(presized.size()));
+            twelve.Encode(&stream, IMAGE_FORMAT_JPG);
+        });
+        report("B9", "JPEG 12 MP q100 into a growing stream / pre-sized", grown, fixed, 1.05);
+    }
+    // B10: the archive form of a 12 MP picture (one undo checkpoint's share) / B2's bare encode.
+    {
+        double store = bestSeconds(runs, [&] {
+            CMemFile file;
+            CArchive ar(&file, CArchive::store);
+            twelve.Serialize(ar, FALSE);
+            ar.Close();
+        });
+        report("B10", "archive form of a 12 MP picture / bare JPEG encode", store, bareEncode12, 1.1);
+    }
+    return failures ? 1 : 0;
+}
