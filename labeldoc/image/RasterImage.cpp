@@ -181,10 +181,10 @@ void CRasterImage::CopyInfo(const CRasterImage& source)
         m_info = source.m_info;
 }
 
-void CRasterImage::Transfer(CRasterImage& source)
+// This picture becomes what source holds (header, record, DIB, mask, alpha plane), with no
+// resampled copy.
+void CRasterImage::takeContentOf(CRasterImage& source, CRasterImage* ghostOf)
 {
-    if (&source == this)
-        return;
     Destroy();
     m_header = source.m_header;
     m_info = source.m_info;
@@ -192,28 +192,26 @@ void CRasterImage::Transfer(CRasterImage& source)
     m_pBits = source.m_pBits;
     m_pSelection = source.m_pSelection;
     m_pAlpha = source.m_pAlpha;
-    m_pGhostOf = source.m_pGhostOf;
+    m_pGhostOf = ghostOf;
+    m_cacheWidth = GetWidth();
+    m_cacheHeight = GetHeight();
+}
+
+void CRasterImage::Transfer(CRasterImage& source)
+{
+    if (&source == this)
+        return;
+    takeContentOf(source, source.m_pGhostOf);
     source.freeCache();
     memset(&source.m_header, 0, sizeof source.m_header);
     memset(&source.m_info, 0, sizeof source.m_info);
     source.m_pDib = source.m_pBits = source.m_pSelection = source.m_pAlpha = nullptr;
     source.m_pGhostOf = nullptr;
-    m_cacheWidth = GetWidth();
-    m_cacheHeight = GetHeight();
 }
 
 void CRasterImage::MakeGhostOf(CRasterImage& source)
 {
-    Destroy();
-    m_header = source.m_header;
-    m_info = source.m_info;
-    m_pDib = source.m_pDib;
-    m_pBits = source.m_pBits;
-    m_pSelection = source.m_pSelection;
-    m_pAlpha = source.m_pAlpha;
-    m_pGhostOf = &source;
-    m_cacheWidth = GetWidth();
-    m_cacheHeight = GetHeight();
+    takeContentOf(source, &source);
 }
 
 void CRasterImage::ApplyStoredInfo(const RasterImageInfo& stored)

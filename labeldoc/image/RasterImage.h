@@ -173,6 +173,7 @@ protected:
 private:
     void freeDib();
     void freeCache();
+    void takeContentOf(CRasterImage& source, CRasterImage* ghostOf);
     void refreshCache(int cx, int cy);
 };
 

@@ -315,6 +315,22 @@ int main()
             image.DrawToDC(&reference, &reference, nullptr, 0, 0, 1400, 1050, 255, 0, 0, 1400, 1050, 0, 0);
         });
         report("B8", "DrawToDC on a screen context / DrawToDib", dc, dib, 2.0);
+        // What the drawing library's own blits take of it: the copy of the reference's pixels
+        // into the work section and the copy back.
+        CDC memory;
+        memory.CreateCompatibleDC(&reference);
+        void* workBits = nullptr;
+        HBITMAP work = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &workBits, nullptr, 0);
+        HGDIOBJ oldWork = memory.SelectObject(work);
+        double blits = bestSeconds(10, [&] {
+            reference.SetMapMode(MM_TEXT);
+            memory.BitBlt(0, 0, 1400, 1050, &reference, 0, 0, SRCCOPY);
+            reference.SetMapMode(MM_HIMETRIC);
+            SetDIBitsToDevice(reference.m_hDC, 0, 0, 1400, 1050, 0, 0, 0, 1050, workBits, &info, DIB_RGB_COLORS);
+        });
+        printf("     of which the drawing library's two blits alone: %.2f ms\n", blits * 1e3);
+        memory.SelectObject(oldWork);
+        DeleteObject(work);
         reference.SelectObject(old);
         DeleteObject(surface);
     }

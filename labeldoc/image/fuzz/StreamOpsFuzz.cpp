@@ -63,9 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             size_t available = position <= int64_t(model.size()) ? model.size() - size_t(position) : 0;
             size_t bytes = std::min(available, itemSize * std::min<size_t>(count, buffer.size() / itemSize));
             check(got == bytes / itemSize);
-            check(
-                memcmp(buffer.data(), model.data() + std::min<size_t>(size_t(position), model.size()), bytes)
-                == 0);
+            check(bytes == 0 || memcmp(buffer.data(), model.data() + size_t(position), bytes) == 0);
             position += int64_t(bytes);
             break;
         }

@@ -28,6 +28,17 @@ CRasterImage filled(int w, int h, RGBQUAD c)
     return image;
 }
 
+// A 24-bit DIB section of w x h pixels, every byte set to fill.
+HBITMAP section(int w, int h, BYTE fill, void** bits)
+{
+    BITMAPINFO info {};
+    info.bmiHeader = BITMAPINFOHEADER { 40, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (bitmap)
+        memset(*bits, fill, size_t((3 * w + 3) & ~3) * size_t(h));
+    return bitmap;
+}
+
 std::vector<float> weightsOf(const ContributionTable& t, int j)
 {
     const float* w = t.weights.data() + t.weightsAt[size_t(j)];
@@ -177,14 +188,11 @@ TEST(TransparentRegion, RunsOfPixelsThatAreNotTheKey)
 {
     CDC memory;
     memory.CreateCompatibleDC(nullptr);
-    BITMAPINFO info {};
-    info.bmiHeader = BITMAPINFOHEADER { 40, 3000, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = section(3000, 2, 0xFF, &bits);
     ASSERT_NE(bitmap, nullptr);
     BYTE* p = static_cast<BYTE*>(bits);
     const int stride = 9000;
-    memset(p, 0xFF, size_t(stride) * 2);
     // Top row: every other pixel black (1500 runs); bottom row: one run at 1.
     for (int x = 0; x < 3000; x += 2)
         memset(p + stride + 3 * x, 0, 3);
@@ -206,12 +214,9 @@ TEST(DrawToDC, ScreenAndPrinterPaths)
     // A reference context in hundredths of a millimetre over a white DIB section.
     CDC reference;
     reference.CreateCompatibleDC(nullptr);
-    BITMAPINFO info {};
-    info.bmiHeader = BITMAPINFOHEADER { 40, 40, 40, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
     void* bits = nullptr;
-    HBITMAP surface = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP surface = section(40, 40, 0xFF, &bits);
     ASSERT_NE(surface, nullptr);
-    memset(bits, 0xFF, 120 * 40);
     HGDIOBJ old = reference.SelectObject(surface);
     reference.SetMapMode(MM_HIMETRIC);
     auto pixel = [&](int x, int y) {
@@ -239,8 +244,7 @@ TEST(DrawToDC, ScreenAndPrinterPaths)
     CDC printer;
     printer.CreateCompatibleDC(nullptr);
     void* paper = nullptr;
-    HBITMAP sheet = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &paper, nullptr, 0);
-    memset(paper, 0x80, 120 * 40);
+    HBITMAP sheet = section(40, 40, 0x80, &paper);
     HGDIOBJ oldSheet = printer.SelectObject(sheet);
     printer.SetMapMode(MM_HIMETRIC);
     printer.m_bPrinting = TRUE;
