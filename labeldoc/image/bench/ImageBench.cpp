@@ -326,7 +326,8 @@ int main()
             reference.SetMapMode(MM_TEXT);
             memory.BitBlt(0, 0, 1400, 1050, &reference, 0, 0, SRCCOPY);
             reference.SetMapMode(MM_HIMETRIC);
-            SetDIBitsToDevice(reference.m_hDC, 0, 0, 1400, 1050, 0, 0, 0, 1050, workBits, &info, DIB_RGB_COLORS);
+            SetDIBitsToDevice(
+                reference.m_hDC, 0, 0, 1400, 1050, 0, 0, 0, 1050, workBits, &info, DIB_RGB_COLORS);
         });
         printf("     of which the drawing library's two blits alone: %.2f ms\n", blits * 1e3);
         memory.SelectObject(oldWork);
