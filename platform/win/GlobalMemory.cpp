@@ -41,6 +41,20 @@ Block* find(Table& t, HGLOBAL mem)
     return it == t.byHandle.end() ? nullptr : &it->second;
 }
 
+// Runs use(table, block) under the table's lock, or answers failure with
+// ERROR_INVALID_HANDLE when mem is not a block.
+template <class Result, class Use> Result withBlock(HGLOBAL mem, Result failure, Use use)
+{
+    Table& t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    Block* b = find(t, mem);
+    if (!b) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return failure;
+    }
+    return use(t, *b);
+}
+
 // malloc(0) may give null; a block always has an address of its own.
 void* allocate(SIZE_T bytes, bool zero)
 {
@@ -71,62 +85,46 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 
 LPVOID GlobalLock(HGLOBAL mem)
 {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    Block* b = find(t, mem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    if (b->size == 0)
-        return nullptr;
-    if ((b->flags & GMEM_MOVEABLE) && b->locks < GMEM_LOCKCOUNT)
-        ++b->locks;
-    return b->data;
+    return withBlock(mem, LPVOID(nullptr), [&](Table& t, Block& b) {
+        (void)t;
+        if (b.size == 0)
+            return LPVOID(nullptr);
+        if ((b.flags & GMEM_MOVEABLE) && b.locks < GMEM_LOCKCOUNT)
+            ++b.locks;
+        return LPVOID(b.data);
+    });
 }
 
 BOOL GlobalUnlock(HGLOBAL mem)
 {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    Block* b = find(t, mem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (b->locks == 0) {
-        SetLastError(ERROR_NOT_LOCKED);
-        return FALSE;
-    }
-    if (--b->locks == 0) {
-        SetLastError(NO_ERROR);
-        return FALSE;
-    }
-    return TRUE;
+    return withBlock(mem, BOOL(FALSE), [&](Table& t, Block& b) {
+        (void)t;
+        if (b.locks == 0) {
+            SetLastError(ERROR_NOT_LOCKED);
+            return BOOL(FALSE);
+        }
+        if (--b.locks == 0) {
+            SetLastError(NO_ERROR);
+            return BOOL(FALSE);
+        }
+        return BOOL(TRUE);
+    });
 }
 
 SIZE_T GlobalSize(HGLOBAL mem)
 {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    Block* b = find(t, mem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return b->size;
+    return withBlock(mem, SIZE_T(0), [&](Table& t, Block& b) {
+        (void)t;
+        return b.size;
+    });
 }
 
 UINT GlobalFlags(HGLOBAL mem)
 {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    Block* b = find(t, mem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return GMEM_INVALID_HANDLE;
-    }
-    return (b->flags & ~UINT(GMEM_MOVEABLE | GMEM_LOCKCOUNT)) | b->locks;
+    return withBlock(mem, UINT(GMEM_INVALID_HANDLE), [&](Table& t, Block& b) {
+        (void)t;
+        return (b.flags & ~UINT(GMEM_MOVEABLE | GMEM_LOCKCOUNT)) | b.locks;
+    });
 }
 
 HGLOBAL GlobalHandle(LPCVOID address)
@@ -143,17 +141,12 @@ HGLOBAL GlobalHandle(LPCVOID address)
 
 HGLOBAL GlobalFree(HGLOBAL mem)
 {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    Block* b = find(t, mem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return mem;
-    }
-    t.handleOfAddress.erase(reinterpret_cast<uintptr_t>(b->data));
-    free(b->data);
-    t.byHandle.erase(reinterpret_cast<uintptr_t>(mem));
-    return nullptr;
+    return withBlock(mem, mem, [&](Table& t, Block& b) {
+        t.handleOfAddress.erase(reinterpret_cast<uintptr_t>(b.data));
+        free(b.data);
+        t.byHandle.erase(reinterpret_cast<uintptr_t>(mem));
+        return HGLOBAL(nullptr);
+    });
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
