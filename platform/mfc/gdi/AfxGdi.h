@@ -699,3 +699,6 @@ public:
     explicit CWindowDC(HWND hwnd);
     ~CWindowDC() override;
 };
+
+// Enhanced metafiles and CMetaFileDC.
+#include "platform/mfc/gdi/metafile/Metafile.h"

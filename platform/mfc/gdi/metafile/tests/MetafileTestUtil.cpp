@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -102,11 +103,14 @@ QImage DibCanvas::image() const
 int run(const QString& program, const QStringList& args)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForStarted() || !p.waitForFinished(60000))
         return -1;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (code != 0)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), p.readAll().constData());
+    return code;
 }
 
 QImage rasterSvg(const std::string& path, int w, int h)

@@ -46,8 +46,8 @@ void ellipse(HDC dc)
 void polygon(HDC dc)
 {
     const POINT star[] = { { 100, 10 }, { 127, 135 }, { 20, 55 }, { 180, 55 }, { 73, 135 } };
-    withPenAndBrush(dc, CreatePen(PS_NULL, 1, 0), CreateSolidBrush(RGB(230, 200, 0)), [&] {
-        SetPolyFillMode(dc, ALTERNATE);
+    withPenAndBrush(dc, CreatePen(PS_NULL, 1, 0), CreateSolidBrush(RGB(255, 215, 0)), [&] {
+        SetPolyFillMode(dc, WINDING);
         Polygon(dc, star, 5);
     });
 }
@@ -93,9 +93,9 @@ void stretchDib(HDC dc)
 const Shape kShapes[5] = {
     { "rectangle.wmf", rectangle, QPoint(100, 75), qRgb(255, 0, 0), false },
     { "ellipse.wmf", ellipse, QPoint(100, 75), qRgb(0, 0, 255), false },
-    { "polygon.wmf", polygon, QPoint(100, 25), qRgb(230, 200, 0), false },
+    { "polygon.wmf", polygon, QPoint(100, 25), qRgb(255, 215, 0), false },
     { "text.wmf", text, QPoint(), 0, true },
-    { "stretchdib.wmf", stretchDib, QPoint(30, 25), qRgb(255, 0, 0), false },
+    { "stretchdib.wmf", stretchDib, QPoint(40, 35), qRgb(255, 0, 0), false },
 };
 
 } // namespace metafile_test
