@@ -2,9 +2,7 @@
 # that builds the drawing library; its sources are part of that library.
 file(RELATIVE_PATH metafile_dir ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
 if(SUITE_BUILD_TESTS)
-  find_package(Qt6 REQUIRED COMPONENTS Svg)
-  suite_add_tests(platform_metafile_tests DIR ${metafile_dir}/tests LINK platform_mfc testing Qt6::Svg
-    GUI LABELS gui)
+  suite_add_tests(platform_metafile_tests DIR ${metafile_dir}/tests LINK platform_mfc testing GUI LABELS gui)
 endif()
 suite_add_fuzzer(metafile_bits SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz/MetafileFuzz.cpp
   CORPUS ${metafile_dir}/fuzz/corpus LINK platform_mfc)

@@ -2,9 +2,8 @@
 
 #include "testing/TempDir.h"
 
-#include <QPainter>
+#include <QFile>
 #include <QProcess>
-#include <QSvgRenderer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +61,64 @@ Bytes bitsOf(HENHMETAFILE emf)
     return out;
 }
 
+Bytes wmfRecord(WORD function, std::initializer_list<int> words, const Bytes& tail)
+{
+    Bytes body;
+    for (int w : words) {
+        body.push_back(uint8_t(w));
+        body.push_back(uint8_t(unsigned(w) >> 8));
+    }
+    body.insert(body.end(), tail.begin(), tail.end());
+    if (body.size() % 2)
+        body.push_back(0);
+    Bytes out(6);
+    putU32(out, 0, uint32_t(3 + body.size() / 2));
+    out[4] = uint8_t(function);
+    out[5] = uint8_t(function >> 8);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes wmfFile(const std::vector<Bytes>& records, WORD objects)
+{
+    Bytes body;
+    for (const Bytes& r : records)
+        body.insert(body.end(), r.begin(), r.end());
+    const Bytes eof = wmfRecord(0, {});
+    body.insert(body.end(), eof.begin(), eof.end());
+    Bytes out(18, 0);
+    out[0] = 1; // memory metafile
+    out[2] = 9; // header words
+    out[5] = 3; // version 0x300
+    putU32(out, 6, uint32_t((18 + body.size()) / 2));
+    out[10] = uint8_t(objects);
+    out[11] = uint8_t(objects >> 8);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes emfFile(std::vector<metafile::RecordBuilder> records, WORD handles)
+{
+    metafile::RefDevice ref;
+    ref.pixels = SIZE { 1000, 1000 };
+    ref.millimetres = SIZE { 100, 100 };
+    metafile::EmfWriter out(ref, RECT { 0, 0, 2000, 1500 }, handles);
+    for (metafile::RecordBuilder& r : records)
+        out.add(r);
+    return out.finish();
+}
+
+HENHMETAFILE emfOf(const Bytes& bits)
+{
+    return SetEnhMetaFileBits(UINT(bits.size()), bits.data());
+}
+
+void putU32(Bytes& bytes, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = uint8_t(v >> (8 * i));
+}
+
 DibCanvas::DibCanvas(int w, int h, int bitsPerPixel)
     : w_(w)
     , h_(h)
@@ -115,14 +172,25 @@ int run(const QString& program, const QStringList& args)
 
 QImage rasterSvg(const std::string& path, int w, int h)
 {
-    QImage out(w, h, QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QSvgRenderer svg(QString::fromStdString(path));
-    if (!svg.isValid())
+    // Pictures fill the box they are given, as in the metafile; the SVG default would keep
+    // their aspect, which emf2svg leaves in force.
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
         return QImage();
-    QPainter painter(&out);
-    svg.render(&painter, QRectF(0, 0, w, h));
-    return out;
+    QByteArray text = file.readAll();
+    text.replace("<image ", "<image preserveAspectRatio=\"none\" ");
+    testing_support::TempDir dir;
+    const QString svg = QString::fromStdString(dir.file("picture.svg"));
+    const QString png = QString::fromStdString(dir.file("picture.png"));
+    QFile out(svg);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return QImage();
+    out.close();
+    if (run("rsvg-convert",
+            { "-w", QString::number(w), "-h", QString::number(h), "-b", "white", "-o", png, svg })
+        != 0)
+        return QImage();
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage rasterPdf(const std::string& path, int dpi)

@@ -1,11 +1,13 @@
 #pragma once
 // Shared pieces of the metafile tests: fixture files, DIB-section canvases, outside programs,
 // SVG and PDF rasterising, and pixel comparisons.
+#include "platform/mfc/gdi/metafile/EmfWriter.h"
 #include "platform/mfc/gdi/metafile/Metafile.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,18 @@ HENHMETAFILE loadPlaceable(const std::string& fixture);
 // The picture's bytes.
 Bytes bitsOf(HENHMETAFILE emf);
 
+// A Windows-metafile record: function, 16-bit parameters, extra bytes.
+Bytes wmfRecord(WORD function, std::initializer_list<int> words, const Bytes& tail = {});
+// A Windows metafile (without placeable header) of records and an EOF record, with a table
+// of `objects` slots.
+Bytes wmfFile(const std::vector<Bytes>& records, WORD objects);
+// An enhanced metafile whose frame is 200 x 150 reference pixels, records in those pixels.
+Bytes emfFile(std::vector<metafile::RecordBuilder> records, WORD handles);
+// A picture of such bits (null when refused).
+HENHMETAFILE emfOf(const Bytes& bits);
+// Four-byte little-endian fields.
+void putU32(Bytes& bytes, size_t at, uint32_t v);
+
 // A white w x h DIB section (24 or 32 bits per pixel) selected into a memory context.
 class DibCanvas
 {
@@ -52,7 +66,7 @@ private:
 
 // Runs a program to its end; its exit code (-1 when it could not run).
 int run(const QString& program, const QStringList& args);
-// An SVG file drawn over white at w x h pixels.
+// An SVG file drawn over white at w x h pixels (rsvg-convert).
 QImage rasterSvg(const std::string& path, int w, int h);
 // Every page of a PDF file at the given resolution (pdftoppm).
 QImage rasterPdf(const std::string& path, int dpi);

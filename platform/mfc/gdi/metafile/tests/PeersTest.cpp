@@ -107,3 +107,22 @@ TEST_P(Peers, Emf2svgDrawsTheTranslationAsThePlayerDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Peers, ::testing::Range(0, int(std::size(kShapes))));
+
+// emf2svg draws the enhanced-metafile fixture as the player does (it keeps lines one unit wide).
+TEST(Peers, Emf2svgDrawsTheEnhancedFixtureAsThePlayerDoes)
+{
+    testing_support::TempDir dir;
+    const std::string svg = dir.file("shapes.svg");
+    ASSERT_EQ(
+        run("emf2svg-conv",
+            { "-i", QString::fromStdString(fixturePath("shapes.emf")), "-o", QString::fromStdString(svg) }),
+        0);
+    const QImage reference = rasterSvg(svg, kWidth, kHeight);
+    ASSERT_FALSE(reference.isNull());
+    HENHMETAFILE emf = emfOf(readFile(fixturePath("shapes.emf")));
+    ASSERT_TRUE(emf);
+    EXPECT_GE(inkIoU(reference, played(emf)), 0.9);
+    EXPECT_EQ(colorDistance(reference.pixel(60, 130), qRgb(255, 0, 0)), 0);
+    EXPECT_EQ(reference.pixel(105, 138), qRgb(255, 255, 255)) << "clipped off";
+    DeleteEnhMetaFile(emf);
+}

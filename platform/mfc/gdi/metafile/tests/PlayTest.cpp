@@ -75,6 +75,30 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PlayLikeDrawing,
     ::testing::Combine(
         ::testing::Range(0, int(std::size(kShapes))), ::testing::Range(0, int(std::size(kPlacements)))));
 
+// An enhanced metafile from elsewhere (the fixture script writes it field by field) plays as
+// its records draw, at its size and doubled.
+TEST(Play, AnEnhancedMetafileLikeDrawing)
+{
+    const Bytes bits = readFile(fixturePath("shapes.emf"));
+    HENHMETAFILE emf = emfOf(bits);
+    ASSERT_TRUE(emf);
+    for (const RECT& rc : { RECT { 0, 0, 200, 150 }, RECT { 0, 0, 400, 300 } }) {
+        DibCanvas played(rc.right, rc.bottom), drawn(rc.right, rc.bottom);
+        ASSERT_TRUE(PlayEnhMetaFile(played.dc(), emf, &rc));
+        mapInto(drawn.dc(), rc);
+        drawEmfShapes(drawn.dc());
+        const QImage a = played.image();
+        EXPECT_EQ(differingPixels(a, drawn.image()), 0);
+        const int s = rc.right / kWidth;
+        EXPECT_EQ(a.pixel(50 * s, 40 * s), qRgb(0, 0, 255));
+        EXPECT_EQ(a.pixel(150 * s, 40 * s), qRgb(0, 160, 0));
+        EXPECT_EQ(a.pixel(60 * s, 130 * s), qRgb(255, 0, 0));
+        EXPECT_EQ(a.pixel(105 * s, 138 * s), qRgb(255, 255, 255)) << "clipped off";
+        EXPECT_EQ(a.pixel(130 * s, 120 * s), qRgb(255, 0, 0)) << "picture";
+    }
+    DeleteEnhMetaFile(emf);
+}
+
 // The picture element of a label document: a context in hundredths of a millimetre, y up, and
 // a rectangle from the top-left corner down. The picture lands where the rectangle's device
 // corners are, and the context keeps its mapping, objects and colours.

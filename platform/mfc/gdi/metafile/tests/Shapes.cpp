@@ -90,6 +90,36 @@ void stretchDib(HDC dc)
 
 } // namespace
 
+void drawEmfShapes(HDC dc)
+{
+    HPEN frame = CreatePen(PS_SOLID, 2, RGB(0, 0, 0)), wide = CreatePen(PS_SOLID, 5, RGB(255, 0, 255));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255)), green = CreateSolidBrush(RGB(0, 160, 0));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(dc, frame);
+    SelectObject(dc, blue);
+    Rectangle(dc, 10, 10, 90, 70);
+    SelectObject(dc, green);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Ellipse(dc, 110, 10, 190, 70);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, 0, 80, 100, 140);
+    SelectObject(dc, red);
+    const POINT triangle[] = { { 10, 140 }, { 50, 80 }, { 120, 140 } };
+    Polygon(dc, triangle, 3);
+    RestoreDC(dc, saved);
+    SelectObject(dc, wide);
+    const POINT line[] = { { 110, 85 }, { 140, 110 }, { 190, 85 } };
+    Polyline(dc, line, 3);
+    BITMAPINFO bmi {};
+    bmi.bmiHeader = BITMAPINFOHEADER { sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
+    const uint8_t bits[2][8] = { { 0, 160, 0, 0, 0, 0, 0, 0 }, { 0, 0, 255, 255, 0, 0, 0, 0 } }; // bottom-up
+    StretchDIBits(dc, 120, 115, 70, 30, 0, 0, 2, 2, bits, &bmi, DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    for (HGDIOBJ obj : { HGDIOBJ(frame), HGDIOBJ(wide), HGDIOBJ(blue), HGDIOBJ(green), HGDIOBJ(red) })
+        DeleteObject(obj);
+}
+
 const Shape kShapes[5] = {
     { "rectangle.wmf", rectangle, QPoint(100, 75), qRgb(255, 0, 0), false },
     { "ellipse.wmf", ellipse, QPoint(100, 75), qRgb(0, 0, 255), false },

@@ -24,4 +24,7 @@ struct Shape {
 
 extern const Shape kShapes[5];
 
+// The records of fixtures/shapes.emf, an enhanced metafile written by the fixture script.
+void drawEmfShapes(HDC dc);
+
 } // namespace metafile_test
