@@ -9,7 +9,7 @@ namespace metafile
 struct PlayLimits {
     uint64_t maxRecords = uint64_t(1) << 20;
     // Estimated drawing work: device pixels covered plus points and characters drawn.
-    uint64_t maxWork = uint64_t(1) << 31;
+    uint64_t maxWork = uint64_t(1) << 30;
     // Pixels of one embedded picture.
     uint64_t maxDibPixels = uint64_t(1) << 24;
     // Nested SaveDC records.

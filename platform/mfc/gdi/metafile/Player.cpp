@@ -289,7 +289,7 @@ bool Player::stateRecord(DWORD type, Bytes r)
     case EMR_INTERSECTCLIPRECT:
     case EMR_EXCLUDECLIPRECT:
         if (r.size() >= 24) {
-            const RECT c = r.rect(8);
+            const RECT c = withinReach(r.rect(8));
             if (type == EMR_INTERSECTCLIPRECT)
                 IntersectClipRect(hdc_, c.left, c.top, c.right, c.bottom);
             else
@@ -373,39 +373,6 @@ void Player::selectClipRegion(Bytes r)
             ExtSelectClipRgn(hdc_, initialClip_, RGN_AND);
     }
     DeleteObject(rgn);
-}
-
-// ---------------------------------------------------------------- budget
-
-bool Player::charge(uint64_t work)
-{
-    work_ += work + 1;
-    if (work_ > limits_.maxWork)
-        overBudget_ = true;
-    return !overBudget_;
-}
-
-bool Player::chargeBox(double left, double top, double right, double bottom, uint64_t extra)
-{
-    const double x0 = deviceX(left), x1 = deviceX(right), y0 = deviceY(top), y1 = deviceY(bottom);
-    const double w = std::min(std::max(x0, x1), surfRight_) - std::max(std::min(x0, x1), surfLeft_);
-    const double h = std::min(std::max(y0, y1), surfBottom_) - std::max(std::min(y0, y1), surfTop_);
-    const double area = w > 0 && h > 0 ? (w + 2) * (h + 2) : 0;
-    return charge(uint64_t(area) + extra);
-}
-
-bool Player::chargePoints(const std::vector<POINT>& pts)
-{
-    if (pts.empty())
-        return charge(0);
-    double l = pts[0].x, r = l, t = pts[0].y, b = t;
-    for (const POINT& p : pts) {
-        l = std::min<double>(l, p.x);
-        r = std::max<double>(r, p.x);
-        t = std::min<double>(t, p.y);
-        b = std::max<double>(b, p.y);
-    }
-    return chargeBox(l, t, r, b, pts.size());
 }
 
 } // namespace metafile

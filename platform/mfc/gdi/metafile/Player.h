@@ -55,13 +55,20 @@ private:
     bool dibPlay(Bytes r, size_t offInfo, size_t cbInfo, size_t offBits, size_t cbBits, const RECT& dest,
         RECT src, bool srcTopDown, DWORD rop);
 
-    // ---- budget
-    // Charges the work of drawing over a logical box (points given, or the box's corners).
-    bool chargeBox(double left, double top, double right, double bottom, uint64_t extra = 0);
-    bool chargePoints(const std::vector<POINT>& pts);
+    // ---- budget and reach (PlayerBudget.cpp)
+    // Whether a drawing over a logical box may be made: it stays within reach of the target's
+    // surface and its cost fits the budget. The cost is the area it covers on the surface, the
+    // length of its outline when `outline`, and `extra`.
+    bool admit(double left, double top, double right, double bottom, bool outline, uint64_t extra = 0);
+    // The same for a figure through points; the outline joins them in order.
+    bool admitPoints(const std::vector<POINT>& pts);
     bool charge(uint64_t work);
+    // A logical rectangle cut to the reach of the surface, for clipping records.
+    RECT withinReach(RECT logical) const;
     double deviceX(double x) const { return sx_ * map_.toDeviceX(x) + tx_; }
     double deviceY(double y) const { return sy_ * map_.toDeviceY(y) + ty_; }
+    LONG logicalX(double device) const;
+    LONG logicalY(double device) const;
 
     HDC hdc_;
     Bytes bits_;

@@ -57,7 +57,7 @@ bool Player::drawRecord(DWORD type, Bytes r)
     case EMR_ELLIPSE:
         if (r.size() >= 24) {
             const RECT b = r.rect(8);
-            if (chargeBox(b.left, b.top, b.right, b.bottom))
+            if (admit(b.left, b.top, b.right, b.bottom, true))
                 (type == EMR_RECTANGLE ? Rectangle : Ellipse)(hdc_, b.left, b.top, b.right, b.bottom);
         }
         return true;
@@ -65,7 +65,7 @@ bool Player::drawRecord(DWORD type, Bytes r)
         if (r.size() >= 32) {
             const RECT b = r.rect(8);
             const SIZE c = r.size2(24);
-            if (chargeBox(b.left, b.top, b.right, b.bottom))
+            if (admit(b.left, b.top, b.right, b.bottom, true))
                 RoundRect(hdc_, b.left, b.top, b.right, b.bottom, c.cx, c.cy);
         }
         return true;
@@ -77,7 +77,7 @@ bool Player::drawRecord(DWORD type, Bytes r)
             const RECT b = r.rect(8);
             const POINT s = r.point(24), e = r.point(32);
             auto* fn = type == EMR_ARC ? Arc : type == EMR_ARCTO ? ArcTo : type == EMR_CHORD ? Chord : Pie;
-            if (chargeBox(b.left, b.top, b.right, b.bottom))
+            if (admit(b.left, b.top, b.right, b.bottom, true))
                 fn(hdc_, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
         }
         return true;
@@ -86,8 +86,10 @@ bool Player::drawRecord(DWORD type, Bytes r)
             POINT from {};
             GetCurrentPositionEx(hdc_, &from);
             const POINT to = r.point(8);
-            if (chargeBox(from.x, from.y, to.x, to.y))
+            if (admit(from.x, from.y, to.x, to.y, true))
                 LineTo(hdc_, to.x, to.y);
+            else
+                MoveToEx(hdc_, to.x, to.y, nullptr);
         }
         return true;
     case EMR_POLYBEZIER:
@@ -122,10 +124,16 @@ bool Player::drawRecord(DWORD type, Bytes r)
 bool Player::polyRecord(DWORD type, Bytes r)
 {
     std::vector<POINT> pts;
-    if (!readPoints(r, 28, r.u32(24), is16(type), pts) || pts.empty() || !chargePoints(pts))
+    if (!readPoints(r, 28, r.u32(24), is16(type), pts) || pts.empty())
         return true;
+    const DWORD kind = is16(type) ? type - (EMR_POLYBEZIER16 - EMR_POLYBEZIER) : type;
+    if (!admitPoints(pts)) {
+        if (kind == EMR_POLYLINETO || kind == EMR_POLYBEZIERTO)
+            MoveToEx(hdc_, pts.back().x, pts.back().y, nullptr);
+        return true;
+    }
     const int n = int(pts.size());
-    switch (is16(type) ? type - (EMR_POLYBEZIER16 - EMR_POLYBEZIER) : type) {
+    switch (kind) {
     case EMR_POLYBEZIER:
         if (n % 3 == 1)
             PolyBezier(hdc_, pts.data(), DWORD(n));
@@ -161,7 +169,7 @@ bool Player::polyPolyRecord(DWORD type, Bytes r)
         counts[i] = INT(std::min<DWORD>(c, INT32_MAX));
     }
     std::vector<POINT> pts;
-    if (sum > total || !readPoints(r, 32 + figures * 4, total, is16(type), pts) || !chargePoints(pts))
+    if (sum > total || !readPoints(r, 32 + figures * 4, total, is16(type), pts) || !admitPoints(pts))
         return true;
     if (type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16) {
         PolyPolygon(hdc_, pts.data(), counts.data(), int(figures));
@@ -212,7 +220,8 @@ bool Player::textRecord(DWORD type, Bytes r)
     const double height = fontHeight_ * std::fabs(deviceY(1) - deviceY(0));
     const double surface = (surfRight_ - surfLeft_) * (surfBottom_ - surfTop_);
     const uint64_t glyphs = uint64_t(perChar.size()) * uint64_t(std::min(surface, height * height) + 1);
-    if ((use && !chargeBox(box.left, box.top, box.right, box.bottom)) || !charge(glyphs))
+    if ((use && !admit(box.left, box.top, box.right, box.bottom, false))
+        || !admit(at.x, at.y, at.x, at.y, false, glyphs))
         return true;
     ExtTextOut(hdc_, at.x, at.y, use, use ? &box : nullptr, text.data(), UINT(text.size()),
         dx.empty() ? nullptr : dx.data());
@@ -241,7 +250,8 @@ bool Player::blitRecord(DWORD type, Bytes r)
         stretch ? r.i32(104) : dest.bottom };
     if (r.u32(88) == 0 || !usesSource(rop)) {
         if (!usesSource(rop)
-            && chargeBox(dest.left, dest.top, double(dest.left) + dest.right, double(dest.top) + dest.bottom))
+            && admit(
+                dest.left, dest.top, double(dest.left) + dest.right, double(dest.top) + dest.bottom, false))
             PatBlt(hdc_, dest.left, dest.top, dest.right, dest.bottom, rop);
         return true;
     }
@@ -259,7 +269,7 @@ bool Player::dibPlay(Bytes r, size_t offInfo, size_t cbInfo, size_t offBits, siz
         return false;
     const uint64_t pixels = uint64_t(dib.width) * uint64_t(std::abs(dib.height));
     if (!charge(pixels)
-        || !chargeBox(dest.left, dest.top, double(dest.left) + dest.right, double(dest.top) + dest.bottom))
+        || !admit(dest.left, dest.top, double(dest.left) + dest.right, double(dest.top) + dest.bottom, false))
         return false;
     src = RECT { clampSource(src.left), clampSource(src.top), clampSource(src.right),
         clampSource(src.bottom) };

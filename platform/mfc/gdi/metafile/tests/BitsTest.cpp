@@ -19,7 +19,7 @@ ENHMETAHEADER headerOf(HENHMETAFILE emf)
     return h;
 }
 
-Bytes rectangleEmf()
+Data rectangleEmf()
 {
     return emfFile({ RecordBuilder(metafile::EMR_RECTANGLE).rect(RECT { 10, 10, 50, 40 }) }, 1);
 }
@@ -29,13 +29,13 @@ Bytes rectangleEmf()
 // The bits of a picture are the bits it was made from, up to the header's byte count.
 TEST(Bits, ReadBackAsGiven)
 {
-    Bytes bits = rectangleEmf();
+    Data bits = rectangleEmf();
     const size_t size = bits.size();
     bits.resize(size + 12, 0xAB); // trailing bytes are not the picture's
     HENHMETAFILE emf = emfOf(bits);
     ASSERT_TRUE(emf);
     EXPECT_EQ(GetEnhMetaFileBits(emf, 0, nullptr), size);
-    Bytes back(size + 12, 0);
+    Data back(size + 12, 0);
     EXPECT_EQ(GetEnhMetaFileBits(emf, UINT(back.size()), back.data()), size);
     EXPECT_TRUE(std::equal(back.begin(), back.begin() + long(size), bits.begin()));
     EXPECT_EQ(GetEnhMetaFileBits(emf, 10, back.data()), 10u); // a short buffer gets what fits
@@ -58,7 +58,7 @@ TEST(Bits, ReadBackAsGiven)
 // Bits are refused unless they start with a sound header whose byte count they hold.
 TEST(Bits, RefusedWithoutASoundHeader)
 {
-    const Bytes good = rectangleEmf();
+    const Data good = rectangleEmf();
     struct Case {
         const char* what;
         size_t at;
@@ -77,13 +77,13 @@ TEST(Bits, RefusedWithoutASoundHeader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes bits = good;
+        Data bits = good;
         putU32(bits, c.at, c.value);
         EXPECT_EQ(SetEnhMetaFileBits(UINT(c.keep ? c.keep : bits.size()), bits.data()), nullptr);
     }
     EXPECT_EQ(SetEnhMetaFileBits(UINT(good.size()), nullptr), nullptr);
     // A header of the older, shorter kind is read, its missing fields as zero.
-    Bytes old = good;
+    Data old = good;
     old.erase(old.begin() + 88, old.begin() + 108);
     putU32(old, 4, 88);
     putU32(old, 48, uint32_t(old.size()));
@@ -97,7 +97,7 @@ TEST(Bits, RefusedWithoutASoundHeader)
 // (counted in 64 bits) the buffer holds and which covers the header.
 TEST(Bits, WindowsMetafilesRefusedWithoutASoundHeader)
 {
-    const Bytes good = wmfFile({ wmfRecord(0x041B, { 40, 50, 10, 10 }) }, 0);
+    const Data good = wmfFile({ wmfRecord(0x041B, { 40, 50, 10, 10 }) }, 0);
     HENHMETAFILE emf = SetWinMetaFileBits(UINT(good.size()), good.data(), nullptr, nullptr);
     EXPECT_TRUE(emf);
     DeleteEnhMetaFile(emf);
@@ -116,7 +116,7 @@ TEST(Bits, WindowsMetafilesRefusedWithoutASoundHeader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes bits = good;
+        Data bits = good;
         if (c.bytes == 4) {
             putU32(bits, c.at, c.value);
         } else {
@@ -131,7 +131,7 @@ TEST(Bits, WindowsMetafilesRefusedWithoutASoundHeader)
 // The picture description gives the frame; without one the picture is the reference device.
 TEST(Bits, WindowsMetafileFrames)
 {
-    const Bytes wmf = wmfFile({ wmfRecord(0x041B, { 40, 50, 10, 10 }) }, 0);
+    const Data wmf = wmfFile({ wmfRecord(0x041B, { 40, 50, 10, 10 }) }, 0);
     const METAFILEPICT sized { MM_ANISOTROPIC, 5000, 2500, nullptr };
     const METAFILEPICT fixedMode { MM_TEXT, 5000, 2500, nullptr };
     HENHMETAFILE a = SetWinMetaFileBits(UINT(wmf.size()), wmf.data(), nullptr, &sized);
@@ -151,9 +151,9 @@ TEST(Bits, WindowsMetafileFrames)
 // The palette a Windows metafile realises becomes the picture's palette.
 TEST(Bits, PaletteEntries)
 {
-    const Bytes entries = { 10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0 };
-    const Bytes wmf = wmfFile({ wmfRecord(0x00F7, { 0x300, 3 }, entries), wmfRecord(0x0234, { 0 }),
-                                  wmfRecord(0x0035, {}), wmfRecord(0x00F7, { 0x300, 1 }, { 1, 2, 3, 0 }) },
+    const Data entries = { 10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0 };
+    const Data wmf = wmfFile({ wmfRecord(0x00F7, { 0x300, 3 }, entries), wmfRecord(0x0234, { 0 }),
+                                 wmfRecord(0x0035, {}), wmfRecord(0x00F7, { 0x300, 1 }, { 1, 2, 3, 0 }) },
         2);
     HENHMETAFILE emf = SetWinMetaFileBits(UINT(wmf.size()), wmf.data(), nullptr, nullptr);
     ASSERT_TRUE(emf);
@@ -167,7 +167,7 @@ TEST(Bits, PaletteEntries)
     DeleteEnhMetaFile(emf);
 
     // A palette that does not lie inside the EOF record is no palette.
-    Bytes bits = rectangleEmf();
+    Data bits = rectangleEmf();
     const size_t eof = bits.size() - 20;
     putU32(bits, eof + 8, 1000);
     putU32(bits, eof + 12, 16);

@@ -19,19 +19,19 @@ std::string fixturePath(const std::string& name)
     return testing_support::sourcePath("platform/mfc/gdi/metafile/tests/fixtures/" + name);
 }
 
-Bytes readFile(const std::string& path)
+Data readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const std::string& path, const Bytes& bytes)
+void writeFile(const std::string& path, const Data& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-Placeable splitPlaceable(const Bytes& file)
+Placeable splitPlaceable(const Data& file)
 {
     Placeable p;
     if (file.size() < 22)
@@ -54,16 +54,16 @@ HENHMETAFILE loadPlaceable(const std::string& fixture)
     return SetWinMetaFileBits(UINT(p.wmf.size()), p.wmf.data(), nullptr, &pict);
 }
 
-Bytes bitsOf(HENHMETAFILE emf)
+Data bitsOf(HENHMETAFILE emf)
 {
-    Bytes out(GetEnhMetaFileBits(emf, 0, nullptr));
+    Data out(GetEnhMetaFileBits(emf, 0, nullptr));
     GetEnhMetaFileBits(emf, UINT(out.size()), out.data());
     return out;
 }
 
-Bytes wmfRecord(WORD function, std::initializer_list<int> words, const Bytes& tail)
+Data wmfRecord(WORD function, std::initializer_list<int> words, const Data& tail)
 {
-    Bytes body;
+    Data body;
     for (int w : words) {
         body.push_back(uint8_t(w));
         body.push_back(uint8_t(unsigned(w) >> 8));
@@ -71,7 +71,7 @@ Bytes wmfRecord(WORD function, std::initializer_list<int> words, const Bytes& ta
     body.insert(body.end(), tail.begin(), tail.end());
     if (body.size() % 2)
         body.push_back(0);
-    Bytes out(6);
+    Data out(6);
     putU32(out, 0, uint32_t(3 + body.size() / 2));
     out[4] = uint8_t(function);
     out[5] = uint8_t(function >> 8);
@@ -79,14 +79,14 @@ Bytes wmfRecord(WORD function, std::initializer_list<int> words, const Bytes& ta
     return out;
 }
 
-Bytes wmfFile(const std::vector<Bytes>& records, WORD objects)
+Data wmfFile(const std::vector<Data>& records, WORD objects)
 {
-    Bytes body;
-    for (const Bytes& r : records)
+    Data body;
+    for (const Data& r : records)
         body.insert(body.end(), r.begin(), r.end());
-    const Bytes eof = wmfRecord(0, {});
+    const Data eof = wmfRecord(0, {});
     body.insert(body.end(), eof.begin(), eof.end());
-    Bytes out(18, 0);
+    Data out(18, 0);
     out[0] = 1; // memory metafile
     out[2] = 9; // header words
     out[5] = 3; // version 0x300
@@ -97,7 +97,7 @@ Bytes wmfFile(const std::vector<Bytes>& records, WORD objects)
     return out;
 }
 
-Bytes emfFile(std::vector<metafile::RecordBuilder> records, WORD handles)
+Data emfFile(std::vector<metafile::RecordBuilder> records, WORD handles)
 {
     metafile::RefDevice ref;
     ref.pixels = SIZE { 1000, 1000 };
@@ -108,12 +108,12 @@ Bytes emfFile(std::vector<metafile::RecordBuilder> records, WORD handles)
     return out.finish();
 }
 
-HENHMETAFILE emfOf(const Bytes& bits)
+HENHMETAFILE emfOf(const Data& bits)
 {
     return SetEnhMetaFileBits(UINT(bits.size()), bits.data());
 }
 
-void putU32(Bytes& bytes, size_t at, uint32_t v)
+void putU32(Data& bytes, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = uint8_t(v >> (8 * i));

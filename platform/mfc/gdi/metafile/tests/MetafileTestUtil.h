@@ -14,36 +14,36 @@
 namespace metafile_test
 {
 
-using Bytes = std::vector<uint8_t>;
+using Data = std::vector<uint8_t>;
 
 std::string fixturePath(const std::string& name);
-Bytes readFile(const std::string& path);
-void writeFile(const std::string& path, const Bytes& bytes);
+Data readFile(const std::string& path);
+void writeFile(const std::string& path, const Data& bytes);
 
 // A placeable metafile split into its header fields and the Windows metafile behind them.
 struct Placeable {
     RECT box {};
     int unitsPerInch = 0;
-    Bytes wmf;
+    Data wmf;
 };
-Placeable splitPlaceable(const Bytes& file);
+Placeable splitPlaceable(const Data& file);
 // The picture of a placeable file as the picture decoder makes it: anisotropic, extents in
 // hundredths of a millimetre at 96 pixels per inch (null on failure).
 HENHMETAFILE loadPlaceable(const std::string& fixture);
 // The picture's bytes.
-Bytes bitsOf(HENHMETAFILE emf);
+Data bitsOf(HENHMETAFILE emf);
 
 // A Windows-metafile record: function, 16-bit parameters, extra bytes.
-Bytes wmfRecord(WORD function, std::initializer_list<int> words, const Bytes& tail = {});
+Data wmfRecord(WORD function, std::initializer_list<int> words, const Data& tail = {});
 // A Windows metafile (without placeable header) of records and an EOF record, with a table
 // of `objects` slots.
-Bytes wmfFile(const std::vector<Bytes>& records, WORD objects);
+Data wmfFile(const std::vector<Data>& records, WORD objects);
 // An enhanced metafile whose frame is 200 x 150 reference pixels, records in those pixels.
-Bytes emfFile(std::vector<metafile::RecordBuilder> records, WORD handles);
+Data emfFile(std::vector<metafile::RecordBuilder> records, WORD handles);
 // A picture of such bits (null when refused).
-HENHMETAFILE emfOf(const Bytes& bits);
+HENHMETAFILE emfOf(const Data& bits);
 // Four-byte little-endian fields.
-void putU32(Bytes& bytes, size_t at, uint32_t v);
+void putU32(Data& bytes, size_t at, uint32_t v);
 
 // A white w x h DIB section (24 or 32 bits per pixel) selected into a memory context.
 class DibCanvas

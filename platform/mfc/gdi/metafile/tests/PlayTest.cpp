@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PlayLikeDrawing,
 // its records draw, at its size and doubled.
 TEST(Play, AnEnhancedMetafileLikeDrawing)
 {
-    const Bytes bits = readFile(fixturePath("shapes.emf"));
+    const Data bits = readFile(fixturePath("shapes.emf"));
     HENHMETAFILE emf = emfOf(bits);
     ASSERT_TRUE(emf);
     for (const RECT& rc : { RECT { 0, 0, 200, 150 }, RECT { 0, 0, 400, 300 } }) {
