@@ -103,39 +103,21 @@ bool MapState::setMode(int m, const RefDevice& ref)
     return true;
 }
 
-bool MapState::setWindowExt(SIZE e, const RefDevice& ref)
+bool MapState::setExtent(SIZE& extent, SIZE e, const RefDevice& ref)
 {
     if ((mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) || e.cx == 0 || e.cy == 0)
         return false;
-    windowExt = e;
+    extent = e;
     fixIsotropic(ref);
     return true;
 }
 
-bool MapState::setViewportExt(SIZE e, const RefDevice& ref)
-{
-    if ((mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) || e.cx == 0 || e.cy == 0)
-        return false;
-    viewportExt = e;
-    fixIsotropic(ref);
-    return true;
-}
-
-bool MapState::scaleWindowExt(LONG xNum, LONG xDenom, LONG yNum, LONG yDenom, const RefDevice& ref)
+bool MapState::scaleExtent(SIZE& extent, LONG xNum, LONG xDenom, LONG yNum, LONG yDenom, const RefDevice& ref)
 {
     if (xDenom == 0 || yDenom == 0)
         return false;
-    return setWindowExt(SIZE { clampLong(int64_t(windowExt.cx) * xNum / xDenom),
-                            clampLong(int64_t(windowExt.cy) * yNum / yDenom) },
-        ref);
-}
-
-bool MapState::scaleViewportExt(LONG xNum, LONG xDenom, LONG yNum, LONG yDenom, const RefDevice& ref)
-{
-    if (xDenom == 0 || yDenom == 0)
-        return false;
-    return setViewportExt(SIZE { clampLong(int64_t(viewportExt.cx) * xNum / xDenom),
-                              clampLong(int64_t(viewportExt.cy) * yNum / yDenom) },
+    return setExtent(extent,
+        SIZE { clampLong(int64_t(extent.cx) * xNum / xDenom), clampLong(int64_t(extent.cy) * yNum / yDenom) },
         ref);
 }
 

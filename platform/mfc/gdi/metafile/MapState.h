@@ -24,10 +24,16 @@ struct MapState {
 
     // The record's effect; false when it does not apply (bad mode, zero extent, fixed mode).
     bool setMode(int m, const RefDevice& ref);
-    bool setWindowExt(SIZE e, const RefDevice& ref);
-    bool setViewportExt(SIZE e, const RefDevice& ref);
-    bool scaleWindowExt(LONG xNum, LONG xDenom, LONG yNum, LONG yDenom, const RefDevice& ref);
-    bool scaleViewportExt(LONG xNum, LONG xDenom, LONG yNum, LONG yDenom, const RefDevice& ref);
+    bool setWindowExt(SIZE e, const RefDevice& ref) { return setExtent(windowExt, e, ref); }
+    bool setViewportExt(SIZE e, const RefDevice& ref) { return setExtent(viewportExt, e, ref); }
+    bool scaleWindowExt(LONG xNum, LONG xDenom, LONG yNum, LONG yDenom, const RefDevice& ref)
+    {
+        return scaleExtent(windowExt, xNum, xDenom, yNum, yDenom, ref);
+    }
+    bool scaleViewportExt(LONG xNum, LONG xDenom, LONG yNum, LONG yDenom, const RefDevice& ref)
+    {
+        return scaleExtent(viewportExt, xNum, xDenom, yNum, yDenom, ref);
+    }
 
     // Reference-device pixels per logical unit (signed), and the pixel of logical 0.
     double scaleX() const { return double(viewportExt.cx) / windowExt.cx; }
@@ -36,6 +42,8 @@ struct MapState {
     double toDeviceY(double y) const { return (y - windowOrg.y) * scaleY() + viewportOrg.y; }
 
 private:
+    bool setExtent(SIZE& extent, SIZE e, const RefDevice& ref);
+    bool scaleExtent(SIZE& extent, LONG xNum, LONG xDenom, LONG yNum, LONG yDenom, const RefDevice& ref);
     void fixIsotropic(const RefDevice& ref);
 };
 

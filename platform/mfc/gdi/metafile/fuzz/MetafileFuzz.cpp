@@ -60,11 +60,7 @@ void query(HENHMETAFILE emf)
 void play(HENHMETAFILE emf)
 {
     BITMAPINFO bmi {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = 48;
-    bmi.bmiHeader.biHeight = 32;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
+    bmi.bmiHeader = BITMAPINFOHEADER { sizeof(BITMAPINFOHEADER), 48, 32, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP dib = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);

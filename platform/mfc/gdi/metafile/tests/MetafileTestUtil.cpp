@@ -125,11 +125,8 @@ DibCanvas::DibCanvas(int w, int h, int bitsPerPixel)
     , bpp_(bitsPerPixel)
 {
     BITMAPINFO bmi {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = WORD(bitsPerPixel);
+    bmi.bmiHeader
+        = BITMAPINFOHEADER { sizeof(BITMAPINFOHEADER), w, h, 1, WORD(bitsPerPixel), BI_RGB, 0, 0, 0, 0, 0 };
     dc_ = CreateCompatibleDC(nullptr);
     dib_ = CreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits_, nullptr, 0);
     old_ = SelectObject(dc_, dib_);

@@ -72,11 +72,7 @@ void stretchDib(HDC dc)
         { qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(0, 0, 0), qRgb(255, 255, 255) },
         { qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 128), qRgb(128, 128, 128) } };
     BITMAPINFO bmi {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = 4;
-    bmi.bmiHeader.biHeight = 3;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
+    bmi.bmiHeader = BITMAPINFOHEADER { sizeof(BITMAPINFOHEADER), 4, 3, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
     uint8_t bits[3][12];
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
