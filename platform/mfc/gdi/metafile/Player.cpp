@@ -312,7 +312,7 @@ void Player::saveDc()
         return;
     const int level = SaveDC(hdc_);
     if (level > 0)
-        saved_.push_back(Saved { level, map_, fontHeight_ });
+        saved_.push_back(Saved { level, map_, fontHeight_, penWidth_ });
 }
 
 // Only levels the metafile saved itself can be restored: relative counts back from the
@@ -327,6 +327,7 @@ void Player::restoreDc(int relative)
     RestoreDC(hdc_, s.level);
     map_ = s.map;
     fontHeight_ = s.fontHeight;
+    penWidth_ = s.penWidth;
 }
 
 // A clip region in reference-device pixels. The metafile clips within the clip the target had

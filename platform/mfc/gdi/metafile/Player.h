@@ -44,8 +44,10 @@ private:
     // ---- objects (PlayerObjects.cpp)
     bool objectRecord(DWORD type, Bytes r);
     HGDIOBJ* slot(DWORD index);
-    void store(DWORD index, HGDIOBJ obj, int fontHeight = 0);
+    // `size`: a pen's width or a font's height, logical units.
+    void store(DWORD index, HGDIOBJ obj, int size = 0);
     void select(DWORD index);
+    void selected(HGDIOBJ obj, int size);
     // ---- drawing (PlayerDraw.cpp)
     bool drawRecord(DWORD type, Bytes r);
     bool polyRecord(DWORD type, Bytes r);
@@ -56,10 +58,13 @@ private:
         RECT src, bool srcTopDown, DWORD rop);
 
     // ---- budget and reach (PlayerBudget.cpp)
-    // Whether a drawing over a logical box may be made: it stays within reach of the target's
-    // surface and its cost fits the budget. The cost is the area it covers on the surface, the
-    // length of its outline when `outline`, and `extra`.
-    bool admit(double left, double top, double right, double bottom, bool outline, uint64_t extra = 0);
+    // How a drawing uses the pen: not at all (text, pictures), or for an outline whose length
+    // is charged here (shapes) or by the caller (figures through points).
+    enum class Stroke { None, Figure, Shape };
+    // Whether a drawing over a logical box may be made: it and its pen stay within reach of the
+    // target's surface and its cost fits the budget. The cost is the area it covers on the
+    // surface, the length of a shape's outline, and `extra`.
+    bool admit(double left, double top, double right, double bottom, Stroke stroke, uint64_t extra = 0);
     // The same for a figure through points; the outline joins them in order.
     bool admitPoints(const std::vector<POINT>& pts);
     bool charge(uint64_t work);
@@ -82,16 +87,18 @@ private:
         int level;
         MapState map;
         int fontHeight;
+        int penWidth;
     };
     std::vector<Saved> saved_;
     int baseLevel_ = 0;
     HRGN initialClip_ = nullptr;
     struct Slot {
         HGDIOBJ obj = nullptr;
-        int fontHeight = 0; // fonts: |lfHeight|, for the cost of text
+        int size = 0; // pens: width; fonts: |lfHeight|
     };
     std::vector<Slot> slots_;
     int fontHeight_ = 16;
+    int penWidth_ = 0;
     // The target's drawable box in device pixels, for the cost of drawing.
     double surfLeft_ = 0, surfTop_ = 0, surfRight_ = 0, surfBottom_ = 0;
     uint64_t records_ = 0, work_ = 0;

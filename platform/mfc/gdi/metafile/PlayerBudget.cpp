@@ -2,8 +2,8 @@
 //
 // The drawing layer steps one-pixel lines pixel by pixel, also where they run outside the
 // surface, so a shape's cost is the area it covers on the surface plus the length of its
-// outline. A shape that reaches farther than kReach pixels beyond the surface is not drawn:
-// no picture meant to be seen needs it, and its outline alone could stall the player.
+// outline. A shape (or its pen) that reaches farther than kReach pixels beyond the surface is
+// not drawn: no picture meant to be seen needs it, and its outline alone could stall the player.
 #include "platform/mfc/gdi/metafile/Player.h"
 
 #include <algorithm>
@@ -25,17 +25,20 @@ bool Player::charge(uint64_t work)
     return !overBudget_;
 }
 
-bool Player::admit(double left, double top, double right, double bottom, bool outline, uint64_t extra)
+bool Player::admit(double left, double top, double right, double bottom, Stroke stroke, uint64_t extra)
 {
-    const double x0 = std::min(deviceX(left), deviceX(right)), x1 = std::max(deviceX(left), deviceX(right));
-    const double y0 = std::min(deviceY(top), deviceY(bottom)), y1 = std::max(deviceY(top), deviceY(bottom));
+    const double pen = stroke == Stroke::None ? 0 : penWidth_ * std::fabs(deviceX(1) - deviceX(0)) / 2;
+    const double x0 = std::min(deviceX(left), deviceX(right)) - pen;
+    const double x1 = std::max(deviceX(left), deviceX(right)) + pen;
+    const double y0 = std::min(deviceY(top), deviceY(bottom)) - pen;
+    const double y1 = std::max(deviceY(top), deviceY(bottom)) + pen;
     if (!(x0 >= surfLeft_ - kReach && x1 <= surfRight_ + kReach && y0 >= surfTop_ - kReach
             && y1 <= surfBottom_ + kReach))
         return false;
     const double w = std::min(x1, surfRight_) - std::max(x0, surfLeft_);
     const double h = std::min(y1, surfBottom_) - std::max(y0, surfTop_);
     const double area = w > 0 && h > 0 ? (w + 2) * (h + 2) : 0;
-    const double length = outline ? 2 * ((x1 - x0) + (y1 - y0)) : 0;
+    const double length = stroke == Stroke::Shape ? 2 * ((x1 - x0) + (y1 - y0)) : 0;
     return charge(uint64_t(area + length) + extra);
 }
 
@@ -58,7 +61,7 @@ bool Player::admitPoints(const std::vector<POINT>& pts)
         }
     }
     // A figure within reach has segments within reach: their lengths are bounded.
-    return admit(l, t, r, b, false, pts.size() + uint64_t(std::min(length, 1e18)));
+    return admit(l, t, r, b, Stroke::Figure, pts.size() + uint64_t(std::min(length, 1e18)));
 }
 
 LONG Player::logicalX(double device) const

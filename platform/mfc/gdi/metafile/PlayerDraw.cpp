@@ -57,7 +57,7 @@ bool Player::drawRecord(DWORD type, Bytes r)
     case EMR_ELLIPSE:
         if (r.size() >= 24) {
             const RECT b = r.rect(8);
-            if (admit(b.left, b.top, b.right, b.bottom, true))
+            if (admit(b.left, b.top, b.right, b.bottom, Stroke::Shape))
                 (type == EMR_RECTANGLE ? Rectangle : Ellipse)(hdc_, b.left, b.top, b.right, b.bottom);
         }
         return true;
@@ -65,7 +65,7 @@ bool Player::drawRecord(DWORD type, Bytes r)
         if (r.size() >= 32) {
             const RECT b = r.rect(8);
             const SIZE c = r.size2(24);
-            if (admit(b.left, b.top, b.right, b.bottom, true))
+            if (admit(b.left, b.top, b.right, b.bottom, Stroke::Shape))
                 RoundRect(hdc_, b.left, b.top, b.right, b.bottom, c.cx, c.cy);
         }
         return true;
@@ -77,7 +77,7 @@ bool Player::drawRecord(DWORD type, Bytes r)
             const RECT b = r.rect(8);
             const POINT s = r.point(24), e = r.point(32);
             auto* fn = type == EMR_ARC ? Arc : type == EMR_ARCTO ? ArcTo : type == EMR_CHORD ? Chord : Pie;
-            if (admit(b.left, b.top, b.right, b.bottom, true))
+            if (admit(b.left, b.top, b.right, b.bottom, Stroke::Shape))
                 fn(hdc_, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
         }
         return true;
@@ -86,7 +86,7 @@ bool Player::drawRecord(DWORD type, Bytes r)
             POINT from {};
             GetCurrentPositionEx(hdc_, &from);
             const POINT to = r.point(8);
-            if (admit(from.x, from.y, to.x, to.y, true))
+            if (admit(from.x, from.y, to.x, to.y, Stroke::Shape))
                 LineTo(hdc_, to.x, to.y);
             else
                 MoveToEx(hdc_, to.x, to.y, nullptr);
@@ -220,8 +220,8 @@ bool Player::textRecord(DWORD type, Bytes r)
     const double height = fontHeight_ * std::fabs(deviceY(1) - deviceY(0));
     const double surface = (surfRight_ - surfLeft_) * (surfBottom_ - surfTop_);
     const uint64_t glyphs = uint64_t(perChar.size()) * uint64_t(std::min(surface, height * height) + 1);
-    if ((use && !admit(box.left, box.top, box.right, box.bottom, false))
-        || !admit(at.x, at.y, at.x, at.y, false, glyphs))
+    if ((use && !admit(box.left, box.top, box.right, box.bottom, Stroke::None))
+        || !admit(at.x, at.y, at.x, at.y, Stroke::None, glyphs))
         return true;
     ExtTextOut(hdc_, at.x, at.y, use, use ? &box : nullptr, text.data(), UINT(text.size()),
         dx.empty() ? nullptr : dx.data());
@@ -250,8 +250,8 @@ bool Player::blitRecord(DWORD type, Bytes r)
         stretch ? r.i32(104) : dest.bottom };
     if (r.u32(88) == 0 || !usesSource(rop)) {
         if (!usesSource(rop)
-            && admit(
-                dest.left, dest.top, double(dest.left) + dest.right, double(dest.top) + dest.bottom, false))
+            && admit(dest.left, dest.top, double(dest.left) + dest.right, double(dest.top) + dest.bottom,
+                Stroke::None))
             PatBlt(hdc_, dest.left, dest.top, dest.right, dest.bottom, rop);
         return true;
     }
@@ -269,7 +269,8 @@ bool Player::dibPlay(Bytes r, size_t offInfo, size_t cbInfo, size_t offBits, siz
         return false;
     const uint64_t pixels = uint64_t(dib.width) * uint64_t(std::abs(dib.height));
     if (!charge(pixels)
-        || !admit(dest.left, dest.top, double(dest.left) + dest.right, double(dest.top) + dest.bottom, false))
+        || !admit(dest.left, dest.top, double(dest.left) + dest.right, double(dest.top) + dest.bottom,
+            Stroke::None))
         return false;
     src = RECT { clampSource(src.left), clampSource(src.top), clampSource(src.right),
         clampSource(src.bottom) };

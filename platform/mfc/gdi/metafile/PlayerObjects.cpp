@@ -96,7 +96,7 @@ HGDIOBJ* Player::slot(DWORD index)
 }
 
 // Puts a new object at its index; an object already there goes.
-void Player::store(DWORD index, HGDIOBJ obj, int fontHeight)
+void Player::store(DWORD index, HGDIOBJ obj, int size)
 {
     if (!obj)
         return;
@@ -108,7 +108,7 @@ void Player::store(DWORD index, HGDIOBJ obj, int fontHeight)
     if (*s)
         DeleteObject(*s);
     *s = obj;
-    slots_[index].fontHeight = fontHeight;
+    slots_[index].size = size;
 }
 
 void Player::select(DWORD index)
@@ -118,21 +118,29 @@ void Player::select(DWORD index)
         if (stock > DC_PEN || stock == 9)
             return;
         HGDIOBJ obj = GetStockObject(int(stock));
-        if (isPalette(obj)) {
+        if (isPalette(obj))
             SelectPalette(hdc_, static_cast<HPALETTE>(obj), FALSE);
-        } else if (obj && SelectObject(hdc_, obj) && GetObjectType(obj) == OBJ_FONT) {
-            fontHeight_ = 16;
-        }
+        else if (obj && SelectObject(hdc_, obj))
+            selected(obj, GetObjectType(obj) == OBJ_FONT ? 16 : 0);
         return;
     }
     HGDIOBJ* s = slot(index);
     if (!s || !*s)
         return;
-    if (isPalette(*s)) {
+    if (isPalette(*s))
         SelectPalette(hdc_, static_cast<HPALETTE>(*s), FALSE);
-    } else if (SelectObject(hdc_, *s) && GetObjectType(*s) == OBJ_FONT) {
-        fontHeight_ = slots_[index].fontHeight;
-    }
+    else if (SelectObject(hdc_, *s))
+        selected(*s, slots_[index].size);
+}
+
+// Remembers the size of a selected pen or font, for the budget.
+void Player::selected(HGDIOBJ obj, int size)
+{
+    const DWORD type = GetObjectType(obj);
+    if (type == OBJ_FONT)
+        fontHeight_ = size;
+    else if (type == OBJ_PEN)
+        penWidth_ = size;
 }
 
 // Records that make, select and delete objects. Returns whether the record was one of them.
@@ -141,12 +149,14 @@ bool Player::objectRecord(DWORD type, Bytes r)
     const DWORD index = r.u32(8);
     switch (type) {
     case EMR_CREATEPEN:
-        if (r.size() >= 28)
-            store(index, CreatePen(int(r.u32(12)), std::clamp<LONG>(r.i32(16), 0, kMaxWidth), r.u32(24)));
+        if (r.size() >= 28) {
+            const LONG width = std::clamp<LONG>(r.i32(16), 0, kMaxWidth);
+            store(index, CreatePen(int(r.u32(12)), width, r.u32(24)), width);
+        }
         break;
     case EMR_EXTCREATEPEN:
         if (r.size() >= 52)
-            store(index, extPen(r));
+            store(index, extPen(r), std::clamp<LONG>(r.i32(32), 0, kMaxWidth));
         break;
     case EMR_CREATEBRUSHINDIRECT:
         if (r.size() >= 24) {

@@ -297,16 +297,19 @@ TEST(Robustness, PlayingStopsWithinItsBudget)
     EXPECT_TRUE(play(bits).result);
 }
 
-// A shape reaching far beyond the surface is not drawn; what follows it is.
+// A shape, or a pen, reaching far beyond the surface is not drawn; what follows it is.
 TEST(Robustness, ShapesOutOfReachAreLeftOut)
 {
-    const Played p = play(emfFile(
-        { redBrush(1), select(1), rect(-2000000000, 10, 2000000000, 50),
-            RecordBuilder(EMR_MOVETOEX).point(POINT { 0, 0 }),
-            RecordBuilder(EMR_LINETO).point(POINT { 2000000000, 2000000000 }), rect(10, 80, 50, 120) },
-        2));
+    const Played p = play(
+        emfFile({ redBrush(1), select(1), rect(-2000000000, 10, 2000000000, 50),
+                    RecordBuilder(EMR_MOVETOEX).point(POINT { 0, 0 }),
+                    RecordBuilder(EMR_LINETO).point(POINT { 2000000000, 2000000000 }),
+                    RecordBuilder(EMR_CREATEPEN).u32(2).u32(PS_SOLID).i32(1000000).i32(0).u32(0), select(2),
+                    rect(60, 80, 100, 120), select(0x80000000 | BLACK_PEN), rect(10, 80, 50, 120) },
+            3));
     EXPECT_TRUE(p.result);
     EXPECT_EQ(p.image.pixel(100, 30), kWhite);
+    EXPECT_EQ(p.image.pixel(80, 100), kWhite) << "a pen a million pixels wide";
     EXPECT_EQ(p.image.pixel(30, 100), kRed);
 }
 
