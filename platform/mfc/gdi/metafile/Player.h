@@ -58,12 +58,12 @@ private:
         RECT src, bool srcTopDown, DWORD rop);
 
     // ---- budget and reach (PlayerBudget.cpp)
-    // How a drawing uses the pen: not at all (text, pictures), or for an outline whose length
-    // is charged here (shapes) or by the caller (figures through points).
-    enum class Stroke { None, Figure, Shape };
-    // Whether a drawing over a logical box may be made: it and its pen stay within reach of the
-    // target's surface and its cost fits the budget. The cost is the area it covers on the
-    // surface, the length of a shape's outline, and `extra`.
+    // What a drawing uses besides its box: nothing (pictures), the font (text), or the pen for
+    // an outline whose length is charged here (shapes) or by the caller (figures).
+    enum class Stroke { None, Text, Figure, Shape };
+    // Whether a drawing over a logical box may be made: it, its pen and its font stay within
+    // reach of the target's surface and its cost fits the budget. The cost is the area it
+    // covers on the surface, the length of a shape's outline, and `extra`.
     bool admit(double left, double top, double right, double bottom, Stroke stroke, uint64_t extra = 0);
     // The same for a figure through points; the outline joins them in order.
     bool admitPoints(const std::vector<POINT>& pts);

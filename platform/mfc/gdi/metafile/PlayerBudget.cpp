@@ -2,8 +2,9 @@
 //
 // The drawing layer steps one-pixel lines pixel by pixel, also where they run outside the
 // surface, so a shape's cost is the area it covers on the surface plus the length of its
-// outline. A shape (or its pen) that reaches farther than kReach pixels beyond the surface is
-// not drawn: no picture meant to be seen needs it, and its outline alone could stall the player.
+// outline. A shape (or its pen, or text its font) reaching farther than kReach pixels beyond
+// the surface is not drawn: no picture meant to be seen needs it, and its outline alone could
+// stall the player.
 #include "platform/mfc/gdi/metafile/Player.h"
 
 #include <algorithm>
@@ -27,7 +28,10 @@ bool Player::charge(uint64_t work)
 
 bool Player::admit(double left, double top, double right, double bottom, Stroke stroke, uint64_t extra)
 {
-    const double pen = stroke == Stroke::None ? 0 : penWidth_ * std::fabs(deviceX(1) - deviceX(0)) / 2;
+    if (stroke == Stroke::Text && fontHeight_ * std::fabs(deviceY(1) - deviceY(0)) > kReach)
+        return false;
+    const bool usesPen = stroke == Stroke::Figure || stroke == Stroke::Shape;
+    const double pen = usesPen ? penWidth_ * std::fabs(deviceX(1) - deviceX(0)) / 2 : 0;
     const double x0 = std::min(deviceX(left), deviceX(right)) - pen;
     const double x1 = std::max(deviceX(left), deviceX(right)) + pen;
     const double y0 = std::min(deviceY(top), deviceY(bottom)) - pen;

@@ -221,7 +221,7 @@ bool Player::textRecord(DWORD type, Bytes r)
     const double surface = (surfRight_ - surfLeft_) * (surfBottom_ - surfTop_);
     const uint64_t glyphs = uint64_t(perChar.size()) * uint64_t(std::min(surface, height * height) + 1);
     if ((use && !admit(box.left, box.top, box.right, box.bottom, Stroke::None))
-        || !admit(at.x, at.y, at.x, at.y, Stroke::None, glyphs))
+        || !admit(at.x, at.y, at.x, at.y, Stroke::Text, glyphs))
         return true;
     ExtTextOut(hdc_, at.x, at.y, use, use ? &box : nullptr, text.data(), UINT(text.size()),
         dx.empty() ? nullptr : dx.data());

@@ -313,6 +313,30 @@ TEST(Robustness, ShapesOutOfReachAreLeftOut)
     EXPECT_EQ(p.image.pixel(30, 100), kRed);
 }
 
+// Text in a font far larger than the surface's reach is not drawn (nor its opaque box).
+TEST(Robustness, TextInFontsOutOfReachIsLeftOut)
+{
+    auto font = [](LONG height) {
+        RecordBuilder r(EMR_EXTCREATEFONTINDIRECTW);
+        r.u32(1).i32(height).i32(0).i32(0).i32(0).i32(FW_NORMAL).u32(0).u32(0);
+        for (int i = 0; i < LF_FACESIZE; ++i)
+            r.u16(i < 5 ? uint16_t("Arial"[i]) : 0);
+        return r;
+    };
+    auto opaqueText = [] {
+        RecordBuilder r(EMR_EXTTEXTOUTW);
+        r.rect(RECT { 0, 0, kWidth, kHeight }).u32(1).u32(0).u32(0);
+        r.point(POINT { 10, 10 }).u32(1).u32(76).u32(ETO_OPAQUE).rect(RECT { 0, 0, kWidth, kHeight }).u32(0);
+        return r.u16('M');
+    };
+    for (LONG height : { -20, -1000000 }) {
+        const Played p = play(emfFile(
+            { RecordBuilder(EMR_SETBKCOLOR).u32(RGB(255, 0, 0)), font(height), select(1), opaqueText() }, 2));
+        EXPECT_TRUE(p.result);
+        EXPECT_EQ(p.image.pixel(150, 120), height == -20 ? kRed : kWhite) << height;
+    }
+}
+
 // Windows metafiles: objects take the lowest free slot of the table their header sizes; a
 // create with the table full makes nothing; a broken record ends the picture.
 TEST(Robustness, WindowsMetafileObjectTableAndBrokenRecords)
