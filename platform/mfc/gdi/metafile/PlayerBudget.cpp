@@ -4,7 +4,7 @@
 // surface, so a shape's cost is the area it covers on the surface plus the length of its
 // outline. A shape (or its pen, or text its font) reaching farther than kReach pixels beyond
 // the surface is not drawn: no picture meant to be seen needs it, and its outline alone could
-// stall the player.
+// stall the player. Nor is a shape whose pen is wider than a pen can be drawn.
 #include "platform/mfc/gdi/metafile/Player.h"
 
 #include <algorithm>
@@ -16,6 +16,8 @@ namespace metafile
 namespace
 {
 constexpr double kReach = double(1 << 18);
+// Qt's pens are narrower than 2^15 pixels.
+constexpr double kWidestPen = double(1 << 15);
 }
 
 bool Player::charge(uint64_t work)
@@ -32,6 +34,8 @@ bool Player::admit(double left, double top, double right, double bottom, Stroke 
         return false;
     const bool usesPen = stroke == Stroke::Figure || stroke == Stroke::Shape;
     const double pen = usesPen ? penWidth_ * std::fabs(deviceX(1) - deviceX(0)) / 2 : 0;
+    if (pen >= kWidestPen / 2)
+        return false;
     const double x0 = std::min(deviceX(left), deviceX(right)) - pen;
     const double x1 = std::max(deviceX(left), deviceX(right)) + pen;
     const double y0 = std::min(deviceY(top), deviceY(bottom)) - pen;
