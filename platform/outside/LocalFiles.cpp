@@ -1,0 +1,214 @@
+#include "platform/outside/LocalFiles.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace outside
+{
+
+namespace
+{
+
+std::string errnoText(const std::string& path)
+{
+    return path + ": " + std::strerror(errno);
+}
+
+// Random letters for names that nobody can predict.
+std::string randomName(size_t length)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device device;
+    std::string name(length, 'x');
+    for (char& c : name)
+        c = letters[device() % (sizeof letters - 1)];
+    return name;
+}
+
+} // namespace
+
+LocalFileFacts ExamineLocalPath(const std::string& path)
+{
+    LocalFileFacts facts;
+    struct stat st {
+    };
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        facts.error = errnoText(path);
+        return facts;
+    }
+    facts.kind = S_ISREG(st.st_mode) ? LocalKind::Regular
+        : S_ISDIR(st.st_mode)        ? LocalKind::Folder
+                                     : LocalKind::Other;
+    facts.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    facts.modified = int64_t(st.st_mtim.tv_sec);
+    facts.device = uint64_t(st.st_dev);
+    facts.inode = uint64_t(st.st_ino);
+    return facts;
+}
+
+bool ListLocalFolder(const std::string& path, std::vector<std::string>* names, std::string* error)
+{
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) {
+        if (error)
+            *error = errnoText(path);
+        return false;
+    }
+    names->clear();
+    errno = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names->emplace_back(entry->d_name);
+        errno = 0;
+    }
+    bool ok = errno == 0;
+    if (!ok && error)
+        *error = errnoText(path);
+    ::closedir(dir);
+    return ok;
+}
+
+std::unique_ptr<PrivateFolder> PrivateFolder::create(
+    const std::string& prefix, std::string* error, const std::string& parent)
+{
+    std::string base = parent;
+    if (base.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        base = tmp && *tmp ? tmp : "/tmp";
+    }
+    if (base.back() != '/')
+        base += '/';
+    std::string pattern = base + prefix + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) {
+        if (error)
+            *error = errnoText(pattern);
+        return nullptr;
+    }
+    return std::unique_ptr<PrivateFolder>(new PrivateFolder(std::string(buffer.data()) + "/"));
+}
+
+PrivateFolder::~PrivateFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::unique_ptr<LocalFileOutput> LocalFileOutput::createNew(
+    const std::string& path, int mode, std::string* error)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        int reason = errno;
+        if (error)
+            *error = errnoText(path);
+        errno = reason;
+        return nullptr;
+    }
+    return std::unique_ptr<LocalFileOutput>(new LocalFileOutput(fd, path));
+}
+
+LocalFileOutput::~LocalFileOutput()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool LocalFileOutput::failed(const char* what)
+{
+    noSpace_ = errno == ENOSPC || errno == EFBIG || errno == EDQUOT;
+    error_ = path_ + ": " + what + ": " + std::strerror(errno);
+    return false;
+}
+
+bool LocalFileOutput::write(const void* data, size_t size)
+{
+    if (fd_ < 0 || !error_.empty())
+        return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return failed("write");
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool LocalFileOutput::finish()
+{
+    if (fd_ < 0)
+        return error_.empty();
+    bool ok = error_.empty();
+    if (ok && ::fdatasync(fd_) != 0)
+        ok = failed("sync");
+    if (::close(fd_) != 0 && ok)
+        ok = failed("close");
+    fd_ = -1;
+    return ok;
+}
+
+std::unique_ptr<StagedFile> StagedFile::create(const std::string& target, std::string* error)
+{
+    std::filesystem::path t(target);
+    if (t.filename().empty()) {
+        if (error)
+            *error = target + ": not a file name";
+        return nullptr;
+    }
+    std::string folder = t.parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = folder + "/." + t.filename().string() + "." + randomName(8) + ".part";
+        std::string reason;
+        // Readable as the finished file will be (umask applies), written by us alone.
+        auto output = LocalFileOutput::createNew(name, 0666, &reason);
+        if (output)
+            return std::unique_ptr<StagedFile>(new StagedFile(target, std::move(output)));
+        if (errno != EEXIST) {
+            if (error)
+                *error = reason;
+            return nullptr;
+        }
+    }
+    if (error)
+        *error = target + ": no free temporary name";
+    return nullptr;
+}
+
+StagedFile::~StagedFile()
+{
+    if (!committed_)
+        ::unlink(output_->path().c_str());
+}
+
+bool StagedFile::commit(std::string* error)
+{
+    if (!output_->finish()) {
+        if (error)
+            *error = output_->error();
+        return false;
+    }
+    if (::rename(output_->path().c_str(), target_.c_str()) != 0) {
+        if (error)
+            *error = errnoText(target_);
+        return false;
+    }
+    committed_ = true;
+    return true;
+}
+
+} // namespace outside

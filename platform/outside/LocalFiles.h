@@ -1,0 +1,105 @@
+#pragma once
+// Local files for the CD-writer control: what a path is (after links), the names in a folder,
+// a private temporary folder, and files written in one piece (new files, and replacements that
+// appear under their name only once complete).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace outside
+{
+
+enum class LocalKind { Missing, Regular, Folder, Other };
+
+struct LocalFileFacts {
+    LocalKind kind = LocalKind::Missing;
+    uint64_t size = 0;
+    int64_t modified = 0; // seconds since 1970-01-01 UTC
+    // The file's identity: two paths with equal (device, inode) are the same file.
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    std::string error; // why the path could not be examined (Missing)
+};
+
+// Follows links; a dangling link, a missing file or an unreadable path is Missing.
+LocalFileFacts ExamineLocalPath(const std::string& path);
+
+// The names in a folder, without "." and ".."; false (with the reason) when it cannot be read.
+bool ListLocalFolder(const std::string& path, std::vector<std::string>* names, std::string* error = nullptr);
+
+// A folder only its owner can enter (0700) with an unpredictable name, under `parent` or the
+// temporary folder ($TMPDIR or /tmp); it is removed with everything in it when the object goes.
+class PrivateFolder
+{
+public:
+    static std::unique_ptr<PrivateFolder> create(
+        const std::string& prefix, std::string* error, const std::string& parent = {});
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    // With a trailing '/'.
+    const std::string& path() const { return path_; }
+
+private:
+    explicit PrivateFolder(std::string path)
+        : path_(std::move(path))
+    {
+    }
+    std::string path_;
+};
+
+// A file being written. Write errors are kept: `noSpace()` tells a full disc (or a file size
+// limit) from other failures.
+class LocalFileOutput
+{
+public:
+    // A new file with `mode` (the umask applies): never an existing file, never through a link.
+    static std::unique_ptr<LocalFileOutput> createNew(const std::string& path, int mode, std::string* error);
+    ~LocalFileOutput();
+    LocalFileOutput(const LocalFileOutput&) = delete;
+    LocalFileOutput& operator=(const LocalFileOutput&) = delete;
+
+    bool write(const void* data, size_t size);
+    // Flushes to the disc and closes; false when that fails.
+    bool finish();
+    const std::string& path() const { return path_; }
+    const std::string& error() const { return error_; }
+    bool noSpace() const { return noSpace_; }
+
+private:
+    LocalFileOutput(int fd, std::string path)
+        : fd_(fd)
+        , path_(std::move(path))
+    {
+    }
+    bool failed(const char* what);
+    int fd_;
+    std::string path_;
+    std::string error_;
+    bool noSpace_ = false;
+};
+
+// A file that replaces `target` only when it is complete: written under a hidden temporary name
+// in the target's folder, renamed over the target by commit(), removed if never committed.
+class StagedFile
+{
+public:
+    static std::unique_ptr<StagedFile> create(const std::string& target, std::string* error);
+    ~StagedFile();
+    LocalFileOutput& output() { return *output_; }
+    bool commit(std::string* error);
+
+private:
+    StagedFile(std::string target, std::unique_ptr<LocalFileOutput> output)
+        : target_(std::move(target))
+        , output_(std::move(output))
+    {
+    }
+    std::string target_;
+    std::unique_ptr<LocalFileOutput> output_;
+    bool committed_ = false;
+};
+
+} // namespace outside
