@@ -1,0 +1,88 @@
+#pragma once
+// The data layout: the folder tree of the disc being prepared, edited by disc path.
+//
+// Adding at an existing path keeps the entry: a file gets its new source, a folder stays as it
+// is; adding a file where a folder is (or the reverse) is refused. Missing parent folders are
+// made. Every change moves generation() on, so that work done on one state of the layout (its
+// image size) can be kept until the next change.
+#include "writer/layout/LayoutNode.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace writer
+{
+
+// Deepest folder nesting a layout may have.
+constexpr int kMaxLayoutDepth = 100;
+
+// Bounds of one added local tree.
+struct TreeLimits {
+    int maxDepth = kMaxLayoutDepth;
+    uint64_t maxEntries = 1000000;
+};
+
+// One listed entry, by value.
+struct LayoutEntry {
+    std::string path;
+    std::string name;
+    std::string localPath; // empty for folders and imported entries
+    bool folder = false;
+    int64_t modified = 0;
+    uint64_t size = 0;
+};
+
+class LayoutModel
+{
+public:
+    LayoutModel();
+    ~LayoutModel();
+
+    // `localFile` empty: a folder. Otherwise a regular local file (links are followed).
+    bool addFile(std::string_view discPath, std::string_view localFile);
+    // The contents of a local folder ("folder", "folder\*.*" or "folder/*.*") into the folder at
+    // `discPath`, made if missing and merged with what is there.
+    bool addTree(std::string_view discPath, std::string_view pattern, const TreeLimits& limits = {});
+    bool remove(std::string_view discPath);
+    bool renameFile(std::string_view discPath, std::string_view newName);
+    bool renameFolder(std::string_view discPath, std::string_view newName);
+
+    bool exists(std::string_view discPath) const { return find(discPath) != nullptr; }
+    const LayoutNode* find(std::string_view discPath) const;
+    // The entries of a folder, folders first (in order of creation), then files (in order of
+    // adding); false for a missing folder or a file.
+    bool list(std::string_view folderPath, std::vector<LayoutEntry>* entries) const;
+    uint64_t fileCount() const { return files_; }
+    uint64_t folderCount() const { return folders_; }
+    bool empty() const { return root_->children.empty(); }
+    bool hasImported() const;
+    uint64_t generation() const { return generation_; }
+    const LayoutNode& root() const { return *root_; }
+
+    // The clock for folders made in the layout (seconds since 1970 UTC).
+    void setClock(std::function<int64_t()> now) { now_ = std::move(now); }
+
+private:
+    std::unique_ptr<LayoutNode> root_;
+    uint64_t nextSequence_ = 1;
+    uint64_t generation_ = 0;
+    uint64_t files_ = 0;
+    uint64_t folders_ = 0;
+    std::function<int64_t()> now_;
+
+    LayoutNode* findNode(const std::vector<std::string>& names) const;
+    // The folder at `names`, made with its missing parents; null where a file is in the way.
+    LayoutNode* makeFolders(const std::vector<std::string>& names);
+    bool canMakeFolders(const std::vector<std::string>& names) const;
+    LayoutNode* newChild(LayoutNode* parent, const std::string& name, bool folder);
+    void merge(LayoutNode* into, std::unique_ptr<LayoutNode> tree);
+    void count(const LayoutNode& node, int sign);
+    bool rename(std::string_view discPath, std::string_view newName, bool folder);
+    void changed() { ++generation_; }
+};
+
+} // namespace writer

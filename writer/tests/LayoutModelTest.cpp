@@ -1,0 +1,298 @@
+#include "writer/layout/LayoutModel.h"
+#include "writer/layout/DiscPath.h"
+
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace writer;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// "name/" for folders, in listing order.
+std::vector<std::string> listing(const LayoutModel& model, const std::string& folder)
+{
+    std::vector<LayoutEntry> entries;
+    EXPECT_TRUE(model.list(folder, &entries)) << folder;
+    std::vector<std::string> names;
+    for (const LayoutEntry& e : entries)
+        names.push_back(e.name + (e.folder ? "/" : ""));
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST(DiscPath, PathsAndNamesFollowTheDiscRules)
+{
+    struct Case {
+        const char* path;
+        bool valid;
+        Names names;
+    } cases[] = {
+        { "\\", true, {} },
+        { "\\A", true, { "A" } },
+        { "\\A\\B c.txt", true, { "A", "B c.txt" } },
+        { "\\Müsik\\★", true, { "Müsik", "★" } },
+        { "", false, {} },
+        { "A", false, {} },
+        { "/A", false, {} },
+        { "\\A\\", false, {} },
+        { "\\\\A", false, {} },
+        { "\\A\\.", false, {} },
+        { "\\..", false, {} },
+        { "\\a/b", false, {} },
+        { "\\tab\there", false, {} },
+        { "\\bad\xff", false, {} },
+        { "\\over\xc0\xaf", false, {} },
+    };
+    for (const Case& c : cases) {
+        Names names;
+        EXPECT_EQ(splitDiscPath(c.path, &names), c.valid) << c.path;
+        if (c.valid) {
+            EXPECT_EQ(names, c.names) << c.path;
+        }
+    }
+    EXPECT_TRUE(isValidName(std::string(255, 'x')));
+    EXPECT_FALSE(isValidName(std::string(256, 'x')));
+    EXPECT_EQ(childDiscPath("\\", "A"), "\\A");
+    EXPECT_EQ(childDiscPath("\\A", "B"), "\\A\\B");
+    EXPECT_EQ(sanitizedName("a\\b\xff.txt"), "a_b_.txt");
+    EXPECT_EQ(sanitizedName(".."), "");
+    EXPECT_EQ(sanitizedName(std::string(300, 'y')).size(), 255u);
+}
+
+TEST(LayoutModel, AddingFilesAndFoldersMakesParentsAndKeepsOneEntryPerPath)
+{
+    testing_support::TempDir dir;
+    std::string a = dir.write("a.txt", "12345");
+    std::string b = dir.write("b.txt", "1234567890");
+    LayoutModel model;
+    model.setClock([] { return int64_t(1700000000); });
+    EXPECT_TRUE(model.empty());
+    EXPECT_TRUE(model.addFile("\\", ""));
+    EXPECT_TRUE(model.empty());
+    EXPECT_TRUE(model.addFile("\\Music\\Rock\\a.txt", a));
+    EXPECT_EQ(model.folderCount(), 2u);
+    EXPECT_EQ(model.fileCount(), 1u);
+    const LayoutNode* file = model.find("\\Music\\Rock\\a.txt");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size, 5u);
+    EXPECT_EQ(file->localPath, a);
+    EXPECT_EQ(model.find("\\Music")->modified, 1700000000);
+
+    // The same path again: the file takes the new source and keeps its place.
+    EXPECT_TRUE(model.addFile("\\Music\\Rock\\z.txt", a));
+    EXPECT_TRUE(model.addFile("\\Music\\Rock\\a.txt", b));
+    EXPECT_EQ(model.find("\\Music\\Rock\\a.txt")->size, 10u);
+    EXPECT_EQ(listing(model, "\\Music\\Rock"), (Names { "a.txt", "z.txt" }));
+    EXPECT_TRUE(model.addFile("\\Music", ""));
+    EXPECT_EQ(model.fileCount(), 2u);
+    EXPECT_EQ(model.folderCount(), 2u);
+
+    // Kinds never change, and only regular local files are taken.
+    uint64_t generation = model.generation();
+    EXPECT_FALSE(model.addFile("\\Music\\Rock\\a.txt", ""));
+    EXPECT_FALSE(model.addFile("\\Music\\Rock\\a.txt\\x", ""));
+    EXPECT_FALSE(model.addFile("\\Music", a));
+    EXPECT_FALSE(model.addFile("\\", a));
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (std::string bad :
+        { dir.file("missing"), dir.path().string(), dir.file("fifo"), std::string("/dev/zero") })
+        EXPECT_FALSE(model.addFile("\\x", bad)) << bad;
+    EXPECT_FALSE(model.addFile("\\bad\\.", ""));
+    EXPECT_FALSE(model.addFile("no backslash", ""));
+    EXPECT_EQ(model.generation(), generation);
+    EXPECT_FALSE(model.exists("\\x"));
+    EXPECT_EQ(model.fileCount(), 2u);
+
+    std::string deep;
+    for (int i = 0; i < kMaxLayoutDepth; ++i)
+        deep += "\\d";
+    EXPECT_TRUE(model.addFile(deep, ""));
+    EXPECT_FALSE(model.addFile(deep + "\\d", ""));
+    EXPECT_TRUE(model.addFile(deep + "\\f", a)); // files nest no further
+}
+
+TEST(LayoutModel, ListingShowsFoldersInCreationOrderThenFilesInAddOrder)
+{
+    testing_support::TempDir dir;
+    std::string f = dir.write("f", "x");
+    LayoutModel model;
+    model.addFile("\\zeta.txt", f);
+    model.addFile("\\NEW", "");
+    model.addFile("\\alpha.txt", f);
+    model.addFile("\\NEW1", "");
+    model.addFile("\\NEW2", "");
+    EXPECT_EQ(listing(model, "\\"), (Names { "NEW/", "NEW1/", "NEW2/", "zeta.txt", "alpha.txt" }));
+    // A renamed folder keeps its place.
+    EXPECT_TRUE(model.renameFolder("\\NEW1", "Music"));
+    EXPECT_EQ(listing(model, "\\"), (Names { "NEW/", "Music/", "NEW2/", "zeta.txt", "alpha.txt" }));
+
+    std::vector<LayoutEntry> entries;
+    ASSERT_TRUE(model.list("\\", &entries));
+    EXPECT_EQ(entries[1].path, "\\Music");
+    EXPECT_EQ(entries[1].localPath, "");
+    EXPECT_EQ(entries[3].path, "\\zeta.txt");
+    EXPECT_EQ(entries[3].localPath, f);
+    EXPECT_EQ(entries[3].size, 1u);
+    EXPECT_FALSE(model.list("\\zeta.txt", &entries));
+    EXPECT_FALSE(model.list("\\missing", &entries));
+    EXPECT_FALSE(model.list("bad", &entries));
+}
+
+TEST(LayoutModel, RenamesTakeANameAloneAndNeverMergeEntries)
+{
+    testing_support::TempDir dir;
+    std::string f = dir.write("f", "x");
+    LayoutModel model;
+    model.addFile("\\A\\one.txt", f);
+    model.addFile("\\A\\two.txt", f);
+    model.addFile("\\B", "");
+    for (const char* bad : { "", ".", "..", "x\\y", "x/y", "two.txt" })
+        EXPECT_FALSE(model.renameFile("\\A\\one.txt", bad)) << bad;
+    EXPECT_FALSE(model.renameFolder("\\A\\one.txt", "x"));
+    EXPECT_FALSE(model.renameFile("\\A", "x"));
+    EXPECT_FALSE(model.renameFolder("\\", "x"));
+    EXPECT_FALSE(model.renameFolder("\\A", "B"));
+    EXPECT_FALSE(model.renameFile("\\A\\missing", "x"));
+    EXPECT_TRUE(model.renameFile("\\A\\one.txt", "one.txt"));
+    EXPECT_TRUE(model.renameFile("\\A\\one.txt", "ONE.txt"));
+    EXPECT_TRUE(model.renameFolder("\\A", "a"));
+    EXPECT_EQ(listing(model, "\\a"), (Names { "ONE.txt", "two.txt" }));
+    EXPECT_TRUE(model.exists("\\B"));
+    EXPECT_FALSE(model.exists("\\A"));
+}
+
+TEST(LayoutModel, RemovingAFolderTakesItsSubtree)
+{
+    testing_support::TempDir dir;
+    std::string f = dir.write("f", "x");
+    LayoutModel model;
+    model.addFile("\\A\\B\\x", f);
+    model.addFile("\\A\\y", f);
+    model.addFile("\\C", "");
+    EXPECT_FALSE(model.remove("\\"));
+    EXPECT_FALSE(model.remove("\\missing"));
+    EXPECT_TRUE(model.remove("\\A\\y"));
+    EXPECT_EQ(model.fileCount(), 1u);
+    EXPECT_TRUE(model.remove("\\A"));
+    EXPECT_EQ(model.fileCount(), 0u);
+    EXPECT_EQ(model.folderCount(), 1u);
+    EXPECT_EQ(listing(model, "\\"), (Names { "C/" }));
+}
+
+TEST(LayoutModel, CopyingAFolderFromInsideItsOwnListingEnds)
+{
+    // The data-disc burner copies a layout folder by listing it and adding each entry under
+    // the target, listing subfolders again from inside the handler.
+    testing_support::TempDir dir;
+    std::string x = dir.write("x", "xx");
+    std::string y = dir.write("y", "yyy");
+    LayoutModel model;
+    model.addFile("\\A\\B\\x", x);
+    model.addFile("\\A\\y", y);
+    model.addFile("\\C", "");
+    std::function<void(const std::string&, const std::string&)> copy
+        = [&](const std::string& from, const std::string& to) {
+              model.addFile(to, "");
+              std::vector<LayoutEntry> entries;
+              ASSERT_TRUE(model.list(from, &entries));
+              for (const LayoutEntry& e : entries) {
+                  if (e.folder)
+                      copy(e.path, childDiscPath(to, e.name));
+                  else
+                      model.addFile(childDiscPath(to, e.name), e.localPath);
+              }
+          };
+    copy("\\A", "\\C\\A");
+    EXPECT_EQ(listing(model, "\\C\\A"), (Names { "B/", "y" }));
+    EXPECT_EQ(listing(model, "\\C\\A\\B"), (Names { "x" }));
+    // Onto itself at the root: the entries are added at their own paths, nothing doubles.
+    uint64_t files = model.fileCount(), folders = model.folderCount();
+    copy("\\A", "\\A");
+    EXPECT_EQ(model.fileCount(), files);
+    EXPECT_EQ(model.folderCount(), folders);
+}
+
+TEST(LayoutModel, LocalTreesAreWalkedOnceWithFoldersAndRegularFilesOnly)
+{
+    testing_support::TempDir dir;
+    fs::path src = dir.path() / "Photos";
+    fs::create_directories(src / "2023" / "summer");
+    std::ofstream(src / "b.jpg") << "bbbb";
+    std::ofstream(src / "a.jpg") << "aa";
+    std::ofstream(src / "2023" / "summer" / "s.jpg") << "s";
+    std::ofstream(src / "odd\\name.txt") << "o";
+    ASSERT_EQ(mkfifo((src / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", src / "zero");
+    fs::create_symlink(src / "a.jpg", src / "link.jpg");
+    fs::create_symlink(src, src / "2023" / "loop"); // back to an ancestor
+    fs::create_symlink(src / "gone", src / "dangling");
+
+    LayoutModel model;
+    ASSERT_TRUE(model.addTree("\\Photos", src.string() + "\\*.*"));
+    EXPECT_EQ(listing(model, "\\Photos"), (Names { "2023/", "a.jpg", "b.jpg", "link.jpg", "odd_name.txt" }));
+    EXPECT_EQ(listing(model, "\\Photos\\2023"), (Names { "summer/" }));
+    EXPECT_EQ(listing(model, "\\Photos\\2023\\summer"), (Names { "s.jpg" }));
+    EXPECT_EQ(model.find("\\Photos\\b.jpg")->size, 4u);
+    EXPECT_EQ(model.find("\\Photos\\link.jpg")->localPath, (src / "link.jpg").string());
+    EXPECT_EQ(model.find("\\Photos")->localPath, src.string());
+    EXPECT_EQ(model.fileCount(), 5u);
+    EXPECT_EQ(model.folderCount(), 3u);
+    // Listed folders never name their local source; files do.
+    std::vector<LayoutEntry> entries;
+    model.list("\\", &entries);
+    EXPECT_EQ(entries[0].localPath, "");
+
+    // Added again, with "/*.*" and into an edited folder: merged, nothing doubled, the edit kept.
+    model.remove("\\Photos\\a.jpg");
+    model.addFile("\\Photos\\extra", "");
+    ASSERT_TRUE(model.addTree("\\Photos", src.string() + "/*.*"));
+    EXPECT_EQ(listing(model, "\\Photos"),
+        (Names { "2023/", "extra/", "b.jpg", "link.jpg", "odd_name.txt", "a.jpg" }));
+    EXPECT_EQ(model.fileCount(), 5u);
+
+    // The plain folder name works too; a file in the way of a folder is left as it is.
+    std::ofstream(src / "summer_file") << "x";
+    model.addFile("\\Other\\2023", src.string() + "/b.jpg");
+    ASSERT_TRUE(model.addTree("\\Other", src.string()));
+    EXPECT_FALSE(model.find("\\Other\\2023")->folder);
+    EXPECT_FALSE(model.addTree("\\Other\\2023", src.string()));
+    EXPECT_FALSE(model.addTree("\\F", (src / "b.jpg").string()));
+    EXPECT_FALSE(model.addTree("\\F", dir.file("missing")));
+}
+
+TEST(LayoutModel, TreesBeyondTheLimitsAreRefusedWhole)
+{
+    testing_support::TempDir dir;
+    fs::path src = dir.path() / "deep";
+    fs::path p = src;
+    for (int i = 0; i < 5; ++i)
+        p /= "d";
+    fs::create_directories(p);
+    for (int i = 0; i < 10; ++i)
+        std::ofstream(src / ("f" + std::to_string(i))) << i;
+    LayoutModel model;
+    TreeLimits shallow;
+    shallow.maxDepth = 4;
+    uint64_t generation = model.generation();
+    EXPECT_FALSE(model.addTree("\\T", src.string(), shallow));
+    TreeLimits few;
+    few.maxEntries = 12;
+    EXPECT_FALSE(model.addTree("\\T", src.string(), few));
+    EXPECT_TRUE(model.empty());
+    EXPECT_EQ(model.generation(), generation);
+    few.maxEntries = 15;
+    EXPECT_TRUE(model.addTree("\\T", src.string(), few));
+    EXPECT_EQ(model.fileCount(), 10u);
+    EXPECT_EQ(model.folderCount(), 6u);
+}
