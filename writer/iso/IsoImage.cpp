@@ -1,0 +1,243 @@
+#include "writer/iso/IsoImage.h"
+
+#include "platform/outside/LocalFiles.h"
+#include "writer/iso/IsoLibrary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace writer
+{
+
+namespace
+{
+
+IsoFailure failureOf(IsoFailure::Kind kind, std::string file, std::string message)
+{
+    return IsoFailure { kind, std::move(file), std::move(message) };
+}
+
+void setTimes(IsoNode* node, int64_t modified)
+{
+    iso_node_set_mtime(node, time_t(modified));
+    iso_node_set_atime(node, time_t(modified));
+    iso_node_set_ctime(node, time_t(modified));
+}
+
+} // namespace
+
+// The libisofs tree of a layout. In measuring mode local files that are gone are left out.
+struct IsoTreeBuilder {
+    IsoImage* image;
+    bool measuring;
+    std::vector<IsoImageStream::Source>* sources;
+    IsoFailure failure;
+
+    bool add(const LayoutNode& folder, IsoDir* dir)
+    {
+        for (const auto& child : folder.children) {
+            if (child->imported()) {
+                failure = failureOf(
+                    IsoFailure::Kind::Imported, {}, "the layout holds entries of an imported session");
+                return false;
+            }
+            if (child->folder) {
+                IsoDir* sub = nullptr;
+                int status = iso_tree_add_new_dir(dir, child->name.c_str(), &sub);
+                if (status < 0)
+                    return internal(status, child->name);
+                setTimes(reinterpret_cast<IsoNode*>(sub), child->modified);
+                if (!add(*child, sub))
+                    return false;
+                continue;
+            }
+            outside::LocalFileFacts facts = outside::ExamineLocalPath(child->localPath);
+            if (facts.kind != outside::LocalKind::Regular) {
+                if (measuring)
+                    continue;
+                failure = failureOf(IsoFailure::Kind::SourceMissing, child->localPath,
+                    facts.error.empty() ? child->localPath + ": not a regular file" : facts.error);
+                return false;
+            }
+            int status
+                = iso_tree_add_new_node(image, dir, child->name.c_str(), child->localPath.c_str(), nullptr);
+            if (status < 0) {
+                if (measuring)
+                    continue;
+                failure
+                    = failureOf(IsoFailure::Kind::SourceMissing, child->localPath, iso_error_to_msg(status));
+                return false;
+            }
+            if (sources)
+                sources->push_back({ child->localPath, facts.size });
+        }
+        return true;
+    }
+
+    bool internal(int status, const std::string& name)
+    {
+        failure = failureOf(IsoFailure::Kind::Internal, {}, name + ": " + iso_error_to_msg(status));
+        return false;
+    }
+
+    // The image's burn source; null with `failure` set.
+    burn_source* create(const LayoutNode& root, const IsoSettings& settings)
+    {
+        initIsoLibrary();
+        image = nullptr;
+        int status = iso_image_new(settings.volumeLabel.c_str(), &image);
+        if (status < 0) {
+            internal(status, "image");
+            return nullptr;
+        }
+        iso_tree_set_follow_symlinks(image, 1);
+        iso_image_set_truncate_mode(image, 0, int(255));
+        burn_source* source = nullptr;
+        IsoWriteOpts* opts = nullptr;
+        if (add(root, iso_image_get_root(image)) && (status = iso_write_opts_new(&opts, 0)) >= 0) {
+            iso_write_opts_set_iso_level(opts, 3);
+            iso_write_opts_set_rockridge(opts, settings.extensions ? 1 : 0);
+            iso_write_opts_set_joliet(opts, settings.extensions ? 1 : 0);
+            iso_write_opts_set_joliet_long_names(opts, 1);
+            iso_write_opts_set_joliet_longer_paths(opts, 1);
+            // Readable by everyone on any system, as a distributed disc should be.
+            iso_write_opts_set_replace_mode(opts, 1, 1, 1, 1);
+            iso_write_opts_set_dir_rec_mtime(opts, 1);
+            iso_write_opts_set_ms_block(opts, settings.startBlock);
+            iso_write_opts_set_appendable(opts, 0);
+            if (measuring) {
+                iso_write_opts_set_will_cancel(opts, 1);
+                iso_write_opts_set_fifo_size(opts, 32);
+            }
+            status = iso_image_create_burn_source(image, opts, &source);
+            if (status < 0)
+                internal(status, "image");
+            iso_write_opts_free(opts);
+        } else if (!failure) {
+            internal(status, "options");
+        }
+        iso_image_unref(image);
+        return failure ? nullptr : source;
+    }
+};
+
+std::unique_ptr<IsoImageStream> IsoImageStream::start(
+    const LayoutNode& root, const IsoSettings& settings, IsoFailure* failure)
+{
+    std::unique_ptr<IsoImageStream> stream(new IsoImageStream);
+    IsoTreeBuilder builder { nullptr, false, &stream->sources_, {} };
+    stream->source_ = builder.create(root, settings);
+    if (!stream->source_) {
+        if (failure)
+            *failure = builder.failure;
+        return nullptr;
+    }
+    stream->imageBlocks_ = uint32_t(stream->source_->get_size(stream->source_) / kIsoBlockSize);
+    stream->totalBlocks_ = std::max(stream->imageBlocks_, kMinDataTrackBlocks);
+    return stream;
+}
+
+bool IsoImageStream::measure(
+    const LayoutNode& root, const IsoSettings& settings, uint32_t* blocks, IsoFailure* failure)
+{
+    IsoTreeBuilder builder { nullptr, true, nullptr, {} };
+    burn_source* source = builder.create(root, settings);
+    if (!source) {
+        if (failure)
+            *failure = builder.failure;
+        return false;
+    }
+    *blocks = std::max(uint32_t(source->get_size(source) / kIsoBlockSize), kMinDataTrackBlocks);
+    source->cancel(source);
+    releaseBurnSource(source);
+    return true;
+}
+
+IsoImageStream::~IsoImageStream()
+{
+    if (source_) {
+        if (delivered_ < imageBlocks_ || failure_)
+            source_->cancel(source_);
+        releaseBurnSource(source_);
+    }
+}
+
+void IsoImageStream::cancel()
+{
+    if (!cancelled_.exchange(true))
+        source_->cancel(source_);
+}
+
+int64_t IsoImageStream::fail(IsoFailure failure)
+{
+    if (!failure_)
+        failure_ = std::move(failure);
+    return -1;
+}
+
+// After the generator failed: the first local file that is not as it was when the image was
+// started, or that cannot be read to its end.
+void IsoImageStream::findFailedSource()
+{
+    for (const Source& s : sources_) {
+        outside::LocalFileFacts facts = outside::ExamineLocalPath(s.path);
+        if (facts.kind != outside::LocalKind::Regular) {
+            fail(failureOf(
+                IsoFailure::Kind::SourceMissing, s.path, s.path + ": gone while the image was made"));
+            return;
+        }
+        if (facts.size != s.size) {
+            fail(failureOf(
+                IsoFailure::Kind::SourceRead, s.path, s.path + ": changed while the image was made"));
+            return;
+        }
+    }
+    fail(failureOf(IsoFailure::Kind::SourceRead, {}, "a file could not be read while the image was made"));
+}
+
+int64_t IsoImageStream::read(uint8_t* buffer, uint32_t blocks)
+{
+    if (failure_)
+        return -1;
+    if (cancelled_)
+        return fail(failureOf(IsoFailure::Kind::Cancelled, {}, "cancelled"));
+    uint32_t done = 0;
+    while (done < blocks && delivered_ < imageBlocks_) {
+        uint32_t want = std::min(blocks - done, imageBlocks_ - delivered_);
+        want = std::min<uint32_t>(want, 512);
+        int got = readBurnSource(source_, buffer + size_t(done) * kIsoBlockSize, int(want * kIsoBlockSize));
+        if (cancelled_)
+            return fail(failureOf(IsoFailure::Kind::Cancelled, {}, "cancelled"));
+        if (got < 0 || got % int(kIsoBlockSize) != 0 || got == 0) {
+            findFailedSource();
+            return -1;
+        }
+        done += uint32_t(got) / kIsoBlockSize;
+        delivered_ += uint32_t(got) / kIsoBlockSize;
+        if (uint32_t(got) < want * kIsoBlockSize) {
+            findFailedSource();
+            return -1;
+        }
+    }
+    if (delivered_ >= imageBlocks_ && !generatorChecked_) {
+        // A generator that failed cannot have delivered every block; this is a second guard.
+        generatorChecked_ = true;
+        size_t size = 0, free = 0;
+        int state = iso_ring_buffer_get_status(source_, &size, &free);
+        if (state == 3 || state == 7) {
+            findFailedSource();
+            return -1;
+        }
+    }
+    if (delivered_ >= imageBlocks_ && done < blocks) {
+        uint32_t pad = std::min(blocks - done, totalBlocks_ - delivered_);
+        std::memset(buffer + size_t(done) * kIsoBlockSize, 0, size_t(pad) * kIsoBlockSize);
+        done += pad;
+        delivered_ += pad;
+    }
+    return int64_t(done);
+}
+
+} // namespace writer
