@@ -152,8 +152,6 @@ bool LocalFileOutput::finish()
     if (fd_ < 0)
         return error_.empty();
     bool ok = error_.empty();
-    if (ok && ::fdatasync(fd_) != 0)
-        ok = failed("sync");
     if (::close(fd_) != 0 && ok)
         ok = failed("close");
     fd_ = -1;

@@ -62,7 +62,7 @@ public:
     LocalFileOutput& operator=(const LocalFileOutput&) = delete;
 
     bool write(const void* data, size_t size);
-    // Flushes to the disc and closes; false when that fails.
+    // Closes; false when writing or closing failed.
     bool finish();
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
