@@ -80,6 +80,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(
     }
     std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
     decoder->outputRate_ = outputRate;
+    decoder->sourceBytes_ = uint64_t(bytes->size());
     decoder->source_ = format == AudioFormat::Wav ? openWavSource(std::move(bytes), error)
                                                   : openMp3Source(std::move(bytes), error);
     if (!decoder->source_)

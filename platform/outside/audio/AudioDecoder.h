@@ -45,6 +45,8 @@ public:
     // Exactly the number of frames read() delivers before its end: the source length at the
     // output rate, rounded to nearest.
     uint64_t outputFrames() const { return outputFrames_; }
+    // The size of the file (or bytes) decoded.
+    uint64_t sourceBytes() const { return sourceBytes_; }
     // True when the samples are passed through unchanged.
     bool passesThrough() const { return passThrough_; }
 
@@ -68,6 +70,7 @@ private:
     int outputRate_ = 0;
     uint64_t outputFrames_ = 0;
     uint64_t delivered_ = 0;
+    uint64_t sourceBytes_ = 0;
     bool direct_ = false; // 16-bit integer path: no mixing, no resampling
     bool passThrough_ = false;
     bool sourceEnded_ = false;
