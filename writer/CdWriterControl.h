@@ -1,0 +1,112 @@
+#pragma once
+// The CD-writer control object behind the burners' CCDWriterXP wrapper: one C++ call for each
+// of the control's properties and methods, under the names the burners use. This part holds
+// what works without a drive: the write properties, the data layout with its ISO images, the
+// audio track list and the unit conversions. The drive, the writes, the erase and the session
+// import join it with the engine's additions; the events other than the two listings are raised
+// by the hosting layer from the engine's reports (docs/architecture.md, "CD-writer control").
+#include "platform/win/wintypes.h"
+#include "writer/iso/IsoImage.h"
+#include "writer/layout/LayoutModel.h"
+#include "writer/tracks/TrackList.h"
+
+#include <functional>
+#include <string>
+
+namespace writer
+{
+
+class CdWriterControl
+{
+public:
+    CdWriterControl();
+    ~CdWriterControl();
+
+    // Write properties. WriteMode 0 writes the track list as an audio disc, 1 the layout as a
+    // data session. BoolOption2: finish the write by itself; 3: test write; 5: burn-proof;
+    // 6: kept, no effect; 9: Joliet and Rock Ridge names.
+    BOOL GetBoolOption2() const { return finishByItself_; }
+    void SetBoolOption2(BOOL on) { finishByItself_ = on ? TRUE : FALSE; }
+    BOOL GetBoolOption3() const { return testWrite_; }
+    void SetBoolOption3(BOOL on) { testWrite_ = on ? TRUE : FALSE; }
+    BOOL GetCloseDisc() const { return closeDisc_; }
+    void SetCloseDisc(BOOL on) { closeDisc_ = on ? TRUE : FALSE; }
+    BOOL GetBoolOption5() const { return burnProof_; }
+    void SetBoolOption5(BOOL on) { burnProof_ = on ? TRUE : FALSE; }
+    BOOL GetBoolOption6() const { return option6_; }
+    void SetBoolOption6(BOOL on) { option6_ = on ? TRUE : FALSE; }
+    LONG GetWriteMode() const { return writeMode_; }
+    void SetWriteMode(LONG mode) { writeMode_ = mode; }
+    BOOL GetBoolOption9() const { return discNames_; }
+    void SetBoolOption9(BOOL on) { discNames_ = on ? TRUE : FALSE; }
+    const std::string& GetVolumeLabel() const { return volumeLabel_; }
+    void SetVolumeLabel(const std::string& label) { volumeLabel_ = label; }
+    const std::string& GetTextOption16() const { return albumTitle_; }
+    void SetTextOption16(const std::string& title) { albumTitle_ = title; }
+
+    // The data layout. A null or empty local file makes a folder.
+    BOOL AddLayoutFile(const char* discPath, const char* localFile);
+    BOOL AddLayoutTree(const char* discPath, const char* localPattern);
+    BOOL RemoveLayoutItem(const char* discPath);
+    BOOL RenameLayoutFile(const char* discPath, const char* newName);
+    BOOL RenameLayoutFolder(const char* discPath, const char* newName);
+    BOOL LayoutPathExists(const char* discPath) const;
+    LONG GetLayoutFileCount() const;
+    LONG GetLayoutFolderCount() const;
+    // Blocks the layout's session takes (padding included); 0 for an empty layout. Worked out
+    // by libisofs once per change of the layout.
+    LONG GetLayoutSize();
+    // Calls onLayoutEntryListed for each entry of the folder, from a copy of its entries, so the
+    // handler may change the layout and list again.
+    BOOL ListLayoutFolder(const char* discPath);
+    // The layout as an ISO file; returns when the file is complete. FALSE for an empty layout,
+    // one holding imported entries, or any failure (lastIsoFailure() says which).
+    BOOL CreateIsoImage(const char* isoFile);
+
+    // The track list; positions are 1-based.
+    SHORT GetTrackCount() const { return SHORT(tracks_.count()); }
+    // The list's length in 1/75 s, each track in whole sectors and at least 4 s.
+    LONG GetTotalTime() const;
+    BOOL RemoveTrack(SHORT position);
+    BOOL InsertTrack(const char* file, SHORT position);
+    // Calls onTrackListed for each track, from a copy of the list.
+    void ListTracks();
+
+    LONG ConvertToBytes(LONG amount, LONG unit) const;
+    std::string FormatTime(LONG sectors) const;
+    // Records the intent only: nothing is decoded, made or sent to a drive before StartWrite.
+    BOOL PrepareWrite(BOOL prepare);
+    BOOL GetPrepared() const { return prepared_; }
+
+    // The two events raised during a call (LayoutEntryListed, TrackListed).
+    std::function<void(const LayoutEntry&)> onLayoutEntryListed;
+    std::function<void(const TrackListing&)> onTrackListed;
+
+    const LayoutModel& layout() const { return layout_; }
+    const TrackList& tracks() const { return tracks_; }
+    const IsoFailure& lastIsoFailure() const { return isoFailure_; }
+    // The image settings a data write or an ISO file uses, for a session at `startBlock`.
+    IsoSettings isoSettings(uint32_t startBlock = 0) const;
+
+private:
+    LayoutModel layout_;
+    TrackList tracks_;
+    IsoFailure isoFailure_;
+    // GetLayoutSize's answer and the state of the layout it belongs to.
+    LONG sizeBlocks_ = 0;
+    uint64_t sizeGeneration_ = ~0ull;
+    BOOL sizeNames_ = TRUE;
+
+    BOOL finishByItself_ = FALSE;
+    BOOL testWrite_ = FALSE;
+    BOOL closeDisc_ = TRUE;
+    BOOL burnProof_ = TRUE;
+    BOOL option6_ = FALSE;
+    LONG writeMode_ = 1;
+    BOOL discNames_ = TRUE;
+    std::string volumeLabel_ = "New Disk";
+    std::string albumTitle_;
+    BOOL prepared_ = FALSE;
+};
+
+} // namespace writer
