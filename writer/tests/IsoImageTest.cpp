@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace writer;
@@ -245,17 +243,12 @@ TEST(IsoImage, AFullDiscFailsTheIsoFileAndRemovesThePart)
 {
     IsoFixture f;
     std::string target = f.dir.file("full.iso");
-    struct rlimit old {
-    };
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
     IsoFailure failure;
-    bool written = writeIsoFile(f.model.root(), {}, target, &failure);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written;
+    {
+        outside_test::FileSizeLimit limit(1024 * 1024);
+        written = writeIsoFile(f.model.root(), {}, target, &failure);
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(failure.kind, IsoFailure::Kind::NoSpace) << failure.message;
     EXPECT_FALSE(fs::exists(target));

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace writer;
@@ -215,21 +213,13 @@ TEST(AudioPreparation, EveryWayOutRemovesTheFilesAndTellsTheFailure)
     runOn({ tracks[0] }, PrepareResult::Cancelled, PrepareFailure::Decoding, "", stop);
 
     // Temporary space running out.
-    struct rlimit old {
-    };
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100000;
-    setrlimit(RLIMIT_FSIZE, &small);
     {
+        outside_test::FileSizeLimit limit(100000);
         AudioPreparation preparation({ tracks[0] }, dir.path().string());
         EXPECT_EQ(preparation.run(cancel), PrepareResult::Failed);
         EXPECT_EQ(preparation.failure().kind, PrepareFailure::Writing);
         EXPECT_EQ(preparation.failure().file, preparation.folder() + "track01.raw");
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     AudioPreparation nowhere({ tracks[0] }, dir.file("missing"));
     EXPECT_EQ(nowhere.run(cancel), PrepareResult::Failed);

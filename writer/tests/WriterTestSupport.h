@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the writer tests: the independent tools' output, and a layout of local files.
-#include "platform/outside/ChildProcess.h"
+// Helpers of the writer tests: the independent tools' output (the outside components' helpers),
+// file contents, and a layout of local files.
+#include "platform/outside/tests/OutsideTestSupport.h"
 #include "testing/TempDir.h"
 #include "writer/layout/LayoutModel.h"
 
@@ -13,20 +14,7 @@
 namespace writer_test
 {
 
-// Standard output of a program run to its end; `ok` tells whether it exited with 0.
-inline std::string capture(const std::vector<std::string>& argv, bool* ok = nullptr)
-{
-    std::string out;
-    outside::ChildOptions options;
-    options.onLine = [&](outside::ChildStream s, std::string_view line) {
-        if (s == outside::ChildStream::Output)
-            out.append(line).append("\n");
-    };
-    bool succeeded = outside::RunChild(argv, options).succeeded();
-    if (ok)
-        *ok = succeeded;
-    return out;
-}
+using outside_test::capture;
 
 // Bytes that differ from file to file.
 inline std::string content(size_t size, unsigned seed)
@@ -39,10 +27,9 @@ inline std::string content(size_t size, unsigned seed)
     return s;
 }
 
-// A layout of local files made in `dir`: disc path -> contents ("" folders end in '\').
+// Local files made in a folder and added to a layout, with what each disc path holds.
 struct LayoutFixture {
     std::map<std::string, std::string> files; // disc path -> contents
-    std::vector<std::string> folders;
 
     void add(writer::LayoutModel& model, const testing_support::TempDir& dir, const std::string& discPath,
         const std::string& bytes)

@@ -1,13 +1,12 @@
 #include "platform/outside/LocalFiles.h"
 
+#include "OutsideTestSupport.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,18 +129,12 @@ TEST(LocalFiles, AFullDiscIsToldApartFromOtherWriteErrors)
     std::string error;
     auto out = LocalFileOutput::createNew(dir.file("big"), 0600, &error);
     ASSERT_TRUE(out) << error;
-    // A file size limit fails writes the way a full disc does, without filling one.
-    struct rlimit old {
-    };
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
     std::string block(65536, 'x');
-    bool wrote = out->write(block.data(), block.size());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool wrote;
+    {
+        outside_test::FileSizeLimit limit(4096);
+        wrote = out->write(block.data(), block.size());
+    }
     EXPECT_FALSE(wrote);
     EXPECT_TRUE(out->noSpace());
     EXPECT_NE(out->error().find(dir.file("big")), std::string::npos);
