@@ -51,4 +51,9 @@ int clampToInt(double value)
     return int(value);
 }
 
+int dpiOf(int32_t pixelsPerMetre)
+{
+    return clampToInt(std::floor(double(pixelsPerMetre) * 0.0254 + 0.5));
+}
+
 } // namespace image_limits

@@ -34,4 +34,7 @@ inline bool multiply(size_t a, size_t b, size_t c, size_t* out)
 // A floating value from a file as an int: clamped to the int range, NaN gives 0.
 int clampToInt(double value);
 
+// Dots per inch of a pixels-per-metre field: floor(value x 0.0254 + 0.5).
+int dpiOf(int32_t pixelsPerMetre);
+
 } // namespace image_limits

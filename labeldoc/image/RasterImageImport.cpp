@@ -1,79 +1,13 @@
 // Pictures from packed DIBs (the clipboard's form, and the archive form's raw DIB) and from
 // bitmap handles.
+#include "labeldoc/image/Bitfields.h"
+#include "labeldoc/image/ByteOrder.h"
 #include "labeldoc/image/ImageLimits.h"
 #include "labeldoc/image/RasterImage.h"
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
 #include <cstring>
-
-namespace
-{
-
-int dpiOf(LONG pixelsPerMetre)
-{
-    return image_limits::clampToInt(std::floor(double(pixelsPerMetre) * 0.0254 + 0.5));
-}
-
-// A channel shifted left (or right) by a count taken from a file's masks; a count outside
-// 0..31 gives 0 for the channel.
-BYTE shiftedLeft(uint32_t value, int count)
-{
-    return count < 0 || count > 31 ? 0 : BYTE(value << count);
-}
-BYTE shiftedRight(uint32_t value, int count)
-{
-    return count < 0 || count > 31 ? 0 : BYTE(value >> count);
-}
-
-struct Masks {
-    uint32_t red, green, blue;
-};
-
-// 16- and 32-bit rows into the picture's 24-bit rows. Rows are read up to what the block
-// holds; the rest stays black.
-void convertBitfields(
-    CRasterImage& image, const BYTE* pixels, size_t available, int bitCount, Masks m, bool topDown)
-{
-    const int w = image.GetWidth();
-    const int h = image.GetHeight();
-    const size_t sourceStride = bitCount == 16 ? size_t((w + 1) / 2) * 4 : size_t(w) * 4;
-    const int nr = std::popcount(m.red & 0xFFFF);
-    const int ng = std::popcount(m.green & 0xFFFF);
-    const int nb = std::popcount(m.blue & 0xFFFF);
-    for (int r = 0; r < h; ++r) {
-        size_t at = size_t(r) * sourceStride;
-        if (at >= available)
-            break;
-        const BYTE* in = pixels + at;
-        size_t inRow = std::min(sourceStride, available - at);
-        BYTE* out = image.RowAt(topDown ? h - 1 - r : r);
-        for (int x = 0; x < w; ++x, out += 3) {
-            if (bitCount == 16) {
-                if (size_t(2 * x + 2) > inRow)
-                    break;
-                uint32_t lo = in[2 * x];
-                uint32_t v = lo | uint32_t(in[2 * x + 1]) << 8;
-                out[0] = shiftedLeft(m.blue & lo, 8 - nr);
-                out[1] = shiftedRight(m.green & v, nr + ng - 8);
-                out[2] = shiftedRight(m.red & v, nr + ng + nb - 8);
-            } else {
-                if (size_t(4 * x + 4) > inRow)
-                    break;
-                memcpy(out, in + 4 * x, 3);
-            }
-        }
-    }
-}
-
-uint32_t readLE32(const BYTE* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-} // namespace
 
 bool CRasterImage::CreateFromPackedDib(const BYTE* dib, size_t size)
 {
@@ -92,25 +26,26 @@ bool CRasterImage::CreateFromPackedDib(const BYTE* dib, size_t size)
     const int64_t height = topDown ? -int64_t(h.biHeight) : int64_t(h.biHeight);
     if (height > INT32_MAX || !Create(h.biWidth, int(height), bits, IMAGE_FORMAT_BMP))
         return false;
-    SetXDpi(dpiOf(h.biXPelsPerMeter));
-    SetYDpi(dpiOf(h.biYPelsPerMeter));
+    SetXDpi(image_limits::dpiOf(h.biXPelsPerMeter));
+    SetYDpi(image_limits::dpiOf(h.biYPelsPerMeter));
     // Colour table or masks follow the header as long as it says it is (V4 and V5 headers
     // carry the masks inside).
     size_t offset = h.biSize >= sizeof h && h.biSize <= size ? h.biSize : sizeof h;
 
     if (bits == 16 || bits == 32) {
-        Masks m { 0x7C00, 0x03E0, 0x001F };
+        BitfieldMasks m = kMasks555;
         if (bitfields) {
             const size_t at = sizeof h;
             if (at + 12 > size) {
                 freeDib();
                 return false;
             }
-            m = Masks { readLE32(dib + at), readLE32(dib + at + 4), readLE32(dib + at + 8) };
+            m = BitfieldMasks { image_bytes::le32(dib + at), image_bytes::le32(dib + at + 4),
+                image_bytes::le32(dib + at + 8) };
             if (offset == sizeof h)
                 offset += 12;
         }
-        convertBitfields(*this, dib + offset, size - offset, bits, m, topDown);
+        ConvertBitfieldRows(*this, dib + offset, size - offset, bits, m, topDown);
         memcpy(m_pDib, &m_header, sizeof m_header);
         return true;
     }

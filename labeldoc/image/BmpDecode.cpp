@@ -1,0 +1,172 @@
+// BMP decoding: file header (or none), info header (40 bytes, or the 12-byte OS/2 core
+// header), colour table, then the pixels by bit count and compression.
+#include "labeldoc/image/Bitfields.h"
+#include "labeldoc/image/BmpCodec.h"
+#include "labeldoc/image/ByteOrder.h"
+#include "labeldoc/image/ImageLimits.h"
+#include "labeldoc/image/ImageStream.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+using image_bytes::le16;
+using image_bytes::le32;
+
+constexpr size_t kFileHeader = 14;
+constexpr size_t kInfoHeader = 40;
+constexpr size_t kCoreHeader = 12;
+
+// The info header from the stream into header. A core header is widened (width, height,
+// planes and bit count, the rest 0) and the stream set just after it. A colour count of 0
+// becomes the full table of the bit count. False when no whole header can be read.
+bool readInfoHeader(CImageStream* stream, BITMAPINFOHEADER& header)
+{
+    BYTE raw[kInfoHeader] = {};
+    size_t got = stream->Read(raw, 1, sizeof raw);
+    if (got >= kCoreHeader && le32(raw) == kCoreHeader) {
+        memset(&header, 0, sizeof header);
+        header.biSize = kCoreHeader;
+        header.biWidth = le16(raw + 4);
+        header.biHeight = le16(raw + 6);
+        header.biPlanes = le16(raw + 8);
+        header.biBitCount = le16(raw + 10);
+        if (!stream->Seek(-long(got - kCoreHeader), SEEK_CUR))
+            return false;
+    } else if (got == sizeof raw) {
+        memcpy(&header, raw, sizeof header);
+    } else {
+        return false;
+    }
+    // (The image size is set again when the picture is created.)
+    const int bits = header.biBitCount;
+    if (header.biClrUsed == 0)
+        header.biClrUsed = bits <= 8 ? DWORD(1) << bits : 0;
+    return true;
+}
+
+} // namespace
+
+bool CBmpCodec::Decode(CImageStream* stream)
+{
+    if (!stream)
+        return false;
+    const long start = stream->Tell();
+    BYTE file[kFileHeader];
+    size_t got = stream->Read(file, 1, sizeof file);
+    if (got == 0) {
+        SetLastError("Not a BMP");
+        return false;
+    }
+    DWORD pixelOffset = 0;
+    if (got == sizeof file && le16(file) == 0x4D42)
+        pixelOffset = le32(file + 10);
+    else if (!stream->Seek(start, SEEK_SET))
+        return false;
+
+    if (!readInfoHeader(stream, m_header)) {
+        SetLastError("Error reading BMP info");
+        return false;
+    }
+    const DWORD headerLength = m_header.biSize;
+    const DWORD compression = m_header.biCompression;
+    const int bitCount = m_header.biBitCount;
+    const DWORD colours = m_header.biClrUsed;
+    m_header.biSize = sizeof(BITMAPINFOHEADER);
+    const bool topDown = m_header.biHeight < 0;
+    const int64_t height = topDown ? -int64_t(m_header.biHeight) : int64_t(m_header.biHeight);
+    if (height > INT32_MAX || !Create(m_header.biWidth, int(height), bitCount, IMAGE_FORMAT_BMP)) {
+        SetLastError("Can't allocate memory");
+        return false;
+    }
+    m_info.xDpi = image_limits::dpiOf(m_header.biXPelsPerMeter);
+    m_info.yDpi = image_limits::dpiOf(m_header.biYPelsPerMeter);
+    if (m_info.cancel) {
+        SetLastError("Cancelled");
+        return false;
+    }
+
+    if (RGBQUAD* palette = GetPalette()) {
+        const int entries = int(std::min<DWORD>(colours, DWORD(GetNumColors())));
+        if (headerLength == kCoreHeader) {
+            BYTE triples[3 * 256];
+            size_t n = stream->Read(triples, 3, size_t(entries));
+            for (size_t i = 0; i < n; ++i)
+                palette[i] = RGBQUAD { triples[3 * i], triples[3 * i + 1], triples[3 * i + 2], 0 };
+        } else {
+            stream->Read(palette, sizeof(RGBQUAD), size_t(entries));
+        }
+    }
+    if (m_info.cancel) {
+        SetLastError("Cancelled");
+        return false;
+    }
+
+    BitfieldMasks masks = kMasks555;
+    if (compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32)) {
+        // The masks follow the 40-byte header; reading them also sets a bare bitmap's
+        // pixels just after them.
+        BYTE raw[12] = {};
+        stream->Read(raw, 1, sizeof raw);
+        masks = BitfieldMasks { le32(raw), le32(raw + 4), le32(raw + 8) };
+    }
+    if (pixelOffset != 0)
+        stream->Seek(start + long(pixelOffset), SEEK_SET);
+
+    switch (bitCount) {
+    case 1:
+    case 4:
+    case 8:
+        if (compression == BI_RGB)
+            stream->Read(m_pBits, 1, m_header.biSizeImage);
+        else if (compression == BI_RLE8)
+            DecodeBmpRle8(stream, *this);
+        else if (compression == BI_RLE4)
+            DecodeBmpRle4(stream, *this);
+        else {
+            SetLastError("compression type not supported");
+            return false;
+        }
+        break;
+    case 16:
+    case 32: {
+        if (bitCount == 32 && compression != BI_RGB && compression != BI_BITFIELDS) {
+            SetLastError("unknown compression");
+            return false;
+        }
+        if (bitCount == 16 && compression != BI_BITFIELDS)
+            masks = kMasks555;
+        const size_t stride = bitCount == 16 ? size_t((GetWidth() + 1) / 2) * 4 : size_t(GetWidth()) * 4;
+        size_t bytes = 0;
+        BYTE* pixels = image_limits::multiply(stride, size_t(GetHeight()), &bytes)
+            ? static_cast<BYTE*>(malloc(bytes))
+            : nullptr;
+        if (!pixels) {
+            SetLastError("can't allocate memory");
+            return false;
+        }
+        size_t read = stream->Read(pixels, 1, bytes);
+        ConvertBitfieldRows(*this, pixels, read, bitCount, masks, false);
+        free(pixels);
+        break;
+    }
+    case 24:
+        if (compression != BI_RGB) {
+            SetLastError("unknown compression");
+            return false;
+        }
+        stream->Read(m_pBits, 1, m_header.biSizeImage);
+        break;
+    default:
+        break;
+    }
+    memcpy(m_pDib, &m_header, sizeof m_header);
+    if (topDown && !Flip()) {
+        SetLastError("Can't allocate memory");
+        return false;
+    }
+    return true;
+}
