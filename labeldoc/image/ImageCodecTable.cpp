@@ -1,22 +1,24 @@
 // One row per format id that has a codec.
 #include "labeldoc/image/BmpCodec.h"
+#include "labeldoc/image/GifCodec.h"
 #include "labeldoc/image/IconCodec.h"
 #include "labeldoc/image/ImageCodec.h"
 #include "labeldoc/image/JpegCodec.h"
 #include "labeldoc/image/PcxCodec.h"
 #include "labeldoc/image/PngCodec.h"
 #include "labeldoc/image/TgaCodec.h"
+#include "labeldoc/image/TiffCodec.h"
 #include "labeldoc/image/WbmpCodec.h"
 
 const ImageCodecEntry* FindImageCodec(int formatId)
 {
     static const ImageCodecEntry table[IMAGE_FORMAT_COUNT] = {
         MakeImageCodecEntry<CBmpCodec>(), // IMAGE_FORMAT_BMP
-        {}, // IMAGE_FORMAT_GIF
+        MakeImageCodecEntry<CGifCodec>(true), // IMAGE_FORMAT_GIF
         MakeImageCodecEntry<CJpegCodec>(), // IMAGE_FORMAT_JPG
         MakeImageCodecEntry<CPngCodec>(), // IMAGE_FORMAT_PNG
         MakeImageCodecEntry<CIconCodec>(true), // IMAGE_FORMAT_ICO
-        {}, // IMAGE_FORMAT_TIF
+        MakeImageCodecEntry<CTiffCodec>(true), // IMAGE_FORMAT_TIF
         MakeImageCodecEntry<CTgaCodec>(), // IMAGE_FORMAT_TGA
         MakeImageCodecEntry<CPcxCodec>(), // IMAGE_FORMAT_PCX
         {}, // IMAGE_FORMAT_WMF
