@@ -1,0 +1,165 @@
+// BMP decoding against bmptopnm and ImageMagick on the variants they write (Windows and
+// OS/2 headers, RLE8, 16-bit bit fields, 32 bits), the hand-made forms (bare bitmap,
+// top-down, RLE4 with deltas, short colour table), and our files read back by both peers.
+#include "labeldoc/image/tests/ImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace image_test;
+
+namespace
+{
+
+CRasterImage decodeBmp(const std::string& path)
+{
+    CRasterImage image;
+    EXPECT_TRUE(decodeBytes(image, readFile(path), IMAGE_FORMAT_BMP)) << path << ": " << image.GetLastError();
+    return image;
+}
+
+struct BmpCase {
+    const char* name;
+    int bitCount;
+    int tolerance; // 16-bit channels: ours are v << 3, the peers scale to 255
+};
+
+} // namespace
+
+class BmpAgainstPeers : public testing::TestWithParam<BmpCase>
+{
+};
+
+TEST_P(BmpAgainstPeers, PixelsEqualBmptopnmAndImageMagick)
+{
+    const BmpCase& c = GetParam();
+    CRasterImage image = decodeBmp(made("bmp", std::string(c.name) + ".bmp"));
+    EXPECT_EQ(image.GetBpp(), c.bitCount);
+    EXPECT_EQ(image.GetFormatId(), IMAGE_FORMAT_BMP);
+    EXPECT_EQ(image.GetAlpha(), nullptr);
+    int peers = 0;
+    for (const char* peer : { "netpbm", "magick" }) {
+        std::string expected = readFile(made("bmp", std::string(c.name) + "." + peer + ".rgb"));
+        if (expected.empty())
+            continue;
+        ++peers;
+        EXPECT_LE(maxDifference(topDownRgb(image), expected), c.tolerance) << c.name << " against " << peer;
+    }
+    EXPECT_GE(peers, 1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BmpAgainstPeers,
+    testing::Values(BmpCase { "win1", 1, 0 }, BmpCase { "win4", 4, 0 }, BmpCase { "win8", 8, 0 },
+        BmpCase { "win24", 24, 0 }, BmpCase { "os2_1", 1, 0 }, BmpCase { "os2_4", 4, 0 },
+        BmpCase { "os2_8", 8, 0 }, BmpCase { "os2_24", 24, 0 }, BmpCase { "pil1", 1, 0 },
+        BmpCase { "pil8", 8, 0 }, BmpCase { "pil24", 24, 0 }, BmpCase { "pil32", 24, 0 },
+        BmpCase { "magick8", 8, 0 }, BmpCase { "rle8", 8, 0 }, BmpCase { "bmp2", 24, 0 },
+        BmpCase { "rgb565", 24, 7 }, BmpCase { "rgb555", 24, 7 }, BmpCase { "argb32", 24, 0 },
+        BmpCase { "count16", 8, 0 }, BmpCase { "topdown", 8, 0 }),
+    [](const testing::TestParamInfo<BmpCase>& info) { return std::string(info.param.name); });
+
+TEST(BmpCodec, HandMadeFormsDecodeLikeTheirTwins)
+{
+    CRasterImage plain = decodeBmp(made("bmp", "count16.bmp"));
+    // The colour count of 16 fills 16 entries; the rest of the 256 stay black.
+    for (int i = 16; i < 256; ++i)
+        ASSERT_EQ(plain.GetPaletteColor(i), (RGBQUAD { 0, 0, 0, 0 })) << i;
+    EXPECT_NE(plain.GetPaletteColor(15), (RGBQUAD { 0, 0, 0, 0 }));
+    // A bare bitmap takes its pixels right after the colour table.
+    EXPECT_EQ(topDownRgb(decodeBmp(made("bmp", "bare.bmp"))), topDownRgb(plain));
+    EXPECT_EQ(topDownRgb(decodeBmp(made("bmp", "topdown.bmp"))), topDownRgb(plain));
+    // 3780 pixels per metre across, 2835 down.
+    EXPECT_EQ(plain.GetXDpi(), 96);
+    EXPECT_EQ(plain.GetYDpi(), 72);
+    EXPECT_EQ(plain.Header().biXPelsPerMeter, 3780);
+}
+
+TEST(BmpCodec, Rle4RunsDeltasAndAbsoluteRuns)
+{
+    CRasterImage image = decodeBmp(made("bmp", "rle4.bmp"));
+    ASSERT_EQ(image.GetBpp(), 4);
+    auto row = [&](int y) {
+        std::string s;
+        for (int x = 0; x < 12; ++x)
+            s += "0123456789ABCDEF"[image.GetPixelIndex(x, y)];
+        return s;
+    };
+    // Row 0: run 3 of 0x12, run 4 of 0x34 (starting at an odd column, high nibble first),
+    // absolute 5 (followed by a pad byte). Row 1 is skipped by the delta, which lands at
+    // column 2 of row 2: absolute 3, absolute 4, run 2. Row 3: run 5, end of bitmap.
+    EXPECT_EQ(row(0), "121343456789");
+    EXPECT_EQ(row(1), "000000000000");
+    EXPECT_EQ(row(2), "00ABCDEF1770");
+    EXPECT_EQ(row(3), "9A9A90000000");
+}
+
+TEST(BmpCodec, V5PaletteIsReadFromInsideTheLongHeader)
+{
+    // Headers of other lengths are read as 40 bytes long: the colour table is taken from
+    // just after the first 40 bytes, inside ImageMagick's 124-byte header.
+    std::string file = readFile(made("bmp", "v5-palette.bmp"));
+    CRasterImage image = decodeBmp(made("bmp", "v5-palette.bmp"));
+    ASSERT_EQ(image.GetBpp(), 8);
+    for (int i = 0; i < 21; ++i) {
+        RGBQUAD c = image.GetPaletteColor(i);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(&c), 4), file.substr(14 + 40 + 4 * size_t(i), 4)) << i;
+    }
+}
+
+TEST(BmpCodec, SixteenBitLayouts)
+{
+    // 2 x 1 pixels: one with all red bits set, one with all green bits set.
+    auto file = [](uint32_t compression, const std::string& masks, uint16_t a, uint16_t b) {
+        std::string info(40, '\0');
+        const uint32_t fields[] = { 40, 2, 1 };
+        memcpy(&info[0], fields, 12);
+        info[12] = 1;
+        info[14] = 16;
+        memcpy(&info[16], &compression, 4);
+        std::string pixels(4, '\0');
+        memcpy(&pixels[0], &a, 2);
+        memcpy(&pixels[2], &b, 2);
+        return info + masks + pixels;
+    };
+    std::string masks565("\x00\xF8\x00\x00\xE0\x07\x00\x00\x1F\x00\x00\x00", 12);
+    CRasterImage image;
+    ASSERT_TRUE(decodeBytes(image, file(BI_BITFIELDS, masks565, 0xF800, 0x07E0), IMAGE_FORMAT_BMP));
+    EXPECT_EQ(image.GetPixelColor(0, 0), (RGBQUAD { 0, 0, 248, 0 }));
+    EXPECT_EQ(image.GetPixelColor(1, 0), (RGBQUAD { 0, 252, 0, 0 }));
+    ASSERT_TRUE(decodeBytes(image, file(BI_RGB, "", 0x7C00, 0x001F), IMAGE_FORMAT_BMP));
+    EXPECT_EQ(image.GetPixelColor(0, 0), (RGBQUAD { 0, 0, 248, 0 }));
+    EXPECT_EQ(image.GetPixelColor(1, 0), (RGBQUAD { 248, 0, 0, 0 }));
+    // Masks of all ones or none give channels of 0, never a shift past the word.
+    std::string odd("\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    EXPECT_TRUE(decodeBytes(image, file(BI_BITFIELDS, odd, 0xFFFF, 0x1234), IMAGE_FORMAT_BMP));
+}
+
+TEST(BmpCodec, OurFilesReadBackInBothPeers)
+{
+    const std::string dir = made("bmp", "");
+    struct Source {
+        const char* name;
+        const char* from;
+    } sources[] = { { "win1", "win1.bmp" }, { "win4", "win4.bmp" }, { "magick8", "magick8.bmp" },
+        { "win24", "win24.bmp" } };
+    for (const Source& s : sources) {
+        CRasterImage image = decodeBmp(dir + s.from);
+        image.SetXDpi(300);
+        image.SetYDpi(150);
+        std::string path = dir + "ours-" + s.name + ".bmp";
+        std::string bytes = encodeBytes(image, IMAGE_FORMAT_BMP);
+        ASSERT_FALSE(bytes.empty()) << s.name;
+        writeFile(path, bytes);
+        EXPECT_EQ(pnmRgb(run("bmptopnm " + path + " 2>/dev/null | ppmtoppm 2>/dev/null")), topDownRgb(image))
+            << s.name;
+        EXPECT_EQ(run("convert " + path + " -depth 8 rgb:-"), topDownRgb(image)) << s.name;
+        // Size and resolution (pixels per centimetre) as ImageMagick reports them, and the
+        // pixel offset 14 + 40 + palette bytes.
+        EXPECT_EQ(run("identify -format '%wx%h %[fx:resolution.x] %[fx:resolution.y]' " + path),
+            std::to_string(image.GetWidth()) + "x" + std::to_string(image.GetHeight()) + " 118.11 59.06");
+        EXPECT_EQ(BYTE(bytes[10]) | BYTE(bytes[11]) << 8, 14 + 40 + 4 * image.GetNumColors());
+        CRasterImage back;
+        ASSERT_TRUE(decodeBytes(back, bytes, IMAGE_FORMAT_BMP));
+        EXPECT_EQ(back.GetXDpi(), 300);
+        EXPECT_EQ(back.GetYDpi(), 150);
+    }
+}
