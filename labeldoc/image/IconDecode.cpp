@@ -118,6 +118,10 @@ bool CIconCodec::Decode(CImageStream* stream)
         stream->Read(m_pBits, 1, m_header.biSizeImage);
     }
 
+    // 32-bit icons carry their transparency in the alpha bytes; their mask is only what
+    // older systems draw with, often cut at half opacity, and is not applied.
+    if (bits == 32)
+        return true;
     const size_t maskRow = (w + 31) / 32 * 4;
     std::vector<BYTE> mask(maskRow * h);
     stream->Read(mask.data(), 1, mask.size());
@@ -135,7 +139,7 @@ bool CIconCodec::Decode(CImageStream* stream)
                 m_pAlpha[y * w + x] = 0;
                 masked = true;
             }
-    if (!masked && bits != 32)
+    if (!masked)
         AlphaDelete();
     return true;
 }
