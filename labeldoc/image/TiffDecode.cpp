@@ -6,6 +6,7 @@
 #include "labeldoc/image/ImageStream.h"
 #include "labeldoc/image/TiffCodec.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -181,8 +182,15 @@ bool CTiffCodec::decodePage(TIFF* tif)
                 out[0] = BYTE(TIFFGetB(in[x]));
                 out[1] = BYTE(TIFFGetG(in[x]));
                 out[2] = BYTE(TIFFGetR(in[x]));
-                if (a)
-                    a[x] = BYTE(TIFFGetA(in[x]));
+                if (!a)
+                    continue;
+                // libtiff hands colours multiplied by alpha; the picture keeps them whole,
+                // as its drawing multiplies by the alpha plane.
+                const unsigned level = TIFFGetA(in[x]);
+                a[x] = BYTE(level);
+                if (level > 0 && level < 255)
+                    for (int i = 0; i < 3; ++i)
+                        out[i] = BYTE(std::min(255u, (out[i] * 255u + level / 2) / level));
             }
         }
         return true;
