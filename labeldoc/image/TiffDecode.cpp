@@ -214,8 +214,9 @@ bool CTiffCodec::decodePage(TIFF* tif)
             return false;
         }
         const uint32_t rows = std::min(rowsPerStrip, height - row);
-        if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, row, 0), strip.data(), tmsize_t(lineSize * rows))
-            < 0) {
+        // A strip that gives fewer bytes than its rows hold is as broken as one that fails.
+        const tmsize_t wanted = tmsize_t(lineSize * rows);
+        if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, row, 0), strip.data(), wanted) < wanted) {
             SetLastError(kCorrupted);
             return false;
         }

@@ -9,7 +9,7 @@ using namespace image_test;
 
 TEST(CodecDispatch, FormatsWithoutCodecFailAndLeaveThePicture)
 {
-    for (int id : { -1, 0, 1, 4, 5, 6, 7, 8, 9, 12 }) {
+    for (int id : { -1, 8, 10, 12 }) {
         CRasterImage image(2, 2, 24, IMAGE_FORMAT_BMP);
         image.SetPixelColor(0, 0, RGBQUAD { 9, 8, 7, 0 });
         EXPECT_FALSE(decodeBytes(image, "whatever", id)) << id;
@@ -19,8 +19,10 @@ TEST(CodecDispatch, FormatsWithoutCodecFailAndLeaveThePicture)
         EXPECT_TRUE(encodeBytes(image, id).empty());
         EXPECT_STREQ(image.GetLastError(), "Unsupported operation for this format");
     }
-    EXPECT_NE(FindImageCodec(IMAGE_FORMAT_JPG), nullptr);
-    EXPECT_NE(FindImageCodec(IMAGE_FORMAT_PNG), nullptr);
+    for (int id = 0; id < IMAGE_FORMAT_COUNT; ++id)
+        if (id != IMAGE_FORMAT_WMF) {
+            EXPECT_NE(FindImageCodec(id), nullptr) << id;
+        }
 }
 
 TEST(CodecDispatch, EncodeIntoMemoryWantsAnEmptyBufferPointer)
