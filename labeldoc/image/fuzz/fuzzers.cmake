@@ -10,3 +10,11 @@ suite_add_fuzzer(image_stream_ops SOURCE ${image_fuzz_dir}/StreamOpsFuzz.cpp
   CORPUS image/tests/fixtures/corpus/stream LINK labeldoc_image)
 suite_add_fuzzer(image_decode_encode SOURCE ${image_fuzz_dir}/DecodeEncodeFuzz.cpp
   CORPUS image/tests/fixtures/corpus/roundtrip LINK labeldoc_image)
+suite_add_fuzzer(image_bmp_ico SOURCE ${image_fuzz_dir}/BmpIconFuzz.cpp
+  CORPUS image/tests/fixtures/corpus/bmp LINK labeldoc_image)
+suite_add_fuzzer(image_gif SOURCE ${image_fuzz_dir}/GifFuzz.cpp
+  CORPUS image/tests/fixtures/corpus/gif LINK labeldoc_image)
+suite_add_fuzzer(image_pcx_tga_wbmp SOURCE ${image_fuzz_dir}/PcxTgaWbmpFuzz.cpp
+  CORPUS image/tests/fixtures/corpus/pcx LINK labeldoc_image)
+suite_add_fuzzer(image_tiff SOURCE ${image_fuzz_dir}/TiffFuzz.cpp
+  CORPUS image/tests/fixtures/corpus/tiff LINK labeldoc_image)

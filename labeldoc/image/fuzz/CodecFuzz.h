@@ -1,0 +1,30 @@
+#pragma once
+// Shared step of the codec fuzz targets: decode the input with one codec (frame index
+// given), and when that succeeds encode the picture again and decode the result, which
+// must give a picture of the same size.
+#include "labeldoc/image/ImageMemStream.h"
+#include "labeldoc/image/RasterImage.h"
+#include "labeldoc/image/fuzz/FuzzSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+inline void fuzzCodec(const uint8_t* data, size_t size, int format, int frame, int encodeFormat)
+{
+    imageFuzzSetUp();
+    CRasterImage image;
+    image.Info().frameIndex = frame;
+    CImageMemStream stream(const_cast<uint8_t*>(data), int32_t(size));
+    if (!image.Decode(&stream, format))
+        return;
+    BYTE* bytes = nullptr;
+    long length = 0;
+    if (!image.Encode(&bytes, &length, encodeFormat))
+        return;
+    CRasterImage again;
+    CImageMemStream back(bytes, int32_t(length));
+    const bool decoded = again.Decode(&back, encodeFormat);
+    free(bytes);
+    if (!decoded || again.GetWidth() != image.GetWidth() || again.GetHeight() != image.GetHeight())
+        __builtin_trap();
+}
