@@ -87,6 +87,12 @@ void paste(const CRasterImage& source, CRasterImage& target, int left, int top, 
     const int w = source.GetWidth();
     const int h = source.GetHeight();
     const bool palette = source.GetNumColors() > 0;
+    // Between two palette pictures each index is looked up once.
+    const bool indexed = palette && target.GetNumColors() > 0;
+    BYTE nearest[256] = {};
+    if (indexed)
+        for (int i = 0; i < source.GetNumColors(); ++i)
+            nearest[i] = target.GetNearestIndex(source.GetPaletteColor(i));
     for (int j = 0; j < h; ++j) {
         const int ty = target.GetHeight() - 1 - (top + j);
         if (ty < 0)
@@ -97,7 +103,10 @@ void paste(const CRasterImage& source, CRasterImage& target, int left, int top, 
         for (int i = 0; i < w && left + i < target.GetWidth(); ++i) {
             if (left + i < 0 || (palette && skip >= 0 && source.GetPixelIndex(i, sy) == skip))
                 continue;
-            target.SetPixelColor(left + i, ty, source.GetPixelColor(i, sy));
+            if (indexed)
+                target.SetPixelIndex(left + i, ty, nearest[source.GetPixelIndex(i, sy)]);
+            else
+                target.SetPixelColor(left + i, ty, source.GetPixelColor(i, sy));
         }
     }
 }
@@ -208,7 +217,10 @@ bool CGifCodec::decodeImage(GifReader& in, int screenWidth, int screenHeight, co
     const int top = le16(d + 2);
     const int width = le16(d + 4);
     const int height = le16(d + 6);
-    if (first && width != screenWidth && height != screenHeight)
+    // A first image that leaves part of the screen uncovered (in either direction: tiles of
+    // a picture of at most 17 columns or 15 rows span one of them) marks a tiled screen
+    // when there is no global table.
+    if (first && (width != screenWidth || height != screenHeight))
         ++*trueColour;
     BYTE local[3 * 256];
     const BYTE* table = globalTable;

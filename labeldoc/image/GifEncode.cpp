@@ -15,6 +15,47 @@ namespace
 constexpr int kTileWidth = 17;
 constexpr int kTileHeight = 15;
 
+// The first palette entry of each colour, found in one pass over the palette: every pixel
+// of a tile has an entry of its own colour, so its nearest index is the first exact match.
+class FirstEntries
+{
+public:
+    explicit FirstEntries(const CRasterImage& tile)
+    {
+        for (int i = 0; i < tile.GetNumColors(); ++i) {
+            const RGBQUAD c = tile.GetPaletteColor(i);
+            Slot& slot = find(keyOf(c));
+            if (!slot.used)
+                slot = Slot { keyOf(c), BYTE(i), true };
+        }
+    }
+    BYTE of(RGBQUAD colour)
+    {
+        const Slot& slot = find(keyOf(colour));
+        return slot.used ? slot.index : 0;
+    }
+
+private:
+    struct Slot {
+        uint32_t key = 0;
+        BYTE index = 0;
+        bool used = false;
+    };
+    static uint32_t keyOf(RGBQUAD c)
+    {
+        return uint32_t(c.rgbBlue) | uint32_t(c.rgbGreen) << 8 | uint32_t(c.rgbRed) << 16;
+    }
+    Slot& find(uint32_t key)
+    {
+        size_t at = (key * 2654435761u) >> 23;
+        while (m_slots[at].used && m_slots[at].key != key)
+            at = (at + 1) & 511;
+        return m_slots[at];
+    }
+
+    Slot m_slots[512];
+};
+
 void putLe16(CImageStream& out, int v)
 {
     BYTE b[2];
@@ -73,9 +114,11 @@ void CGifCodec::writeImage(
     const int codeSize = std::max(image.GetBpp(), 2);
     out.PutC(BYTE(codeSize));
     GifCodeWriter codes(out, codeSize + 1);
-    for (int y = image.GetHeight() - 1; y >= 0; --y)
+    for (int y = image.GetHeight() - 1; y >= 0; --y) {
+        const BYTE* row = image.RowAt(y);
         for (int x = 0; x < image.GetWidth(); ++x)
-            codes.pixel(image.GetPixelIndex(x, y));
+            codes.pixel(image.GetBpp() == 8 ? row[x] : image.GetPixelIndex(x, y));
+    }
     codes.finish();
     out.PutC(0);
 }
@@ -122,10 +165,10 @@ bool CGifCodec::Encode(CImageStream* stream)
                 for (int j = 0; j < th; ++j)
                     for (int k = 0; k < tw; ++k)
                         tile.SetPaletteColor(1 + k + kTileWidth * j, GetPixelColor(x0 + k, h - 1 - (y0 + j)));
+                FirstEntries first(tile);
                 for (int j = 0; j < th; ++j)
                     for (int k = 0; k < tw; ++k)
-                        tile.SetPixelIndex(
-                            k, th - 1 - j, tile.GetNearestIndex(GetPixelColor(x0 + k, h - 1 - (y0 + j))));
+                        tile.SetPixelIndex(k, th - 1 - j, first.of(GetPixelColor(x0 + k, h - 1 - (y0 + j))));
                 writeImage(out, tile, x0, y0, true);
             }
         m_control = control;

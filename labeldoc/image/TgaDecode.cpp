@@ -64,8 +64,9 @@ public:
             if (b < 128) {
                 rawPixels(x, n);
             } else {
+                // Depths without a pixel form read nothing and write nothing.
                 BYTE p[4] = {};
-                if (m_stream->Read(p, 1, size_t(m_bytes)) != size_t(m_bytes))
+                if (m_bytes == 0 || m_stream->Read(p, 1, size_t(m_bytes)) != size_t(m_bytes))
                     return;
                 const RGBQUAD c = pixelOf(p, m_depth, m_attributeAlpha);
                 for (int i = x; i < std::min(x + n, w); ++i)
@@ -121,10 +122,11 @@ private:
     int m_y = 0;
 };
 
-// A colour-map entry of 15, 16, 24 or 32 bits as blue, green, red.
-RGBQUAD mapEntryOf(const BYTE* p, int bits)
+// A colour-map entry as blue, green, red: two bytes hold 5 bits a channel, three or more
+// bytes a byte a channel.
+RGBQUAD mapEntryOf(const BYTE* p, int bytes)
 {
-    RGBQUAD c = bits == 15 || bits == 16 ? pixelOf(p, 16, false) : RGBQUAD { p[0], p[1], p[2], 0 };
+    RGBQUAD c = bytes == 2 ? pixelOf(p, 16, false) : RGBQUAD { p[0], p[1], p[2], 0 };
     c.rgbReserved = 0;
     return c;
 }
@@ -168,7 +170,7 @@ bool CTgaCodec::Decode(CImageStream* stream)
         stream->Read(map.data(), 1, map.size());
         if (entryBytes >= 2)
             for (int i = 0; i < std::min(mapLength, 256); ++i)
-                SetPaletteColor(i, mapEntryOf(map.data() + size_t(i) * size_t(entryBytes), mapBits));
+                SetPaletteColor(i, mapEntryOf(map.data() + size_t(i) * size_t(entryBytes), entryBytes));
     }
     if (type == 3 || type == 11)
         SetGrayPalette();

@@ -1,7 +1,8 @@
 #pragma once
 // Shared step of the codec fuzz targets: decode the input with one codec (frame index
 // given), and when that succeeds encode the picture again and decode the result, which
-// must give a picture of the same size.
+// must give a picture of the same size. Pictures above 2^18 pixels are only decoded: their
+// round trip (a true-colour GIF is thousands of tiles) would slow the search to a crawl.
 #include "labeldoc/image/ImageMemStream.h"
 #include "labeldoc/image/RasterImage.h"
 #include "labeldoc/image/fuzz/FuzzSupport.h"
@@ -15,7 +16,8 @@ inline void fuzzCodec(const uint8_t* data, size_t size, int format, int frame, i
     CRasterImage image;
     image.Info().frameIndex = frame;
     CImageMemStream stream(const_cast<uint8_t*>(data), int32_t(size));
-    if (!image.Decode(&stream, format))
+    if (!image.Decode(&stream, format)
+        || uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) > (1u << 18))
         return;
     BYTE* bytes = nullptr;
     long length = 0;
