@@ -4,6 +4,7 @@
 #include "labeldoc/image/IconCodec.h"
 #include "labeldoc/image/ImageCodec.h"
 #include "labeldoc/image/JpegCodec.h"
+#include "labeldoc/image/MetafileCodec.h"
 #include "labeldoc/image/PcxCodec.h"
 #include "labeldoc/image/PngCodec.h"
 #include "labeldoc/image/TgaCodec.h"
@@ -21,7 +22,7 @@ const ImageCodecEntry* FindImageCodec(int formatId)
         MakeImageCodecEntry<CTiffCodec>(true), // IMAGE_FORMAT_TIF
         MakeImageCodecEntry<CTgaCodec>(), // IMAGE_FORMAT_TGA
         MakeImageCodecEntry<CPcxCodec>(), // IMAGE_FORMAT_PCX
-        {}, // IMAGE_FORMAT_WMF
+        MakeImageCodecEntry<CMetafileCodec>(), // IMAGE_FORMAT_WMF
         MakeImageCodecEntry<CWbmpCodec>(), // IMAGE_FORMAT_WBMP
     };
     if (formatId < 0 || formatId >= IMAGE_FORMAT_COUNT || !table[formatId].make)

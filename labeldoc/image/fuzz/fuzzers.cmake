@@ -18,3 +18,5 @@ suite_add_fuzzer(image_pcx_tga_wbmp SOURCE ${image_fuzz_dir}/PcxTgaWbmpFuzz.cpp
   CORPUS image/tests/fixtures/corpus/pcx LINK labeldoc_image)
 suite_add_fuzzer(image_tiff SOURCE ${image_fuzz_dir}/TiffFuzz.cpp
   CORPUS image/tests/fixtures/corpus/tiff LINK labeldoc_image)
+suite_add_fuzzer(image_metafile SOURCE ${image_fuzz_dir}/MetafileFuzz.cpp
+  CORPUS image/tests/fixtures/corpus/metafile LINK labeldoc_image)

@@ -9,7 +9,7 @@ using namespace image_test;
 
 TEST(CodecDispatch, FormatsWithoutCodecFailAndLeaveThePicture)
 {
-    for (int id : { -1, 8, 10, 12 }) {
+    for (int id : { -1, 10, 12 }) {
         CRasterImage image(2, 2, 24, IMAGE_FORMAT_BMP);
         image.SetPixelColor(0, 0, RGBQUAD { 9, 8, 7, 0 });
         EXPECT_FALSE(decodeBytes(image, "whatever", id)) << id;
@@ -20,9 +20,7 @@ TEST(CodecDispatch, FormatsWithoutCodecFailAndLeaveThePicture)
         EXPECT_STREQ(image.GetLastError(), "Unsupported operation for this format");
     }
     for (int id = 0; id < IMAGE_FORMAT_COUNT; ++id)
-        if (id != IMAGE_FORMAT_WMF) {
-            EXPECT_NE(FindImageCodec(id), nullptr) << id;
-        }
+        EXPECT_NE(FindImageCodec(id), nullptr) << id;
 }
 
 TEST(CodecDispatch, EncodeIntoMemoryWantsAnEmptyBufferPointer)

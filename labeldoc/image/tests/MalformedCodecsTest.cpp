@@ -1,4 +1,4 @@
-// The hand-made malformed BMP, icon, GIF, PCX, Targa, WBMP and TIFF files: each fails with
+// The hand-made malformed BMP, icon, GIF, PCX, Targa, WBMP, TIFF and metafile files: each fails with
 // its codec's text and leaves the target picture as it was, or decodes without reading or
 // writing outside its buffers; and the cases where a bound or a clip decides the pixels.
 #include "labeldoc/image/tests/ImageTestSupport.h"
@@ -163,7 +163,15 @@ INSTANTIATE_TEST_SUITE_P(Corpus, MalformedFiles,
         MalformedCase { "tiff-short-strip.tif", IMAGE_FORMAT_TIF, "Corrupted TIFF file!" },
         MalformedCase { "tiff-huge.tif", IMAGE_FORMAT_TIF, "Can't allocate memory" },
         MalformedCase { "tiff-garbage.tif", IMAGE_FORMAT_TIF, "Error encountered while opening TIFF file" },
-        MalformedCase { "tiff-ifd-loop.tif", IMAGE_FORMAT_TIF, kDecodes }),
+        MalformedCase { "tiff-ifd-loop.tif", IMAGE_FORMAT_TIF, kDecodes },
+        MalformedCase { "metafile-record-size0.wmf", IMAGE_FORMAT_WMF, kDecodes },
+        MalformedCase { "metafile-record-past-end.wmf", IMAGE_FORMAT_WMF, kDecodes },
+        MalformedCase { "metafile-object-index.wmf", IMAGE_FORMAT_WMF, kDecodes },
+        MalformedCase { "metafile-points-past.wmf", IMAGE_FORMAT_WMF, kDecodes },
+        MalformedCase { "metafile-type3.wmf", IMAGE_FORMAT_WMF, "corrupted WMF" },
+        MalformedCase { "metafile-size-past.wmf", IMAGE_FORMAT_WMF, "corrupted WMF" },
+        MalformedCase { "metafile-empty.wmf", IMAGE_FORMAT_WMF, "corrupted WMF" },
+        MalformedCase { "metafile-nbytes-past.emf", IMAGE_FORMAT_WMF, "corrupted WMF" }),
     [](const testing::TestParamInfo<MalformedCase>& info) {
         std::string name = std::string(info.param.file) + "_" + std::to_string(info.param.frame);
         for (char& ch : name)
