@@ -3,6 +3,7 @@
 // enhanced-metafile bits), which is played onto a white 24-bit DIB section of at most
 // 4000 pixels a side and read into the picture.
 #include "labeldoc/image/ByteOrder.h"
+#include "labeldoc/image/ImageLimits.h"
 #include "labeldoc/image/ImageStream.h"
 #include "labeldoc/image/MetafileCodec.h"
 #include "platform/mfc/gdi/AfxGdi.h"
@@ -207,6 +208,9 @@ bool CMetafileCodec::Decode(CImageStream* stream)
         SetLastError("empty WMF");
         return false;
     }
+    // A picture that could not be created is not played.
+    if (!image_limits::sizeAllowed(width, height, 24))
+        return false;
     bool noPalette = false;
     CRasterImage image(IMAGE_FORMAT_WMF);
     const bool played = play(picture, int(width), int(height), image, &noPalette);
