@@ -76,34 +76,13 @@ bool escape(RleCursor& c, int code, int* absolute)
 
 } // namespace
 
-void DecodeBmpRle8(CImageStream* stream, CRasterImage& image)
+namespace
 {
-    RleCursor c(stream, image);
-    while (c.inside()) {
-        int count = c.next();
-        int value = c.next();
-        if (count < 0 || value < 0)
-            return;
-        if (count > 0) {
-            for (int i = 0; i < count; ++i)
-                c.put(value);
-            continue;
-        }
-        int absolute;
-        if (!escape(c, value, &absolute))
-            return;
-        for (int i = 0; i < absolute; ++i) {
-            int index = c.next();
-            if (index < 0)
-                return;
-            c.put(index);
-        }
-        if ((absolute & 1) && c.next() < 0)
-            return;
-    }
-}
 
-void DecodeBmpRle4(CImageStream* stream, CRasterImage& image)
+// Both forms: a count byte and a value (a run of that index, or of two nibbles taken in
+// turn), or a zero count and an escape; absolute runs hold one index (or two nibbles) a byte
+// and are padded to an even byte count.
+void decodeRle(CImageStream* stream, CRasterImage& image, bool nibbles)
 {
     RleCursor c(stream, image);
     while (c.inside()) {
@@ -113,22 +92,38 @@ void DecodeBmpRle4(CImageStream* stream, CRasterImage& image)
             return;
         if (count > 0) {
             for (int i = 0; i < count; ++i)
-                c.put((i & 1) ? value & 0x0F : value >> 4);
+                c.put(!nibbles ? value : (i & 1) ? value & 0x0F : value >> 4);
             continue;
         }
         int absolute;
         if (!escape(c, value, &absolute))
             return;
-        const int bytes = (absolute + 1) / 2;
+        const int bytes = nibbles ? (absolute + 1) / 2 : absolute;
         for (int i = 0; i < bytes; ++i) {
-            int pair = c.next();
-            if (pair < 0)
+            int b = c.next();
+            if (b < 0)
                 return;
-            c.put(pair >> 4);
+            if (!nibbles) {
+                c.put(b);
+                continue;
+            }
+            c.put(b >> 4);
             if (2 * i + 1 < absolute)
-                c.put(pair & 0x0F);
+                c.put(b & 0x0F);
         }
         if ((bytes & 1) && c.next() < 0)
             return;
     }
+}
+
+} // namespace
+
+void DecodeBmpRle8(CImageStream* stream, CRasterImage& image)
+{
+    decodeRle(stream, image, false);
+}
+
+void DecodeBmpRle4(CImageStream* stream, CRasterImage& image)
+{
+    decodeRle(stream, image, true);
 }

@@ -111,6 +111,30 @@ void paste(const CRasterImage& source, CRasterImage& target, int left, int top, 
     }
 }
 
+enum class Walk { Go, Stop, Fail };
+
+// Reads blocks until the trailer, the end of the stream, a broken extension or an image
+// handler that says Stop; false when the handler says Fail or the cancel flag is set.
+// Bytes that begin no block are passed over.
+template <class Extension, class Image>
+bool walkBlocks(GifReader& in, const int32_t* cancel, Extension extension, Image image)
+{
+    for (;;) {
+        if (cancel && *cancel)
+            return false;
+        const int block = in.byte();
+        if (block < 0 || block == ';')
+            return true;
+        if (block == '!' && !extension())
+            return true;
+        if (block == ',') {
+            const Walk next = image();
+            if (next != Walk::Go)
+                return next == Walk::Stop;
+        }
+    }
+}
+
 int bitCountOf(int entries)
 {
     return entries <= 2 ? 1 : entries <= 16 ? 4 : 8;
@@ -180,26 +204,21 @@ int CGifCodec::countFrames(GifReader& in)
     memcpy(comment, m_comment, sizeof comment);
     const WORD loops = m_loopCount;
     int frames = 0;
-    for (bool going = true; going;) {
-        const int block = in.byte();
-        if (block < 0 || block == ';')
-            break;
-        if (block == '!') {
-            going = readExtension(in);
-        } else if (block == ',') {
+    walkBlocks(
+        in, nullptr, [&] { return readExtension(in); },
+        [&] {
             BYTE d[9];
             if (in.read(d, sizeof d) != sizeof d)
-                break;
+                return Walk::Stop;
             ++frames;
             if (d[8] & 0x80) {
                 BYTE table[3 * 256];
                 const size_t bytes = size_t(3) << ((d[8] & 7) + 1);
                 if (in.read(table, bytes) != bytes)
-                    break;
+                    return Walk::Stop;
             }
-            going = in.byte() >= 0 && in.skipSubBlocks();
-        }
-    }
+            return in.byte() >= 0 && in.skipSubBlocks() ? Walk::Go : Walk::Stop;
+        });
     m_control = control;
     memcpy(m_comment, comment, sizeof comment);
     m_loopCount = loops;
@@ -317,27 +336,22 @@ bool CGifCodec::Decode(CImageStream* stream)
 
     CRasterImage mosaic(IMAGE_FORMAT_GIF);
     int image = 0;
-    for (bool going = true; going;) {
-        if (m_info.cancel)
-            return false;
-        const int block = in.byte();
-        if (block < 0 || block == ';')
-            break;
-        if (block == '!') {
-            going = readExtension(in);
-        } else if (block == ',') {
+    const bool walked = walkBlocks(
+        in, &m_info.cancel, [&] { return readExtension(in); },
+        [&] {
             if (!decodeImage(in, screenWidth, screenHeight, globalEntries ? global : nullptr, globalEntries,
                     image == 0, &trueColour, mosaic))
-                return false;
+                return Walk::Fail;
             if (trueColour >= 2)
                 m_info.frameIndex = m_info.frameCount - 1;
             m_control = Control {};
             if (m_info.frameIndex == image)
-                going = false;
-            else
-                ++image;
-        }
-    }
+                return Walk::Stop;
+            ++image;
+            return Walk::Go;
+        });
+    if (!walked)
+        return false;
     if (trueColour >= 2 && mosaic.IsValid()) {
         const int lastTransparent = m_info.transparentIndex;
         if (lastTransparent >= 0) {

@@ -3,6 +3,7 @@
 // against a bare TIFFReadRGBAImage (B5), BMP decoding against a memcpy of its pixels (B6).
 #include "labeldoc/image/ImageMemStream.h"
 #include "labeldoc/image/RasterImage.h"
+#include "labeldoc/image/bench/BenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,46 +19,12 @@
 namespace
 {
 
-double bestSeconds(int runs, const std::function<void()>& work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
-int failures = 0;
-
-void report(const char* id, const char* what, double ours, double reference, double goal)
-{
-    const double ratio = ours / reference;
-    const bool met = ratio <= goal;
-    failures += met ? 0 : 1;
-    printf("%-4s %-52s ours %8.2f ms  reference %8.2f ms  ratio %5.2f  goal <= %.2f  %s\n", id, what,
-        ours * 1e3, reference * 1e3, ratio, goal, met ? "met" : "NOT MET");
-}
-
-// A photo-like 24-bit picture: gradients with some texture.
-CRasterImage photo(int w, int h)
-{
-    CRasterImage image(w, h, 24, IMAGE_FORMAT_BMP);
-    unsigned seed = 12345;
-    for (int y = 0; y < h; ++y) {
-        BYTE* row = image.RowAt(y);
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245 + 12345;
-            const int noise = int((seed >> 16) & 15) - 8;
-            row[3 * x] = BYTE(std::clamp(x * 255 / w + noise, 0, 255));
-            row[3 * x + 1] = BYTE(std::clamp(y * 255 / h + noise, 0, 255));
-            row[3 * x + 2] = BYTE(std::clamp((x + y) * 128 / (w + h) + 64 + noise, 0, 255));
-        }
-    }
-    return image;
-}
+using image_bench::bestSeconds;
+using image_bench::failures;
+using image_bench::ourDecode;
+using image_bench::ourEncode;
+using image_bench::photo;
+using image_bench::report;
 
 // ---- GIF through giflib
 struct Memory {
@@ -205,23 +172,6 @@ void bareTiffDecode(const std::vector<BYTE>& bytes)
     TIFFReadRGBAImage(tif, w, h, raster, 1);
     TIFFClose(tif);
     free(raster);
-}
-
-bool ourDecode(const std::vector<BYTE>& bytes, int format, CRasterImage& image)
-{
-    CImageMemStream stream(const_cast<BYTE*>(bytes.data()), int32_t(bytes.size()));
-    return image.Decode(&stream, format);
-}
-
-std::vector<BYTE> ourEncode(CRasterImage& image, int format)
-{
-    BYTE* bytes = nullptr;
-    long size = 0;
-    if (!image.Encode(&bytes, &size, format))
-        return {};
-    std::vector<BYTE> out(bytes, bytes + size);
-    free(bytes);
-    return out;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "labeldoc/image/ImageMemStream.h"
 #include "labeldoc/image/RasterImage.h"
 #include "labeldoc/image/Resample.h"
+#include "labeldoc/image/bench/BenchSupport.h"
 #include "platform/mfc/afxarch.h"
 #include "platform/mfc/gdi/AfxGdi.h"
 
@@ -22,53 +23,12 @@
 namespace
 {
 
-double bestSeconds(int runs, const std::function<void()>& work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
-int failures = 0;
-
-void report(const char* id, const char* what, double ours, double reference, double goal, bool atMost = true)
-{
-    double ratio = ours / reference;
-    bool met = atMost ? ratio <= goal : ratio >= goal;
-    if (!met)
-        ++failures;
-    printf("%-4s %-58s ours %8.2f ms  reference %8.2f ms  ratio %5.2f  goal %s %.2f  %s\n", id, what,
-        ours * 1e3, reference * 1e3, ratio, atMost ? "<=" : ">=", goal, met ? "met" : "NOT MET");
-}
-
-// A photo-like picture: smooth gradients with some texture.
-CRasterImage photo(int w, int h, bool alpha)
-{
-    CRasterImage image(w, h, 24, IMAGE_FORMAT_BMP);
-    unsigned seed = 12345;
-    for (int y = 0; y < h; ++y) {
-        BYTE* row = image.RowAt(y);
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245 + 12345;
-            int noise = int((seed >> 16) & 15) - 8;
-            row[3 * x] = BYTE(std::clamp(x * 255 / w + noise, 0, 255));
-            row[3 * x + 1] = BYTE(std::clamp(y * 255 / h + noise, 0, 255));
-            row[3 * x + 2] = BYTE(std::clamp((x + y) * 128 / (w + h) + 64 + noise, 0, 255));
-        }
-    }
-    if (alpha) {
-        image.AlphaCreate();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                image.AlphaSetAt(x, y, BYTE((x * 7 + y * 3) & 255));
-    }
-    return image;
-}
+using image_bench::bestSeconds;
+using image_bench::failures;
+using image_bench::ourDecode;
+using image_bench::ourEncode;
+using image_bench::photo;
+using image_bench::report;
 
 std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
 {
@@ -168,23 +128,6 @@ void barePngDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
         png_read_row(png, pixels.data() + rowBytes * y, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-}
-
-std::vector<BYTE> ourEncode(CRasterImage& image, int format)
-{
-    BYTE* bytes = nullptr;
-    long size = 0;
-    if (!image.Encode(&bytes, &size, format))
-        return {};
-    std::vector<BYTE> out(bytes, bytes + size);
-    free(bytes);
-    return out;
-}
-
-bool ourDecode(const std::vector<BYTE>& bytes, int format, CRasterImage& image)
-{
-    CImageMemStream stream(const_cast<BYTE*>(bytes.data()), int32_t(bytes.size()));
-    return image.Decode(&stream, format);
 }
 
 // ImageMagick's time for one resize of the same raw picture, single-threaded (-bench).

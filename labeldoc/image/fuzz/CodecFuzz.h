@@ -1,14 +1,29 @@
 #pragma once
-// Shared step of the codec fuzz targets: decode the input with one codec (frame index
-// given), and when that succeeds encode the picture again and decode the result, which
-// must give a picture of the same size. Pictures above 2^18 pixels are only decoded: their
-// round trip (a true-colour GIF is thousands of tiles) would slow the search to a crawl.
+// Shared steps of the codec fuzz targets: a picture encoded in a format must decode again
+// to a picture of the same size; and a codec's input decoded (frame index given) and, when
+// that succeeds, put through that round trip. Pictures above 2^18 pixels are only decoded:
+// their round trip (a true-colour GIF is thousands of tiles) would slow the search to a
+// crawl.
 #include "labeldoc/image/ImageMemStream.h"
 #include "labeldoc/image/RasterImage.h"
 #include "labeldoc/image/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+inline void fuzzRoundTrip(CRasterImage& image, int format)
+{
+    BYTE* bytes = nullptr;
+    long length = 0;
+    if (!image.Encode(&bytes, &length, format))
+        return;
+    CRasterImage again;
+    CImageMemStream back(bytes, int32_t(length));
+    const bool decoded = again.Decode(&back, format);
+    free(bytes);
+    if (!decoded || again.GetWidth() != image.GetWidth() || again.GetHeight() != image.GetHeight())
+        __builtin_trap();
+}
 
 inline void fuzzCodec(const uint8_t* data, size_t size, int format, int frame, int encodeFormat)
 {
@@ -19,14 +34,5 @@ inline void fuzzCodec(const uint8_t* data, size_t size, int format, int frame, i
     if (!image.Decode(&stream, format)
         || uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) > (1u << 18))
         return;
-    BYTE* bytes = nullptr;
-    long length = 0;
-    if (!image.Encode(&bytes, &length, encodeFormat))
-        return;
-    CRasterImage again;
-    CImageMemStream back(bytes, int32_t(length));
-    const bool decoded = again.Decode(&back, encodeFormat);
-    free(bytes);
-    if (!decoded || again.GetWidth() != image.GetWidth() || again.GetHeight() != image.GetHeight())
-        __builtin_trap();
+    fuzzRoundTrip(image, encodeFormat);
 }

@@ -28,16 +28,9 @@ std::string visibleRgba(const std::string& rgba)
     return out;
 }
 
-std::string rgbaOf(const CRasterImage& image)
+std::string visibleRgbaOf(const CRasterImage& image)
 {
-    std::string rgb = topDownRgb(image);
-    std::string alpha = topDownAlpha(image);
-    std::string out;
-    for (size_t i = 0; i < rgb.size() / 3; ++i) {
-        out.append(rgb, 3 * i, 3);
-        out += image.GetAlpha() ? alpha[i] : char(255);
-    }
-    return visibleRgba(out);
+    return visibleRgba(rgbaOf(image));
 }
 
 } // namespace
@@ -59,11 +52,12 @@ TEST(IconCodec, FrameZeroEqualsIcotoolAndImageMagick)
         EXPECT_EQ(image.GetWidth(), c.width) << c.name;
         EXPECT_EQ(image.GetFormatId(), IMAGE_FORMAT_ICO) << c.name;
         EXPECT_EQ(image.GetAlpha() != nullptr, c.alpha) << c.name;
-        EXPECT_EQ(rgbaOf(image), visibleRgba(readFile(made("bmp", std::string(c.name) + ".icotool.rgba"))))
+        EXPECT_EQ(
+            visibleRgbaOf(image), visibleRgba(readFile(made("bmp", std::string(c.name) + ".icotool.rgba"))))
             << c.name;
         std::string magick = readFile(made("bmp", std::string(c.name) + ".magick.rgba"));
         if (!magick.empty()) {
-            EXPECT_EQ(rgbaOf(image), visibleRgba(magick)) << c.name;
+            EXPECT_EQ(visibleRgbaOf(image), visibleRgba(magick)) << c.name;
         }
     }
 }
@@ -122,10 +116,10 @@ TEST(IconCodec, OurIconsReadInIcotool)
     std::string extracted = run("/usr/bin/python3 -c \"import sys; from PIL import Image; "
                                 "sys.stdout.buffer.write(Image.open('"
         + made("bmp", "ours32.png") + "').convert('RGBA').tobytes())\"");
-    EXPECT_EQ(visibleRgba(extracted), rgbaOf(source));
+    EXPECT_EQ(visibleRgba(extracted), visibleRgbaOf(source));
     CRasterImage back = decodeIcon(bytes);
     EXPECT_EQ(topDownAlpha(back), topDownAlpha(source));
-    EXPECT_EQ(rgbaOf(back), rgbaOf(source));
+    EXPECT_EQ(visibleRgbaOf(back), visibleRgbaOf(source));
     const size_t maskAt = 6 + 16 + 40 + 5 * 3 * 4;
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
@@ -148,7 +142,7 @@ TEST(IconCodec, OurIconsReadInIcotool)
                     "sys.stdout.buffer.write(Image.open('"
         + made("bmp", "ours8.png") + "').convert('RGBA').tobytes())\"");
     CRasterImage expected = decodeIcon(readFile(path));
-    EXPECT_EQ(visibleRgba(extracted), rgbaOf(expected));
+    EXPECT_EQ(visibleRgba(extracted), visibleRgbaOf(expected));
     EXPECT_EQ(topDownRgb(expected), topDownRgb(palette));
 
     CRasterImage big(256, 256, 24, IMAGE_FORMAT_BMP);

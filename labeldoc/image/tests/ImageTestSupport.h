@@ -89,6 +89,19 @@ inline std::string topDownAlpha(const CRasterImage& image)
     return out;
 }
 
+// Top-down RGBA: the alpha plane, or 255 without one.
+inline std::string rgbaOf(const CRasterImage& image)
+{
+    std::string rgb = topDownRgb(image);
+    std::string alpha = topDownAlpha(image);
+    std::string out;
+    for (size_t i = 0; i < rgb.size() / 3; ++i) {
+        out.append(rgb, 3 * i, 3);
+        out += image.GetAlpha() ? alpha[i] : char(255);
+    }
+    return out;
+}
+
 // The pixels of a binary PGM or PPM as RGB bytes; width and height through the pointers.
 inline std::string pnmRgb(const std::string& pnm, int* width = nullptr, int* height = nullptr)
 {

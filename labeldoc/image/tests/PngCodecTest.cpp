@@ -36,18 +36,6 @@ std::string writeChecked(CRasterImage& image, const std::string& name, std::stri
         + path + "').convert('RGBA').tobytes())\"");
 }
 
-std::string rgbaOf(const CRasterImage& image)
-{
-    std::string rgb = topDownRgb(image);
-    std::string alpha = topDownAlpha(image);
-    std::string out;
-    for (size_t i = 0; i < rgb.size() / 3; ++i) {
-        out.append(rgb, 3 * i, 3);
-        out += image.GetAlpha() ? alpha[i] : char(255);
-    }
-    return out;
-}
-
 } // namespace
 
 struct PngCase {

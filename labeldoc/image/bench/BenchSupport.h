@@ -1,0 +1,83 @@
+#pragma once
+// Shared pieces of the image benchmarks: best-of-n timing, the report line of a ratio
+// against its goal, our encode and decode through memory, and a photo-like picture.
+#include "labeldoc/image/ImageMemStream.h"
+#include "labeldoc/image/RasterImage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace image_bench
+{
+
+inline double bestSeconds(int runs, const std::function<void()>& work)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+// Goals not met so far; the benchmark's exit status.
+inline int failures = 0;
+
+inline void report(
+    const char* id, const char* what, double ours, double reference, double goal, bool atMost = true)
+{
+    const double ratio = ours / reference;
+    const bool met = atMost ? ratio <= goal : ratio >= goal;
+    failures += met ? 0 : 1;
+    printf("%-4s %-58s ours %8.2f ms  reference %8.2f ms  ratio %5.2f  goal %s %.2f  %s\n", id, what,
+        ours * 1e3, reference * 1e3, ratio, atMost ? "<=" : ">=", goal, met ? "met" : "NOT MET");
+}
+
+inline std::vector<BYTE> ourEncode(CRasterImage& image, int format)
+{
+    BYTE* bytes = nullptr;
+    long size = 0;
+    if (!image.Encode(&bytes, &size, format))
+        return {};
+    std::vector<BYTE> out(bytes, bytes + size);
+    free(bytes);
+    return out;
+}
+
+inline bool ourDecode(const std::vector<BYTE>& bytes, int format, CRasterImage& image)
+{
+    CImageMemStream stream(const_cast<BYTE*>(bytes.data()), int32_t(bytes.size()));
+    return image.Decode(&stream, format);
+}
+
+// Smooth gradients with some texture, optionally with an alpha plane.
+inline CRasterImage photo(int w, int h, bool alpha = false)
+{
+    CRasterImage image(w, h, 24, IMAGE_FORMAT_BMP);
+    unsigned seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = image.RowAt(y);
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245 + 12345;
+            const int noise = int((seed >> 16) & 15) - 8;
+            row[3 * x] = BYTE(std::clamp(x * 255 / w + noise, 0, 255));
+            row[3 * x + 1] = BYTE(std::clamp(y * 255 / h + noise, 0, 255));
+            row[3 * x + 2] = BYTE(std::clamp((x + y) * 128 / (w + h) + 64 + noise, 0, 255));
+        }
+    }
+    if (alpha) {
+        image.AlphaCreate();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.AlphaSetAt(x, y, BYTE((x * 7 + y * 3) & 255));
+    }
+    return image;
+}
+
+} // namespace image_bench
