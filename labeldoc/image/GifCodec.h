@@ -25,7 +25,6 @@ public:
         BYTE transparent = 0;
         int disposal = 0;
     };
-    const Control& GetControl() const { return m_control; }
     const char* GetComment() const { return m_comment; }
     WORD GetLoopCount() const { return m_loopCount; }
     void SetComment(const char* text);

@@ -2,6 +2,7 @@
 // gifsicle and ImageMagick animations, the tiled true-colour screen, "do not dispose"
 // frames), and our files read by two independent LZW decoders (giflib and PIL) and by
 // ImageMagick, with their code streams checked code by code.
+#include "labeldoc/image/GifCodec.h"
 #include "labeldoc/image/GifCodeWriter.h"
 #include "labeldoc/image/tests/ImageTestSupport.h"
 
@@ -328,4 +329,30 @@ TEST(GifCodec, RunCostOfTableBuilds)
     EXPECT_EQ(GifRunCost(0, 4000), 0);
     // Past one table build (reps 3 holds 6 pixels) the cost is reps per build.
     EXPECT_EQ(GifRunCost(12, 3), 6);
+}
+
+TEST(GifCodec, CommentLoopAndDisposalStayInTheCodec)
+{
+    CGifCodec codec;
+    const std::string file = readFile(made("gif", "transparent16.gif"));
+    CImageMemStream stream(
+        reinterpret_cast<unsigned char*>(const_cast<char*>(file.data())), int32_t(file.size()));
+    ASSERT_TRUE(codec.Decode(&stream));
+    EXPECT_STREQ(codec.GetComment(), "made for the tests");
+    EXPECT_EQ(codec.GetLoopCount(), 3);
+
+    // Written back with a comment and disposal method 1: giftext sees both.
+    CGifCodec writer;
+    CRasterImage image(4, 3, 8, IMAGE_FORMAT_BMP);
+    writer.MakeGhostOf(image);
+    writer.SetComment("a comment");
+    writer.SetDisposal(1);
+    CImageMemStream out;
+    ASSERT_TRUE(writer.Encode(&out));
+    const std::string path = made("gif", "comment.gif");
+    writeFile(path, std::string(reinterpret_cast<char*>(out.GetBuffer()), size_t(out.Size())));
+    const std::string text = run("giftext " + path);
+    EXPECT_NE(text.find("Disposal Mode: 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("GIF89 comment"), std::string::npos) << text;
+    EXPECT_NE(readFile(path).find("a comment"), std::string::npos);
 }
