@@ -175,22 +175,29 @@ bool CTiffCodec::decodePage(TIFF* tif)
                 SetLastError("Cancelled");
                 return false;
             }
-            const uint32_t* in = raster + y * w;
-            BYTE* out = RowAt(int(y));
-            BYTE* a = m_pAlpha ? m_pAlpha + y * w : nullptr;
+            const uint32_t* __restrict in = raster + y * w;
+            BYTE* __restrict out = RowAt(int(y));
+            if (!m_pAlpha) {
+                for (size_t x = 0; x < w; ++x, out += 3) {
+                    const uint32_t p = in[x];
+                    out[0] = BYTE(TIFFGetB(p));
+                    out[1] = BYTE(TIFFGetG(p));
+                    out[2] = BYTE(TIFFGetR(p));
+                }
+                continue;
+            }
+            // libtiff hands colours multiplied by alpha; the picture keeps them whole, as its
+            // drawing multiplies by the alpha plane.
+            BYTE* a = m_pAlpha + y * w;
             for (size_t x = 0; x < w; ++x, out += 3) {
-                out[0] = BYTE(TIFFGetB(in[x]));
-                out[1] = BYTE(TIFFGetG(in[x]));
-                out[2] = BYTE(TIFFGetR(in[x]));
-                if (!a)
-                    continue;
-                // libtiff hands colours multiplied by alpha; the picture keeps them whole,
-                // as its drawing multiplies by the alpha plane.
-                const unsigned level = TIFFGetA(in[x]);
+                const uint32_t p = in[x];
+                const unsigned level = TIFFGetA(p);
+                const unsigned channels[3] = { TIFFGetB(p), TIFFGetG(p), TIFFGetR(p) };
                 a[x] = BYTE(level);
-                if (level > 0 && level < 255)
-                    for (int i = 0; i < 3; ++i)
-                        out[i] = BYTE(std::min(255u, (out[i] * 255u + level / 2) / level));
+                for (int i = 0; i < 3; ++i)
+                    out[i] = BYTE(level > 0 && level < 255
+                            ? std::min(255u, (channels[i] * 255u + level / 2) / level)
+                            : channels[i]);
             }
         }
         return true;
