@@ -23,12 +23,7 @@
 namespace
 {
 
-using image_bench::bestSeconds;
-using image_bench::failures;
-using image_bench::ourDecode;
-using image_bench::ourEncode;
-using image_bench::photo;
-using image_bench::report;
+using namespace image_bench;
 
 std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
 {

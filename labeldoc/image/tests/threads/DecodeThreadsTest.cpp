@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -26,6 +27,23 @@ std::string encoded(int format, int seed)
     BYTE* bytes = nullptr;
     long size = 0;
     EXPECT_TRUE(image.Encode(&bytes, &size, format));
+    std::string out(reinterpret_cast<char*>(bytes), size_t(size));
+    free(bytes);
+    return out;
+}
+
+// A 53 x 29 picture at the bit count, in the format.
+std::string encodedAt(int format, int bitCount)
+{
+    CRasterImage image(53, 29, bitCount, IMAGE_FORMAT_BMP);
+    for (int i = 0; i < image.GetNumColors(); ++i)
+        image.SetPaletteColor(i, BYTE(i * 3), BYTE(255 - i), BYTE(i * 7));
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 53; ++x)
+            image.SetPixelColor(x, y, RGBQUAD { BYTE(x * 5), BYTE(y * 9), BYTE(x ^ y), 0 });
+    BYTE* bytes = nullptr;
+    long size = 0;
+    EXPECT_TRUE(image.Encode(&bytes, &size, format)) << format;
     std::string out(reinterpret_cast<char*>(bytes), size_t(size));
     free(bytes);
     return out;
@@ -67,5 +85,40 @@ TEST(DecodeThreads, TwoThreadsDecodeAtOnce)
     std::thread b(loader, false);
     a.join();
     b.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+// The hand-written codecs and the TIFF codec: each call keeps its read-ahead, LZW tables and
+// libtiff handle with its messages to itself, and a broken file on one thread does not
+// disturb the other.
+TEST(CodecThreads, TwoThreadsDecodeEveryFormatAtOnce)
+{
+    struct File {
+        int format;
+        std::string bytes, expected;
+    };
+    std::vector<File> files;
+    for (auto [format, bits] : { std::pair { IMAGE_FORMAT_BMP, 24 }, { IMAGE_FORMAT_GIF, 8 },
+             { IMAGE_FORMAT_GIF, 24 }, { IMAGE_FORMAT_ICO, 8 }, { IMAGE_FORMAT_PCX, 24 },
+             { IMAGE_FORMAT_TGA, 8 }, { IMAGE_FORMAT_TIF, 8 }, { IMAGE_FORMAT_TIF, 24 } }) {
+        File f { format, encodedAt(format, bits), {} };
+        f.expected = decodedPixels(f.bytes, format);
+        files.push_back(f);
+    }
+    const std::string brokenTiff = files.back().bytes.substr(0, 60);
+    const std::string brokenGif = files[1].bytes.substr(0, files[1].bytes.size() / 2);
+    std::atomic<int> mismatches { 0 };
+    auto loader = [&] {
+        for (int i = 0; i < 8; ++i) {
+            for (const File& f : files)
+                if (decodedPixels(f.bytes, f.format) != f.expected)
+                    ++mismatches;
+            decodedPixels(brokenTiff, IMAGE_FORMAT_TIF);
+            decodedPixels(brokenGif, IMAGE_FORMAT_GIF);
+        }
+    };
+    std::thread other(loader);
+    loader();
+    other.join();
     EXPECT_EQ(mismatches.load(), 0);
 }
