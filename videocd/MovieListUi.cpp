@@ -386,12 +386,22 @@ void CVqCDRDlg::saveList(const char* title)
     if (dialog.DoModal() != IDOK)
         return;
     const std::string file = withListExtension((LPCTSTR)dialog.GetPathName());
+    // A list file holds one movie a line: a path with a line break cannot be stored.
+    int k = 1;
+    for (const MovieRecord* r = m_movies.First(); r; r = r->next, ++k)
+        if (r->path.find_first_of("\r\n") != std::string::npos) {
+            CString text;
+            text.Format(
+                "Could not write file %s!\nThe path of movie %d holds a line break.", file.c_str(), k);
+            ::MessageBox(m_hWnd, text, "error", MB_OK);
+            return;
+        }
     char number[32];
     std::snprintf(number, sizeof number, "%d", videoType);
     bool ok = WritePrivateProfileString(kListSection, "Vcd type", number, file.c_str());
     std::snprintf(number, sizeof number, "%d", m_list.GetItemCount());
     ok = ok && WritePrivateProfileString(kListSection, "File count", number, file.c_str());
-    int k = 1;
+    k = 1;
     for (const MovieRecord* r = m_movies.First(); r && ok; r = r->next, ++k) {
         char key[32];
         std::snprintf(key, sizeof key, "File %d", k);

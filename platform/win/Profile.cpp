@@ -1,10 +1,11 @@
 #include "platform/win/Profile.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Error.h"
 #include "platform/win/Files.h"
-#include "platform/win/internal/AtomicFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -49,6 +50,7 @@ struct IniFile {
     std::vector<Line> lines;
     bool crlf = false;
     bool exists = false;
+    int readError = 0; // errno of a failed read of an existing file
 
     // [first line after the header, end) of the first section of that name; npos if none.
     size_t findSection(const char* section, size_t& end) const
@@ -102,7 +104,10 @@ IniFile load(const std::string& path)
 {
     IniFile ini;
     std::string bytes;
-    ini.exists = readWholeFile(path, bytes);
+    const int err = platform::ReadWholeFile(path, bytes);
+    ini.exists = err == 0;
+    if (err != 0 && err != ENOENT)
+        ini.readError = err;
     ini.crlf = bytes.find("\r\n") != std::string::npos;
     size_t pos = 0;
     while (pos < bytes.size()) {
@@ -124,7 +129,19 @@ bool save(const std::string& path, const IniFile& ini)
     std::string bytes;
     for (const Line& l : ini.lines)
         bytes += l.raw + eol;
-    return replaceFile(path, bytes);
+    if (!platform::ReplaceFileContents(path, bytes)) {
+        SetLastError(errno == ENOSPC ? ERROR_DISK_FULL
+                : errno == EACCES    ? ERROR_ACCESS_DENIED
+                                     : ERROR_WRITE_FAULT);
+        return false;
+    }
+    return true;
+}
+
+// A line break would end the line early and start another key or section in the file.
+bool breaksLine(LPCSTR text)
+{
+    return text && std::strpbrk(text, "\r\n") != nullptr;
 }
 
 std::string unquote(const std::string& v)
@@ -264,9 +281,19 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     }
     if (!section)
         return (!key && !value) ? TRUE : FALSE; // a flush request: nothing is cached
+    if (breaksLine(section) || breaksLine(key) || breaksLine(value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     std::lock_guard<std::mutex> lk(profileMutex());
     std::string path = pathOf(fileName);
+    // Other processes change the file too: read, change and replace it under their lock.
+    platform::FolderLock folderLock(path);
     IniFile ini = load(path);
+    if (ini.readError != 0) {
+        SetLastError(ERROR_READ_FAULT);
+        return FALSE;
+    }
     size_t end = 0;
     size_t header = ini.findSection(section, end);
     if (!key) {

@@ -19,5 +19,8 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
 DWORD GetPrivateProfileSection(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName);
 DWORD GetPrivateProfileSectionNames(LPSTR buffer, DWORD size, LPCSTR fileName);
 // Creates the file and the section as needed; a null value deletes the key, a null key
-// deletes the section. The file is replaced as a whole, so a failed write leaves the old one.
+// deletes the section. The file is replaced as a whole, so a failed write leaves the old one;
+// processes writing the same file at once take turns. A section, key or value holding a line
+// break cannot be stored: FALSE with ERROR_INVALID_PARAMETER, and so is a file that cannot be
+// read (ERROR_READ_FAULT).
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);

@@ -1,10 +1,11 @@
 #include "platform/win/Registry.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Error.h"
 #include "platform/win/Files.h"
-#include "platform/win/internal/AtomicFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -51,6 +52,7 @@ struct Store {
     struct timespec loadedTime {
     };
     off_t loadedSize = -1;
+    ino_t loadedInode = 0;
 };
 
 Store& store()
@@ -193,10 +195,16 @@ std::string serialize(const Store& s)
     return out;
 }
 
-// Picks up what another program of the suite wrote since the last look (lock held).
-void refresh(Store& s)
+std::string registryFile()
 {
-    std::string file = platform::ConfigFolder() + "registry";
+    return platform::ConfigFolder() + "registry";
+}
+
+// Picks up what another program of the suite wrote since the last look (lock held). False
+// when the file exists and cannot be read: the store keeps what it had.
+bool refresh(Store& s)
+{
+    std::string file = registryFile();
     if (file != s.file) { // the configuration folder moved (tests)
         s.file = file;
         s.keys.clear();
@@ -207,26 +215,31 @@ void refresh(Store& s)
         if (s.loadedSize != -1)
             s.keys.clear();
         s.loadedSize = -1;
-        return;
+        return errno == ENOENT;
     }
-    if (st.st_size == s.loadedSize && st.st_mtim.tv_sec == s.loadedTime.tv_sec
+    // Every replacement is a new file, so the inode tells a change apart even within one tick.
+    if (st.st_ino == s.loadedInode && st.st_size == s.loadedSize && st.st_mtim.tv_sec == s.loadedTime.tv_sec
         && st.st_mtim.tv_nsec == s.loadedTime.tv_nsec)
-        return;
+        return true;
     std::string bytes;
-    readWholeFile(s.file, bytes);
+    if (platform::ReadWholeFile(s.file, bytes) != 0)
+        return false;
     parse(s, bytes);
     s.loadedSize = st.st_size;
     s.loadedTime = st.st_mtim;
+    s.loadedInode = st.st_ino;
+    return true;
 }
 
 LONG persist(Store& s)
 {
-    if (!replaceFile(s.file, serialize(s)))
+    if (!platform::ReplaceFileContents(s.file, serialize(s)))
         return ERROR_CANTWRITE;
     struct stat st;
     if (stat(s.file.c_str(), &st) == 0) {
         s.loadedSize = st.st_size;
         s.loadedTime = st.st_mtim;
+        s.loadedInode = st.st_ino;
     }
     return ERROR_SUCCESS;
 }
@@ -253,6 +266,24 @@ bool resolve(Store& s, HKEY key, LPCSTR subKey, std::string& path)
     }
     return true;
 }
+
+// A change of the store is read, made and written while other processes wait for their turn.
+class WriteTurn
+{
+public:
+    explicit WriteTurn(Store& s)
+        : lock_(s.mutex)
+        , folder_(registryFile())
+        , readable_(refresh(s))
+    {
+    }
+    bool readable() const { return readable_; }
+
+private:
+    std::lock_guard<std::mutex> lock_;
+    platform::FolderLock folder_;
+    bool readable_;
+};
 
 HKEY openHandle(Store& s, const std::string& path)
 {
@@ -296,9 +327,12 @@ LONG RegCreateKeyEx(
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
+    if (subKey && std::strpbrk(subKey, "\r\n"))
+        return ERROR_INVALID_PARAMETER; // a key is one line of the store
     Store& s = store();
-    std::lock_guard<std::mutex> lk(s.mutex);
-    refresh(s);
+    WriteTurn turn(s);
+    if (!turn.readable())
+        return ERROR_CANTREAD;
     std::string path;
     if (!resolve(s, key, subKey, path))
         return ERROR_INVALID_HANDLE;
@@ -359,8 +393,9 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
     if (type == REG_DWORD && dataSize != 4)
         return ERROR_INVALID_PARAMETER;
     Store& s = store();
-    std::lock_guard<std::mutex> lk(s.mutex);
-    refresh(s);
+    WriteTurn turn(s);
+    if (!turn.readable())
+        return ERROR_CANTREAD;
     Key* k = keyOf(s, key);
     if (!k)
         return rootName(key) ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE;
@@ -377,8 +412,9 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
 LONG RegDeleteValue(HKEY key, LPCSTR valueName)
 {
     Store& s = store();
-    std::lock_guard<std::mutex> lk(s.mutex);
-    refresh(s);
+    WriteTurn turn(s);
+    if (!turn.readable())
+        return ERROR_CANTREAD;
     Key* k = keyOf(s, key);
     if (!k)
         return ERROR_INVALID_HANDLE;
@@ -392,8 +428,9 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey)
     if (!subKey || !*subKey)
         return ERROR_INVALID_PARAMETER;
     Store& s = store();
-    std::lock_guard<std::mutex> lk(s.mutex);
-    refresh(s);
+    WriteTurn turn(s);
+    if (!turn.readable())
+        return ERROR_CANTREAD;
     std::string path;
     if (!resolve(s, key, subKey, path))
         return ERROR_INVALID_HANDLE;

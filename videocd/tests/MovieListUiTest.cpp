@@ -210,6 +210,25 @@ TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
     EXPECT_EQ(rows(), "1:pal-svcd.mpg ");
 }
 
+TEST_F(MovieListUi, APathWithALineBreakIsNotWrittenIntoAListFile)
+{
+    const std::string a = copy("pal-vcd.mpg", "a.mpg");
+    const std::string odd = copy("pal-vcd.mpg", "b.mpg\nFile 3=evil.mpg\n[x].mpg");
+    dlg_->AddMovieFile(0, a.c_str());
+    dlg_->AddMovieFile(1, odd.c_str());
+    ASSERT_EQ(dlg_->m_list.GetItemCount(), 2);
+    const std::string list
+        = files_.write("movies.vcd", "[S/VCD file list]\nVcd type=2\nFile count=1\nFile 1=" + a + "\n");
+    const std::string before = TempDir::read(list);
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    mfc_testing::scriptFileDialogs({ { list } });
+    dlg_->OnSaveList();
+    EXPECT_EQ(texts(boxes),
+        std::vector<std::string> {
+            "Could not write file " + list + "!\nThe path of movie 2 holds a line break." });
+    EXPECT_EQ(TempDir::read(list), before);
+}
+
 TEST_F(MovieListUi, DroppedFilesNeedAnMpgName)
 {
     const std::string mpeg = copy("pal-vcd.mpg", "a.mpeg");

@@ -1,0 +1,193 @@
+// Files replaced as a whole, and the settings stores under several writing processes.
+#include "platform/win/AtomicFile.h"
+#include "platform/win/windows.h"
+#include "testing/TempDir.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using testing_support::TempDir;
+
+// Runs `work(child)` in `children` processes at once and waits for all of them.
+void inProcesses(int children, const std::function<bool(int)>& work)
+{
+    std::vector<pid_t> pids;
+    for (int c = 0; c < children; ++c) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            _exit(work(c) ? 0 : 1);
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
+std::vector<std::string> filesIn(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
+TEST(StagedFile, ReplacesOnlyWhenCommittedAndNeverThroughAPlantedName)
+{
+    TempDir dir;
+    const std::string target = dir.write("data.bin", "old");
+    chmod(target.c_str(), 0640);
+    // Names a guessing program might plant as links to a victim.
+    const std::string victim = dir.write("victim", "keep");
+    for (const char* planted : { "data.bin.tmp", "data.bin.part", ".data.bin.tmp" })
+        ASSERT_EQ(symlink(victim.c_str(), dir.file(planted).c_str()), 0);
+
+    {
+        platform::StagedFile out(target);
+        ASSERT_TRUE(out.open());
+        ASSERT_TRUE(out.write("new contents", 12));
+        ASSERT_TRUE(out.writeAt(0, "N", 1));
+        EXPECT_EQ(TempDir::read(target), "old"); // nothing visible before the commit
+    } // dropped: the old file stays, no staged file is left
+    EXPECT_EQ(TempDir::read(target), "old");
+    EXPECT_EQ(filesIn(dir).size(), 5u);
+
+    platform::StagedFile out(target);
+    ASSERT_TRUE(out.open());
+    ASSERT_TRUE(out.write("new contents", 12));
+    ASSERT_TRUE(out.writeAt(0, "N", 1));
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(TempDir::read(target), "New contents");
+    EXPECT_EQ(TempDir::read(victim), "keep");
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // the replaced file's permissions
+    EXPECT_EQ(filesIn(dir).size(), 5u);
+
+    // An existing target wins over KeepExisting; a new one is made.
+    platform::StagedFile keep(target);
+    ASSERT_TRUE(keep.open() && keep.write("x", 1));
+    EXPECT_FALSE(keep.commit(platform::StagedFile::KeepExisting));
+    EXPECT_EQ(keep.error(), EEXIST);
+    EXPECT_EQ(TempDir::read(target), "New contents");
+    platform::StagedFile fresh(dir.file("fresh"));
+    ASSERT_TRUE(fresh.open() && fresh.write("f", 1));
+    EXPECT_TRUE(fresh.commit(platform::StagedFile::KeepExisting));
+    EXPECT_EQ(TempDir::read(dir.file("fresh")), "f");
+    EXPECT_EQ(filesIn(dir).size(), 6u);
+
+    platform::StagedFile nowhere(dir.file("no/such/file"));
+    EXPECT_FALSE(nowhere.open());
+    EXPECT_EQ(nowhere.error(), ENOENT);
+    EXPECT_FALSE(nowhere.commit());
+}
+
+TEST(StagedFile, ReadErrorsAreErrors)
+{
+    TempDir dir;
+    std::string bytes = "stale";
+    EXPECT_EQ(platform::ReadWholeFile(dir.file("missing"), bytes), ENOENT);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(platform::ReadWholeFile(dir.path().string(), bytes), EISDIR);
+    EXPECT_EQ(platform::ReadWholeFile(dir.write("f", "abc"), bytes), 0);
+    EXPECT_EQ(bytes, "abc");
+
+    // A settings file that cannot be read is not rewritten from nothing.
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", dir.file("folder.ini").c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_READ_FAULT);
+}
+
+TEST(Profile, LineBreaksCannotBeStored)
+{
+    TempDir dir;
+    const std::string ini = dir.write("list.vcd", "[Movie 1]\nPath=/a.mpg\n");
+    const char* injected[][3] = {
+        { "Movie 1", "Path", "/b.mpg\r\n[Movie 2]\r\nPath=/etc/passwd" },
+        { "Movie 1", "Path", "/b.mpg\nx=1" },
+        { "Movie 1", "Path\nx", "1" },
+        { "Movie 1\n[x]", "Path", "1" },
+    };
+    for (const auto& w : injected) {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileString(w[0], w[1], w[2], ini.c_str())) << w[2];
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(TempDir::read(ini), "[Movie 1]\nPath=/a.mpg\n");
+}
+
+TEST(Profile, ProcessesWritingAtOnceLoseNothing)
+{
+    TempDir dir;
+    const std::string ini = dir.file("shared.ini");
+    constexpr int kChildren = 4, kWrites = 60;
+    inProcesses(kChildren, [&](int child) {
+        for (int i = 0; i < kWrites; ++i) {
+            const std::string key = "k" + std::to_string(child) + "_" + std::to_string(i);
+            if (!WritePrivateProfileString("S", key.c_str(), "1", ini.c_str()))
+                return false;
+        }
+        return true;
+    });
+    for (int c = 0; c < kChildren; ++c)
+        for (int i = 0; i < kWrites; ++i) {
+            const std::string key = "k" + std::to_string(c) + "_" + std::to_string(i);
+            EXPECT_EQ(GetPrivateProfileInt("S", key.c_str(), 0, ini.c_str()), 1u) << key;
+        }
+    EXPECT_EQ(filesIn(dir).size(), 1u); // no staged files left behind
+}
+
+TEST(RegistryStore, ProcessesWritingAtOnceLoseNothing)
+{
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    constexpr int kChildren = 4, kWrites = 40;
+    inProcesses(kChildren, [&](int child) {
+        HKEY key = nullptr;
+        if (RegCreateKeyEx(
+                HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+            != ERROR_SUCCESS)
+            return false;
+        for (DWORD i = 0; i < kWrites; ++i) {
+            const std::string name = "v" + std::to_string(child) + "_" + std::to_string(i);
+            if (RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4)
+                != ERROR_SUCCESS)
+                return false;
+        }
+        RegCloseKey(key);
+        return true;
+    });
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Test", 0, KEY_READ, &key), ERROR_SUCCESS);
+    for (int c = 0; c < kChildren; ++c)
+        for (DWORD i = 0; i < kWrites; ++i) {
+            const std::string name = "v" + std::to_string(c) + "_" + std::to_string(i);
+            DWORD got = 99, size = 4;
+            EXPECT_EQ(
+                RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+                ERROR_SUCCESS)
+                << name;
+            EXPECT_EQ(got, i);
+        }
+    RegCloseKey(key);
+    // A key name cannot break the store's lines.
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\A\n[HKEY_LOCAL_MACHINE\\X]", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_INVALID_PARAMETER);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace
