@@ -8,7 +8,6 @@
 #include <cinttypes>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <initializer_list>
 
 namespace
@@ -268,6 +267,8 @@ public:
     }
 
     bool parse();
+    // The name of the FILE line, empty without one.
+    const std::string& dataFile() const { return dataFile_; }
 
 private:
     static constexpr size_t kMaxTracks = 99;
@@ -280,6 +281,8 @@ private:
     bool error_ = false;
     int byteOrderFlag_ = 0;
     int trackCount_ = 0;
+    std::string dataFile_;
+    bool haveDataFile_ = false;
 
     void advance() { la_ = lexer_.next(); }
     bool at(CueToken t) const { return la_.kind == t; }
@@ -390,12 +393,26 @@ bool CueParser::head()
         advance();
         return expect(T_CATALOG_NR);
     }
+    const int line = la_.line;
     advance(); // FILE
+    std::string name;
     if (at(T_FILE_NAME)) {
+        name = la_.text;
         advance();
     } else {
-        while (at(T_STRING))
+        while (at(T_STRING)) {
+            name += la_.text;
             advance();
+        }
+    }
+    // Every track is read from one data file: a sheet naming two cannot be written as it says.
+    if (haveDataFile_ && name != dataFile_) {
+        logMessage(logERR, nullptr, "%s:%d: Only one data file is supported.", path_, line);
+        error_ = true;
+    }
+    if (!haveDataFile_) {
+        dataFile_ = name;
+        haveDataFile_ = true;
     }
     if (at(T_BINARY)) {
         byteOrderFlag_ = 1;
@@ -557,11 +574,15 @@ std::string parentFolder(const std::string& path)
 
 } // namespace
 
-bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records)
+bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records,
+    std::string* dataFile)
 {
     records->clear();
     CueParser parser(text, length, path ? path : "", records);
-    return parser.parse();
+    const bool ok = parser.parse();
+    if (dataFile)
+        *dataFile = parser.dataFile();
+    return ok;
 }
 
 Toc* readCueFile(std::FILE* file, const char* path)
@@ -573,47 +594,26 @@ Toc* readCueFile(std::FILE* file, const char* path)
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         text.append(buffer, n);
     std::vector<CueTrackRecord> records;
-    bool ok = parseCueSheet(text.data(), text.size(), path, &records);
+    std::string named;
+    bool ok = parseCueSheet(text.data(), text.size(), path, &records, &named);
     captureOutput(0, "cueParser");
     if (!ok || records.empty())
         return nullptr;
-    std::string bin = findCueBinFile(path);
+    std::string bin = findCueBinFile(path, named);
     return buildTocFromCue(path, bin.c_str(), records);
 }
 
-std::string findCueBinFile(const char* cuePath)
+std::string findCueBinFile(const char* cuePath, const std::string& named)
 {
     if (!cuePath || !*cuePath)
         return {};
-    std::string name;
-    if (std::FILE* f = std::fopen(cuePath, "rb")) {
-        char buffer[1024];
-        size_t n = std::fread(buffer, 1, 1023, f);
-        std::fclose(f);
-        std::string first(buffer, n);
-        size_t lf = first.find('\n');
-        if (lf != std::string::npos)
-            first.resize(lf);
-        if (!first.empty() && first.back() == '\r')
-            first.pop_back();
-        size_t space = first.find(' ');
-        if (space != std::string::npos && space + 1 < first.size()
-            && (first[space + 1] == '"' || first[space + 1] == '\'')) {
-            size_t close = first.find(first[space + 1], space + 2);
-            if (close != std::string::npos)
-                name = first.substr(space + 2, close - space - 2);
-        }
-    }
-    if (!name.empty()) {
+    if (!named.empty()) {
         // Sheets written on Windows use backslashes; relative names are beside the sheet.
+        std::string name = named;
         for (char& c : name)
             if (c == '\\')
                 c = '/';
-        if (name[0] != '/')
-            name = parentFolder(cuePath) + name;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(name, ec))
-            return name;
+        return name[0] == '/' ? name : parentFolder(cuePath) + name;
     }
     std::string path(cuePath);
     size_t slash = path.find_last_of('/');

@@ -23,10 +23,12 @@ struct CueTrackRecord {
 
 // Parses the open cue sheet and builds its Toc; null on any error.
 Toc* readCueFile(std::FILE* file, const char* path);
-// Parses cue-sheet text into track records; false on any error (reported as the reader does).
-bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records);
-// The BIN file a cue sheet names on its first line, or the cue path with ".bin"; empty for
-// an empty path.
-std::string findCueBinFile(const char* cuePath);
+// Parses cue-sheet text into track records and the name its FILE line gives (empty without
+// one); false on any error (reported as the reader does).
+bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records,
+    std::string* dataFile = nullptr);
+// The BIN file of a sheet whose FILE line gave `named` (relative to the sheet's folder, '\'
+// read as '/'), or the cue path with ".bin" when it gave none; empty for an empty path.
+std::string findCueBinFile(const char* cuePath, const std::string& named);
 // The Toc of the records over the BIN file; null on failure.
 Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records);

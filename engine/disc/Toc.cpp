@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/disc/CueFileParser.h"
 #include "engine/disc/TocFileParser.h"
+#include "platform/win/AtomicFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -57,29 +58,18 @@ int Toc::write(const char* path) const
         logMessage(logERR, where, "Cannot open file \"%s\" for writing: %s", "", std::strerror(ENOENT));
         return 1;
     }
-    // Written beside the target and renamed over it, so a failed write leaves the old file.
-    std::string temp = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "w");
-    if (!file) {
-        logMessage(logERR, where, "Cannot open file \"%s\" for writing: %s", path, std::strerror(errno));
-        return 1;
-    }
     std::ostringstream text;
     print(text);
+    // Written beside the target and renamed over it, so a failed write leaves the old file.
     const std::string s = text.str();
-    bool ok = std::fwrite(s.data(), 1, s.size(), file) == s.size();
-    int err = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        err = errno;
+    platform::StagedFile file(path);
+    if (!file.open()) {
+        logMessage(
+            logERR, where, "Cannot open file \"%s\" for writing: %s", path, std::strerror(file.error()));
+        return 1;
     }
-    if (ok && std::rename(temp.c_str(), path) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        std::remove(temp.c_str());
-        logMessage(logERR, where, "Cannot write file \"%s\": %s", path, std::strerror(err ? err : EIO));
+    if (!file.write(s.data(), s.size()) || !file.commit()) {
+        logMessage(logERR, where, "Cannot write file \"%s\": %s", path, std::strerror(file.error()));
         return 1;
     }
     return 0;
@@ -103,6 +93,10 @@ int Toc::appendTrack(const Track* track)
     // Block addresses are 32-bit: a disc that would not fit is refused whole.
     if (int64_t(length_.blocks()) + track->length().blocks() > INT32_MAX) {
         logMessage(logERR, "Toc::appendTrack", "Total length of tracks exceeds the largest disc address.");
+        return 1;
+    }
+    if (trackCount_ >= kMaxTracks) {
+        logMessage(logERR, "Toc::appendTrack", "A disc holds at most %d tracks.", kMaxTracks);
         return 1;
     }
     auto* entry = new TocTrackEntry;

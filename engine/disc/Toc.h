@@ -35,8 +35,11 @@ public:
     int write(const char* path) const;
     void print(std::ostream& out) const;
 
+    // Track numbers run from 1 to 99.
+    static constexpr int kMaxTracks = 99;
+
     // Stores a copy of the track at the end; the caller keeps its own. 0, or 1 (nothing
-    // stored) when the disc would outgrow 32-bit block addresses.
+    // stored) when the disc would outgrow 32-bit block addresses or 99 tracks.
     int appendTrack(const Track* track);
     // Bitwise OR of Track::check over all tracks.
     int checkTracks() const;

@@ -567,6 +567,10 @@ void Parser::track()
         error(trackLine, "Length of disc exceeds the range of block addresses.");
         return;
     }
+    if (toc_->trackCount() >= Toc::kMaxTracks) {
+        error(trackLine, "Too many tracks: a disc holds at most %d.", Toc::kMaxTracks);
+        return;
+    }
     toc_->appendTrack(&track);
 }
 

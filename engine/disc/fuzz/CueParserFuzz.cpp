@@ -1,11 +1,11 @@
 // Fuzz target: the cue-sheet parser and the Toc built from what it accepts.
-#include "engine/core/Log.h"
+#include "engine/core/fuzz/QuietLog.h"
 #include "engine/disc/CueFileParser.h"
 #include "engine/disc/Toc.h"
+#include "platform/win/windows.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,32 +13,45 @@
 namespace
 {
 
-// A small BIN file shared by all runs.
-const std::string& binFile()
+char g_bin[MAX_PATH];
+
+void removeBin()
 {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / "cue-fuzz.bin").string();
-        if (std::FILE* f = std::fopen(p.c_str(), "wb")) {
-            static const char zeros[2352] = {};
-            for (int i = 0; i < 40; ++i)
-                std::fwrite(zeros, 1, sizeof zeros, f);
-            std::fclose(f);
-        }
-        return p;
+    DeleteFile(g_bin);
+}
+
+// A small BIN file of this process, made once in a new private file; empty when it cannot be.
+const char* binFile()
+{
+    static const bool made = [] {
+        char folder[MAX_PATH] = {};
+        if (!GetTempPath(sizeof folder, folder) || !GetTempFileName(folder, "cue", 0, g_bin))
+            return false;
+        std::atexit(removeBin);
+        std::FILE* f = std::fopen(g_bin, "wb");
+        if (!f)
+            return false;
+        static const char zeros[2352] = {};
+        for (int i = 0; i < 40; ++i)
+            std::fwrite(zeros, 1, sizeof zeros, f);
+        return std::fclose(f) == 0;
     }();
-    return path;
+    return made ? g_bin : "";
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QuietLog quiet;
     captureOutput(1, nullptr);
     std::vector<CueTrackRecord> records;
-    bool ok = parseCueSheet(reinterpret_cast<const char*>(data), size, "fuzz.cue", &records);
+    std::string named;
+    bool ok = parseCueSheet(reinterpret_cast<const char*>(data), size, "fuzz.cue", &records, &named);
     captureOutput(0, "cueParser");
-    if (ok) {
-        std::unique_ptr<Toc> toc(buildTocFromCue("fuzz.cue", binFile().c_str(), records));
+    findCueBinFile("/fuzz/fuzz.cue", named);
+    if (ok && *binFile()) {
+        std::unique_ptr<Toc> toc(buildTocFromCue("fuzz.cue", binFile(), records));
         if (toc) {
             std::ostringstream out;
             toc->print(out);

@@ -1,6 +1,6 @@
 // Fuzz target: the toc-file parser. What it accepts must print as a toc file that reads
 // back to the same text.
-#include "engine/core/Log.h"
+#include "engine/core/fuzz/QuietLog.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/TocFileParser.h"
 
@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QuietLog quiet;
     std::unique_ptr<Toc> toc(parseTocText(reinterpret_cast<const char*>(data), size, "/fuzz/t.toc"));
     if (!toc)
         return 0;

@@ -193,39 +193,52 @@ TEST(CueSheet, ReportsEveryErrorOfABrokenSheet)
     EXPECT_TRUE(log.contains("cueParser: Dump of 'stderr'", logDUMP)) << log.dump();
 }
 
-TEST(CueSheet, FindsTheBinFile)
+TEST(CueSheet, TheFileLineNamesTheBinWhereverItStands)
 {
     TempDir dir;
-    dir.write("a b.bin", "");
-    dir.write("sub/c.bin", "");
-    dir.write("q.bin", "");
+    const std::string blocks(2352 * 300, '\0');
+    dir.write("a b.bin", blocks);
+    dir.write("sub/c.bin", blocks);
+    dir.write("q.bin", blocks);
+    dir.write("sheet.bin", blocks);
+    const std::string track = "TRACK 01 MODE2/2352\nINDEX 01 00:00:00\n";
     struct Case {
         const char* what;
-        std::string firstLine;
-        std::string expected;
+        std::string head;
+        std::string expected; // the BIN the toc reads, empty when the sheet is refused
+        std::string error;
     } cases[] = {
-        { "double quotes with a space", "FILE \"a b.bin\" BINARY", dir.file("a b.bin") },
-        { "single quotes", "FILE 'q.bin' BINARY", dir.file("q.bin") },
-        { "backslash separator", "FILE \"sub\\c.bin\" BINARY", dir.file("sub/c.bin") },
-        { "absolute name", "FILE \"" + dir.file("q.bin") + "\" BINARY", dir.file("q.bin") },
-        { "unquoted", "FILE q.bin BINARY", dir.file("sheet.bin") },
-        { "named file missing", "FILE \"none.bin\" BINARY", dir.file("sheet.bin") },
-        { "no closing quote", "FILE \"q.bin BINARY", dir.file("sheet.bin") },
-        { "no space", "FILE", dir.file("sheet.bin") },
+        { "double quotes with a space", "FILE \"a b.bin\" BINARY\r\n", dir.file("a b.bin"), "" },
+        { "after a catalog line", "CATALOG 0123456789012\nFILE \"q.bin\" BINARY\n", dir.file("q.bin"), "" },
+        { "unquoted", "FILE q.bin BINARY\n", dir.file("q.bin"), "" },
+        { "backslash separator", "FILE \"sub\\c.bin\" BINARY\n", dir.file("sub/c.bin"), "" },
+        { "absolute name", "FILE \"" + dir.file("q.bin") + "\" BINARY\n", dir.file("q.bin"), "" },
+        { "no file line", "CATALOG 0123456789012\n", dir.file("sheet.bin"), "" },
+        { "named file missing", "FILE \"none.bin\" BINARY\n", "",
+            "Cannot open bin file '" + dir.file("none.bin") + "': No such file or directory" },
+        { "two data files", "FILE \"q.bin\" BINARY\nFILE \"sheet.bin\" BINARY\n", "",
+            "sheet.cue:2: Only one data file is supported." },
     };
     for (const Case& c : cases) {
-        std::string cue = dir.write("sheet.cue", c.firstLine + "\r\nTRACK 01 AUDIO\n");
-        EXPECT_EQ(findCueBinFile(cue.c_str()), c.expected) << c.what;
+        const std::string cue = dir.write("sheet.cue", c.head + track);
+        LogCapture log;
+        std::unique_ptr<Toc> toc(Toc::read(cue.c_str()));
+        if (c.expected.empty()) {
+            EXPECT_EQ(toc, nullptr) << c.what;
+            EXPECT_TRUE(log.contains(c.error, logERR)) << c.what << "\n" << log.dump();
+            continue;
+        }
+        ASSERT_NE(toc, nullptr) << c.what << "\n" << log.dump();
+        EXPECT_STREQ(dataPiece(toc->findTrackEntry(1)->track)->fileName(), c.expected.c_str()) << c.what;
     }
-    EXPECT_EQ(findCueBinFile(""), "");
-    EXPECT_EQ(findCueBinFile(nullptr), "");
-    EXPECT_EQ(findCueBinFile("/nonexistent/dir.d/sheet"), "/nonexistent/dir.d/sheet.bin");
-    EXPECT_EQ(findCueBinFile("/nonexistent/sheet.CUE"), "/nonexistent/sheet.bin");
+    EXPECT_EQ(findCueBinFile("", "x.bin"), "");
+    EXPECT_EQ(findCueBinFile(nullptr, ""), "");
+    EXPECT_EQ(findCueBinFile("/nonexistent/dir.d/sheet", ""), "/nonexistent/dir.d/sheet.bin");
+    EXPECT_EQ(findCueBinFile("/nonexistent/sheet.CUE", ""), "/nonexistent/sheet.bin");
 
-    // A single-quoted name with a space is found, but the parser refuses it.
-    dir.write("s p.bin", std::string(2352 * 300, '\0'));
-    std::string cue = dir.write("quoted.cue", "FILE 's p.bin' BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
-    EXPECT_EQ(findCueBinFile(cue.c_str()), dir.file("s p.bin"));
+    // A single-quoted name with a space fails the parser.
+    const std::string cue
+        = dir.write("quoted.cue", "FILE 's p.bin' BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
     LogCapture log;
     EXPECT_EQ(Toc::read(cue.c_str()), nullptr);
     EXPECT_TRUE(log.contains("Illegal token: p.bin'")) << log.dump();

@@ -341,6 +341,33 @@ TEST(TocFileParser, GivesUpOnInputThatIsNoTocFile)
     EXPECT_TRUE(log.contains("Too many errors, giving up.", logERR));
 }
 
+TEST(TocFileParser, ADiscOfMoreThan99TracksIsRefused)
+{
+    std::string text = "CD_DA\n";
+    for (int i = 0; i < 99; ++i)
+        text += "TRACK AUDIO\nSILENCE 00:04:00\n";
+    LogCapture log;
+    ASSERT_NE(parse(text), nullptr) << log.dump();
+    const int line = 2 + 2 * 99;
+    text += "TRACK AUDIO\nSILENCE 00:04:00\n";
+    EXPECT_EQ(parse(text), nullptr);
+    EXPECT_EQ(errors(log),
+        (std::vector<std::string> {
+            "/discs/t.toc:" + std::to_string(line) + ": Too many tracks: a disc holds at most 99." }));
+
+    Toc toc;
+    std::unique_ptr<Toc> full(parse(text.substr(0, text.size() - 29)));
+    ASSERT_NE(full, nullptr);
+    const Track* last = track(*full, 99);
+    ASSERT_NE(last, nullptr);
+    log.clear();
+    for (int i = 0; i < 99; ++i)
+        ASSERT_EQ(toc.appendTrack(last), 0);
+    EXPECT_EQ(toc.appendTrack(last), 1);
+    EXPECT_EQ(toc.trackCount(), 99);
+    EXPECT_TRUE(log.contains("A disc holds at most 99 tracks.", logERR)) << log.dump();
+}
+
 TEST(TocFileParser, ReadThroughTocRead)
 {
     TempDir dir;

@@ -234,11 +234,15 @@ TEST(Toc, WriteReplacesTheFileOnlyWhenComplete)
     toc->setCatalog("1234567890123");
     toc->setDiscType(Toc::CD_DA);
     std::string path = dir.write("out.toc", "old");
+    // A link planted where a fixed temporary name would be is never written through.
+    const std::string victim = dir.write("victim", "keep");
+    std::filesystem::create_symlink(victim, path + ".tmp");
     ASSERT_EQ(toc->write(path.c_str()), 0);
+    EXPECT_EQ(TempDir::read(victim), "keep");
     std::string text = TempDir::read(path);
     EXPECT_EQ(text.rfind("CD_DA\n\nCATALOG \"1234567890123\"\n\n// Track 1\nTRACK AUDIO\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n// Track 3\n"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3); // nothing staged left
 
     LogCapture log;
     std::string bad = dir.file("missing/out.toc");
