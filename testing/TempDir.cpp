@@ -38,6 +38,17 @@ std::string TempDir::read(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+bool TempDir::stagedCopyLeft(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    const std::string prefix = "." + p.filename().string() + ".";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(p.parent_path(), ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
 std::string sourcePath(const std::string& relative)
 {
     return std::string(SUITE_SOURCE_DIR) + "/" + relative;

@@ -22,6 +22,8 @@ public:
     std::string write(const std::string& name, const std::string& bytes) const;
     // Reads a whole file; empty when it does not exist.
     static std::string read(const std::string& path);
+    // True when a staged copy of `path` (platform::StagedFile's private file) was left beside it.
+    static bool stagedCopyLeft(const std::string& path);
 
 private:
     std::filesystem::path path_;

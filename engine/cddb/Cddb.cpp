@@ -3,15 +3,15 @@
 #include "engine/core/EngineUtil.h"
 #include "engine/core/Log.h"
 #include "engine/disc/Toc.h"
-#include "platform/win/crtio.h"
+#include "platform/win/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
-#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -119,57 +119,27 @@ const char* cddbSocketErrorText()
 // A record file being received. It is written beside its final name and moved there only when
 // the whole record arrived, so a broken transfer leaves no partial record behind.
 struct Cddb::LocalRecord {
-    std::string path;
-    std::string tempPath;
-    int fd = -1;
-    bool failed = false;
-
-    ~LocalRecord() { discard(); }
+    std::unique_ptr<platform::StagedFile> file;
 
     void write(const std::string& line)
     {
-        if (fd < 0 || failed)
+        if (!file)
             return;
-        std::string text = line + "\n";
-        if (writeFully(fd, text.data(), long(text.size())) != long(text.size())) {
-            logMessage(logERR, "Cddb::readDbEntry", "Cannot write CDDB record file \"%s\": %s", path.c_str(),
-                std::strerror(errno));
-            failed = true;
+        const std::string text = line + "\n";
+        if (!file->write(text.data(), text.size())) {
+            logMessage(logERR, "Cddb::readDbEntry", "Cannot write CDDB record file \"%s\": %s",
+                file->target().c_str(), std::strerror(file->error()));
+            file.reset();
         }
     }
 
+    // A record that appeared in the meantime is never replaced.
     void commit()
     {
-        if (fd < 0)
-            return;
-        bool ok = _close(fd) == 0 && !failed;
-        fd = -1;
-        std::error_code ec;
-        if (ok) {
-            // A hard link never replaces a record that appeared in the meantime.
-            fs::create_hard_link(tempPath, path, ec);
-            if (ec && ec != std::errc::file_exists) {
-                // No hard links on this file system: move it there unless a record appeared.
-                std::error_code probe;
-                bool appeared = fs::symlink_status(path, probe).type() != fs::file_type::not_found;
-                if (!appeared)
-                    fs::rename(tempPath, path, ec);
-                if (!appeared && ec)
-                    logMessage(logERR, "Cddb::readDb", "Cannot create CDDB record file \"%s\": %s",
-                        path.c_str(), ec.message().c_str());
-            }
-        }
-        fs::remove(tempPath, ec);
-    }
-
-    void discard()
-    {
-        if (fd < 0)
-            return;
-        _close(fd);
-        fd = -1;
-        std::error_code ec;
-        fs::remove(tempPath, ec);
+        if (file && !file->commit(platform::StagedFile::KeepExisting) && file->error() != EEXIST)
+            logMessage(logERR, "Cddb::readDb", "Cannot create CDDB record file \"%s\": %s",
+                file->target().c_str(), std::strerror(file->error()));
+        file.reset();
     }
 };
 
@@ -546,20 +516,11 @@ Cddb::LocalFile Cddb::createLocalCddbFile(
     fs::path path = categoryDir / discId;
     if (fs::symlink_status(path, ec).type() != fs::file_type::not_found)
         return LOCAL_EXISTS;
-    file->path = path.string();
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
-        file->tempPath = (categoryDir / ("." + discId + "." + suffix + ".part")).string();
-        file->fd
-            = _open(file->tempPath.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (file->fd >= 0 || errno != EEXIST)
-            break;
-    }
-    if (file->fd < 0) {
-        logMessage(logERR, where, "Cannot create CDDB record file \"%s\": %s", file->path.c_str(),
-            std::strerror(errno));
+    file->file = std::make_unique<platform::StagedFile>(path.string());
+    if (!file->file->open()) {
+        logMessage(logERR, where, "Cannot create CDDB record file \"%s\": %s", path.c_str(),
+            std::strerror(file->file->error()));
+        file->file.reset();
         return LOCAL_NONE;
     }
     return LOCAL_OPEN;

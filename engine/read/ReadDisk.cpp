@@ -6,6 +6,7 @@
 #include "engine/disc/Track.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/read/ReadSupport.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/crtio.h"
 
 #include <algorithm>
@@ -252,15 +253,14 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
     // The image is written beside its place and moved there only when the whole disc was
     // read, so a failed read leaves an earlier file of that name as it was.
     int fd = onTheFlyFd_;
-    const std::string staged = std::string(dataFilename ? dataFilename : "") + ".part";
+    platform::StagedFile staged(dataFilename ? dataFilename : "");
     if (!onTheFly_) {
-        std::remove(staged.c_str());
-        fd = _open(staged.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd < 0) {
-            logMessage(
-                logERR, where, "Cannot open \"%s\" for writing: %s", dataFilename, std::strerror(errno));
+        if (!staged.open()) {
+            logMessage(logERR, where, "Cannot open \"%s\" for writing: %s", dataFilename,
+                std::strerror(staged.error()));
             return nullptr;
         }
+        fd = staged.descriptor();
     }
 
     ReadProgressRange range;
@@ -338,19 +338,13 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
         }
         postReadProgress(2, count, count, 1000, 1000);
     }
-    if (onTheFly_)
-        return result;
-    if (_close(fd) != 0) {
-        logMessage(logERR, where, "Failed to close \"%s\": %s", dataFilename, std::strerror(errno));
-        delete result;
-        result = nullptr;
-    } else if (result && std::rename(staged.c_str(), dataFilename) != 0) {
-        logMessage(logERR, where, "Cannot write \"%s\": %s", dataFilename, std::strerror(errno));
+    if (onTheFly_ || !result)
+        return result; // a failed read leaves no staged file behind
+    if (!staged.commit()) {
+        logMessage(logERR, where, "Cannot write \"%s\": %s", dataFilename, std::strerror(staged.error()));
         delete result;
         result = nullptr;
     }
-    if (!result)
-        std::remove(staged.c_str());
     return result;
 }
 

@@ -152,7 +152,8 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
         return 1;
 
     std::string image;
-    if (job->dataFile) {
+    const bool temporary = !job->dataFile;
+    if (!temporary) {
         image = job->dataFile;
     } else {
         image = makeTemporaryImage();
@@ -174,7 +175,9 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
     source->setSourceTao(false);
     std::unique_ptr<Toc> toc(source->readDisk(job->session, image.c_str()));
     if (!toc) {
-        removeImage(image);
+        // A failed read leaves a named file as it was (or absent): only the job's own goes.
+        if (temporary)
+            removeImage(image);
         logMessage(logERR, kCopyWhere, "Creation of source CD image failed.");
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "engine/disc/Toc.h"
 #include "engine/disc/TocSampleReader.h"
 #include "engine/wav/EngineDialogs.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/MessageBox.h"
 
 #include <cctype>
@@ -340,18 +341,16 @@ int AudioEncoder::Track2Wave(const char* pathText, long start, long count)
 
     // Written beside the target and put in its place only when complete, so that a failure
     // leaves no partial file where an earlier one was.
-    const std::string part = path + ".part";
-    std::FILE* file = std::fopen(part.c_str(), "wb");
-    if (!file) {
-        logMessage(logERR, where, "Cannot open \"%s\" for writing: %s", path.c_str(), std::strerror(errno));
+    platform::StagedFile file(path);
+    if (!file.open()) {
+        logMessage(
+            logERR, where, "Cannot open \"%s\" for writing: %s", path.c_str(), std::strerror(file.error()));
         return 1;
     }
     uint8_t header[44];
     waveHeader(header, 0);
-    if (std::fwrite(header, 1, sizeof header, file) != sizeof header) {
-        logMessage(logERR, where, "Failed to write header for wave-file: %s", std::strerror(errno));
-        std::fclose(file);
-        std::remove(part.c_str());
+    if (!file.write(header, sizeof header)) {
+        logMessage(logERR, where, "Failed to write header for wave-file: %s", std::strerror(file.error()));
         return 1;
     }
     logMessage(logINFO, where, "Starting write of <%s>", name.c_str());
@@ -368,35 +367,26 @@ int AudioEncoder::Track2Wave(const char* pathText, long start, long count)
             break;
         }
         swapSampleBytes(block, kSamplesPerBlock);
-        const size_t written = std::fwrite(block, 1, sizeof block, file);
-        dataBytes += uint32_t(written);
-        if (written != sizeof block) {
-            logMessage(logERR, where, "Failed to write audio data: %s", std::strerror(errno));
+        if (!file.write(block, sizeof block)) {
+            logMessage(logERR, where, "Failed to write audio data: %s", std::strerror(file.error()));
             failed = true;
             break;
         }
+        dataBytes += uint32_t(sizeof block);
     }
 
     if (!failed) {
         waveHeader(header, dataBytes);
-        if (std::fseek(file, 0, SEEK_SET) != 0) {
-            logMessage(logERR, where, "Failed to write header of Wave-file: %s", std::strerror(errno));
+        if (!file.writeAt(0, header, sizeof header)) {
+            logMessage(
+                logERR, where, "Failed to write header for wave-file: %s", std::strerror(file.error()));
             failed = true;
-        } else if (std::fwrite(header, 1, sizeof header, file) != sizeof header) {
-            logMessage(logERR, where, "Failed to write header for wave-file: %s", std::strerror(errno));
+        } else if (!file.commit()) {
+            logMessage(logERR, where, "Cannot write \"%s\": %s", path.c_str(), std::strerror(file.error()));
             failed = true;
         }
     }
-    if (std::fclose(file) != 0) {
-        logMessage(logERR, where, "Failed to close encoded wave file: %s", std::strerror(errno));
-        failed = true;
-    }
-    if (!failed && std::rename(part.c_str(), path.c_str()) != 0) {
-        logMessage(logERR, where, "Cannot open \"%s\" for writing: %s", path.c_str(), std::strerror(errno));
-        failed = true;
-    }
     if (failed) {
-        std::remove(part.c_str());
         logMessage(logWARN, where, "Finished writing <%s> with errors.", name.c_str());
         return 1;
     }

@@ -128,10 +128,15 @@ bool StagedFile::commit(Commit how)
     fd_ = -1;
     if (ok) {
         if (how == KeepExisting) {
-            // A link never replaces: it fails when the target appeared meanwhile.
-            ok = ::link(staged_.c_str(), target_.c_str()) == 0;
+            // Never replaces, also when the target appeared meanwhile; a link where the file
+            // system cannot rename that way.
+            ok = ::renameat2(AT_FDCWD, staged_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0;
             err = errno;
-            ::unlink(staged_.c_str());
+            if (!ok && (err == EINVAL || err == ENOSYS)) {
+                ok = ::link(staged_.c_str(), target_.c_str()) == 0;
+                err = errno;
+                ::unlink(staged_.c_str());
+            }
         } else {
             ok = ::rename(staged_.c_str(), target_.c_str()) == 0;
             err = errno;

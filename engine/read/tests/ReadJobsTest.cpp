@@ -1,5 +1,6 @@
 // READ_TOC, READ_CD and the early refusals of COPY_CD on a described disc, called as
 // cdrEngine::Main calls them once the drives are set up.
+#include "engine/core/CdrEngine.h"
 #include "engine/core/CdrJob.h"
 #include "engine/disc/Toc.h"
 #include "engine/jobs/JobOperations.h"
@@ -108,7 +109,7 @@ TEST(ReadJobs, AFailedReadKeepsTheEarlierFiles)
     EXPECT_TRUE(log.contains("L-EC error around sector", logERR));
     EXPECT_EQ(TempDir::read(r.tocFile), earlier);
     EXPECT_EQ(TempDir::read(r.dataFile), earlierImage);
-    EXPECT_FALSE(std::filesystem::exists(r.dataFile + ".part"));
+    EXPECT_FALSE(TempDir::stagedCopyLeft(r.dataFile));
 
     // A successful read replaces them.
     ReadJob ok(READ_CD);
@@ -117,7 +118,7 @@ TEST(ReadJobs, AFailedReadKeepsTheEarlierFiles)
     ASSERT_EQ(ok.go(), 0);
     EXPECT_NE(TempDir::read(ok.tocFile), earlier);
     EXPECT_EQ(TempDir::read(ok.dataFile).size(), 1000u * 2048 + 850u * 2352);
-    EXPECT_FALSE(std::filesystem::exists(ok.dataFile + ".part"));
+    EXPECT_FALSE(TempDir::stagedCopyLeft(ok.dataFile));
 }
 
 TEST(ReadJobs, RefusalsBeforeReading)
@@ -179,5 +180,38 @@ TEST(CopyJob, RefusalsBeforeCopying)
             texts.push_back(l.text);
         EXPECT_EQ(texts, c.lines) << c.what;
         EXPECT_TRUE(source.dataReads.empty());
+    }
+}
+
+TEST(CopyJob, AFailedReadLeavesTheNamedImageAlone)
+{
+    for (const bool keep : { true, false }) {
+        FakeDisc disc = smallDisc();
+        disc.readableEnd = 400; // the data track cannot be read to its end
+        FakeDiscDriver source(disc, OPT_DRV_GET_TOC_GENERIC | OPT_DRV_NO_CDTEXT_READ);
+        FakeDiscDriver recorder(FakeDisc {});
+        TempDir dir;
+        const std::string earlier(3 * 2352, 'x');
+        std::string image = dir.write("copy.bin", earlier);
+        cdrEngine engine(nullptr, nullptr, 0, 2);
+        CdrJob job;
+        job.operation = COPY_CD;
+        job.speed = -1;
+        job.session = 1;
+        job.dataFile = image.data();
+        job.keepImage = keep;
+        CdrJobRun run;
+        run.job = &job;
+        run.engine = &engine;
+        run.source = &source;
+        run.recorder = &recorder;
+        run.where = "cdrEngine::Main::COPY_CD";
+        run.recorderInfo.valid.empty = run.recorderInfo.state.empty = 1;
+        run.sourceInfo.valid.empty = 1;
+        LogCapture log;
+        EXPECT_EQ(cdrCopyCdJob(run), 1);
+        EXPECT_TRUE(log.contains("Creation of source CD image failed.", logERR)) << log.dump();
+        EXPECT_TRUE(TempDir::read(image) == earlier) << "keep " << keep;
+        EXPECT_FALSE(TempDir::stagedCopyLeft(image));
     }
 }

@@ -538,7 +538,7 @@ TEST(SimulatedDisc, CopyCdWithOneDriveAsksForARecordableMedium)
         EXPECT_EQ(captions(boxes), (std::vector<std::string> { "Ready to start writing", "Medium error" }));
         EXPECT_TRUE(r.log.contains("CD copying failed.", logERR));
         EXPECT_FALSE(std::filesystem::exists(image)); // not to be kept
-        EXPECT_FALSE(std::filesystem::exists(image + ".part"));
+        EXPECT_FALSE(TempDir::stagedCopyLeft(image));
     }
     {
         // A kept image stays with its toc-file when the user cancels.
