@@ -36,7 +36,7 @@ int CDD2600Base::modeSelectSpeed(int readSpeed, int writeSpeed, int simulate, in
         page[4] = static_cast<unsigned char>(readSpeed);
     else if (readSpeed == 0 && driver_->readSpeedSetting() > 0)
         page[4] = static_cast<unsigned char>(driver_->readSpeedSetting());
-    if (driver_->setModePage(page, nullptr, nullptr, reportErrors) != 0) {
+    if (driver_->setModePage(page, sizeof page, nullptr, nullptr, reportErrors) != 0) {
         if (reportErrors)
             logMessage(logERR, "CDD2600Base::modeSelectSpeed", "Cannot set speed/simulation mode.");
         return 1;
@@ -54,7 +54,7 @@ int CDD2600Base::modeSelectCatalog(const Toc* toc)
             page[3 + i] = static_cast<unsigned char>(digits[2 * i] << 4 | digits[2 * i + 1]);
         page[9] = static_cast<unsigned char>(digits[12] << 4);
     }
-    if (driver_->setModePage(page, nullptr, nullptr, 1) != 0) {
+    if (driver_->setModePage(page, sizeof page, nullptr, nullptr, 1) != 0) {
         logMessage(logERR, "CDD2600Base::modeSelectCatalog", "Cannot set catalog number.");
         return 1;
     }

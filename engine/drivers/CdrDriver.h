@@ -133,13 +133,15 @@ public:
     // may be null.
     virtual int getModePage(int pageCode, unsigned char* buffer, long bufferLength, unsigned char* header,
         unsigned char* blockDescriptor, int reportErrors = 1);
-    // MODE SELECT(10) of the page (its length from byte 1); header and block descriptor may be null.
-    virtual int setModePage(const unsigned char* page, const unsigned char* header,
+    // MODE SELECT(10) of the page (its length from byte 1, which must fit the `pageBytes` the
+    // caller holds: a longer page, as a drive may have answered, is refused); header and
+    // block descriptor may be null.
+    virtual int setModePage(const unsigned char* page, long pageBytes, const unsigned char* header,
         const unsigned char* blockDescriptor, int reportErrors = 1);
     // The 6-byte forms; the header is 4 bytes.
     virtual int getModePage6(int pageCode, unsigned char* buffer, long bufferLength, unsigned char* header,
         unsigned char* blockDescriptor, int reportErrors = 1);
-    virtual int setModePage6(const unsigned char* page, const unsigned char* header,
+    virtual int setModePage6(const unsigned char* page, long pageBytes, const unsigned char* header,
         const unsigned char* blockDescriptor, int reportErrors = 1);
     // Sends nothing when the length is already set.
     virtual int setBlockSize(long blockLength, unsigned char densityCode = 0);

@@ -263,10 +263,24 @@ int CdrDriverBase::getModePage(int pageCode, unsigned char* buffer, long bufferL
     return 1;
 }
 
-int CdrDriverBase::setModePage(const unsigned char* page, const unsigned char* header,
+// The length a page says it has, when the caller holds that many bytes; else -1 (reported).
+static long fittingPageLength(const unsigned char* page, long pageBytes, const char* where)
+{
+    const long pageLength = page && pageBytes >= 2 ? long(page[1]) + 2 : -1;
+    if (pageLength < 0 || pageLength > pageBytes) {
+        logMessage(logERR, where, "Mode page 0x%02x of %ld bytes does not fit in %ld bytes.",
+            page && pageBytes > 0 ? page[0] & 0x3F : 0, pageLength, pageBytes);
+        return -1;
+    }
+    return pageLength;
+}
+
+int CdrDriverBase::setModePage(const unsigned char* page, long pageBytes, const unsigned char* header,
     const unsigned char* blockDescriptor, int reportErrors)
 {
-    const long pageLength = long(page[1]) + 2;
+    const long pageLength = fittingPageLength(page, pageBytes, "CdrDriverBase::setModePage");
+    if (pageLength < 0)
+        return 1;
     const long listLength = pageLength + 8 + (blockDescriptor ? 8 : 0);
     std::vector<unsigned char> list(size_t(listLength), 0);
     if (header) {
@@ -328,10 +342,12 @@ int CdrDriverBase::getModePage6(int pageCode, unsigned char* buffer, long buffer
     return 1;
 }
 
-int CdrDriverBase::setModePage6(const unsigned char* page, const unsigned char* header,
+int CdrDriverBase::setModePage6(const unsigned char* page, long pageBytes, const unsigned char* header,
     const unsigned char* blockDescriptor, int reportErrors)
 {
-    const long pageLength = long(page[1]) + 2;
+    const long pageLength = fittingPageLength(page, pageBytes, "CdrDriverBase::setModePage6");
+    if (pageLength < 0)
+        return 1;
     const long listLength = pageLength + 4 + (blockDescriptor ? 8 : 0);
     if (listLength > 255) {
         logMessage(logIntErr, "CdrDriverBase::setModePage6", "Mode page too long for MODE SELECT(6).");

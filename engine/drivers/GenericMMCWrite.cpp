@@ -242,7 +242,7 @@ int GenericMMC::setWriteParameters(int variant)
     logMessage(logDEBUG, where, "Data block type: %u", page[4] & 15u);
     logMessage(logDEBUG, where, "Toc type: 0x%x", page[8]);
 
-    if (setModePage(page, header, nullptr, 0) != 0) {
+    if (setModePage(page, sizeof page, header, nullptr, 0) != 0) {
         logMessage(logERR, where, "Cannot set write parameters mode page.");
         return 1;
     }
@@ -264,7 +264,7 @@ int GenericMMC::setSimulationMode(int reportErrors)
         page[2] |= 0x10;
     else
         page[2] &= ~0x10;
-    if (setModePage(page, header, nullptr, reportErrors) != 0) {
+    if (setModePage(page, sizeof page, header, nullptr, reportErrors) != 0) {
         if (reportErrors)
             logMessage(logERR, where, "Cannot set write parameters mode page.");
         return 1;
@@ -347,7 +347,7 @@ int GenericMMC::getStartOfSession(long* lba)
         return 1;
     page[0] &= 0x7F;
     page[2] = static_cast<unsigned char>((page[2] & 0xE2) | 0x02); // session-at-once decides the address
-    if (setModePage(page, header, nullptr, 1) != 0) {
+    if (setModePage(page, sizeof page, header, nullptr, 1) != 0) {
         logMessage(logERR, "GenericMMC::getStartOfSession", "Cannot set write parameters mode page.");
         return 1;
     }

@@ -67,7 +67,7 @@ int GenericMMCraw::setWriteParameters(int dataBlockType)
     page[3] = 0; // no multi-session, no packets, track mode 0
     page[4] = static_cast<unsigned char>(dataBlockType & 15);
     page[8] = 0;
-    return setModePage(page, nullptr, nullptr, 0) == 0 ? 0 : 1;
+    return setModePage(page, sizeof page, nullptr, nullptr, 0) == 0 ? 0 : 1;
 }
 
 int GenericMMCraw::getSubChannelModeFromToc()

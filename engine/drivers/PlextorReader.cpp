@@ -76,7 +76,7 @@ int PlextorReader::speed(int factor)
     unsigned char header[4] = {};
     getModePage6(0x31, page, sizeof page, header, nullptr, 1);
     page[2] = static_cast<unsigned char>(model_ == 4 ? (factor - 1) / 2 : factor / 2);
-    setModePage6(page, header, nullptr, 1);
+    setModePage6(page, sizeof page, header, nullptr, 1);
     speed_ = factor;
     return 0;
 }

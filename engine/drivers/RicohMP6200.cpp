@@ -41,7 +41,7 @@ int RicohMP6200::setWriteParameters()
     } else {
         page[16] = 0;
     }
-    if (setModePage(page, nullptr, nullptr, 1) != 0) {
+    if (setModePage(page, sizeof page, nullptr, nullptr, 1) != 0) {
         logMessage(logERR, where, "Cannot set write parameters mode page.");
         return 1;
     }

@@ -275,6 +275,29 @@ TEST(DriverBase, ModeSense6FindsThePageAndLimitsTheAllocation)
     }
 }
 
+TEST(DriverBase, ModeSelectSendsNoMoreOfAPageThanTheCallerHolds)
+{
+    // A drive answered a page longer than the buffer: page 5 with 0x7E bytes after the header.
+    ScriptedDriver d;
+    Bytes answer(8 + 0x80, 0);
+    answer[1] = 6 + 0x80;
+    answer[8] = 0x05;
+    answer[9] = 0x7E;
+    d.answers.push_back(data(answer));
+    unsigned char page[56];
+    unsigned char header[8];
+    LogCapture log;
+    ASSERT_EQ(d.getModePage(5, page, sizeof page, header, nullptr), 0);
+    EXPECT_EQ(page[1], 0x7E);
+    EXPECT_EQ(d.setModePage(page, sizeof page, header, nullptr, 1), 1);
+    EXPECT_EQ(d.setModePage6(page, sizeof page, header, nullptr, 1), 1);
+    EXPECT_EQ(d.sent.size(), 1u); // only the MODE SENSE
+    EXPECT_TRUE(log.contains("Mode page 0x05 of 128 bytes does not fit in 56 bytes.", logERR)) << log.dump();
+    EXPECT_EQ(d.setModePage(page, 1, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(d.setModePage(nullptr, 0, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(d.sent.size(), 1u);
+}
+
 TEST(DriverBase, ModeSelectParameterLists)
 {
     const unsigned char page[] = { 0x05, 0x04, 0xA1, 0xA2, 0xA3, 0xA4, 0xFF /* not part of the page */ };
@@ -282,12 +305,12 @@ TEST(DriverBase, ModeSelectParameterLists)
     const unsigned char bd[] = { 0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7 };
 
     ScriptedDriver d;
-    EXPECT_EQ(d.setModePage(page, header, bd, 1), 0);
-    EXPECT_EQ(d.setModePage(page, nullptr, nullptr, 0), 0);
-    EXPECT_EQ(d.setModePage6(page, header, bd, 1), 0);
-    EXPECT_EQ(d.setModePage6(page, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(d.setModePage(page, sizeof page, header, bd, 1), 0);
+    EXPECT_EQ(d.setModePage(page, sizeof page, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(d.setModePage6(page, sizeof page, header, bd, 1), 0);
+    EXPECT_EQ(d.setModePage6(page, sizeof page, nullptr, nullptr, 1), 0);
     d.answers.push_back(fails(2));
-    EXPECT_EQ(d.setModePage(page, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(d.setModePage(page, sizeof page, nullptr, nullptr, 1), 1);
     ASSERT_EQ(d.sent.size(), 5u);
 
     EXPECT_EQ(d.sent[0].cdb, cdbOf({ 0x55, 0x10, 0, 0, 0, 0, 0, 0, 22, 0 }));

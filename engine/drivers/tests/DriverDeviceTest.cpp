@@ -112,7 +112,7 @@ TEST(DriverDevice, WriteDataOfAHundredBlocksGoesOutInChunks)
     driver.setEncodingMode(0);
     driver.setBlocksPerWrite(26);
     unsigned char page5[52] = { 0x05, 0x32, 0x03, 0x04, 0x03 };
-    ASSERT_EQ(driver.setModePage(page5, nullptr, nullptr), 0);
+    ASSERT_EQ(driver.setModePage(page5, sizeof page5, nullptr, nullptr), 0);
 
     const long leadIn = sim.drive.disc().nextLeadIn();
     const int blockSize = driver.blockSize(TrackData::AUDIO, TrackData::SUBCHAN_RW_RAW);
@@ -156,7 +156,7 @@ TEST(DriverDevice, ModePagesAndBlockSizeRoundTrip)
     unsigned char page5[52] = { 0x05, 0x32, 0x02, 0x04, 0x08 };
     page5[8] = 0x20; // session format CD-ROM XA
     page5[15] = 150;
-    ASSERT_EQ(driver.setModePage(page5, nullptr, nullptr), 0);
+    ASSERT_EQ(driver.setModePage(page5, sizeof page5, nullptr, nullptr), 0);
     unsigned char got[52] = {};
     unsigned char header[8], descriptor[8];
     ASSERT_EQ(driver.getModePage(0x05, got, sizeof got, header, descriptor), 0);
@@ -168,7 +168,7 @@ TEST(DriverDevice, ModePagesAndBlockSizeRoundTrip)
 
     // The same through MODE SELECT(6), with the header and block descriptor just read.
     page5[2] = 0x01; // track-at-once
-    ASSERT_EQ(driver.setModePage6(page5, header6, descriptor), 0);
+    ASSERT_EQ(driver.setModePage6(page5, sizeof page5, header6, descriptor), 0);
     ASSERT_EQ(driver.getModePage(0x05, got, sizeof got, nullptr, nullptr), 0);
     EXPECT_EQ(got[2] & 0x0F, 0x01);
 

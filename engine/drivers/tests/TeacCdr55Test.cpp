@@ -274,11 +274,21 @@ TEST(TeacCdr55, SpeedsAndTrackLimit)
         EXPECT_EQ(sim.commands().page(0x31)[2], s.code);
     }
 
-    // A hundred tracks do not fit on a disc: refused before anything reaches the drive.
+    // A disc holding a track takes 98 more at most: refused before anything reaches the drive.
+    aspi::sim::Track recorded;
+    recorded.number = 1;
+    recorded.pregap = -150;
+    recorded.start = 0;
+    recorded.end = 300;
+    vendor_test::layOutDisc(
+        sim.drive(), { recorded }, 300, "", [](int, const aspi::sim::Track&, uint8_t*) {});
+    aspi::sim::Disc open = sim.drive().image().disc();
+    open.closed = false;
+    ASSERT_TRUE(sim.drive().saveDisc(open));
     Toc many;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 99; ++i) {
         Track s = vendor_test::silence(300);
-        many.appendTrack(&s);
+        ASSERT_EQ(many.appendTrack(&s), 0);
     }
     LogCapture log;
     sim.drive().clearTrace();

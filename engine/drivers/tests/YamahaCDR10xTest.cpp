@@ -175,7 +175,7 @@ TEST(YamahaCDR10x, DriveInformation)
         VendorDrive drive(VendorFamily::Yamaha, options);
         YamahaCDR10x yamaha(&drive.device(), 0);
         const unsigned char page[4] = { 0x31, 0x02, 0x00, 0x21 };
-        ASSERT_EQ(yamaha.setModePage6(page, nullptr, nullptr, 1), 0);
+        ASSERT_EQ(yamaha.setModePage6(page, sizeof page, nullptr, nullptr, 1), 0);
         DriveCapabilities caps;
         ASSERT_EQ(yamaha.driveInfo(&caps, 1), 0);
         const bool cdr100 = std::string(product) == "CDR100";

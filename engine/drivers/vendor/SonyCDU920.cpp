@@ -156,7 +156,7 @@ int SonyCDU920::selectSpeed()
 {
     const unsigned char code = speed_ == 2 ? 1 : 0;
     const unsigned char page[4] = { 0x31, 0x02, code, 0 };
-    if (setModePage6(page, nullptr, nullptr, 1) != 0) {
+    if (setModePage6(page, sizeof page, nullptr, nullptr, 1) != 0) {
         logMessage(logERR, "SonyCDU920::selectSpeed", "Cannot set speed mode page.");
         return 1;
     }
@@ -167,7 +167,7 @@ int SonyCDU920::setWriteParameters()
 {
     static const char* const where = "SonyCDU920::setWriteParameters";
     const unsigned char mastering[8] = { 0x20, 0x06, 0, static_cast<unsigned char>(simulate_ ? 2 : 0) };
-    if (setModePage6(mastering, nullptr, nullptr, 1) != 0) {
+    if (setModePage6(mastering, sizeof mastering, nullptr, nullptr, 1) != 0) {
         logMessage(logERR, where, "Cannot set CD-R mastering information page.");
         return 1;
     }
@@ -180,7 +180,7 @@ int SonyCDU920::setWriteParameters()
     page[2] = 0;
     page[3] = sessionFormat();
     page[19] = 0;
-    if (setModePage6(page, nullptr, nullptr, 1) != 0) {
+    if (setModePage6(page, sizeof page, nullptr, nullptr, 1) != 0) {
         logMessage(logERR, where, "Cannot set CD-R disc information page.");
         return 1;
     }
@@ -386,7 +386,7 @@ int SonyCDU948::selectSpeed()
 {
     const unsigned char code = speed_ == 2 ? 1 : speed_ == 4 ? 3 : 0;
     const unsigned char page[4] = { 0x31, 0x02, code, 0 };
-    if (setModePage6(page, nullptr, nullptr, 1) != 0) {
+    if (setModePage6(page, sizeof page, nullptr, nullptr, 1) != 0) {
         logMessage(logERR, "SonyCDU948::selectSpeed", "Cannot set speed mode page.");
         return 1;
     }

@@ -135,7 +135,7 @@ int TeacCdr55::setWriteDensity(TrackData::Mode mode)
 int TeacCdr55::setSimulationMode()
 {
     const unsigned char page[3] = { 0x21, 0x01, static_cast<unsigned char>(simulate_ ? 3 : 0) };
-    if (setModePage6(page, modeSelectData_, modeSelectData_ + 4, 1) != 0) {
+    if (setModePage6(page, sizeof page, modeSelectData_, modeSelectData_ + 4, 1) != 0) {
         logMessage(logERR, "TeacCdr55::setSimulationMode", "Cannot set preview write mode page.");
         return 1;
     }
@@ -146,7 +146,7 @@ int TeacCdr55::setWriteParameters()
 {
     unsigned char method = multiSession_ ? 4 : (diskInfo_.sessionCount <= 0 ? 2 : 0x84);
     const unsigned char page[9] = { 0x22, 0x07, 0, 0, method, 0, 0, 0, 0 };
-    if (setModePage6(page, modeSelectData_, modeSelectData_ + 4, 1) != 0) {
+    if (setModePage6(page, sizeof page, modeSelectData_, modeSelectData_ + 4, 1) != 0) {
         logMessage(logERR, "TeacCdr55::setWriteParameters", "Cannot set write method mode page.");
         return 1;
     }
@@ -157,7 +157,7 @@ int TeacCdr55::setWriteSpeed()
 {
     const unsigned char code = speed_ == 1 ? 0 : speed_ == 2 ? 1 : 2;
     const unsigned char page[4] = { 0x31, 0x02, code, 0 };
-    if (setModePage6(page, modeSelectData_, modeSelectData_ + 4, 1) != 0) {
+    if (setModePage6(page, sizeof page, modeSelectData_, modeSelectData_ + 4, 1) != 0) {
         logMessage(logERR, "TeacCdr55::setWriteSpeed", "Cannot set speed mode page.");
         return 1;
     }

@@ -123,7 +123,7 @@ int YamahaCDR10x::selectSpeed()
         return 1;
     }
     page[3] = static_cast<unsigned char>((page[3] & 0x0F) | code);
-    if (setModePage6(page, nullptr, nullptr, 1) != 0) {
+    if (setModePage6(page, sizeof page, nullptr, nullptr, 1) != 0) {
         logMessage(logERR, where, "Cannot set drive configuration mode page for cd speed.");
         return 1;
     }
@@ -139,7 +139,7 @@ int YamahaCDR10x::setWriteParameters()
         return 1;
     }
     config[3] = static_cast<unsigned char>((config[3] & 0xF0) | (simulate_ ? 1 : 0));
-    if (setModePage6(config, nullptr, nullptr, 1) != 0) {
+    if (setModePage6(config, sizeof config, nullptr, nullptr, 1) != 0) {
         logMessage(logERR, where, "Cannot set drive configuration mode page (0x31).");
         return 1;
     }
@@ -150,7 +150,7 @@ int YamahaCDR10x::setWriteParameters()
     }
     format[2] &= 0xF0;
     format[3] = static_cast<unsigned char>((format[3] & 0xF4) | 0x04);
-    if (setModePage6(format, nullptr, nullptr, 1) != 0) {
+    if (setModePage6(format, sizeof format, nullptr, nullptr, 1) != 0) {
         logMessage(logERR, where, "Cannot set write format mode page (0x32).");
         return 1;
     }
