@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineUtil.h"
 #include "engine/core/Log.h"
+#include "platform/win/crtio.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -43,7 +44,7 @@ int TrackDataReader::openData()
     case TrackData::PIECE_ZERO:
         return setOpen();
     case TrackData::PIECE_STDIN:
-        file_.attach(stdin);
+        file_.attach(_fileno(stdin));
         return setOpen();
     case TrackData::PIECE_FIFO:
         if (!file_.open(name)) {

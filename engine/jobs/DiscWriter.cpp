@@ -58,6 +58,8 @@ public:
     DWORD run();
 
 private:
+    DWORD fillRing();
+
     ReaderParams& p_;
     BufferHeader& h_;
     TrackCursor cursor_;
@@ -129,6 +131,15 @@ DWORD Reader::fail(const char* text)
 }
 
 DWORD Reader::run()
+{
+    // Waits for a slow source (a pipe) end when the engine thread asks the reader to stop.
+    const CdrAbortFlag* previousAbort = setThreadAbortFlag(&h_.terminateReader);
+    const DWORD result = fillRing();
+    setThreadAbortFlag(previousAbort);
+    return result;
+}
+
+DWORD Reader::fillRing()
 {
     const int n = h_.nofBuffers;
     int32_t lba = int32_t(p_.startLba + 150);
@@ -319,8 +330,15 @@ int cdrEngine::Writer(
 
     logMessage(logDEBUG, kWriterWhere, "Waiting for reader process");
     while (!h->buffersFilled.load(std::memory_order_acquire)
-        && !h->readerTerminated.load(std::memory_order_acquire))
-        WaitForSingleObject(bufferFilled, 1000);
+        && !h->readerTerminated.load(std::memory_order_acquire)) {
+        if (abortFlag.load() != 0) {
+            h->terminateReader.store(1, std::memory_order_release);
+            SetEvent(h->slotFreed);
+            logMessage(logDEBUG, kWriterWhere, "Writing/simulation/read-test aborted on user request.");
+            return 2;
+        }
+        WaitForSingleObject(bufferFilled, kPollMs);
+    }
     if (h->readerTerminated.load(std::memory_order_acquire))
         return readerFailed(h);
     logMessage(logDEBUG, kWriterWhere, "Awaken, will start writing");
@@ -492,6 +510,8 @@ int cdrEngine::writeDiskAtOnce(
             header->terminateReader.store(1, std::memory_order_release);
             SetEvent(header->slotFreed);
         }
+        // Every wait of the reader ends once it is asked to stop (a pipe's within one step), so
+        // this one is bounded too.
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
         reports.forward();

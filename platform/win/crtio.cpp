@@ -1,9 +1,13 @@
 #include "platform/win/crtio.h"
 
+#include "platform/win/Clock.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int _open(const char* path, int oflag, int pmode)
@@ -77,3 +81,48 @@ int _fileno(std::FILE* stream)
 {
     return ::fileno(stream);
 }
+
+namespace platform
+{
+
+int OpenForReading(const char* path)
+{
+    int fd;
+    do
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool IsStream(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+int WaitReadable(int fd, unsigned ms)
+{
+    pollfd p { fd, POLLIN, 0 };
+    int n;
+    do
+        n = ::poll(&p, 1, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return -1;
+    if (n > 0) {
+        if (p.revents & POLLNVAL) {
+            errno = EBADF;
+            return -1;
+        }
+        return 1; // data, an error to read, or the writer hung up
+    }
+    Sleep(ms);
+    return 0;
+}
+
+} // namespace platform

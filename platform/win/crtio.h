@@ -27,3 +27,19 @@ int64_t _lseeki64(int fd, int64_t offset, int origin);
 int _close(int fd);
 // Descriptor under a stream (stdin gives 0).
 int _fileno(std::FILE* stream);
+
+namespace platform
+{
+
+// Opens a file for reading without waiting for a program to open a named pipe's other end;
+// a descriptor, or -1 with errno set.
+int OpenForReading(const char* path);
+// True when reads of the descriptor may wait for another program (pipes, FIFOs, terminals,
+// sockets): such reads are made only after WaitReadable said so.
+bool IsStream(int fd);
+// Waits up to `ms` until a read of the descriptor would not block: 1 ready (data, or the
+// writer is gone), 0 not yet, -1 error with errno set. The wait is a Sleep on the platform's
+// clock, so a fake clock moves on instead.
+int WaitReadable(int fd, unsigned ms);
+
+} // namespace platform
