@@ -2,7 +2,9 @@
 
 #include "platform/aspi/sim/Codec.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +18,8 @@ namespace
 
 const char kMagic[] = "CDSUITE SIMULATED DISC 1\n";
 
-bool readAll(int fd, long long offset, void* data, size_t size)
+// `pastEnd` tells what the bytes past the end of the file are: zeros (true) or missing.
+bool readAll(int fd, long long offset, void* data, size_t size, bool zerosPastEnd = true)
 {
     uint8_t* p = static_cast<uint8_t*>(data);
     while (size > 0) {
@@ -25,7 +28,11 @@ bool readAll(int fd, long long offset, void* data, size_t size)
             continue;
         if (n < 0)
             return false;
-        if (n == 0) { // past the end: never written
+        if (n == 0) { // past the end: never written, or lost when the file was cut short
+            if (!zerosPastEnd) {
+                errno = EIO;
+                return false;
+            }
             std::memset(p, 0, size);
             return true;
         }
@@ -220,12 +227,39 @@ bool ImageFile::inRange(int lba, int count) const
         && (long long)lba + count <= disc_.atip.lastLeadOut + 6750LL;
 }
 
+bool ImageFile::recorded(int lba) const
+{
+    for (const Track& t : disc_.tracks)
+        if (lba >= std::min(t.pregap, t.start) && lba < t.end)
+            return true;
+    return false;
+}
+
 bool ImageFile::read(int lba, uint8_t* block) const
 {
     if (!inRange(lba))
         return false;
     long long offset = kDataOffset + (long long)(lba - disc_.atip.leadInStart) * kBlock;
-    return readAll(fd_, offset, block, kBlock);
+    // A recorded block the file does not hold was lost, not left blank.
+    return readAll(fd_, offset, block, kBlock, !recorded(lba));
+}
+
+bool ImageFile::missingBlocks(int& first, int& end) const
+{
+    struct stat st;
+    if (fstat(fd_, &st) != 0)
+        return false;
+    const long long whole = st.st_size > kDataOffset ? (st.st_size - kDataOffset) / kBlock : 0;
+    const long long held = disc_.atip.leadInStart + whole; // the first block not wholly in the file
+    first = INT32_MAX;
+    end = INT32_MIN;
+    for (const Track& t : disc_.tracks) {
+        if (t.end <= held)
+            continue;
+        first = int(std::min<long long>(first, std::max<long long>(held, std::min(t.pregap, t.start))));
+        end = std::max(end, t.end);
+    }
+    return first < end;
 }
 
 bool ImageFile::write(int lba, int count, const uint8_t* blocks)

@@ -2,7 +2,8 @@
 // The image file of a simulated disc: a description of the disc (two alternating slots, so
 // that an interrupted update leaves the previous one readable) followed by the blocks,
 // 2352 bytes of main data and 96 bytes of P-W sub-channel each, indexed from the lead-in
-// start of the ATIP. Blocks never written read as zeros.
+// start of the ATIP. Blocks never written read as zeros; blocks of recorded tracks that the
+// file does not hold (it was cut short) cannot be read.
 //
 // Locks (held on the open file, so they end with it): a drive holds the image's writer lock,
 // which no second drive gets, and the shared reader lock; a reader (simdisc info, export)
@@ -40,8 +41,11 @@ public:
 
     // Blocks from the ATIP lead-in start to the last possible lead-out + 6750 exist.
     bool inRange(int lba, int count = 1) const;
-    // 2448 bytes; false for an address outside the disc or a read error.
+    // 2448 bytes; false for an address outside the disc, a read error or a recorded block the
+    // file lacks.
     bool read(int lba, uint8_t* block) const;
+    // The recorded blocks the file lacks, [first, end); false when it holds them all.
+    bool missingBlocks(int& first, int& end) const;
     bool write(int lba, int count, const uint8_t* blocks);
     // Drops every block (a full blank).
     bool eraseBlocks();
@@ -51,6 +55,8 @@ private:
     static std::unique_ptr<ImageFile> openWith(const std::string& path, bool readOnly, std::string& error);
     bool loadDescription(std::string& error);
     bool writeSlot(int slot, const std::string& text, unsigned long long sequence, std::string& error);
+    // The block belongs to a recorded track (its pre-gap included).
+    bool recorded(int lba) const;
 
     std::string path_;
     int fd_;

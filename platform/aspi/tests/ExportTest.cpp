@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <sys/wait.h>
 
 using namespace simtest;
 using testing_support::TempDir;
@@ -194,6 +196,58 @@ TEST(ImageFiles, BadFilesAreRefusedWithAReasonAndLeftAlone)
     EXPECT_FALSE(o.set("colour", "blue", error));
     EXPECT_FALSE(o.set("speed", "fast", error));
     EXPECT_FALSE(o.set("vendor", "MUCH TOO LONG", error));
+}
+
+TEST(ImageFiles, ACutShortImageAnswersMediumErrorsAndSimdiscSaysSo)
+{
+    TempDir dir;
+    std::string error;
+    const std::string path = dir.file("disc.simcd");
+    TestSession session;
+    TestTrack data;
+    data.control = 4;
+    data.form = 0x10;
+    data.length = 600;
+    session.tracks = { data };
+    {
+        auto drive = makeDrive(path, {}, "cdr", std::make_shared<ManualClock>(), error);
+        ASSERT_TRUE(drive) << error;
+        ASSERT_EQ(recordSession(*drive, session).sk(), "GOOD");
+    }
+    auto command = [&](const std::string& arguments, std::string& output) {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+            popen((std::string(SIMDISC_PROGRAM) + " " + arguments + " 2>&1").c_str(), "r"), pclose);
+        std::array<char, 256> line;
+        while (pipe && fgets(line.data(), line.size(), pipe.get()))
+            output += line.data();
+        const int status = pclose(pipe.release());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string output;
+    EXPECT_EQ(command("info '" + path + "'", output), 0) << output;
+
+    // Cut the file inside block 400 of the track.
+    const long long leadIn = ImageFile::open(path, error)->disc().atip.leadInStart;
+    std::filesystem::resize_file(path, ImageFile::kDataOffset + (400 - leadIn) * ImageFile::kBlock + 1000);
+    output.clear();
+    EXPECT_EQ(command("info '" + path + "'", output), 1);
+    EXPECT_NE(output.find("damaged: the image file ends early; recorded blocks 400 to 599 are missing"),
+        std::string::npos)
+        << output;
+    output.clear();
+    EXPECT_EQ(command("export '" + path + "' '" + dir.file("x.cue") + "'", output), 1);
+    EXPECT_NE(output.find("cannot read block 400"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.bin")));
+
+    auto drive = makeDrive(path, {}, "cdr", std::make_shared<ManualClock>(), error);
+    ASSERT_TRUE(drive) << error;
+    EXPECT_EQ(run(*drive, cdb10(0x28, 399, 1), {}, 2048).sk(), "GOOD");
+    const Answer lost = run(*drive, cdb10(0x28, 398, 4), {}, 4 * 2048);
+    EXPECT_EQ(lost.sk(), "3/11/00");
+    EXPECT_EQ(be32(lost.sense.data() + 3), 400); // the information field names the block
+    EXPECT_EQ(run(*drive, cdb10(0x28, 599, 1), {}, 2048).sk(), "3/11/00");
+    uint8_t block[ImageFile::kBlock];
+    EXPECT_TRUE(drive->image().read(700, block)); // never recorded: blank
 }
 
 TEST(ImageFiles, AnInterruptedUpdateLeavesThePreviousDescription)

@@ -1,7 +1,7 @@
 // simdisc: makes, describes and exports the image files of simulated drives.
 //
 //   simdisc create [--media cdr|cdr74|cdrw] IMAGE   a new image with a blank disc
-//   simdisc info IMAGE                              what is recorded on it
+//   simdisc info IMAGE                              what is recorded on it (1: the image is damaged)
 //   simdisc export IMAGE CUE [BIN]                  its tracks as a CUE sheet and a BIN file
 //
 // info and export only read the image, so they work while a program's drive uses it.
@@ -65,6 +65,12 @@ int info(const std::string& path)
                 t.pregap < t.start ? (", pre-gap " + std::to_string(t.start - t.pregap)).c_str() : "",
                 t.isrc.empty() ? "" : (", ISRC " + t.isrc).c_str());
         }
+    }
+    int first = 0, end = 0;
+    if (image->missingBlocks(first, end)) {
+        std::printf(
+            "damaged: the image file ends early; recorded blocks %d to %d are missing\n", first, end - 1);
+        return 1;
     }
     return 0;
 }
