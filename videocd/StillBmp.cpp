@@ -1,5 +1,6 @@
 #include "videocd/StillBmp.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -148,7 +150,7 @@ void progressTo(HWND progress, UINT message, WPARAM w, LPARAM l)
         SendMessage(progress, message, w, l);
 }
 
-bool convert(std::ifstream& src, uint64_t fileLength, std::ofstream& dst, int bits, HWND progress)
+bool convert(std::ifstream& src, uint64_t fileLength, std::ostream& dst, int bits, HWND progress)
 {
     BYTE fileHeader[kFileHeaderSize];
     if (!src.read((char*)fileHeader, kFileHeaderSize) || fileHeader[0] != 'B' || fileHeader[1] != 'M')
@@ -268,20 +270,13 @@ bool ConvertBmpDepth(const std::string& source, const std::string& destination, 
     progressTo(progress, kSetPos, 0, 0);
 
     // Written beside the destination and moved over it only when complete.
-    const std::string staged = destination + ".part";
-    bool ok;
-    {
-        std::ofstream dst(staged, std::ios::binary | std::ios::trunc);
-        ok = dst && convert(src, length, dst, bits, progress);
-        dst.close();
-        ok = ok && !dst.fail();
-    }
+    std::ostringstream converted;
+    platform::StagedFile dst(destination);
+    bool ok = dst.open() && convert(src, length, converted, bits, progress);
     if (ok) {
-        std::filesystem::rename(staged, destination, ec);
-        ok = !ec;
+        const std::string bytes = converted.str();
+        ok = dst.write(bytes.data(), bytes.size()) && dst.commit();
     }
-    if (!ok)
-        std::filesystem::remove(staged, ec);
     progressTo(progress, kSetPos, 0, 0);
     return ok;
 }

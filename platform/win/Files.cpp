@@ -1,5 +1,6 @@
 #include "platform/win/Files.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Error.h"
 
 #include <cerrno>
@@ -199,10 +200,36 @@ BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists)
 {
     if (!existing || !target)
         return fail(ENOENT);
-    std::error_code ec;
-    auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-    if (!fs::copy_file(existing, target, options, ec))
-        return fail(ec ? ec.value() : EEXIST);
+    // The copy is made beside the target and takes its place only when complete.
+    const int in = open(existing, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail(errno);
+    struct stat st;
+    errno = 0;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        close(in);
+        return fail(err ? err : EACCES);
+    }
+    platform::StagedFile out(target, st.st_mode & 0777);
+    bool ok = out.open();
+    char chunk[65536];
+    while (ok) {
+        const ssize_t n = read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = out.write(chunk, size_t(n));
+    }
+    const int readError = ok ? 0 : errno;
+    close(in);
+    if (!ok)
+        return fail(out.error() ? out.error() : readError);
+    if (!out.commit(failIfExists ? platform::StagedFile::KeepExisting : platform::StagedFile::Replace))
+        return fail(out.error());
     return TRUE;
 }
 

@@ -7,9 +7,11 @@
 // Texts are UTF-8. Errors name the file and line and make the tool fail.
 #include "platform/mfc/CommCtrlDefs.h"
 #include "platform/mfc/WinUserDefs.h"
+#include "platform/win/AtomicFile.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -2029,14 +2031,8 @@ void writeIfChanged(const std::string& path, const std::string& content)
                 return;
         }
     }
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        out << content;
-        if (!out)
-            throw Error("cannot write " + tmp);
-    }
-    fs::rename(tmp, path);
+    if (!platform::ReplaceFileContents(path, content))
+        throw Error("cannot write " + path + ": " + std::strerror(errno));
 }
 
 std::string depEscape(const std::string& s)

@@ -1,10 +1,12 @@
 #include "platform/aspi/sim/CueExport.h"
 
+#include "platform/win/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace aspi::sim
@@ -32,19 +34,17 @@ bool exportCueBin(
         error = "the disc holds no recorded track";
         return false;
     }
-    std::string cueTemp = cuePath + ".part", binTemp = binPath + ".part";
-    std::ofstream bin(binTemp, std::ios::binary | std::ios::trunc);
-    std::ofstream cue(cueTemp, std::ios::trunc);
+    // Both files are written beside their names and put there only when complete.
+    platform::StagedFile bin(binPath), cueFile(cuePath);
+    std::ostringstream cue;
     auto fail = [&](const std::string& why) {
         error = why;
-        bin.close();
-        cue.close();
-        std::remove(binTemp.c_str());
-        std::remove(cueTemp.c_str());
         return false;
     };
-    if (!bin || !cue)
-        return fail("cannot write " + (bin ? cuePath : binPath) + ": " + std::strerror(errno));
+    if (!bin.open())
+        return fail("cannot write " + binPath + ": " + std::strerror(bin.error()));
+    if (!cueFile.open())
+        return fail("cannot write " + cuePath + ": " + std::strerror(cueFile.error()));
 
     if (!disc.sessions.front().mcn.empty())
         cue << "CATALOG " << disc.sessions.front().mcn << "\n";
@@ -85,20 +85,18 @@ bool exportCueBin(
         for (int lba = from; lba < t.end; ++lba) {
             if (!image.read(lba, block.data()))
                 return fail("cannot read block " + std::to_string(lba) + " of " + image.path());
-            bin.write(reinterpret_cast<const char*>(block.data()), 2352);
+            if (!bin.write(block.data(), 2352))
+                return fail("cannot write " + binPath + ": " + std::strerror(bin.error()));
         }
         position += t.end - from;
     }
-    bin.close();
-    cue.close();
-    if (!bin || !cue)
-        return fail("cannot write " + (bin ? cuePath : binPath) + ": " + std::strerror(errno));
-    std::error_code ec;
-    fs::rename(binTemp, binPath, ec);
-    if (!ec)
-        fs::rename(cueTemp, cuePath, ec);
-    if (ec)
-        return fail("cannot write " + cuePath + ": " + ec.message());
+    const std::string text = cue.str();
+    if (!cueFile.write(text.data(), text.size()))
+        return fail("cannot write " + cuePath + ": " + std::strerror(cueFile.error()));
+    if (!bin.commit())
+        return fail("cannot write " + binPath + ": " + std::strerror(bin.error()));
+    if (!cueFile.commit())
+        return fail("cannot write " + cuePath + ": " + std::strerror(cueFile.error()));
     return true;
 }
 

@@ -95,6 +95,23 @@ TEST(StagedFile, ReplacesOnlyWhenCommittedAndNeverThroughAPlantedName)
     EXPECT_FALSE(nowhere.commit());
 }
 
+TEST(StagedFile, CopyFileReplacesAsAWholeOrNotAtAll)
+{
+    TempDir dir;
+    const std::string source = dir.write("source", std::string(200000, 's'));
+    const std::string target = dir.write("target", "old");
+    EXPECT_FALSE(CopyFile(source.c_str(), target.c_str(), TRUE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(TempDir::read(target), "old");
+    EXPECT_FALSE(CopyFile(dir.file("none").c_str(), target.c_str(), FALSE));
+    EXPECT_FALSE(CopyFile(dir.path().c_str(), target.c_str(), FALSE));
+    EXPECT_EQ(TempDir::read(target), "old");
+    EXPECT_TRUE(CopyFile(source.c_str(), target.c_str(), FALSE));
+    EXPECT_EQ(TempDir::read(target), TempDir::read(source));
+    EXPECT_TRUE(CopyFile(source.c_str(), dir.file("new").c_str(), TRUE));
+    EXPECT_EQ(filesIn(dir).size(), 3u);
+}
+
 TEST(StagedFile, ReadErrorsAreErrors)
 {
     TempDir dir;
