@@ -71,11 +71,7 @@ int CVqCDRDlg::CheckMovieType(const char* path)
         return 0;
     if (videoType == -1)
         return -1;
-    std::unique_ptr<CMpegProbeFile> probe;
-    try {
-        probe = std::make_unique<CMpegProbeFile>(
-            path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary);
-    } catch (CFileException* e) {
+    auto addAnyway = [&](CFileException* e) {
         CString text, caption, question;
         question.LoadString(IDS_ADD_ANYWAY);
         caption.LoadString(IDS_PROBLEM_VERIFYING);
@@ -84,6 +80,18 @@ int CVqCDRDlg::CheckMovieType(const char* path)
         title.Format(caption, MovieFileName(path).c_str());
         e->Delete();
         return ::MessageBox(m_hWnd, text, title, MB_YESNO | MB_ICONWARNING) == IDYES ? -1 : 0;
+    };
+    std::unique_ptr<CMpegProbeFile> probe;
+    try {
+        probe = std::make_unique<CMpegProbeFile>(
+            path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary);
+    } catch (CFileException* e) {
+        return addAnyway(e);
+    }
+    // A start code without a sequence header is no MPEG-1 or MPEG-2 movie either.
+    if (!probe->IsMpeg1() && !probe->IsMpeg2()) {
+        probe->Close();
+        return addAnyway(new CFileException(CFileException::generic, 13 /* ERROR_INVALID_DATA */, path));
     }
 
     if (m_movies.IsEmpty()) {

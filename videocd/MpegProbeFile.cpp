@@ -1,5 +1,6 @@
 #include "videocd/MpegProbeFile.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -8,6 +9,8 @@ namespace
 constexpr LONG kInvalidHandle = 6; // ERROR_INVALID_HANDLE
 constexpr LONG kInvalidData = 13; // ERROR_INVALID_DATA
 constexpr UINT kBlock = 65535;
+// The still test decides within a stream's first packets: what lies beyond is not read.
+constexpr ULONGLONG kProbeBytes = 8ull << 20;
 
 bool isSequenceHeader(const BYTE* p)
 {
@@ -59,7 +62,7 @@ int CMpegProbeFile::CheckStill()
 {
     if (m_hFile == hFileNull)
         return 0;
-    const ULONGLONG length = GetLength();
+    const ULONGLONG length = std::min(GetLength(), kProbeBytes);
     const bool mpeg1 = IsMpeg1Kind();
     const bool mpeg2 = IsMpeg2Kind();
     sequenceHeaders = 0;
@@ -68,7 +71,7 @@ int CMpegProbeFile::CheckStill()
     std::vector<BYTE> buffer(64 * 1024);
     while (position < length && sequenceHeaders < 4) {
         Seek((LONGLONG)position, begin);
-        const UINT n = Read(buffer.data(), kBlock);
+        const UINT n = Read(buffer.data(), UINT(std::min<ULONGLONG>(kBlock, length - position)));
         if (n == 0)
             break;
         // Codes are found only wholly inside one block.

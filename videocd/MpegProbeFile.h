@@ -13,6 +13,7 @@ public:
     // The header test and the still test; throws a CFileException* on failure.
     void Probe();
     // 1 when the stream holds the still pictures of a VideoCD (MPEG-1) or SVCD (MPEG-2).
+    // Reads the first 8 MiB at most.
     int CheckStill();
 
     BOOL IsMpeg1() const { return IsMpeg1Kind() && sequenceHeaders > 0; }

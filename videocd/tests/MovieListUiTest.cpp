@@ -115,6 +115,19 @@ TEST_F(MovieListUi, AFileThatFailsTheProbeIsAddedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(dlg_->TotalSeconds(), 0); // the stand-in length never counted
 }
 
+TEST_F(MovieListUi, AStartCodeWithoutAMovieIsNoMpeg)
+{
+    // A pack header and nothing else: the probe finds no sequence header.
+    const std::string fake = files_.write("fake.mpg", std::string("\0\0\1\xBA\x21\0\0\0\0\0\0\0", 12));
+    platform::ScriptedMessageBoxes boxes({ IDNO });
+    EXPECT_EQ(dlg_->AddMovieFile(0, fake.c_str()), 0);
+    EXPECT_EQ(dlg_->m_list.GetItemCount(), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Problem Verifying \"fake.mpg\"");
+    EXPECT_NE(boxes.boxes()[0].text.find("The data is invalid.\n\nAdd it anyway?"), std::string::npos)
+        << boxes.boxes()[0].text;
+}
+
 TEST_F(MovieListUi, ReorderingAndRemoving)
 {
     for (const char* n : { "a.mpg", "b.mpg", "c.mpg", "d.mpg" })

@@ -106,6 +106,11 @@ TEST(MpegProbe, SyntheticStreams)
         { "straddling header", stream(m2, { { 65533, { 0, 0 } } }, 70000), 0, false, false, false, false },
         { "header in the second block", stream(m2, { { 65535 + 100, { 0xE1, 22 } } }, 70000), 1, false, true,
             false, true },
+        // The first 8 MiB decide: a header further on is not read.
+        { "header past the probe", stream(m2, { { (8u << 20) + 100, { 0xE1, 22 } } }, (8u << 20) + 500), 0,
+            false, false, false, false },
+        { "header at the probe's end", stream(m2, { { (8u << 20) - 4, { 0, 0 } } }, (8u << 20) + 500), 1,
+            false, true, false, false },
         // Both kinds: read as MPEG-1 by the still test.
         { "both kinds", stream(0x65, { { 100, { 0xE1, 18 } }, { 300, { 0xE2, 18 } } }, 500), 2, true, true,
             true, false },
