@@ -1,17 +1,12 @@
-// rescomp: compiles the resource-script subset the programs use (DIALOG/DIALOGEX, MENU,
-// STRINGTABLE, ACCELERATORS, ICON, BITMAP, CURSOR, VERSIONINFO, DLGINIT, TOOLBAR and
-// file resources) into a C++ source file holding the tables of platform/mfc/ResourceTables.h.
-//
-//   rescomp <script.rc> -o <out.cpp> [-d <depfile>] [-I <dir>]... [-D NAME[=VALUE]]...
-//
-// Texts are UTF-8. Errors name the file and line and make the tool fail.
+// The resource compiler: preprocessing, tokens, the parser of the resource-script subset and
+// the generator of the tables.
+#include "tools/rescomp/Rescomp.h"
+
 #include "platform/mfc/CommCtrlDefs.h"
 #include "platform/mfc/WinUserDefs.h"
-#include "platform/win/AtomicFile.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -406,6 +401,13 @@ public:
 
     void run(const fs::path& file, bool directivesOnly)
     {
+        // Includes nest only so deep: a file that includes itself ends here.
+        if (++depth_ > kMaxIncludeDepth)
+            throw Error(file.string() + ": #include nested too deeply");
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave { depth_ };
         std::ifstream in(file, std::ios::binary);
         if (!in)
             throw Error("cannot open " + file.string());
@@ -453,6 +455,9 @@ public:
     }
 
 private:
+    static constexpr int kMaxIncludeDepth = 32;
+    int depth_ = 0;
+
     struct Cond {
         bool active; // this branch is taken
         bool taken; // some branch of this #if was taken
@@ -727,12 +732,37 @@ std::string decodeString(const std::string& s, size_t& i, const std::string& whe
     }
 }
 
+// Resource numbers are 32-bit; arithmetic on them wraps around instead of overflowing.
+constexpr int64_t kLargestNumber = 0xFFFFFFFF;
+
+int64_t wrapAdd(int64_t a, int64_t b)
+{
+    return int64_t(uint64_t(a) + uint64_t(b));
+}
+int64_t wrapSub(int64_t a, int64_t b)
+{
+    return int64_t(uint64_t(a) - uint64_t(b));
+}
+int64_t wrapMul(int64_t a, int64_t b)
+{
+    return int64_t(uint64_t(a) * uint64_t(b));
+}
+int64_t wrapDiv(int64_t a, int64_t b)
+{
+    return b == 0 ? 0 : b == -1 ? wrapSub(0, a) : a / b;
+}
+int64_t wrapMod(int64_t a, int64_t b)
+{
+    return b == 0 || b == -1 ? 0 : a % b;
+}
+
 std::vector<Token> tokenize(const std::vector<Line>& lines)
 {
     std::vector<Token> out;
     for (const Line& l : lines) {
         const std::string& s = l.text;
-        std::string where = l.file + ":" + std::to_string(l.line) + ": ";
+        // Line 0: an expression whose `file` already says where it stands.
+        std::string where = l.line > 0 ? l.file + ":" + std::to_string(l.line) + ": " : l.file;
         size_t i = 0;
         while (i < s.size()) {
             char c = s[i];
@@ -755,13 +785,21 @@ std::vector<Token> tokenize(const std::vector<Line>& lines)
                 int64_t v = 0;
                 if (c == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
                     i += 2;
-                    while (i < s.size() && isxdigit((unsigned char)s[i])) {
+                    while (i < s.size() && isxdigit((unsigned char)s[i]) && v <= kLargestNumber) {
                         v = v * 16 + (isdigit((unsigned char)s[i]) ? s[i] - '0' : (tolower(s[i]) - 'a' + 10));
                         ++i;
                     }
                 } else {
-                    while (i < s.size() && isdigit((unsigned char)s[i]))
+                    while (i < s.size() && isdigit((unsigned char)s[i])) {
                         v = v * 10 + (s[i++] - '0');
+                        if (v > kLargestNumber)
+                            break;
+                    }
+                }
+                if (v > kLargestNumber) {
+                    while (i < s.size() && isalnum((unsigned char)s[i]))
+                        ++i;
+                    throw Error(where + "number out of range: " + s.substr(start, i - start));
                 }
                 while (i < s.size() && (s[i] == 'L' || s[i] == 'l' || s[i] == 'U' || s[i] == 'u'))
                     ++i;
@@ -816,7 +854,7 @@ int64_t Preprocessor::evaluate(const std::string& expr, const std::string& where
         if (t.kind == Tok::Punct && (t.text == "-" || t.text == "~" || t.text == "!" || t.text == "+")) {
             ++pos;
             int64_t v = unary();
-            return t.text == "-" ? -v : t.text == "~" ? ~v : t.text == "!" ? !v : v;
+            return t.text == "-" ? wrapSub(0, v) : t.text == "~" ? ~v : t.text == "!" ? !v : v;
         }
         if (t.kind == Tok::Punct && t.text == "(") {
             ++pos;
@@ -895,15 +933,15 @@ int64_t Preprocessor::evaluate(const std::string& expr, const std::string& where
             else if (op == ">=")
                 lhs = lhs >= rhs;
             else if (op == "+")
-                lhs += rhs;
+                lhs = wrapAdd(lhs, rhs);
             else if (op == "-")
-                lhs -= rhs;
+                lhs = wrapSub(lhs, rhs);
             else if (op == "*")
-                lhs *= rhs;
+                lhs = wrapMul(lhs, rhs);
             else if (op == "/")
-                lhs = rhs ? lhs / rhs : 0;
+                lhs = wrapDiv(lhs, rhs);
             else if (op == "%")
-                lhs = rhs ? lhs % rhs : 0;
+                lhs = wrapMod(lhs, rhs);
         }
     };
     int64_t v = parse(0);
@@ -1120,7 +1158,7 @@ private:
             return v;
         }
         if (accept("-"))
-            return -primary();
+            return wrapSub(0, primary());
         if (accept("~"))
             return ~primary();
         if (accept("+"))
@@ -1136,11 +1174,10 @@ private:
         int64_t v = primary();
         for (;;) {
             if (accept("*"))
-                v *= primary();
+                v = wrapMul(v, primary());
             else if (isPunct("/")) {
                 next();
-                int64_t r = primary();
-                v = r ? v / r : 0;
+                v = wrapDiv(v, primary());
             } else
                 return v;
         }
@@ -1150,9 +1187,9 @@ private:
         int64_t v = mul();
         for (;;) {
             if (accept("+"))
-                v += mul();
+                v = wrapAdd(v, mul());
             else if (accept("-"))
-                v -= mul();
+                v = wrapSub(v, mul());
             else
                 return v;
         }
@@ -2021,89 +2058,23 @@ void generate(const Script& s, const std::string& scriptName, std::ostream& o)
     o << "const mfc_res::Registrar registrar(&module);\n\n} // namespace\n";
 }
 
-void writeIfChanged(const std::string& path, const std::string& content)
-{
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (old == content)
-                return;
-        }
-    }
-    if (!platform::ReplaceFileContents(path, content))
-        throw Error("cannot write " + path + ": " + std::strerror(errno));
-}
-
-std::string depEscape(const std::string& s)
-{
-    std::string r;
-    for (char c : s) {
-        if (c == ' ' || c == '#')
-            r += '\\';
-        if (c == '$')
-            r += '$';
-        r += c;
-    }
-    return r;
-}
-
 } // namespace
 
-int main(int argc, char** argv)
+namespace rescomp
 {
-    std::string input, output, depfile;
+
+Output compile(const std::string& script, const Options& options)
+{
     Preprocessor pp;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                fprintf(stderr, "rescomp: %s needs a value\n", a.c_str());
-                exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "-o")
-            output = value();
-        else if (a == "-d")
-            depfile = value();
-        else if (a == "-I")
-            pp.includeDirs.push_back(value());
-        else if (a == "-D") {
-            std::string d = value();
-            size_t eq = d.find('=');
-            pp.defines[d.substr(0, eq)] = eq == std::string::npos ? "1" : d.substr(eq + 1);
-        } else if (!a.empty() && a[0] != '-' && input.empty())
-            input = a;
-        else {
-            fprintf(
-                stderr, "usage: rescomp <script.rc> -o <out.cpp> [-d depfile] [-I dir] [-D name=value]\n");
-            return 2;
-        }
-    }
-    if (input.empty() || output.empty()) {
-        fprintf(stderr, "usage: rescomp <script.rc> -o <out.cpp> [-d depfile] [-I dir] [-D name=value]\n");
-        return 2;
-    }
-    try {
-        pp.defines["RC_INVOKED"] = "1";
-        pp.run(input, false);
-        Parser parser(tokenize(pp.out), pp, fs::path(input).parent_path());
-        Script script = parser.parse();
-        std::ostringstream o;
-        generate(script, fs::path(input).filename().string(), o);
-        writeIfChanged(output, o.str());
-        if (!depfile.empty()) {
-            std::ostringstream d;
-            d << depEscape(output) << ":";
-            for (auto& dep : pp.dependencies)
-                d << " \\\n  " << depEscape(dep);
-            d << "\n";
-            writeIfChanged(depfile, d.str());
-        }
-    } catch (const std::exception& e) {
-        fprintf(stderr, "rescomp: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    pp.includeDirs = options.includeDirs;
+    pp.defines = options.defines;
+    pp.defines["RC_INVOKED"] = "1";
+    pp.run(script, false);
+    Parser parser(tokenize(pp.out), pp, fs::path(script).parent_path());
+    const Script parsed = parser.parse();
+    std::ostringstream o;
+    generate(parsed, fs::path(script).filename().string(), o);
+    return { o.str(), pp.dependencies };
 }
+
+} // namespace rescomp

@@ -1,0 +1,53 @@
+// The resource compiler on scripts that are wrong in ways a number or an include can be.
+#include "tools/rescomp/Rescomp.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+
+using testing_support::TempDir;
+
+// The error text of compiling `script` as x.rc, empty when it compiled.
+std::string errorOf(const TempDir& dir, const std::string& script)
+{
+    try {
+        rescomp::compile(dir.write("x.rc", script), {});
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(Rescomp, NumbersOutOfRangeAreRefusedWithTheirLine)
+{
+    TempDir dir;
+    struct Case {
+        const char* script;
+        std::string error;
+    } cases[] = {
+        { "STRINGTABLE\nBEGIN\n  12345678901234567890 \"x\"\nEND\n",
+            "x.rc:3: number out of range: 12345678901234567890" },
+        { "STRINGTABLE\nBEGIN\n  0x1FFFFFFFF \"x\"\nEND\n", "x.rc:3: number out of range: 0x1FFFFFFFF" },
+        { "#if 99999999999999999999 > 1\n#endif\n", "x.rc:1: number out of range: 99999999999999999999" },
+        // The largest 32-bit number, and arithmetic that wraps around instead of overflowing.
+        { "STRINGTABLE\nBEGIN\n  4294967295 \"x\"\nEND\n", "" },
+        { "#define BIG 4294967295 * 4294967295 * 4294967295\n#if BIG / -1 - BIG % -1\n#endif\n"
+          "1 DIALOG 0, 0, 4294967295 * 4294967295 * 65535, -(0 - 2147483647 - 1) / -1\nBEGIN\nEND\n",
+            "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf(dir, c.script), c.error.empty() ? "" : dir.file(c.error)) << c.script;
+}
+
+TEST(Rescomp, AScriptThatIncludesItselfIsRefused)
+{
+    TempDir dir;
+    EXPECT_EQ(errorOf(dir, "#include \"x.rc\"\n"), dir.file("x.rc") + ": #include nested too deeply");
+}
+
+} // namespace
