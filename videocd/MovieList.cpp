@@ -1,5 +1,6 @@
 #include "videocd/MovieList.h"
 
+#include <cmath>
 #include <cstdio>
 
 int CMovieList::Count() const
@@ -92,6 +93,15 @@ std::string MovieLengthText(int s)
     char text[48];
     std::snprintf(text, sizeof text, "%d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60);
     return text;
+}
+
+bool WholeMovieSeconds(double seconds, int* whole)
+{
+    constexpr double kLongest = 99 * 3600;
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > kLongest)
+        return false;
+    *whole = (int)seconds;
+    return true;
 }
 
 std::string MovieFileName(const std::string& path)

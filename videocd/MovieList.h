@@ -47,6 +47,9 @@ private:
 
 // "h:mm:ss" of whole seconds.
 std::string MovieLengthText(int seconds);
+// The whole seconds of a play length the media framework reported; false for a length that is
+// no number of seconds a movie can have (not finite, negative, or beyond 99 hours).
+bool WholeMovieSeconds(double seconds, int* whole);
 // The file name of a path: the part after its last '/' or '\'.
 std::string MovieFileName(const std::string& path);
 

@@ -141,10 +141,14 @@ int CVqCDRDlg::AddMovieFile(int row, const char* path)
     if (CheckMovieType(path) == 0)
         return 0;
     double seconds = 1000.0;
-    const bool known = GetMpegDuration(path, &seconds) == 0;
+    bool known = GetMpegDuration(path, &seconds) == 0;
     if (seconds < 0)
         return -1;
-    const int whole = (int)seconds;
+    // A length that is no number of seconds counts as one that could not be read.
+    int whole = 1000;
+    known = known && WholeMovieSeconds(seconds, &whole);
+    if (!known)
+        whole = 1000;
     if (mediaList) {
         const int n = mediaList->CountPath(path);
         if (n > 0) {

@@ -118,6 +118,8 @@ void LoadSettings()
     if (s.selectedDevice < 1)
         s.selectedDevice = 1;
     s.videoType = readInt(kGeneral, "Vcd type", 2, ini);
+    if (s.videoType != 2 && s.videoType != 3)
+        s.videoType = 2; // only VCD and SVCD discs are made
     s.generateMenu = readInt(kMenu, "Generate menu", 1, ini);
     s.ntscMenu = readInt(kMenu, "Is NTSC menu", 1, ini);
     s.useDefaultMenuBackground = readInt(kMenu, "Use default menu background", 1, ini);

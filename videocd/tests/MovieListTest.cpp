@@ -2,6 +2,8 @@
 #include "videocd/MovieList.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,29 @@ TEST(MovieList, LengthTextsAndFileNames)
     EXPECT_EQ(MovieFileName("/home/a/clip one.mpg"), "clip one.mpg");
     EXPECT_EQ(MovieFileName("C:\\clips\\b.mpg"), "b.mpg");
     EXPECT_EQ(MovieFileName("plain.mpg"), "plain.mpg");
+}
+
+TEST(MovieList, PlayLengthsAreWholeSecondsOrUnknown)
+{
+    const struct {
+        double seconds;
+        bool known;
+        int whole;
+    } cases[] = {
+        { 0.0, true, 0 },
+        { 3725.9, true, 3725 },
+        { 99 * 3600.0, true, 356400 },
+        { 99 * 3600.0 + 1, false, -7 },
+        { 9.2e12, false, -7 }, // beyond any int
+        { -1.0, false, -7 },
+        { std::nan(""), false, -7 },
+        { HUGE_VAL, false, -7 },
+    };
+    for (const auto& c : cases) {
+        int whole = -7;
+        EXPECT_EQ(WholeMovieSeconds(c.seconds, &whole), c.known) << c.seconds;
+        EXPECT_EQ(whole, c.whole) << c.seconds;
+    }
 }
 
 TEST(MovieList, SplitMinutes)

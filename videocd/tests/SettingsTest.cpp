@@ -124,6 +124,14 @@ TEST_F(SettingsTest, ValuesAreReadWithTheirLimitsAndCorrections)
     SaveSettings();
     EXPECT_EQ(ini("S/VCD menu", "Menu background path"), "/pics/menu.bmp");
     EXPECT_EQ(ini("General", "Publisher ID"), std::string(31, 'p'));
+
+    // Only the disc types the program makes are taken.
+    for (Device d : { Device { "2", 2 }, Device { "3", 3 }, Device { "4", 2 }, Device { "1", 2 },
+             Device { "-1", 2 }, Device { "99999999999", 2 } }) {
+        WritePrivateProfileString("General", "Vcd type", d.text, SettingsPath().c_str());
+        LoadSettings();
+        EXPECT_EQ(g_settings.videoType, d.want) << d.text;
+    }
 }
 
 TEST_F(SettingsTest, PublisherFromTheRegistry)
