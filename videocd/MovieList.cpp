@@ -1,5 +1,7 @@
 #include "videocd/MovieList.h"
 
+#include "platform/win/windows.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -125,4 +127,22 @@ void SplitMinutesRoundUp(int* minutes, int* seconds, int total)
         *minutes += 1;
         *seconds %= 60;
     }
+}
+
+MovieListFile ReadMovieListFile(const std::string& file)
+{
+    static const char kSection[] = "S/VCD file list";
+    MovieListFile list;
+    list.type = (int)GetPrivateProfileInt(kSection, "Vcd type", 0, file.c_str());
+    list.count = (int)GetPrivateProfileInt(kSection, "File count", 0, file.c_str());
+    for (int k = 1; k <= list.count; ++k) {
+        char key[32];
+        std::snprintf(key, sizeof key, "File %d", k);
+        char path[4096] = {};
+        GetPrivateProfileString(kSection, key, "", path, sizeof path, file.c_str());
+        if (!path[0])
+            break;
+        list.paths.push_back(path);
+    }
+    return list;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The movie list of the S/VCD burner: one record per MPEG file, in disc order.
 #include <string>
+#include <vector>
 
 struct MovieRecord {
     int index = 0; // 0-based position, renumbered after every swap and removal
@@ -44,6 +45,15 @@ private:
     void renumber();
     MovieRecord* first_ = nullptr;
 };
+
+// What a list file (".vcd") holds: "Vcd type", "File count" (0 when missing) and the paths of
+// "File 1" on, up to the first missing or empty one and at most "File count" of them.
+struct MovieListFile {
+    int type = 0;
+    int count = 0;
+    std::vector<std::string> paths; // as stored ('\' not yet turned into '/')
+};
+MovieListFile ReadMovieListFile(const std::string& file);
 
 // "h:mm:ss" of whole seconds.
 std::string MovieLengthText(int seconds);

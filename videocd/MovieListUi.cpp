@@ -432,12 +432,13 @@ void CVqCDRDlg::OnOpenList()
     const std::string file = withListExtension((LPCTSTR)dialog.GetPathName());
     const CString invalid = format("File %s is not a valid s/vcd list file!", file.c_str());
 
-    const int type = (int)GetPrivateProfileInt(kListSection, "Vcd type", 0, file.c_str());
+    const MovieListFile list = ReadMovieListFile(file);
+    const int type = list.type;
     if (type != 2 && type != 3) {
         ::MessageBox(m_hWnd, invalid, "warning", MB_OK);
         return;
     }
-    const int count = (int)GetPrivateProfileInt(kListSection, "File count", 0, file.c_str());
+    const int count = list.count;
     if (count <= 0) {
         ::MessageBox(m_hWnd, invalid, "warning", MB_OK);
         return;
@@ -455,15 +456,11 @@ void CVqCDRDlg::OnOpenList()
         CString text;
         text.Format("Checking files... (%d of %d)", k, count);
         check.SetText(text);
-        char key[32];
-        std::snprintf(key, sizeof key, "File %d", k);
-        char path[4096] = {};
-        GetPrivateProfileString(kListSection, key, "", path, sizeof path, file.c_str());
-        if (!path[0]) {
+        if (size_t(k) > list.paths.size()) {
             ::MessageBox(m_hWnd, invalid, "warning", MB_OK);
             break;
         }
-        const std::string local = platform::LocalPath(path);
+        const std::string local = platform::LocalPath(list.paths[size_t(k) - 1]);
         if (!readable(local)) {
             if (::MessageBox(m_hWnd, format("Could not find file %s.\nContinue?", local.c_str()), "warning",
                     MB_OKCANCEL)
