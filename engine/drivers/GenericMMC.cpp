@@ -303,10 +303,8 @@ int GenericMMC::driveReadyState()
     return 0;
 }
 
-bool GenericMMC::longWriteInProgress() const
+bool GenericMMC::longWriteInProgressSense(const unsigned char* sense, int count)
 {
-    int count = 0;
-    const unsigned char* sense = device_ ? device_->senseData(&count) : nullptr;
     return sense && count >= 14 && (sense[2] & 0x0F) == 2 && sense[7] >= 6 && sense[12] == 0x04
         && sense[13] == 0x08;
 }

@@ -83,8 +83,7 @@ public:
     // 0 ready, 1 error, 2 not ready or busy.
     int driveReadyState();
 
-    // Limits of the waits for the drive's own work, in milliseconds.
-    static constexpr uint64_t kBusyWriteLimitMs = 5 * 60 * 1000; // one command's buffer wait
+    // Limits of the waits for the drive's own work, in milliseconds (and kBusyWriteLimitMs).
     static constexpr uint64_t kFinishLimitMs = 15 * 60 * 1000; // lead-out and closing
     static constexpr uint64_t kFullBlankLimitMs = 100 * 60 * 1000; // an 80-minute disc at 1x
     static constexpr uint64_t kMinimalBlankLimitMs = 20 * 60 * 1000;
@@ -97,8 +96,8 @@ protected:
     int writeCdTextLeadIn();
     // The sub-channel bits of a cue-sheet data form for a track's sub-channel kind.
     unsigned char subChannelFormBits(TrackData::SubChannelMode kind) const;
-    // True when the last command ended with "long write in progress" (2/04/08).
-    bool longWriteInProgress() const;
+    // True when sense data say "long write in progress" (2/04/08): the drive's buffer is full.
+    static bool longWriteInProgressSense(const unsigned char* sense, int count);
     // Polls driveReadyState every `periodMs` while it answers 2 (busy); the last answer, or
     // -1 when the limit passed or the job was aborted (both logged under `where`).
     int waitWhileBusy(const char* where, uint64_t periodMs, uint64_t limitMs);

@@ -474,28 +474,7 @@ int GenericMMC::writeCdTextLeadIn()
         }
         logMessage(logDEBUG, where, "Writing %ld CD-TEXT sub-channels at LBA %ld.", count, lba);
 
-        unsigned char cdb[10] = { 0x2A };
-        putBigEndian32(cdb + 2, lba);
-        putBigEndian16(cdb + 7, count);
-        const uint64_t started = GetTickCount64();
-        for (;;) {
-            const int result = sendCmd(cdb, 10, transferBuffer_.data(), int(count * 96), nullptr, 0, 0);
-            if (result == 0)
-                break;
-            if (result == 2 && longWriteInProgress()) {
-                if (abortRequested()) {
-                    logMessage(logERR, where, "Waiting for the drive was aborted on user request.");
-                    return 1;
-                }
-                if (GetTickCount64() - started < kBusyWriteLimitMs) {
-                    Sleep(40);
-                    continue;
-                }
-                logMessage(
-                    logERR, where, "The drive stayed busy for %d seconds.", int(kBusyWriteLimitMs / 1000));
-            } else if (result == 2 && device_) {
-                device_->printError();
-            }
+        if (sendBufferedWrite(where, lba, transferBuffer_.data(), count, 96, longWriteInProgressSense) != 0) {
             logMessage(logERR, where, "Writing of CD-TEXT data failed.");
             return 1;
         }
@@ -508,48 +487,8 @@ int GenericMMC::writeCdTextLeadIn()
 int GenericMMC::writeData(
     TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer, long count)
 {
-    static const char* const where = "GenericMMC::writeData";
-    const long length = blockSize(mode, kind);
-    if (count <= 0)
-        return 0;
-    if (blocksPerWrite_ <= 0 || length <= 0 || !buffer || blocksPerWrite_ * length > INT_MAX) {
-        logMessage(logIntErr, where, "No write block count set for the driver.");
-        logMessage(logERR, where, "Write data failed.");
-        return 1;
-    }
-    while (count > 0) {
-        const long n = std::min(blocksPerWrite_, count);
-        unsigned char cdb[10] = { 0x2A };
-        putBigEndian32(cdb + 2, lba);
-        putBigEndian16(cdb + 7, n);
-        const uint64_t started = GetTickCount64();
-        for (;;) {
-            const int result = sendCmd(cdb, 10, buffer, int(n * length), nullptr, 0, 0);
-            if (result == 0)
-                break;
-            if (result == 2 && longWriteInProgress()) {
-                // The drive's buffer is full; it takes the blocks once it has written some.
-                if (abortRequested()) {
-                    logMessage(logERR, where, "Waiting for the drive was aborted on user request.");
-                    return 1;
-                }
-                if (GetTickCount64() - started < kBusyWriteLimitMs) {
-                    Sleep(40);
-                    continue;
-                }
-                logMessage(
-                    logERR, where, "The drive stayed busy for %d seconds.", int(kBusyWriteLimitMs / 1000));
-            } else if (result == 2 && device_) {
-                device_->printError();
-            }
-            logMessage(logERR, where, "Write data failed.");
-            return 1;
-        }
-        lba += n;
-        count -= n;
-        buffer += n * length;
-    }
-    return 0;
+    return writeBufferedBlocks(
+        "GenericMMC::writeData", lba, buffer, count, blockSize(mode, kind), longWriteInProgressSense);
 }
 
 int GenericMMC::finishDao()

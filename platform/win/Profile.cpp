@@ -29,9 +29,11 @@ std::string trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-bool sameName(const std::string& a, const char* b)
+// Names in the file are read trimmed, so a name asked for is compared trimmed too.
+bool sameName(const std::string& a, const char* asked)
 {
-    if (a.size() != std::strlen(b))
+    const std::string b = trim(asked);
+    if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))

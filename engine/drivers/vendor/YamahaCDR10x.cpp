@@ -31,18 +31,6 @@ void appendEntry(std::vector<unsigned char>& sheet, int ctlAdr, int tno, int ind
     sheet.insert(sheet.end(), entry, entry + 8);
 }
 
-// Sense key and ASC of the last command when it ended with a check condition.
-bool checkCondition(ScsiDevice* device, int* key, int* asc)
-{
-    int count = 0;
-    const unsigned char* sense = device ? device->senseData(&count) : nullptr;
-    if (!sense || count < 13)
-        return false;
-    *key = sense[2] & 0x0F;
-    *asc = sense[12];
-    return true;
-}
-
 } // namespace
 
 YamahaCDR10x::YamahaCDR10x(ScsiDevice* device, int options)
@@ -352,49 +340,12 @@ int YamahaCDR10x::startDao()
 int YamahaCDR10x::writeData(
     TrackData::Mode mode, TrackData::SubChannelMode, long& lba, const unsigned char* buffer, long count)
 {
-    static const char* const where = "YamahaCDR10x::writeData";
-    const long length = blockSize(mode, TrackData::SUBCHAN_NONE);
-    if (count <= 0)
-        return 0;
-    if (blocksPerWrite_ <= 0 || length <= 0 || !buffer || blocksPerWrite_ * length > INT_MAX) {
-        logMessage(logIntErr, where, "No write block count set for the driver.");
-        logMessage(logERR, where, "Write data failed.");
-        return 1;
-    }
-    while (count > 0) {
-        const long n = std::min(blocksPerWrite_, count);
-        unsigned char cdb[10] = { 0x2A };
-        putBigEndian32(cdb + 2, lba);
-        putBigEndian16(cdb + 7, n);
-        const uint64_t started = GetTickCount64();
-        for (;;) {
-            const int result = sendCmd(cdb, 10, buffer, int(n * length), nullptr, 0, 0);
-            if (result == 0)
-                break;
-            int key = 0, asc = 0;
-            if (result == 2 && checkCondition(device_, &key, &asc) && key == 9 && asc == 0xB8) {
-                // The drive's buffer is busy; it takes the blocks once it has written some.
-                if (threadAbortRequested()) {
-                    logMessage(logERR, where, "Waiting for the drive was aborted on user request.");
-                    return 1;
-                }
-                if (GetTickCount64() - started < kBusyWriteLimitMs) {
-                    Sleep(40);
-                    continue;
-                }
-                logMessage(
-                    logERR, where, "The drive stayed busy for %d seconds.", int(kBusyWriteLimitMs / 1000));
-            } else if (result == 2 && device_) {
-                device_->printError();
-            }
-            logMessage(logERR, where, "Write data failed.");
-            return 1;
-        }
-        lba += n;
-        count -= n;
-        buffer += n * length;
-    }
-    return 0;
+    // The drive's buffer is busy: sense key 9 (vendor), ASC 0xB8.
+    auto busy = [](const unsigned char* sense, int senseCount) {
+        return senseCount >= 13 && (sense[2] & 0x0F) == 9 && sense[12] == 0xB8;
+    };
+    return writeBufferedBlocks(
+        "YamahaCDR10x::writeData", lba, buffer, count, blockSize(mode, TrackData::SUBCHAN_NONE), busy);
 }
 
 void YamahaCDR10x::restoreTimeout()

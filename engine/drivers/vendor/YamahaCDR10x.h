@@ -44,8 +44,7 @@ public:
     int sendCueSheet();
 
     static constexpr long kMaxCueSheet = 32768;
-    // Limits of the waits for the drive: a busy buffer per command, and the lead-out.
-    static constexpr uint64_t kBusyWriteLimitMs = 5 * 60 * 1000;
+    // Limit of the wait for the lead-out (and kBusyWriteLimitMs for a busy buffer).
     static constexpr uint64_t kFinishLimitMs = 15 * 60 * 1000;
 
 private:

@@ -146,6 +146,20 @@ TEST(Profile, LineBreaksCannotBeStored)
     EXPECT_EQ(TempDir::read(ini), "[Movie 1]\nPath=/a.mpg\n");
 }
 
+TEST(Profile, NamesWithBlanksAroundThemReadBackAsWritten)
+{
+    TempDir dir;
+    const std::string ini = dir.file("blanks.ini");
+    ASSERT_TRUE(WritePrivateProfileString(" Section ", " Key ", "value", ini.c_str()));
+    char buffer[32] = {};
+    EXPECT_EQ(GetPrivateProfileString(" Section ", " Key ", "", buffer, sizeof buffer, ini.c_str()), 5u);
+    EXPECT_STREQ(buffer, "value");
+    EXPECT_EQ(GetPrivateProfileInt("Section", "Key", 3, ini.c_str()), 0u); // "value" is no number
+    ASSERT_TRUE(WritePrivateProfileString("Section", "Key", "7", ini.c_str()));
+    EXPECT_EQ(GetPrivateProfileInt(" Section", "Key ", 3, ini.c_str()), 7u);
+    EXPECT_EQ(TempDir::read(ini), "[ Section ]\nKey=7\n");
+}
+
 TEST(Profile, ProcessesWritingAtOnceLoseNothing)
 {
     TempDir dir;
