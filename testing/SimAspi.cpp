@@ -1,13 +1,30 @@
 #include "testing/SimAspi.h"
 
+#include "platform/win/Clock.h"
+
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 namespace testing_support
 {
 
-SimAspi::SimAspi()
-    : clock_(std::make_shared<aspi::sim::ManualClock>())
+uint64_t PlatformTime::nowMs()
 {
+    return GetTickCount64();
+}
+
+void PlatformTime::sleepMs(uint64_t ms)
+{
+    Sleep(DWORD(ms));
+}
+
+SimAspi::SimAspi(DriveTime time)
+{
+    if (time == DriveTime::Platform)
+        clock_ = std::make_shared<PlatformTime>();
+    else
+        clock_ = std::make_shared<aspi::sim::ManualClock>();
     serve();
 }
 
@@ -16,13 +33,34 @@ SimAspi::~SimAspi()
     library_.reset();
 }
 
+aspi::sim::ManualClock& SimAspi::clock()
+{
+    auto* manual = dynamic_cast<aspi::sim::ManualClock*>(clock_.get());
+    if (!manual)
+        throw std::logic_error("the drives run on the platform's clock");
+    return *manual;
+}
+
+std::string SimAspi::newImage(const aspi::sim::Disc& disc)
+{
+    const std::string path = folder_.file("drive" + std::to_string(paths_.size()) + ".simcd");
+    std::string error;
+    if (!aspi::sim::ImageFile::create(path, disc, error))
+        throw std::runtime_error(error);
+    return path;
+}
+
 aspi::sim::SimDevice& SimAspi::addDrive(const std::string& media, const aspi::sim::DriveOptions& options)
 {
-    std::string path = folder_.file("drive" + std::to_string(drives_.size()) + ".simcd");
-    std::string error;
-    if (!aspi::sim::createImage(path, media, error))
-        throw std::runtime_error(error);
-    return addDriveWithImage(path, options);
+    aspi::sim::Disc disc;
+    if (!aspi::sim::blankDisc(media, disc))
+        throw std::runtime_error("unknown media " + media);
+    return addDrive(disc, options);
+}
+
+aspi::sim::SimDevice& SimAspi::addDrive(const aspi::sim::Disc& disc, const aspi::sim::DriveOptions& options)
+{
+    return addDriveWithImage(newImage(disc), options);
 }
 
 aspi::sim::SimDevice& SimAspi::addDriveWithImage(
@@ -32,10 +70,20 @@ aspi::sim::SimDevice& SimAspi::addDriveWithImage(
     auto drive = aspi::sim::makeDrive(path, options, "cdr", clock_, error);
     if (!drive)
         throw std::runtime_error(error);
-    drives_.push_back(drive);
     paths_.push_back(path);
+    drives_.push_back(drive);
     serve();
     return *drive;
+}
+
+aspi::sim::SimDevice& SimAspi::addDevice(std::shared_ptr<aspi::sim::SimDevice> drive)
+{
+    if (!drive)
+        throw std::runtime_error("no drive");
+    paths_.push_back(drive->image().path());
+    drives_.push_back(drive);
+    serve();
+    return *drives_.back();
 }
 
 void SimAspi::removeDrive(size_t index)
@@ -55,6 +103,23 @@ void SimAspi::serve()
                 adapters[0].targets[{ static_cast<int>(i), 0 }] = drives_[i];
     }
     library_ = std::make_unique<aspi::InProcessLibrary>(std::make_shared<aspi::Manager>(std::move(adapters)));
+}
+
+std::vector<aspi::sim::TraceEntry> commandsOf(const aspi::sim::SimDevice& drive, int opcode)
+{
+    std::vector<aspi::sim::TraceEntry> found;
+    for (const aspi::sim::TraceEntry& e : drive.trace())
+        if (e.opcode() == opcode)
+            found.push_back(e);
+    return found;
+}
+
+std::vector<uint8_t> storedBlock(aspi::sim::SimDevice& drive, int lba)
+{
+    std::vector<uint8_t> b(aspi::sim::ImageFile::kBlock, 0);
+    if (!drive.image().read(lba, b.data()))
+        ADD_FAILURE() << "block " << lba << " cannot be read";
+    return b;
 }
 
 } // namespace testing_support

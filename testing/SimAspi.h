@@ -1,14 +1,18 @@
 #pragma once
 // Simulated drives behind the ASPI layer for a test: each drive's disc lives in an image
-// in a temporary folder, the drives share a manual clock (timed drives never really wait),
-// and the layer is served in-process as the library "WNASPI32", so ScsiDevice and the
-// device scan find the drives at bus 0, targets 0, 1, 2 ...
+// in a temporary folder, and the layer is served in-process as the library "WNASPI32", so
+// ScsiDevice and the device scan find the drives at bus 0, targets 0, 1, 2 ...
 //
 //     testing_support::SimAspi sim;
 //     auto& drive = sim.addDrive("cdrw");            // a blank CD-RW at 0:0:0
 //     ScsiDevice device;                             // loads the layer
 //     device.selectDevice(sim.address(0));
 //     drive.addFault({...});  drive.trace();  drive.disc();
+//
+// The drives share one clock: a manual one (timed drives never really wait), or with
+// DriveTime::Platform the platform's, so that a test's platform::FakeClock moves the drives'
+// time as the engine sleeps. Drives of other command sets (vendor chains, vendor recorders)
+// are made by their factories over newImage() and added with addDevice().
 #include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/SimDrive.h"
 #include "testing/TempDir.h"
@@ -20,10 +24,20 @@
 namespace testing_support
 {
 
+// The drive's time is the platform's (fake, when a test installed platform::FakeClock).
+class PlatformTime : public aspi::sim::Clock
+{
+public:
+    uint64_t nowMs() override;
+    void sleepMs(uint64_t ms) override;
+};
+
 class SimAspi
 {
 public:
-    SimAspi();
+    enum class DriveTime { Manual, Platform };
+
+    explicit SimAspi(DriveTime time = DriveTime::Manual);
     ~SimAspi();
     SimAspi(const SimAspi&) = delete;
     SimAspi& operator=(const SimAspi&) = delete;
@@ -31,26 +45,41 @@ public:
     // A drive with a blank disc of `media` ("cdr", "cdr74", "cdrw").
     aspi::sim::SimDevice& addDrive(
         const std::string& media = "cdr", const aspi::sim::DriveOptions& options = {});
+    // A drive with the disc as described.
+    aspi::sim::SimDevice& addDrive(const aspi::sim::Disc& disc, const aspi::sim::DriveOptions& options);
     // A drive over an image file (an existing one, or a blank CD-R made there).
     aspi::sim::SimDevice& addDriveWithImage(
         const std::string& path, const aspi::sim::DriveOptions& options = {});
+    // A drive made elsewhere (over an image of newImage()).
+    aspi::sim::SimDevice& addDevice(std::shared_ptr<aspi::sim::SimDevice> drive);
+    // A new image holding `disc`, in the folder, for a drive made elsewhere.
+    std::string newImage(const aspi::sim::Disc& disc);
     // Takes drive `index` out (its image file stays); later drives keep their addresses.
     void removeDrive(size_t index);
 
     aspi::sim::SimDevice& drive(size_t index) { return *drives_.at(index); }
     int address(size_t index) const { return static_cast<int>(index) << 8; } // bus 0, target index, LUN 0
     std::string imagePath(size_t index) const { return paths_.at(index); }
-    aspi::sim::ManualClock& clock() { return *clock_; }
+    // The drives' clock, for drives made elsewhere.
+    std::shared_ptr<aspi::sim::Clock> driveClock() const { return clock_; }
+    // The manual clock (DriveTime::Manual only).
+    aspi::sim::ManualClock& clock();
     TempDir& folder() { return folder_; }
 
 private:
     void serve();
 
     TempDir folder_;
-    std::shared_ptr<aspi::sim::ManualClock> clock_;
+    std::shared_ptr<aspi::sim::Clock> clock_;
     std::vector<std::shared_ptr<aspi::sim::SimDevice>> drives_;
     std::vector<std::string> paths_;
     std::unique_ptr<aspi::InProcessLibrary> library_;
 };
+
+// The commands of a drive's trace with that operation code.
+std::vector<aspi::sim::TraceEntry> commandsOf(const aspi::sim::SimDevice& drive, int opcode);
+// One stored block of a drive's disc: 2352 bytes of main data and 96 bytes of P-W (a test
+// failure when it cannot be read).
+std::vector<uint8_t> storedBlock(aspi::sim::SimDevice& drive, int lba);
 
 } // namespace testing_support

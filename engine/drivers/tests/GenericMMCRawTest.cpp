@@ -140,7 +140,7 @@ TEST(GenericMMCRaw, RawSessionWithCdText)
     GenericMMCraw driver(&sim.device(), 0);
     driver.setSimulate(false);
     LogCapture log;
-    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc, 0), 0) << log.dump();
+    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc), 0) << log.dump();
 
     // initDao: disc information, speed, session information, page 5 with the raw P-W type,
     // calibration; the writer's disc information; every block from the lead-in on; the cache
@@ -284,7 +284,7 @@ TEST(GenericMMCRaw, SixteenBytePqBlocks)
     GenericMMCraw driver(&sim.device(), 0);
     driver.setSimulate(false);
     LogCapture log;
-    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc, 0), 0) << log.dump();
+    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc), 0) << log.dump();
     for (const TraceEntry& e : sim.commands(0x2A))
         ASSERT_EQ(e.dataOut, uint32_t(countOf(e)) * 2368) << lbaOf(e);
     const aspi::sim::Disc disc = sim.drive().disc();
@@ -360,7 +360,7 @@ TEST(GenericMMCRaw, RefusalsAndFailures)
         const CdrAbortFlag* previous = setThreadAbortFlag(&abort);
         LogCapture log;
         const ULONGLONG started = sim.clock().now();
-        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc, 0), 4);
+        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc), 4);
         setThreadAbortFlag(previous);
         EXPECT_TRUE(log.contains(c.line, logERR)) << log.dump();
         EXPECT_GE(sim.clock().now() - started, c.waited);

@@ -1,18 +1,18 @@
 #pragma once
-// A GenericMMC driver on a simulated recorder, with the platform's fake clock installed and
-// shared by the drive, so that the driver's polling sleeps move the drive's time too; a
-// small stand-in for the disc writer that streams a toc through a driver as the engine
-// does; and helpers to read the drive's command trace and its disc.
+// A driver on a simulated recorder, with the platform's fake clock installed and shared by
+// the drive, so that the driver's polling sleeps move the drive's time too; a small stand-in
+// for the disc writer that streams a toc through any driver as the engine does; and helpers
+// to read the drive's command trace and its disc.
 #include "engine/disc/Toc.h"
 #include "engine/disc/TocSampleReader.h"
 #include "engine/disc/Track.h"
 #include "engine/disc/TrackBlockReader.h"
+#include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/GenericMMC.h"
 #include "engine/scsi/ScsiDevice.h"
-#include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/SimDrive.h"
 #include "platform/win/Clock.h"
-#include "testing/TempDir.h"
+#include "testing/SimAspi.h"
 
 #include <gtest/gtest.h>
 
@@ -30,93 +30,61 @@ using aspi::sim::DriveOptions;
 using aspi::sim::Fault;
 using aspi::sim::TraceEntry;
 
-// The drive's time is the platform's (fake) time.
-class PlatformTime : public aspi::sim::Clock
-{
-public:
-    uint64_t nowMs() override { return GetTickCount64(); }
-    void sleepMs(uint64_t ms) override { Sleep(DWORD(ms)); }
-};
-
-// One simulated recorder at address 0:0:0 behind the in-process ASPI layer.
+// One simulated recorder at address 0:0:0 behind the in-process ASPI layer, on the
+// platform's fake clock.
 class SimRecorder
 {
 public:
     // A blank disc of `media` ("cdr", "cdr74", "cdrw").
     explicit SimRecorder(const std::string& media = "cdr", const DriveOptions& options = {})
     {
-        aspi::sim::Disc disc;
-        if (!aspi::sim::blankDisc(media, disc))
-            throw std::runtime_error("unknown media " + media);
-        open(disc, options);
+        sim_.addDrive(media, options);
+        open();
     }
     // A disc as described.
-    SimRecorder(const aspi::sim::Disc& disc, const DriveOptions& options) { open(disc, options); }
+    SimRecorder(const aspi::sim::Disc& disc, const DriveOptions& options)
+    {
+        sim_.addDrive(disc, options);
+        open();
+    }
 
-    aspi::sim::SimDevice& drive() { return *drive_; }
+    aspi::sim::SimDevice& drive() { return sim_.drive(0); }
     ScsiDevice& device() { return *device_; }
     platform::FakeClock& clock() { return clock_; }
-    testing_support::TempDir& folder() { return folder_; }
+    testing_support::TempDir& folder() { return sim_.folder(); }
 
     // Operation codes of the commands since the last clearTrace.
-    std::vector<int> opcodes() const
+    std::vector<int> opcodes()
     {
         std::vector<int> ops;
-        for (const TraceEntry& e : drive_->trace())
+        for (const TraceEntry& e : drive().trace())
             ops.push_back(e.opcode());
         return ops;
     }
-    std::vector<TraceEntry> commands(int opcode) const
-    {
-        std::vector<TraceEntry> found;
-        for (const TraceEntry& e : drive_->trace())
-            if (e.opcode() == opcode)
-                found.push_back(e);
-        return found;
-    }
+    std::vector<TraceEntry> commands(int opcode) { return testing_support::commandsOf(drive(), opcode); }
     // One stored block of the disc: 2352 bytes of main data and 96 bytes of P-W.
-    std::vector<uint8_t> block(int lba)
-    {
-        std::vector<uint8_t> b(aspi::sim::ImageFile::kBlock, 0);
-        if (!drive_->image().read(lba, b.data()))
-            ADD_FAILURE() << "block " << lba << " cannot be read";
-        return b;
-    }
+    std::vector<uint8_t> block(int lba) { return testing_support::storedBlock(drive(), lba); }
 
 private:
-    void open(const aspi::sim::Disc& disc, const DriveOptions& options)
+    void open()
     {
-        const std::string path = folder_.file("recorder.simcd");
-        std::string error;
-        if (!aspi::sim::ImageFile::create(path, disc, error))
-            throw std::runtime_error(error);
-        drive_ = aspi::sim::makeDrive(path, options, "", std::make_shared<PlatformTime>(), error);
-        if (!drive_)
-            throw std::runtime_error(error);
-        std::vector<aspi::Adapter> adapters(1);
-        adapters[0].identifier = "simulated";
-        adapters[0].targets[{ 0, 0 }] = drive_;
-        library_
-            = std::make_unique<aspi::InProcessLibrary>(std::make_shared<aspi::Manager>(std::move(adapters)));
         device_ = std::make_unique<ScsiDevice>();
         if (device_->selectDevice(0) != 1)
             throw std::runtime_error("the simulated recorder does not answer");
-        drive_->clearTrace();
+        drive().clearTrace();
     }
 
     platform::FakeClock clock_;
-    testing_support::TempDir folder_;
-    std::shared_ptr<aspi::sim::SimDevice> drive_;
-    std::unique_ptr<aspi::InProcessLibrary> library_;
+    testing_support::SimAspi sim_ { testing_support::SimAspi::DriveTime::Platform };
     std::unique_ptr<ScsiDevice> device_;
 };
 
 // Streams a toc through a driver the way the engine's disc writer does: initDao, the start of
 // the session from the disc information, startDao, every track's blocks through writeData in
-// the driver's encoding (audio samples swapped into the drive's little-endian order),
-// finishDao; abortDao after a failure. Returns the step that failed (0 none): 1 initDao,
-// 2 startDao, 3 writeData, 4 finishDao, 5 reading the toc's data.
-inline int writeToc(GenericMMC& driver, const Toc& toc, int encodingMode, long blocksPerCall = 75)
+// the driver's encoding (audio samples, and every block of a raw driver, in the drive's byte
+// order), finishDao; abortDao after a failure. Returns the step that failed (0 none):
+// 1 initDao, 2 startDao, 3 writeData, 4 finishDao, 5 reading the toc's data.
+inline int writeToc(CdrDriverCommon& driver, const Toc& toc, long blocksPerCall = 75)
 {
     if (driver.initDao(&toc) != 0)
         return 1;
@@ -126,6 +94,7 @@ inline int writeToc(GenericMMC& driver, const Toc& toc, int encodingMode, long b
         driver.abortDao();
         return 2;
     }
+    const int encodingMode = driver.encodingMode();
     std::vector<uint8_t> buffer(size_t(blocksPerCall) * 2448);
     TrackCursor cursor(&toc);
     for (const Track* track = cursor.first(); track; track = cursor.next()) {
@@ -134,16 +103,17 @@ inline int writeToc(GenericMMC& driver, const Toc& toc, int encodingMode, long b
             return 5;
         const TrackData::Mode mode = encodingMode ? track->mode() : TrackData::AUDIO;
         const TrackData::SubChannelMode kind = track->subChannelType();
-        const int subEncoding = driver.subChannelEncodingMode(kind);
         const int length = driver.blockSize(mode, kind);
+        const bool swap
+            = (track->mode() == TrackData::AUDIO || encodingMode == 0) && !driver.bigEndianSamples();
         for (;;) {
-            const int got = reader.readData(
-                encodingMode, subEncoding, int32_t(lba + 150), buffer.data(), int(blocksPerCall));
+            const int got = reader.readData(encodingMode, driver.subChannelEncodingMode(kind),
+                int32_t(lba + 150), buffer.data(), int(blocksPerCall));
             if (got < 0)
                 return 5;
             if (got == 0)
                 break;
-            if (track->mode() == TrackData::AUDIO || encodingMode == 0)
+            if (swap)
                 for (int i = 0; i < got; ++i)
                     for (int k = 0; k + 1 < 2352; k += 2)
                         std::swap(buffer[size_t(i) * size_t(length) + size_t(k)],

@@ -44,7 +44,7 @@ TEST(GenericMMCWrite, SessionAtOnceWithCdTextRecordsTheImage)
     GenericMMC driver(&sim.device(), OPT_MMC_CD_TEXT);
     driver.setSimulate(false);
     LogCapture log;
-    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 0) << log.dump();
+    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc), 0) << log.dump();
 
     // initDao: disc information, speed, session information. startDao: page 5 with the
     // capabilities for BURN-Proof, power calibration, the next writable address, the cue
@@ -210,7 +210,7 @@ TEST(GenericMMCWrite, WriteParametersPageRefusedPointsToTheRawDriver)
         Image image(sim.folder(), cdText);
         GenericMMC driver(&sim.device(), OPT_MMC_CD_TEXT);
         LogCapture log;
-        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 2);
+        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc), 2);
         EXPECT_TRUE(
             log.contains("Cannot setup write parameters for session-at-once mode. Please try to use the "
                          "'generic-mmc-raw' driver.",
@@ -242,7 +242,7 @@ TEST(GenericMMCWrite, OnlyTheLastCueSheetVariantAccepted)
     sim.drive().addFault(leadIn);
 
     LogCapture log;
-    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 0) << log.dump();
+    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc), 0) << log.dump();
     const auto sheets = sim.commands(0x5D);
     ASSERT_EQ(sheets.size(), 4u);
     for (int i = 0; i < 3; ++i)
@@ -266,7 +266,7 @@ TEST(GenericMMCWrite, NoCueSheetVariantAccepted)
     any.times = -1;
     sim.drive().addFault(any);
     LogCapture log;
-    EXPECT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 2);
+    EXPECT_EQ(mmc_test::writeToc(driver, *image.toc), 2);
     EXPECT_EQ(sim.commands(0x5D).size(), 2u); // variants 0 and 1; 2 and 3 are for CD-TEXT
     EXPECT_TRUE(log.contains("Drive does not accept any cue sheet variant - please report.", logERR))
         << log.dump();
@@ -306,7 +306,7 @@ TEST(GenericMMCWrite, PowerCalibration)
         driver.setSimulate(false);
         driver.setForce(c.force);
         LogCapture log;
-        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc, 1), c.result);
+        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc), c.result);
         EXPECT_TRUE(log.contains(c.line, c.level)) << log.dump();
         EXPECT_EQ(sim.commands(0x54).size(), 1u);
         EXPECT_EQ(sim.drive().disc().sessions.size(), c.result == 0 ? 1u : 0u);
@@ -319,7 +319,7 @@ TEST(GenericMMCWrite, SimulationSetsTheTestWriteBitAndSkipsCalibration)
     Image image(sim.folder(), false);
     GenericMMC driver(&sim.device(), 0); // simulates unless told otherwise
     LogCapture log;
-    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 0) << log.dump();
+    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc), 0) << log.dump();
     EXPECT_TRUE(sim.commands(0x54).empty());
     EXPECT_EQ(page5(driver)[2] & 0x1F, 0x12); // test write, session-at-once
     EXPECT_FALSE(sim.commands(0x2A).empty());
@@ -327,7 +327,7 @@ TEST(GenericMMCWrite, SimulationSetsTheTestWriteBitAndSkipsCalibration)
 
     // The real write clears the bit again.
     driver.setSimulate(false);
-    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 0) << log.dump();
+    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc), 0) << log.dump();
     EXPECT_EQ(page5(driver)[2] & 0x1F, 0x02);
     EXPECT_EQ(sim.drive().disc().sessions.size(), 1u);
 }
@@ -344,7 +344,7 @@ TEST(GenericMMCWrite, BusyDriveWhileWritingAndAfterTheLastBlock)
     sim.drive().addFault(longWriteInProgress(0x00, 4));
     LogCapture log;
     const ULONGLONG slept = sim.clock().sleptMs();
-    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 0) << log.dump();
+    ASSERT_EQ(mmc_test::writeToc(driver, *image.toc), 0) << log.dump();
     EXPECT_EQ(sim.clock().sleptMs() - slept, 3 * 40 + 4 * 500u);
 
     // The refused command is sent again for the same blocks.
@@ -402,7 +402,7 @@ TEST(GenericMMCWrite, TimedDriveTakesTheSessionAtItsSpeed)
         driver->setSimulate(false);
         LogCapture log;
         const ULONGLONG started = sim.clock().now();
-        ASSERT_EQ(mmc_test::writeToc(*driver, *image.toc, c.raw ? 0 : 1), 0) << log.dump();
+        ASSERT_EQ(mmc_test::writeToc(*driver, *image.toc), 0) << log.dump();
         const ULONGLONG elapsed = sim.clock().now() - started;
         EXPECT_GE(elapsed, recording);
         EXPECT_LT(elapsed, recording + (c.raw ? 2000 : 500) + 100);
@@ -459,7 +459,7 @@ TEST(GenericMMCWrite, WaitsForTheDriveEndAtTheirLimitOrOnAbort)
         const CdrAbortFlag* previous = setThreadAbortFlag(&abort);
         LogCapture log;
         const ULONGLONG started = sim.clock().now();
-        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc, 1), c.failedStep);
+        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc), c.failedStep);
         setThreadAbortFlag(previous);
         EXPECT_GE(sim.clock().now() - started, c.waited);
         EXPECT_LT(sim.clock().now() - started, c.waited + 1000);
@@ -530,7 +530,7 @@ TEST(GenericMMCWrite, AppendableDiscs)
         GenericMMC driver(&sim.device(), 0);
         driver.setSimulate(false);
         LogCapture log;
-        ASSERT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 0) << log.dump();
+        ASSERT_EQ(mmc_test::writeToc(driver, *image.toc), 0) << log.dump();
         // Numbered on from the disc's last track, written from its next writable address.
         const std::vector<unsigned char> sheet = driver.createCueSheet(0);
         ASSERT_GE(sheet.size(), 16u);
@@ -568,7 +568,7 @@ TEST(GenericMMCWrite, AppendableDiscs)
         Image image(sim.folder(), r.cdText);
         GenericMMC driver(&sim.device(), OPT_MMC_CD_TEXT);
         LogCapture log;
-        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 1);
+        EXPECT_EQ(mmc_test::writeToc(driver, *image.toc), 1);
         EXPECT_TRUE(log.contains(r.line, logERR)) << log.dump();
         EXPECT_TRUE(sim.commands(0x2A).empty());
         EXPECT_EQ(sim.drive().disc().sessions.size(), 1u);
@@ -581,7 +581,7 @@ TEST(GenericMMCWrite, AppendableDiscs)
     Image image(sim.folder(), false);
     GenericMMC driver(&sim.device(), 0);
     LogCapture log;
-    EXPECT_EQ(mmc_test::writeToc(driver, *image.toc, 1), 1);
+    EXPECT_EQ(mmc_test::writeToc(driver, *image.toc), 1);
     EXPECT_TRUE(log.contains("Inserted medium is not appendable.", logERR)) << log.dump();
 }
 

@@ -10,12 +10,11 @@
 #include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/tests/GenericMMCSim.h"
 #include "engine/scsi/ScsiDevice.h"
-#include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/Codec.h"
 #include "platform/aspi/sim/Mmc.h"
 #include "platform/aspi/sim/vendor/VendorCommands.h"
 #include "platform/win/Clock.h"
-#include "testing/TempDir.h"
+#include "testing/SimAspi.h"
 
 #include <gtest/gtest.h>
 
@@ -42,37 +41,20 @@ class VendorDrive
 public:
     VendorDrive(const Chain& chain, const DriveOptions& options, const aspi::sim::Disc& disc)
     {
-        const std::string path = folder_.file("drive.simcd");
-        std::string error;
-        if (!aspi::sim::ImageFile::create(path, disc, error))
-            throw std::runtime_error(error);
-        open(chain, options, path);
+        open(chain, options, sim_.newImage(disc));
     }
     VendorDrive(const Chain& chain, const DriveOptions& options, const std::string& image)
     {
         open(chain, options, image);
     }
 
-    aspi::sim::SimDevice& drive() { return *drive_; }
+    aspi::sim::SimDevice& drive() { return sim_.drive(0); }
     ScsiDevice& device() { return *device_; }
-    testing_support::TempDir& folder() { return folder_; }
+    testing_support::TempDir& folder() { return sim_.folder(); }
     platform::FakeClock& clock() { return clock_; }
 
-    std::vector<TraceEntry> commands(int opcode) const
-    {
-        std::vector<TraceEntry> found;
-        for (const TraceEntry& e : drive_->trace())
-            if (e.opcode() == opcode)
-                found.push_back(e);
-        return found;
-    }
-    std::vector<uint8_t> block(int lba)
-    {
-        std::vector<uint8_t> b(aspi::sim::ImageFile::kBlock, 0);
-        if (!drive_->image().read(lba, b.data()))
-            ADD_FAILURE() << "block " << lba << " cannot be read";
-        return b;
-    }
+    std::vector<TraceEntry> commands(int opcode) { return testing_support::commandsOf(drive(), opcode); }
+    std::vector<uint8_t> block(int lba) { return testing_support::storedBlock(drive(), lba); }
 
 private:
     void open(const Chain& chain, const DriveOptions& options, const std::string& path)
@@ -81,24 +63,16 @@ private:
         auto image = aspi::sim::ImageFile::open(path, error);
         if (!image)
             throw std::runtime_error(error);
-        drive_ = std::make_shared<aspi::sim::SimDevice>(std::move(image),
-            chain(std::make_unique<aspi::sim::Mmc>(options)), options,
-            std::make_shared<mmc_test::PlatformTime>());
-        std::vector<aspi::Adapter> adapters(1);
-        adapters[0].identifier = "simulated";
-        adapters[0].targets[{ 0, 0 }] = drive_;
-        library_
-            = std::make_unique<aspi::InProcessLibrary>(std::make_shared<aspi::Manager>(std::move(adapters)));
+        sim_.addDevice(std::make_shared<aspi::sim::SimDevice>(
+            std::move(image), chain(std::make_unique<aspi::sim::Mmc>(options)), options, sim_.driveClock()));
         device_ = std::make_unique<ScsiDevice>();
         if (device_->selectDevice(0) != 1)
             throw std::runtime_error("the simulated drive does not answer");
-        drive_->clearTrace();
+        drive().clearTrace();
     }
 
     platform::FakeClock clock_;
-    testing_support::TempDir folder_;
-    std::shared_ptr<aspi::sim::SimDevice> drive_;
-    std::unique_ptr<aspi::InProcessLibrary> library_;
+    testing_support::SimAspi sim_ { testing_support::SimAspi::DriveTime::Platform };
     std::unique_ptr<ScsiDevice> device_;
 };
 
@@ -117,54 +91,7 @@ inline aspi::sim::Disc blank(const char* media = "cdr")
     return disc;
 }
 
-// Streams a toc through a driver as the engine's disc writer does (see mmc_test::writeToc),
-// with audio samples in the drive's own byte order. Returns the failed step, 0 none.
-inline int writeToc(CdrDriverCommon& driver, const Toc& toc, long blocksPerCall = 75)
-{
-    if (driver.initDao(&toc) != 0)
-        return 1;
-    const DiskInfo* info = driver.diskInfo();
-    long lba = info ? info->thisSessionLba : 0;
-    if (driver.startDao() != 0) {
-        driver.abortDao();
-        return 2;
-    }
-    const int encodingMode = driver.encodingMode();
-    std::vector<uint8_t> buffer(size_t(blocksPerCall) * 2448);
-    TrackCursor cursor(&toc);
-    for (const Track* track = cursor.first(); track; track = cursor.next()) {
-        TrackBlockReader reader(track);
-        if (reader.openData() != 0)
-            return 5;
-        const TrackData::Mode mode = encodingMode ? track->mode() : TrackData::AUDIO;
-        const TrackData::SubChannelMode kind = track->subChannelType();
-        const int length = driver.blockSize(mode, kind);
-        const bool swap
-            = (track->mode() == TrackData::AUDIO || encodingMode == 0) && !driver.bigEndianSamples();
-        for (;;) {
-            const int got = reader.readData(encodingMode, driver.subChannelEncodingMode(kind),
-                int32_t(lba + 150), buffer.data(), int(blocksPerCall));
-            if (got < 0)
-                return 5;
-            if (got == 0)
-                break;
-            if (swap)
-                for (int i = 0; i < got; ++i)
-                    for (int k = 0; k + 1 < 2352; k += 2)
-                        std::swap(buffer[size_t(i) * size_t(length) + size_t(k)],
-                            buffer[size_t(i) * size_t(length) + size_t(k) + 1]);
-            if (driver.writeData(mode, kind, lba, buffer.data(), got) != 0) {
-                driver.abortDao();
-                return 3;
-            }
-        }
-    }
-    if (driver.finishDao() != 0) {
-        driver.abortDao();
-        return 4;
-    }
-    return 0;
-}
+using mmc_test::writeToc;
 
 // The audio bytes (as on the disc) of block `lba` of the recorded test disc.
 inline void audioPattern(int lba, uint8_t* out)

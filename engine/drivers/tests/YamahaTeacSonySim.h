@@ -6,12 +6,12 @@
 #include "engine/core/CdrEngine.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/Track.h"
+#include "engine/drivers/tests/GenericMMCSim.h"
 #include "engine/scsi/ScsiDevice.h"
-#include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/Codec.h"
 #include "platform/aspi/sim/vendor/VendorRecorder.h"
 #include "platform/win/Clock.h"
-#include "testing/TempDir.h"
+#include "testing/SimAspi.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +25,6 @@ namespace vendor_test
 
 using aspi::sim::VendorFamily;
 
-class PlatformTime : public aspi::sim::Clock
-{
-public:
-    uint64_t nowMs() override { return GetTickCount64(); }
-    void sleepMs(uint64_t ms) override { Sleep(DWORD(ms)); }
-};
-
 // One simulated vendor recorder at address 0:0:0.
 class VendorDrive
 {
@@ -41,64 +34,38 @@ public:
     {
         aspi::sim::Disc blank;
         aspi::sim::blankDisc("cdr", blank);
-        const std::string path = folder_.file("drive.simcd");
         std::string error;
-        if (!aspi::sim::ImageFile::create(path, disc ? *disc : blank, error))
+        auto drive = aspi::sim::makeVendorDrive(
+            sim_.newImage(disc ? *disc : blank), family, options, "", sim_.driveClock(), &commands_, error);
+        if (!drive)
             throw std::runtime_error(error);
-        drive_ = aspi::sim::makeVendorDrive(
-            path, family, options, "", std::make_shared<PlatformTime>(), &commands_, error);
-        if (!drive_)
-            throw std::runtime_error(error);
-        std::vector<aspi::Adapter> adapters(1);
-        adapters[0].identifier = "simulated";
-        adapters[0].targets[{ 0, 0 }] = drive_;
-        library_
-            = std::make_unique<aspi::InProcessLibrary>(std::make_shared<aspi::Manager>(std::move(adapters)));
+        sim_.addDevice(drive);
         device_ = std::make_unique<ScsiDevice>();
         if (device_->selectDevice(0) != 1)
             throw std::runtime_error("the simulated recorder does not answer");
-        drive_->clearTrace();
+        drive->clearTrace();
     }
 
-    aspi::sim::SimDevice& drive() { return *drive_; }
+    aspi::sim::SimDevice& drive() { return sim_.drive(0); }
     aspi::sim::VendorRecorder& commands() { return *commands_; }
     ScsiDevice& device() { return *device_; }
     platform::FakeClock& clock() { return clock_; }
-    testing_support::TempDir& folder() { return folder_; }
+    testing_support::TempDir& folder() { return sim_.folder(); }
 
-    std::vector<aspi::sim::TraceEntry> commandsOf(int opcode) const
+    std::vector<aspi::sim::TraceEntry> commandsOf(int opcode)
     {
-        std::vector<aspi::sim::TraceEntry> found;
-        for (const aspi::sim::TraceEntry& e : drive_->trace())
-            if (e.opcode() == opcode)
-                found.push_back(e);
-        return found;
+        return testing_support::commandsOf(drive(), opcode);
     }
-    std::vector<uint8_t> block(int lba)
-    {
-        std::vector<uint8_t> b(aspi::sim::ImageFile::kBlock, 0);
-        if (!drive_->image().read(lba, b.data()))
-            ADD_FAILURE() << "block " << lba << " cannot be read";
-        return b;
-    }
+    std::vector<uint8_t> block(int lba) { return testing_support::storedBlock(drive(), lba); }
 
 private:
     platform::FakeClock clock_;
-    testing_support::TempDir folder_;
+    testing_support::SimAspi sim_ { testing_support::SimAspi::DriveTime::Platform };
     aspi::sim::VendorRecorder* commands_ = nullptr;
-    std::shared_ptr<aspi::sim::SimDevice> drive_;
-    std::unique_ptr<aspi::InProcessLibrary> library_;
     std::unique_ptr<ScsiDevice> device_;
 };
 
-// A file of `bytes` bytes whose byte i is (i * 7 + seed) & 0xFF.
-inline std::string patternFile(testing_support::TempDir& dir, const std::string& name, size_t bytes, int seed)
-{
-    std::string data(bytes, '\0');
-    for (size_t i = 0; i < bytes; ++i)
-        data[i] = char((i * 7 + size_t(seed)) & 0xFF);
-    return dir.write(name, data);
-}
+using mmc_test::patternFile;
 
 // A CHECK CONDITION answer to `opcode`, `times` times.
 inline aspi::sim::Fault checkCondition(int opcode, int key, int asc, int times)

@@ -12,13 +12,13 @@
 #include "engine/drivers/tests/GenericMMCSim.h"
 #include "engine/read/ReadSupport.h"
 #include "engine/scsi/ScsiDevice.h"
-#include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/Codec.h"
 #include "platform/aspi/sim/SimDrive.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/windows.h"
 #include "testing/LogCapture.h"
+#include "testing/SimAspi.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,30 +57,16 @@ class SimDrives
 public:
     explicit SimDrives(int count, const aspi::sim::DriveOptions& options = {})
     {
-        std::vector<aspi::Adapter> adapters(1);
-        adapters[0].identifier = "simulated";
-        for (int i = 0; i < count; ++i) {
-            const std::string path = folder_.file("drive" + std::to_string(i) + ".simcd");
-            std::string error;
-            auto drive = aspi::sim::makeDrive(
-                path, options, "cdr", std::make_shared<mmc_test::PlatformTime>(), error);
-            if (!drive)
-                throw std::runtime_error(error);
-            adapters[0].targets[{ i, 0 }] = drive;
-            drives_.push_back(drive);
-        }
-        library_
-            = std::make_unique<aspi::InProcessLibrary>(std::make_shared<aspi::Manager>(std::move(adapters)));
+        for (int i = 0; i < count; ++i)
+            sim_.addDrive("cdr", options);
     }
 
-    aspi::sim::SimDevice& drive(int i) { return *drives_.at(size_t(i)); }
+    aspi::sim::SimDevice& drive(int i) { return sim_.drive(size_t(i)); }
     static int address(int i) { return i << 8; }
 
 private:
     platform::FakeClock clock_;
-    TempDir folder_;
-    std::vector<std::shared_ptr<aspi::sim::SimDevice>> drives_;
-    std::unique_ptr<aspi::InProcessLibrary> library_;
+    testing_support::SimAspi sim_ { testing_support::SimAspi::DriveTime::Platform };
 };
 
 // Track 1: 450 audio blocks, index 2 at 03:00. Track 2: 375 audio blocks of which the first
