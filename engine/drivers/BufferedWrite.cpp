@@ -9,17 +9,21 @@
 #include <algorithm>
 #include <climits>
 
-int CdrDriverWrite::sendBufferedWrite(
-    const char* where, long lba, const unsigned char* data, long count, long length, BufferFullTest full)
+int CdrDriverWrite::sendBufferedWrite(const char* where, long lba, const unsigned char* data, long count,
+    long length, BufferFullTest full, bool addressed)
 {
     unsigned char cdb[10] = { 0x2A };
-    putBigEndian32(cdb + 2, lba);
+    if (addressed)
+        putBigEndian32(cdb + 2, lba);
     putBigEndian16(cdb + 7, count);
     const uint64_t started = GetTickCount64();
     for (;;) {
-        const int result = sendCmd(cdb, 10, data, int(count * length), nullptr, 0, 0);
+        // Without a busy test every failure is final: the transport reports it at once.
+        const int result = sendCmd(cdb, 10, data, int(count * length), nullptr, 0, full ? 0 : 1);
         if (result == 0)
             return 0;
+        if (!full)
+            return 1;
         int senseCount = 0;
         const unsigned char* sense = result == 2 && device_ ? device_->senseData(&senseCount) : nullptr;
         if (sense && full(sense, senseCount)) {
@@ -40,8 +44,8 @@ int CdrDriverWrite::sendBufferedWrite(
     }
 }
 
-int CdrDriverWrite::writeBufferedBlocks(
-    const char* where, long& lba, const unsigned char* buffer, long count, long length, BufferFullTest full)
+int CdrDriverWrite::writeBufferedBlocks(const char* where, long& lba, const unsigned char* buffer, long count,
+    long length, BufferFullTest full, bool addressed)
 {
     if (count <= 0)
         return 0;
@@ -52,7 +56,7 @@ int CdrDriverWrite::writeBufferedBlocks(
     }
     while (count > 0) {
         const long n = std::min(blocksPerWrite_, count);
-        if (sendBufferedWrite(where, lba, buffer, n, length, full) != 0) {
+        if (sendBufferedWrite(where, lba, buffer, n, length, full, addressed) != 0) {
             logMessage(logERR, where, "Write data failed.");
             return 1;
         }

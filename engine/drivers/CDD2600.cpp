@@ -14,31 +14,6 @@ const unsigned char kIllegalModeAsc[] = { 0x64 };
 
 } // namespace
 
-int writeSequential(CdrDriverCommon& driver, const char* where, long blocksPerWrite, int blockLength,
-    long& lba, const unsigned char* buffer, long count)
-{
-    if (count <= 0)
-        return 0;
-    if (blocksPerWrite <= 0 || blockLength <= 0 || !buffer) {
-        logMessage(logIntErr, where, "No write block count set for the driver.");
-        logMessage(logERR, where, "Write data failed.");
-        return 1;
-    }
-    while (count > 0) {
-        const long n = std::min(blocksPerWrite, count);
-        unsigned char cdb[10] = { 0x2A };
-        putBigEndian16(cdb + 7, n);
-        if (driver.sendCmd(cdb, 10, buffer, int(n * blockLength), nullptr, 0, 1) != 0) {
-            logMessage(logERR, where, "Write data failed.");
-            return 1;
-        }
-        lba += n;
-        count -= n;
-        buffer += n * blockLength;
-    }
-    return 0;
-}
-
 int loadUnloadWriteSession(CdrDriverCommon& driver, const char* where, int unload)
 {
     unsigned char cdb[10] = { 0xE7 };
@@ -248,8 +223,9 @@ void CDD2600::abortDao()
 int CDD2600::writeData(
     TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer, long count)
 {
-    return writeSequential(
-        *this, "CDD2600::writeData", blocksPerWrite_, blockSize(mode, kind), lba, buffer, count);
+    // Address-less: the drive writes the blocks after the last ones.
+    return writeBufferedBlocks(
+        "CDD2600::writeData", lba, buffer, count, blockSize(mode, kind), nullptr, false);
 }
 
 CdRawTocEntry* CDD2600::getRawToc(int session, int* count)

@@ -53,8 +53,5 @@ protected:
     long leadOutLength_ = 0;
 };
 
-// The address-less WRITE(10) of the write-session family, shared with its other drivers.
-int writeSequential(CdrDriverCommon& driver, const char* where, long blocksPerWrite, int blockLength,
-    long& lba, const unsigned char* buffer, long count);
 // Vendor LOAD/UNLOAD (0xE7) of the write-session family.
 int loadUnloadWriteSession(CdrDriverCommon& driver, const char* where, int unload);

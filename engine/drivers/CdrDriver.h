@@ -380,15 +380,16 @@ protected:
     // Whether the sense data of a refused WRITE say that the drive's buffer is full (the same
     // blocks are taken later).
     using BufferFullTest = bool (*)(const unsigned char* sense, int count);
-    // One WRITE(10) of `count` blocks of `length` bytes at `lba`. While the drive's buffer is
-    // full it is sent again every 40 ms, until the drive takes it, the thread's abort word is
-    // set or kBusyWriteLimitMs passed. 0, or 1 with the reason logged under `where`.
-    int sendBufferedWrite(
-        const char* where, long lba, const unsigned char* data, long count, long length, BufferFullTest full);
-    // writeData for drives that take addressed WRITE(10)s: the blocks in chunks of
-    // blocksPerWrite_ through sendBufferedWrite; `lba` advances by the blocks written.
+    // One WRITE(10) of `count` blocks of `length` bytes, at `lba` or (not `addressed`) after the
+    // last one. With a `full` test, while the drive's buffer is full it is sent again every
+    // 40 ms, until the drive takes it, the thread's abort word is set or kBusyWriteLimitMs
+    // passed. 0, or 1 with the reason logged under `where`.
+    int sendBufferedWrite(const char* where, long lba, const unsigned char* data, long count, long length,
+        BufferFullTest full, bool addressed);
+    // writeData's blocks in chunks of blocksPerWrite_ through sendBufferedWrite; `lba` advances
+    // by the blocks written.
     int writeBufferedBlocks(const char* where, long& lba, const unsigned char* buffer, long count,
-        long length, BufferFullTest full);
+        long length, BufferFullTest full, bool addressed = true);
 
     long blocksPerWrite_ = 0; // set by the concrete driver's initDao
     std::vector<unsigned char> zeroBuffer_; // made by the concrete driver for writeZeros

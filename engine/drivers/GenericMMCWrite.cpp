@@ -474,7 +474,8 @@ int GenericMMC::writeCdTextLeadIn()
         }
         logMessage(logDEBUG, where, "Writing %ld CD-TEXT sub-channels at LBA %ld.", count, lba);
 
-        if (sendBufferedWrite(where, lba, transferBuffer_.data(), count, 96, longWriteInProgressSense) != 0) {
+        if (sendBufferedWrite(where, lba, transferBuffer_.data(), count, 96, longWriteInProgressSense, true)
+            != 0) {
             logMessage(logERR, where, "Writing of CD-TEXT data failed.");
             return 1;
         }

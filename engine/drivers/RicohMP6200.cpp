@@ -106,6 +106,7 @@ void RicohMP6200::abortDao()
 int RicohMP6200::writeData(
     TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer, long count)
 {
-    return writeSequential(
-        *this, "RicohMP6200::writeData", blocksPerWrite_, blockSize(mode, kind), lba, buffer, count);
+    // Address-less: the drive writes the blocks after the last ones.
+    return writeBufferedBlocks(
+        "RicohMP6200::writeData", lba, buffer, count, blockSize(mode, kind), nullptr, false);
 }

@@ -156,6 +156,7 @@ void TaiyoYuden::abortDao()
 int TaiyoYuden::writeData(
     TrackData::Mode mode, TrackData::SubChannelMode kind, long& lba, const unsigned char* buffer, long count)
 {
-    return writeSequential(
-        *this, "TaiyoYuden::writeData", blocksPerWrite_, blockSize(mode, kind), lba, buffer, count);
+    // Address-less: the drive writes the blocks after the last ones.
+    return writeBufferedBlocks(
+        "TaiyoYuden::writeData", lba, buffer, count, blockSize(mode, kind), nullptr, false);
 }

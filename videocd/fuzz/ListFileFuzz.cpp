@@ -1,5 +1,5 @@
 // Fuzz target: the S/VCD burner's list file (".vcd") as the main window reads it.
-#include "testing/FuzzInputFile.h"
+#include "testing/FuzzSupport.h"
 #include "videocd/MovieList.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Fuzz target: the MPEG probe of the movie list on a file of outside bytes.
-#include "testing/FuzzInputFile.h"
+#include "testing/FuzzSupport.h"
 #include "videocd/MpegProbeFile.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "engine/core/fuzz/QuietLog.h"
 #include "engine/disc/TrackData.h"
 #include "engine/disc/TrackDataReader.h"
-#include "testing/FuzzInputFile.h"
+#include "testing/FuzzSupport.h"
 
 #include <cstdint>
 #include <vector>

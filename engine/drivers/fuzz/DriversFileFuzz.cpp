@@ -1,5 +1,6 @@
 // Fuzz target: the drivers-file reader and lookups in the tables it builds.
 #include "engine/drivers/DriverTable.h"
+#include "testing/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,17 +9,6 @@
 #include <string>
 #include <utility>
 
-namespace
-{
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* text = reinterpret_cast<const char*>(data);
@@ -26,14 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DriverTable table(kind);
         table.addFileLines(text, size);
         for (const DriverEntry& e : table.entries()) {
-            check(isDriverName(e.driver.c_str()) != nullptr);
+            fuzzCheck(isDriverName(e.driver.c_str()) != nullptr);
             std::set<std::pair<std::string, std::string>> seen;
             for (const DriverModel& m : e.models) {
-                check(!m.vendor.empty() && !m.model.empty());
-                check(seen.insert({ m.vendor, m.model }).second);
+                fuzzCheck(!m.vendor.empty() && !m.model.empty());
+                fuzzCheck(seen.insert({ m.vendor, m.model }).second);
                 int options = 0, quality = 0;
                 const char* driver = table.lookup(m.vendor.c_str(), m.model.c_str(), &options, &quality);
-                check(driver != nullptr && quality >= 2);
+                fuzzCheck(driver != nullptr && quality >= 2);
             }
         }
         // The input's first line as a drive's identity.

@@ -1,24 +1,13 @@
 // Fuzz target: the INI functions on a settings file of outside bytes. Reads must not fail on
 // any file; a value written must read back as written, and the rest of the file with it.
 #include "platform/win/windows.h"
-#include "testing/FuzzInputFile.h"
+#include "testing/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace
-{
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -45,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A write changes one value and nothing else that can be read.
     const std::string before = sections.empty() ? "Fuzz" : sections.front();
     if (WritePrivateProfileString(before.c_str(), "fuzz key", "fuzz value", path)) {
-        check(GetPrivateProfileString(before.c_str(), "fuzz key", "", buffer.data(), size32, path) == 10);
-        check(std::string(buffer.data()) == "fuzz value");
-        check(WritePrivateProfileString(before.c_str(), "fuzz key", nullptr, path));
+        fuzzCheck(GetPrivateProfileString(before.c_str(), "fuzz key", "", buffer.data(), size32, path) == 10);
+        fuzzCheck(std::string(buffer.data()) == "fuzz value");
+        fuzzCheck(WritePrivateProfileString(before.c_str(), "fuzz key", nullptr, path));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target: the registry stand-in over a store file of outside bytes (in a private
 // configuration folder): keys are opened, values read, and a value set reads back.
 #include "platform/win/windows.h"
+#include "testing/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,12 +10,6 @@
 
 namespace
 {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // A private configuration folder for this process, named in XDG_CONFIG_HOME.
 const std::string& storeFile()
@@ -66,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             HKEY_CURRENT_USER, "Software\\Fuzz", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
         == ERROR_SUCCESS) {
         const char text[] = "a \"quoted\" \\ value\nwith a line";
-        check(RegSetValueEx(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text)
+        fuzzCheck(RegSetValueEx(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text)
             == ERROR_SUCCESS);
         char back[64] = {};
         DWORD type = 0, length = sizeof back;
-        check(RegQueryValueEx(key, "name", nullptr, &type, reinterpret_cast<BYTE*>(back), &length)
+        fuzzCheck(RegQueryValueEx(key, "name", nullptr, &type, reinterpret_cast<BYTE*>(back), &length)
             == ERROR_SUCCESS);
-        check(type == REG_SZ && length == sizeof text && std::string(back) == text);
+        fuzzCheck(type == REG_SZ && length == sizeof text && std::string(back) == text);
         RegCloseKey(key);
     }
     return 0;

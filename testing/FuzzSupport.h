@@ -1,13 +1,20 @@
 #pragma once
-// Fuzz support (header only): for code that reads files by name, the input written to a file of this
-// process: a new private name in the temporary folder (with the extension asked for), removed
-// at exit.
+// Fuzz support (header only): a check that stops the fuzzer, and for code that reads files by
+// name the input written to a file of this process (a new private name in the temporary
+// folder, with the extension asked for, removed at exit).
 #include "platform/win/windows.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+// A property every input must keep: the fuzzer stops with the input when it does not hold.
+inline void fuzzCheck(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
 
 class InputFile
 {
