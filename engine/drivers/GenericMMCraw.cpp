@@ -292,10 +292,7 @@ int GenericMMCraw::writeData(
             }
         }
 
-        unsigned char cdb[10] = { 0x2A };
-        putBigEndian32(cdb + 2, lba);
-        putBigEndian16(cdb + 7, n);
-        if (sendCmd(cdb, 10, writeBuffer_.data(), int(n * blockLength_), nullptr, 0, 1) != 0) {
+        if (sendBufferedWrite(where, lba, writeBuffer_.data(), n, blockLength_, nullptr, true) != 0) {
             logMessage(logERR, where, "Write data failed.");
             return 1;
         }
