@@ -456,7 +456,9 @@ public:
 
 private:
     static constexpr int kMaxIncludeDepth = 32;
+    static constexpr int kMaxMacroDepth = 50;
     int depth_ = 0;
+    int evaluating_ = 0;
 
     struct Cond {
         bool active; // this branch is taken
@@ -834,6 +836,13 @@ std::vector<Token> tokenize(const std::vector<Line>& lines)
 
 int64_t Preprocessor::evaluate(const std::string& expr, const std::string& where)
 {
+    // A macro evaluates the macros it names: one that names itself, directly or not, ends here.
+    if (evaluating_ >= kMaxMacroDepth)
+        throw Error(where + "macro recursion in " + expr);
+    struct Nest {
+        int& depth;
+        ~Nest() { --depth; }
+    } nest { ++evaluating_ };
     std::vector<Line> one = { { expr, where, 0 } };
     std::vector<Token> toks = tokenize(one);
     size_t pos = 0;

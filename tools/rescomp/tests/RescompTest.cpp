@@ -44,10 +44,16 @@ TEST(Rescomp, NumbersOutOfRangeAreRefusedWithTheirLine)
         EXPECT_EQ(errorOf(dir, c.script), c.error.empty() ? "" : dir.file(c.error)) << c.script;
 }
 
-TEST(Rescomp, AScriptThatIncludesItselfIsRefused)
+TEST(Rescomp, ScriptsThatNameThemselvesAreRefused)
 {
     TempDir dir;
     EXPECT_EQ(errorOf(dir, "#include \"x.rc\"\n"), dir.file("x.rc") + ": #include nested too deeply");
+    for (const char* script :
+        { "#define A A 1\n#if A > 0\n#endif\n", "#define A B\n#define B A\n#if A\n#endif\n",
+            "#define A (A + 1)\nSTRINGTABLE\nBEGIN\n  A \"x\"\nEND\n" }) {
+        const std::string error = errorOf(dir, script);
+        EXPECT_NE(error.find("macro recursion in "), std::string::npos) << script << error;
+    }
 }
 
 } // namespace
