@@ -2,9 +2,9 @@
 #include "labeldoc/image/ImageCodec.h"
 #include "labeldoc/image/ImageFileStream.h"
 #include "labeldoc/image/ImageMemStream.h"
+#include "platform/win/AtomicFile.h"
 
 #include <cstdio>
-#include <string>
 
 namespace
 {
@@ -86,18 +86,9 @@ bool CRasterImage::Save(const char* path, int formatId)
 {
     if (!path)
         return false;
-    std::string partial;
-    FILE* file = nullptr;
-    for (int attempt = 0; attempt < 10 && !file; ++attempt) {
-        partial = std::string(path) + ".part" + (attempt ? std::to_string(attempt) : std::string());
-        file = fopen(partial.c_str(), "wbx");
-    }
-    if (!file)
+    CImageMemStream encoded;
+    if (!Encode(&encoded, formatId))
         return false;
-    bool encoded = Encode(file, formatId);
-    bool closed = fclose(file) == 0;
-    if (encoded && closed && std::rename(partial.c_str(), path) == 0)
-        return true;
-    std::remove(partial.c_str());
-    return false;
+    platform::StagedFile file(path);
+    return file.open() && file.write(encoded.GetBuffer(), size_t(encoded.Size())) && file.commit();
 }
