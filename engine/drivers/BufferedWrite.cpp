@@ -54,15 +54,22 @@ int CdrDriverWrite::writeBufferedBlocks(const char* where, long& lba, const unsi
         logMessage(logERR, where, "Write data failed.");
         return 1;
     }
-    while (count > 0) {
-        const long n = std::min(blocksPerWrite_, count);
-        if (sendBufferedWrite(where, lba, buffer, n, length, full, addressed) != 0) {
+    return sendChunks(where, lba, count, [&](long at, long first, long n) {
+        return sendBufferedWrite(where, at, buffer + first * length, n, length, full, addressed);
+    });
+}
+
+int CdrDriverWrite::sendChunks(
+    const char* where, long& lba, long count, const std::function<int(long at, long first, long n)>& send)
+{
+    for (long first = 0; first < count;) {
+        const long n = std::min(blocksPerWrite_, count - first);
+        if (send(lba, first, n) != 0) {
             logMessage(logERR, where, "Write data failed.");
             return 1;
         }
         lba += n;
-        count -= n;
-        buffer += n * length;
+        first += n;
     }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "engine/drivers/DriverOptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,11 @@ protected:
     // by the blocks written.
     int writeBufferedBlocks(const char* where, long& lba, const unsigned char* buffer, long count,
         long length, BufferFullTest full, bool addressed = true);
+    // Calls `send` (the chunk's address, the index of its first block, its blocks) for chunks of
+    // at most blocksPerWrite_ blocks; the first failure ends it with "Write data failed.". `lba`
+    // advances by the blocks sent.
+    int sendChunks(const char* where, long& lba, long count,
+        const std::function<int(long at, long first, long n)>& send);
 
     long blocksPerWrite_ = 0; // set by the concrete driver's initDao
     std::vector<unsigned char> zeroBuffer_; // made by the concrete driver for writeZeros

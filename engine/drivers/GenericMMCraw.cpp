@@ -267,21 +267,18 @@ int GenericMMCraw::writeData(
     if (cdTextEncoder_)
         cdText = cdTextEncoder_->subChannels();
 
-    while (count > 0) {
-        const long n = std::min(blocksPerWrite_, count);
-        if (encode(int32_t(lba), subChannelBuffer_.data(), int(n)) != 0) {
-            logMessage(logERR, where, "Write data failed.");
+    return sendChunks(where, lba, count, [&](long at, long first, long n) {
+        if (encode(int32_t(at), subChannelBuffer_.data(), int(n)) != 0)
             return 1;
-        }
         for (long i = 0; i < n; ++i) {
-            const unsigned char* source = buffer + i * sourceLength;
+            const unsigned char* source = buffer + (first + i) * sourceLength;
             unsigned char* block = writeBuffer_.data() + i * blockLength_;
             unsigned char* sub = block + 2352;
             std::memcpy(block, source, 2352);
             std::memcpy(sub, subChannelBuffer_.data() + i * recordLength, size_t(recordLength));
             if (recordLength != 96)
                 continue;
-            if (!cdText.empty() && lba + i >= cdTextStartLba_ && lba + i < cdTextEndLba_) {
+            if (!cdText.empty() && at + i >= cdTextStartLba_ && at + i < cdTextEndLba_) {
                 const unsigned char* rw = cdText[cdTextNext_].data();
                 for (int k = 0; k < 96; ++k)
                     sub[k] |= rw[k] & 0x3F;
@@ -291,16 +288,8 @@ int GenericMMCraw::writeData(
                     sub[k] |= source[2352 + k] & 0x3F;
             }
         }
-
-        if (sendBufferedWrite(where, lba, writeBuffer_.data(), n, blockLength_, nullptr, true) != 0) {
-            logMessage(logERR, where, "Write data failed.");
-            return 1;
-        }
-        lba += n;
-        count -= n;
-        buffer += n * sourceLength;
-    }
-    return 0;
+        return sendBufferedWrite(where, at, writeBuffer_.data(), n, blockLength_, nullptr, true);
+    });
 }
 
 int GenericMMCraw::finishDao()
