@@ -218,6 +218,8 @@ void pumpNow()
 void setupGuiThread()
 {
     static bool done = false;
+    static const bool surfaces = (installWindowSurfaces(), true);
+    (void)surfaces;
     if (done || !QCoreApplication::instance() || !isGuiThread())
         return;
     done = true;
@@ -1780,36 +1782,50 @@ BOOL CRect::SubtractRect(LPCRECT a, LPCRECT b)
 namespace mfc_internal
 {
 
-QImage* clientSurface(HWND hwnd)
+namespace
 {
-    Window* w = find(hwnd);
-    if (!w || !w->widget)
-        return nullptr;
-    return &ensureSurface(w);
+
+// The drawing side reaches the windows' backing images through this.
+class Surfaces : public WindowSurfaces
+{
+public:
+    QImage* clientSurface(HWND hwnd) override
+    {
+        Window* w = find(hwnd);
+        if (!w || !w->widget)
+            return nullptr;
+        return &ensureSurface(w);
+    }
+    void surfaceChanged(HWND hwnd, const RECT* changed) override
+    {
+        Window* w = find(hwnd);
+        if (!w || !w->widget)
+            return;
+        QRect r = changed ? QRect(changed->left, changed->top, changed->right - changed->left,
+                      changed->bottom - changed->top)
+                          : w->widget->rect();
+        // Inside WM_PAINT the paint itself shows the surface.
+        if (w->paintRegion)
+            return;
+        w->blitOnly += r;
+        w->widget->update(r);
+    }
+    const QRegion* paintRegion(HWND hwnd) override
+    {
+        Window* w = find(hwnd);
+        return w ? w->paintRegion : nullptr;
+    }
+};
+
+} // namespace
+
+void installWindowSurfaces()
+{
+    static Surfaces surfaces;
+    setWindowSurfaces(&surfaces);
 }
 
-__attribute__((weak)) void surfaceChanged(HWND hwnd, const RECT* changed)
-{
-    Window* w = find(hwnd);
-    if (!w || !w->widget)
-        return;
-    QRect r = changed
-        ? QRect(changed->left, changed->top, changed->right - changed->left, changed->bottom - changed->top)
-        : w->widget->rect();
-    // Inside WM_PAINT the paint itself shows the surface.
-    if (w->paintRegion)
-        return;
-    w->blitOnly += r;
-    w->widget->update(r);
-}
-
-__attribute__((weak)) const QRegion* paintRegion(HWND hwnd)
-{
-    Window* w = find(hwnd);
-    return w ? w->paintRegion : nullptr;
-}
-
-__attribute__((weak)) QWidget* widgetFor(HWND hwnd)
+QWidget* widgetFor(HWND hwnd)
 {
     Window* w = find(hwnd);
     return w ? w->widget.data() : nullptr;

@@ -7,30 +7,16 @@
 // area, one image pixel per device pixel. Paint handlers and client DCs draw into it;
 // the widget shows it. So drawing outside WM_PAINT (XOR feedback, R2_NOT) works as on
 // Windows: it changes the window's pixels until the next paint covers them.
-#include "platform/win/wintypes.h"
+#include "platform/mfc/gdi/WindowSurface.h"
 
-class QImage;
-class QRegion;
 class QWidget;
 
 namespace mfc_internal
 {
-
-// The backing image of the window's client area, created on first use and kept at the
-// client size. Null for a window handle that has no widget.
-QImage* clientSurface(HWND hwnd);
-
-// Tells the widget that a rectangle of its surface changed (null: all of it), so the
-// screen shows it. Drawing contexts call this when they are released.
-void surfaceChanged(HWND hwnd, const RECT* changed);
-
-// Inside the WM_PAINT of hwnd: the region being painted, in client coordinates.
-// Null outside WM_PAINT. BeginPaint/CPaintDC clip to it and validate it.
-const QRegion* paintRegion(HWND hwnd);
-
+// The window layer as the keeper of the window surfaces; set up with the GUI thread.
+void installWindowSurfaces();
 // The widget behind a window handle, or null.
 QWidget* widgetFor(HWND hwnd);
-
 } // namespace mfc_internal
 
 // ---------------------------------------------------------------------------------------

@@ -4,10 +4,12 @@
 #include "platform/mfc/gdi/WinGdi.h"
 
 #include <cstddef>
+#include <memory>
 
 class QImage;
 class QPaintDevice;
-class QPrinter;
+class QPagedPaintDevice;
+class QString;
 class QColor;
 
 namespace mfc_internal
@@ -29,10 +31,23 @@ void resetScreenMetrics();
 ScreenMetrics screenMetrics();
 
 // ---- printing and other paint devices.
-// A device context that draws on a printer. StartDoc opens the painter (and the print
-// job), EndPage/StartPage move to a new sheet, EndDoc closes it. The caller keeps the
-// printer alive until DeleteDC.
-HDC createPrinterDC(QPrinter* printer);
+// A print job: the paged device a printer DC draws on, and what StartDoc and AbortDoc ask
+// of it. The print support makes one over its printer (PrinterDC.h); the drawing side
+// needs nothing of the print support itself.
+class PrintJob
+{
+public:
+    virtual ~PrintJob() = default;
+    virtual QPagedPaintDevice* device() = 0;
+    // Dots per inch (0 or less: 300).
+    virtual int resolution() = 0;
+    virtual void setDocName(const QString& name) = 0;
+    virtual void setOutputFileName(const QString& path) = 0;
+    virtual void abort() = 0;
+};
+// A device context that prints through the job, which it owns. StartDoc opens the painter
+// (and the print job), EndPage/StartPage move to a new sheet, EndDoc closes it.
+HDC createPrinterDC(std::unique_ptr<PrintJob> job);
 // A device context on any paint device (an image painted through the painter path, a
 // picture, a PDF writer), with given metrics; drawing begins at once. Tests use it to
 // check the printer path on pixels.

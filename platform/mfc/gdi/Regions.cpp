@@ -13,13 +13,6 @@ using namespace gdi;
 namespace
 {
 
-int complexity(const QRegion& r)
-{
-    if (r.isEmpty())
-        return NULLREGION;
-    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
 QRect spanRect(int l, int t, int r, int b)
 {
     // Right and bottom edges are outside; the corners may come in any order.
@@ -225,7 +218,7 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode)
         return ERROR;
     }
     d->rgn = result;
-    return complexity(result);
+    return regionComplexity(result);
 }
 
 BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom)
@@ -243,7 +236,7 @@ int OffsetRgn(HRGN rgn, int dx, int dy)
     if (!r)
         return ERROR;
     r->rgn.translate(dx, dy);
-    return complexity(r->rgn);
+    return regionComplexity(r->rgn);
 }
 
 int GetRgnBox(HRGN rgn, LPRECT out)
@@ -253,7 +246,7 @@ int GetRgnBox(HRGN rgn, LPRECT out)
         return ERROR;
     QRect b = r->rgn.boundingRect();
     *out = b.isEmpty() ? RECT { 0, 0, 0, 0 } : RECT { b.left(), b.top(), b.right() + 1, b.bottom() + 1 };
-    return complexity(r->rgn);
+    return regionComplexity(r->rgn);
 }
 
 BOOL PtInRegion(HRGN rgn, int x, int y)

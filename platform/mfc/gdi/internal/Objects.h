@@ -13,7 +13,6 @@
 #include <vector>
 
 class QPaintDevice;
-class QPrinter;
 
 namespace gdi
 {
@@ -216,15 +215,17 @@ struct Dc : Object {
     QRegion systemClip;
     // Device DCs (printers and other paint devices): one painter for the document.
     QPaintDevice* device = nullptr;
-    QPrinter* printer = nullptr;
+    std::unique_ptr<mfc_internal::PrintJob> job; // printers
     std::unique_ptr<QPainter> painter;
     bool pageOpen = false;
     int pagesDone = 0;
     // Window DCs: device rectangle changed since the DC was made.
     QRect dirty;
-
-    bool isPrinting() const { return printer != nullptr; }
 };
+
+// A new device context with the stock objects selected, and its end.
+Dc* newDc(Dc::Type type, const Metrics& m);
+void destroyDc(Dc* dc);
 
 inline Dc* dcOf(HDC h)
 {
@@ -272,6 +273,14 @@ bool flipsOrientation(const Dc* dc);
 QRect deviceRect(const Dc* dc, int l, int t, int r, int b);
 void setMapModeExtents(Dc* dc, int mode);
 int64_t mulDiv(int64_t a, int64_t b, int64_t c);
+
+// NULLREGION, SIMPLEREGION or COMPLEXREGION.
+inline int regionComplexity(const QRegion& r)
+{
+    if (r.isEmpty())
+        return NULLREGION;
+    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
 
 // ---- surfaces
 // Where a DC's pixels are: a raster image (bitmap, window surface) or a painter.

@@ -1,6 +1,7 @@
 // The devices behind DCs: window surfaces (client and paint DCs), printers and other
 // paint devices, and regions.
 #include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/PrinterDC.h"
 #include "platform/mfc/gdi/tests/FakeWindows.h"
 #include "platform/mfc/gdi/tests/GdiTestUtil.h"
 #include "testing/TempDir.h"
