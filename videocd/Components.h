@@ -3,7 +3,6 @@
 #include "controls/HyperlinkStatic.h"
 #include "controls/IconButton.h"
 #include "controls/ShadedProgress.h"
-#include "platform/mfc/WindowSurface.h"
 #include "videocd/controls/BitmapBgDialog.h"
 #include "videocd/controls/DiscTimeRuler.h"
 #include "videocd/controls/LabelCtrl.h"

@@ -1,7 +1,6 @@
 #pragma once
 // The PBC editor's two small dialogs: the property popup (template 143) and the
 // yes / yes-to-all / no question box (template 374), built in memory.
-#include "platform/mfc/WindowSurface.h"
 #include "platform/mfc/afx.h"
 #include "videocd/DialogTemplate.h"
 

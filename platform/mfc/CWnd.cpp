@@ -1,7 +1,16 @@
 // CCmdTarget and CWnd: handle maps, the class library's window procedure, message-map
 // dispatch with command routing and reflection, and the CWnd operations.
-#include "platform/mfc/WindowImpl.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/internal/App_p.h"
+#include "platform/mfc/internal/Controls_p.h"
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Drawing_p.h"
+#include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/Painting_p.h"
+#include "platform/mfc/internal/QtText_p.h"
+#include "platform/mfc/internal/Window_p.h"
+#include "platform/mfc/internal/Wnd_p.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -132,7 +141,6 @@ void setCreatingWindow(CWnd* wnd)
 {
     g_creating = wnd;
 }
-CWnd* makeTemporaryFor(int kind);
 
 } // namespace mfc_internal
 
@@ -1141,8 +1149,7 @@ void CWnd::OnNcDestroy()
     // The main window's end ends the program's message loop.
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
-        extern void mfcQuitMainLoop(int);
-        mfcQuitMainLoop(0);
+        quitMainLoop(0);
     }
     Default();
     HWND h = m_hWnd;

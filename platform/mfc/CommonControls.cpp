@@ -1,7 +1,13 @@
 // Common controls: report list view, tree view, tooltips, up-down and trackbar, image
 // lists, and the control classes' own members.
-#include "platform/mfc/ControlsImpl.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/internal/Controls_p.h"
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Drawing_p.h"
+#include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/Painting_p.h"
+#include "platform/mfc/internal/QtText_p.h"
+#include "platform/mfc/internal/Window_p.h"
 
 #include <QApplication>
 #include <QHeaderView>

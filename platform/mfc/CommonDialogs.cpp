@@ -1,6 +1,11 @@
 // File dialogs, the folder chooser and property sheets.
-#include "platform/mfc/WindowImpl.h"
 #include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Drawing_p.h"
+#include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/Painting_p.h"
+#include "platform/mfc/internal/QtText_p.h"
+#include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/mfctesting.h"
 
 #include <QDialogButtonBox>
@@ -490,15 +495,10 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* msg)
     return ::IsDialogMessage(m_hWnd, msg);
 }
 
-INT_PTR mfcRunModalDialog(const void* desc, HWND parent, DLGPROC proc, LPARAM param, CWnd* wnd);
-
 // The sheet is a dialog window holding a tab widget; each page is a child dialog made
 // from its template and shown in its tab.
 INT_PTR CPropertySheet::DoModal()
 {
-    // A minimal dialog of our own, then the pages inside it.
-    static const WORD emptyTemplate[] = { 0 };
-    (void)emptyTemplate;
     CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND ownerHwnd = owner ? owner->m_hWnd : nullptr;
     if (ownerHwnd && ::IsWindowEnabled(ownerHwnd))

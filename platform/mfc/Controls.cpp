@@ -1,8 +1,16 @@
 // The standard controls (buttons, statics, edits, combo and list boxes, progress bars) as
 // Qt widgets, with their class window procedures, and the default window and dialog
 // procedures.
-#include "platform/mfc/ControlsImpl.h"
 #include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/gdi/WindowSurface.h"
+#include "platform/mfc/internal/Controls_p.h"
+#include "platform/mfc/internal/Dialogs_p.h"
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Drawing_p.h"
+#include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/Painting_p.h"
+#include "platform/mfc/internal/QtText_p.h"
+#include "platform/mfc/internal/Window_p.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,8 +31,6 @@
 #include <QWindow>
 #include <climits>
 #include <cstring>
-
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj); // the drawing side (platform/mfc/gdi)
 
 namespace mfc_internal
 {

@@ -1,9 +1,16 @@
 // Dialogs: creation from resource and in-memory templates in dialog units, the modal
 // loop, the dialog manager's keys, the dialog-item functions, CDialog and dialog data
 // exchange.
-#include "platform/mfc/ResourceTables.h"
-#include "platform/mfc/WindowImpl.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/internal/Dialogs_p.h"
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Drawing_p.h"
+#include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/Painting_p.h"
+#include "platform/mfc/internal/QtText_p.h"
+#include "platform/mfc/internal/Resources_p.h"
+#include "platform/mfc/internal/Window_p.h"
+#include "platform/mfc/internal/Wnd_p.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,14 +27,6 @@
 #include <stdexcept>
 
 using namespace mfc_internal;
-
-namespace mfc_internal
-{
-void setCreatingWindow(CWnd* wnd);
-}
-HICON mfcLoadIcon(LPCSTR name);
-HBITMAP mfcLoadBitmap(LPCSTR name);
-INT_PTR mfcRunModalDialog(const void* desc, HWND parent, DLGPROC proc, LPARAM param, CWnd* wnd);
 
 namespace
 {
@@ -270,7 +269,6 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
     Window* w = find(hwnd);
     if (!w)
         return nullptr;
-    w->isDialog = true;
     w->kind = Kind::Dialog;
     if (w->classProc == defWindowProc) {
         // A registered class for a dialog gets the dialog manager's behaviour.
@@ -321,11 +319,11 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
             && ((it.style & SS_TYPEMASK) == SS_ICON || (it.style & SS_TYPEMASK) == SS_BITMAP)) {
             LPCSTR name = it.textIsId ? MAKEINTRESOURCE(it.textId) : it.text.c_str();
             if ((it.style & SS_TYPEMASK) == SS_ICON) {
-                HICON icon = mfcLoadIcon(name);
+                HICON icon = loadIcon(name);
                 if (icon)
                     dispatch(c, STM_SETICON, (WPARAM)icon, 0);
             } else {
-                HBITMAP bmp = mfcLoadBitmap(name);
+                HBITMAP bmp = loadBitmap(name);
                 if (bmp)
                     dispatch(c, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bmp);
             }
@@ -360,12 +358,7 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
 
 bool resolveTemplate(LPCSTR name, DialogDesc& out)
 {
-    mfc_res::ResName rn { 0, nullptr };
-    if (IS_INTRESOURCE(name))
-        rn.id = (uint32_t)(uintptr_t)name;
-    else
-        rn.name = name;
-    const mfc_res::Dialog* d = mfc_res::findDialog(rn);
+    const mfc_res::Dialog* d = mfc_res::findDialog(resName(name));
     if (!d)
         return false;
     out = fromResource(d);
@@ -394,52 +387,10 @@ INT_PTR runModal(HWND hwnd)
     return w ? w->dlgResult : -1;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- Win32 dialog functions
-
-HWND CreateDialogIndirectParam(HINSTANCE, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM param)
-{
-    if (!tmpl)
-        return nullptr;
-    return createDialog(fromTemplate(tmpl), parent, proc, param, nullptr);
-}
-
-INT_PTR DialogBoxIndirectParam(HINSTANCE, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM param)
-{
-    if (!tmpl)
-        return -1;
-    DialogDesc d = fromTemplate(tmpl);
-    // Windows belong to the GUI thread: another thread's dialog runs there (its dialog
-    // procedure too) while the caller waits.
-    INT_PTR r = -1;
-    runOnGuiThread([&] { r = mfcRunModalDialog(&d, parent, proc, param, nullptr); });
-    return r;
-}
-
-HWND CreateDialogParam(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param)
-{
-    DialogDesc d;
-    if (!resolveTemplate(name, d))
-        return nullptr;
-    return createDialog(d, parent, proc, param, nullptr);
-}
-
-INT_PTR DialogBoxParam(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param)
-{
-    DialogDesc d;
-    if (!resolveTemplate(name, d))
-        return -1;
-    INT_PTR r = -1;
-    runOnGuiThread([&] { r = mfcRunModalDialog(&d, parent, proc, param, nullptr); });
-    return r;
-}
-
 // Runs a dialog modally: the owner is disabled while it runs, then enabled before the
 // dialog goes away.
-INT_PTR mfcRunModalDialog(const void* desc, HWND parent, DLGPROC proc, LPARAM param, CWnd* wnd)
+INT_PTR runModalDialog(const DialogDesc& d, HWND parent, DLGPROC proc, LPARAM param, CWnd* wnd)
 {
-    const DialogDesc& d = *static_cast<const DialogDesc*>(desc);
     // The window holding the mouse gives it up, as when any modal window comes up.
     if (HWND c = GetCapture())
         dispatch(c, WM_CANCELMODE, 0, 0);
@@ -474,6 +425,47 @@ INT_PTR mfcRunModalDialog(const void* desc, HWND parent, DLGPROC proc, LPARAM pa
             destroyWindow(hwnd);
     }
     return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Win32 dialog functions
+
+HWND CreateDialogIndirectParam(HINSTANCE, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM param)
+{
+    if (!tmpl)
+        return nullptr;
+    return createDialog(fromTemplate(tmpl), parent, proc, param, nullptr);
+}
+
+INT_PTR DialogBoxIndirectParam(HINSTANCE, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM param)
+{
+    if (!tmpl)
+        return -1;
+    DialogDesc d = fromTemplate(tmpl);
+    // Windows belong to the GUI thread: another thread's dialog runs there (its dialog
+    // procedure too) while the caller waits.
+    INT_PTR r = -1;
+    runOnGuiThread([&] { r = runModalDialog(d, parent, proc, param, nullptr); });
+    return r;
+}
+
+HWND CreateDialogParam(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param)
+{
+    DialogDesc d;
+    if (!resolveTemplate(name, d))
+        return nullptr;
+    return createDialog(d, parent, proc, param, nullptr);
+}
+
+INT_PTR DialogBoxParam(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param)
+{
+    DialogDesc d;
+    if (!resolveTemplate(name, d))
+        return -1;
+    INT_PTR r = -1;
+    runOnGuiThread([&] { r = runModalDialog(d, parent, proc, param, nullptr); });
+    return r;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result)
@@ -755,7 +747,7 @@ INT_PTR CDialog::DoModal()
     else if (!m_lpszTemplateName || !resolveTemplate(m_lpszTemplateName, d))
         return -1;
     INT_PTR r = -1;
-    runOnGuiThread([&] { r = mfcRunModalDialog(&d, ownerFor(m_pParentWnd), afxDlgProc, 0, this); });
+    runOnGuiThread([&] { r = runModalDialog(d, ownerFor(m_pParentWnd), afxDlgProc, 0, this); });
     if (m_hWnd && find(m_hWnd))
         DestroyWindow();
     m_hWnd = nullptr;

@@ -1,8 +1,14 @@
 // Menus (handles over item lists, shown with QMenu), the system menu, TrackPopupMenu and
 // accelerator tables.
-#include "platform/mfc/ResourceTables.h"
-#include "platform/mfc/WindowImpl.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Drawing_p.h"
+#include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/Menus_p.h"
+#include "platform/mfc/internal/Painting_p.h"
+#include "platform/mfc/internal/QtText_p.h"
+#include "platform/mfc/internal/Resources_p.h"
+#include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/mfctesting.h"
 
 #include <QAction>
@@ -258,12 +264,7 @@ BOOL SetMenuItemBitmaps(HMENU menu, UINT item, UINT flags, HBITMAP unchecked, HB
 
 HMENU LoadMenu(HINSTANCE, LPCSTR name)
 {
-    mfc_res::ResName rn { 0, nullptr };
-    if (IS_INTRESOURCE(name))
-        rn.id = (uint32_t)(uintptr_t)name;
-    else
-        rn.name = name;
-    const mfc_res::Menu* res = mfc_res::findMenu(rn);
+    const mfc_res::Menu* res = mfc_res::findMenu(resName(name));
     if (!res)
         return nullptr;
     return handle(fromResource(res->items, res->itemCount));
@@ -541,12 +542,7 @@ HACCEL CreateAcceleratorTable(LPACCEL accels, int count)
 
 HACCEL LoadAccelerators(HINSTANCE, LPCSTR name)
 {
-    mfc_res::ResName rn { 0, nullptr };
-    if (IS_INTRESOURCE(name))
-        rn.id = (uint32_t)(uintptr_t)name;
-    else
-        rn.name = name;
-    const mfc_res::AccelTable* t = mfc_res::findAccelerators(rn);
+    const mfc_res::AccelTable* t = mfc_res::findAccelerators(resName(name));
     if (!t)
         return nullptr;
     std::vector<ACCEL> v;

@@ -367,6 +367,10 @@ BOOL ClipCursor(const RECT* r);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+// Icons and bitmaps from the resource tables at the size they were made in (icon and bitmap
+// statics of dialog templates load theirs so).
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 // Icons (at cx x cy; 0 = the resource's own size, or 32 with LR_DEFAULTSIZE), bitmaps and
 // cursors from the resource tables; the caller owns what it gets (LR_SHARED: standard
 // cursors come shared).

@@ -19,6 +19,4 @@
 #include "platform/mfc/afxstr.h"
 #include "platform/mfc/afxtypes.h"
 #include "platform/mfc/afxwin.h"
-#if __has_include("platform/mfc/gdi/AfxGdi.h")
 #include "platform/mfc/gdi/AfxGdi.h"
-#endif

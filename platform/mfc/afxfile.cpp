@@ -1,4 +1,5 @@
 #include "platform/mfc/afxfile.h"
+#include "platform/mfc/internal/Errors_p.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +10,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-LONG mfcWindowsErrorFromErrno(int err);
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
@@ -95,7 +94,7 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
     if (fd < 0) {
         int err = errno;
         if (error) {
-            error->m_lOsError = mfcWindowsErrorFromErrno(err);
+            error->m_lOsError = mfc_internal::windowsErrorFromErrno(err);
             error->m_cause = CFileException::OsErrorToException(error->m_lOsError);
             error->m_strFileName = fileName;
         }
@@ -154,8 +153,8 @@ LONGLONG CFile::Seek(LONGLONG offset, UINT from)
     int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
     off_t r = ::lseek(m_hFile, (off_t)offset, whence);
     if (r < 0)
-        AfxThrowFileException(
-            CFileException::badSeek, errno == EINVAL ? 131 : mfcWindowsErrorFromErrno(errno), m_strFileName);
+        AfxThrowFileException(CFileException::badSeek,
+            errno == EINVAL ? 131 : mfc_internal::windowsErrorFromErrno(errno), m_strFileName);
     return (LONGLONG)r;
 }
 

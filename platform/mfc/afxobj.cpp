@@ -1,6 +1,7 @@
 #include "platform/mfc/afxobj.h"
 
 #include "platform/mfc/afxarch.h"
+#include "platform/mfc/internal/Errors_p.h"
 
 #include <cerrno>
 #include <cstring>
@@ -280,7 +281,7 @@ void CFileException::ThrowErrno(int err, LPCTSTR fileName)
         AfxThrowFileException(ErrnoToException(err), windowsError(err), fileName);
 }
 
-LONG mfcWindowsErrorFromErrno(int err)
+LONG mfc_internal::windowsErrorFromErrno(int err)
 {
     return windowsError(err);
 }

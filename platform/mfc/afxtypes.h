@@ -1,8 +1,4 @@
 #pragma once
-// CPoint, CSize and CRect: the class library's geometry helpers over POINT, SIZE, RECT.
-// The drawing side keeps them with its geometry when it is there.
-#include "platform/win/wintypes.h"
-
-int MulDiv(int number, int numerator, int denominator);
-
+// CPoint, CSize and CRect: the class library's geometry helpers over POINT, SIZE and RECT,
+// with the Win32 rectangle functions; the drawing side keeps them (gdi/Geometry.h).
 #include "platform/mfc/gdi/Geometry.h"

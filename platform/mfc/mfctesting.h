@@ -1,10 +1,12 @@
 #pragma once
-// Test stand-ins of the window layer: menu choices and file
-// dialogs, recorded shell calls, and file drops made by hand. Programs never call these.
+// Test stand-ins of the window layer: menu choices and file dialogs, recorded shell calls,
+// file drops made by hand, the widgets behind windows. Programs never call these.
 #include "platform/mfc/WinUser.h"
 
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace mfc_testing
 {
@@ -46,5 +48,13 @@ void recordShellCalls(std::vector<ShellCall>* sink);
 
 // A drop of these files, as WM_DROPFILES carries it.
 HDROP makeDrop(const std::vector<std::string>& files, POINT point);
+
+// The Qt widget behind a window (null for none): what the window shows and takes input on.
+QWidget* widgetOf(HWND hwnd);
+
+// Sets up the GUI thread as the first window does (the core's queue pumped from Qt's loop, real
+// message boxes, the template dialogs of code without a window framework), for a test that
+// shows such a dialog before any window exists.
+void setUpGuiThread();
 
 } // namespace mfc_testing

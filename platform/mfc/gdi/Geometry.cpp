@@ -136,3 +136,13 @@ void CRect::NormalizeRect()
     if (top > bottom)
         std::swap(top, bottom);
 }
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    long long v = (long long)number * numerator;
+    long long half = (denominator > 0 ? denominator : -denominator) / 2;
+    long long r = (v >= 0) == (denominator > 0) ? (v + (v >= 0 ? half : -half)) / denominator
+                                                : (v - (v >= 0 ? half : -half)) / denominator;
+    return (int)r;
+}

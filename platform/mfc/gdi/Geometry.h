@@ -19,6 +19,8 @@ BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL IsRectEmpty(const RECT* rc);
 // Left and top edges inside, right and bottom edges outside.
 BOOL PtInRect(const RECT* rc, POINT pt);
+// number * numerator / denominator, rounded half away from zero; -1 for a zero denominator.
+int MulDiv(int number, int numerator, int denominator);
 
 class CSize;
 class CRect;

@@ -1,5 +1,5 @@
 // Menus, message boxes and the common controls.
-#include "platform/mfc/WindowImpl.h"
+#include "platform/mfc/internal/App_p.h"
 #include "platform/mfc/tests/GuiSupport.h"
 #include "platform/mfc/tests/resource.h"
 

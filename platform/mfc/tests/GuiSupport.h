@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the window-layer tests.
-#include "platform/mfc/WindowSurface.h"
 #include "platform/mfc/afx.h"
+#include "platform/mfc/gdi/WindowSurface.h"
 #include "platform/mfc/mfctesting.h"
 
 #include <QApplication>
@@ -40,11 +40,11 @@ inline void pump(int rounds = 5)
 
 inline QWidget* widget(HWND h)
 {
-    return mfc_internal::widgetFor(h);
+    return mfc_testing::widgetOf(h);
 }
 inline QWidget* widget(CWnd* w)
 {
-    return w ? mfc_internal::widgetFor(w->m_hWnd) : nullptr;
+    return w ? mfc_testing::widgetOf(w->m_hWnd) : nullptr;
 }
 
 // Control rectangle in its dialog's client coordinates.

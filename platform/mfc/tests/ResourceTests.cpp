@@ -1,7 +1,7 @@
 // The resource compiler's tables, read through the loaders, and its errors.
 #include "platform/mfc/ResourceTables.h"
-#include "platform/mfc/WindowImpl.h"
 #include "platform/mfc/afx.h"
+#include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/tests/resource.h"
 #include "testing/TempDir.h"
 

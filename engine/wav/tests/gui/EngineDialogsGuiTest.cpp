@@ -2,8 +2,8 @@
 // thread, as the engine thread does, run on the GUI thread while that thread waits, and
 // answered by scripted typing and clicks.
 #include "engine/wav/EngineDialogs.h"
-#include "platform/mfc/WindowImpl.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/mfctesting.h"
 #include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ std::string textOf(HWND window)
 int askFromAnotherThread(
     const std::function<int()>& ask, const char* caption, const std::function<void(HWND)>& script)
 {
-    mfc_internal::setupGuiThread();
+    mfc_testing::setUpGuiThread();
     std::atomic<bool> done { false };
     int answer = 0;
     std::thread engine([&] {

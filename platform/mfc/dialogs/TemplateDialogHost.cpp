@@ -1,6 +1,6 @@
-#include "platform/mfc/TemplateDialogHost.h"
-
+// The window layer as the host of platform/win's template dialogs.
 #include "platform/mfc/WinUser.h"
+#include "platform/mfc/internal/Dialogs_p.h"
 #include "platform/win/TemplateDialog.h"
 
 #include <vector>

@@ -1,17 +1,17 @@
 #pragma once
-// The Qt widget base for windows: turns Qt events into the window messages of its HWND
-// and paints from the window's surface or natively, as the window procedure decides.
-#include "platform/mfc/WindowImpl.h"
+// Inside the window layer: the Qt widget base for windows, which turns Qt events into the
+// window messages of its HWND and paints from the window's surface or natively, as the
+// window procedure decides.
+#include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/Painting_p.h"
+#include "platform/mfc/internal/Window_p.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <utility>
 
 namespace mfc_internal
 {
-
-// Translates one Qt event of a window's widget. Returns true when the event was
-// consumed; `native` runs Qt's own handling.
-bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<bool(QEvent*)>& native);
 
 template <class Base> class Host : public Base, public HostLink
 {

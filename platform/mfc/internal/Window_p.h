@@ -1,25 +1,20 @@
 #pragma once
-// Inside the window layer: the record behind each HWND and the Qt widgets that carry
-// windows. Not for program code.
+// Inside the window layer: the record behind each HWND, the registry of records and the
+// windows' creation and end. Not for program code.
 #include "platform/mfc/WinUser.h"
-#include "platform/mfc/WindowSurface.h"
 
-#include <QEvent>
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QRegion>
 #include <QWidget>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CWnd;
-class QTimer;
 class QEventLoop;
-class QMessageBox;
-class QCursor;
 
 namespace mfc_internal
 {
@@ -40,16 +35,6 @@ enum class Kind {
     Trackbar,
     ScrollBar,
     Tab,
-};
-
-struct ClassInfo {
-    std::string name;
-    Kind kind = Kind::Generic;
-    WNDPROC proc = nullptr;
-    UINT style = 0;
-    HCURSOR cursor = nullptr;
-    HBRUSH background = nullptr;
-    HICON icon = nullptr;
 };
 
 // The widget side of a window: lets the registry cut the link when the window dies.
@@ -106,7 +91,6 @@ struct Window {
     bool created = false;
 
     // Dialogs.
-    bool isDialog = false;
     DLGPROC dlgProc = nullptr;
     LPARAM dlgParam = 0;
     int baseX = 6, baseY = 13; // dialog base units of the template font
@@ -119,76 +103,34 @@ struct Window {
     std::unique_ptr<ControlData> data;
 };
 
-// Registry.
+// ---- the registry (Registry.cpp)
 Window* find(HWND hwnd);
 Window* findWidget(const QWidget* widget);
 HWND handleOf(const QWidget* widget);
 std::vector<HWND> childrenOf(HWND parent); // in z-order (creation order)
 std::vector<HWND> topLevelWindows();
+// Enters a new window (in its parent's children or among the top-level windows), and its
+// widget; takes a window out again (null when it is not there).
+void addToRegistry(Window* w);
+void addWidgetToRegistry(Window* w, QWidget* widget);
+Window* removeFromRegistry(HWND hwnd);
 // The window procedure the window has now (subclassing changes it), kept by the core.
 WNDPROC procOf(HWND hwnd);
 void setProc(HWND hwnd, WNDPROC proc);
 // Writes the style bits back to the core's record, which GetWindowLong reads.
 void storeStyle(Window* w);
-// Sets up the GUI thread: the core's queue pumped from Qt's loop, message boxes shown.
-void setupGuiThread();
-// Forgets a window's record and widget when it receives WM_NCDESTROY.
-void releaseWindow(HWND hwnd);
 
-// Dispatch on the GUI thread: the window's current procedure.
-LRESULT dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Any thread: a direct call on the GUI thread, marshalled (caller blocks) from others.
-LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Runs fn on the GUI thread; from another thread the caller blocks until it ran.
-void runOnGuiThread(const std::function<void()>& fn);
-bool isGuiThread();
-
-// The default procedure and the control class procedures.
-LRESULT defWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
-// Input routing for widgets: WM_SETCURSOR, PreTranslateMessage, then the window
-// procedure. True when the message was consumed (no native handling).
-bool routeInput(Window* w, MSG& m, bool mouse);
-bool preTranslate(MSG& m);
-
-// Creation of windows and controls.
+// ---- creation and end (Lifetime.cpp)
 HWND createWindow(DWORD exStyle, const std::string& className, const std::string& text, DWORD style,
     QRect rect, HWND parent, int id, LPVOID param, HWND owner = nullptr);
 void destroyWindow(HWND hwnd);
+// Forgets a window's record and widget when it receives WM_NCDESTROY.
+void releaseWindow(HWND hwnd);
+// The widget of a new window, and the style bits applied to it.
 QWidget* makeWidget(Window* w, QWidget* parentWidget);
 void applyStyle(Window* w);
-void notifyParent(Window* w, UINT code);
-LRESULT notifyParentNm(Window* w, NMHDR* hdr);
-void applyFont(Window* w);
-QFont dialogFont(const char* face, int pointSize, int weight, bool italic);
-QString qs(const char* utf8);
-std::string us(const QString& s);
-QString mnemonicText(const std::string& text, bool noPrefix);
-void requestPaint(Window* w, const QRect* r, bool erase);
-void paintWindow(Window* w, QWidget* widget, QPaintEvent* e, const std::function<void(QPaintEvent*)>& native);
-DWORD messageTime();
-void setLastMessagePos(QPoint global);
 
-// The message currently being handled on this thread (for CWnd::Default).
-struct CurrentMessage {
-    MSG msg;
-    CurrentMessage* previous;
-};
-CurrentMessage*& currentMessage();
-
-QMessageBox* buildMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
-QCursor qtCursor(HCURSOR cursor);
-bool handleFileDrop(Window* w, QEvent* e);
-void startWindowDirectory();
-BOOL foregroundOtherProcess(HWND hwnd);
-bool showSystemMenu(HWND hwnd);
-CWnd* makeTemporaryFor(int kind);
-
-// Cursor shown while WM_SETCURSOR is processed for a widget.
-extern QWidget* cursorTarget;
-extern bool cursorSet;
+// ---- the default window procedure (DefWindowProc.cpp)
+LRESULT defWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 } // namespace mfc_internal

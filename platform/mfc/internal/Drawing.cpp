@@ -1,9 +1,8 @@
-// The window side's bridges to the drawing side (WindowSurface.h), over the drawing
-// side's own interface (gdi/GdiBridge.h).
-#include "platform/mfc/ResourceTables.h"
-#include "platform/mfc/WindowImpl.h"
+// The window side's bridges to the drawing side, over the drawing side's own interface.
 #include "platform/mfc/gdi/AfxGdi.h"
 #include "platform/mfc/gdi/GdiBridge.h"
+#include "platform/mfc/internal/Drawing_p.h"
+#include "platform/mfc/internal/QtText_p.h"
 
 #include <QColor>
 #include <QFont>
@@ -109,77 +108,4 @@ void drawImage(HDC dc, int x, int y, const QImage& image)
     ::DestroyIcon(icon);
 }
 
-// Resource bytes for the drawing side's loaders: bitmaps, icon groups and cursor groups.
-bool findResourceBytes(int type, LPCSTR name, const void** data, size_t* size)
-{
-    mfc_res::ResName rn { 0, nullptr };
-    if (IS_INTRESOURCE(name))
-        rn.id = (uint32_t)(uintptr_t)name;
-    else
-        rn.name = name;
-    uint32_t t = type == 14 ? 3 : type == 12 ? 1 : (uint32_t)type;
-    const mfc_res::Blob* b = mfc_res::findBlob(mfc_res::ResName { t, nullptr }, rn);
-    if (!b)
-        return false;
-    *data = b->data;
-    *size = b->size;
-    return true;
-}
-
-void installResourceFinder()
-{
-    setResourceFinder(findResourceBytes);
-}
-
 } // namespace mfc_internal
-
-HICON LoadIcon(HINSTANCE, LPCSTR name)
-{
-    const void* data;
-    size_t size;
-    if (!name || !mfc_internal::findResourceBytes(14, name, &data, &size))
-        return nullptr;
-    return mfc_internal::iconFromIco(data, size, 0, 0);
-}
-
-HBITMAP LoadBitmap(HINSTANCE, LPCSTR name)
-{
-    const void* data;
-    size_t size;
-    if (!name || !mfc_internal::findResourceBytes(2, name, &data, &size))
-        return nullptr;
-    return mfc_internal::bitmapFromDib(data, size);
-}
-
-HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
-{
-    if (!name)
-        return nullptr;
-    const void* data;
-    size_t size;
-    switch (type) {
-    case IMAGE_BITMAP:
-        return LoadBitmap(instance, name);
-    case IMAGE_ICON:
-        if (flags & LR_DEFAULTSIZE) {
-            cx = cx ? cx : 32;
-            cy = cy ? cy : 32;
-        }
-        if (!mfc_internal::findResourceBytes(14, name, &data, &size))
-            return nullptr;
-        return mfc_internal::iconFromIco(data, size, cx, cy);
-    case IMAGE_CURSOR: {
-        HCURSOR c = LoadCursor(instance, name);
-        // A standard cursor is shared: the caller gets a copy of its own unless it asked
-        // for the shared one.
-        if (c && !(flags & LR_SHARED) && IS_INTRESOURCE(name)) {
-            uintptr_t id = (uintptr_t)name;
-            if ((id >= 32512 || id == 30980 || id == 30981) && c == LoadCursor(nullptr, name))
-                c = CopyCursor(c);
-        }
-        return c;
-    }
-    default:
-        return nullptr;
-    }
-}

@@ -1,4 +1,6 @@
+// The program's compiled resource tables: registered modules and the searches over them.
 #include "platform/mfc/ResourceTables.h"
+#include "platform/mfc/internal/Resources_p.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,16 +52,6 @@ template <typename T, typename F> const T* search(F each)
 }
 
 } // namespace
-
-} // namespace mfc_res
-
-namespace mfc_internal
-{
-void installResourceFinder();
-}
-
-namespace mfc_res
-{
 
 void registerModule(const Module* module)
 {

@@ -1,0 +1,18 @@
+#pragma once
+// Inside the window layer: the application's message loop and its message boxes.
+#include "platform/win/wintypes.h"
+
+class QMessageBox;
+
+namespace mfc_internal
+{
+
+// Ends the program's message loop (the main window went away).
+void quitMainLoop(int code);
+// The message box of the window side: a real box shown on the GUI thread with its owner
+// disabled while it is up (the core's message-box handler).
+int showMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+// The box itself, with the buttons and icon of the flags, not yet shown.
+QMessageBox* buildMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+
+} // namespace mfc_internal

@@ -1,0 +1,42 @@
+#pragma once
+// Inside the window layer: Qt's input and window events as window messages, and the state
+// of the mouse that the input functions share (capture, the cursor being set).
+#include "platform/mfc/WinUser.h"
+
+#include <functional>
+
+class QCursor;
+class QEvent;
+class QWidget;
+
+namespace mfc_internal
+{
+
+struct Window;
+
+// ---- events (Events.cpp)
+// Translates one Qt event of a window's widget. Returns true when the event was consumed;
+// `native` runs Qt's own handling.
+bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<bool(QEvent*)>& native);
+// Input routing: WM_SETCURSOR, PreTranslateMessage, then the window procedure. True when
+// the message was consumed (no native handling).
+bool routeInput(Window* w, MSG& m, bool mouse);
+// PreTranslateMessage from the target up to its top-level window, then the application's.
+bool preTranslate(MSG& m);
+
+// While WM_SETCURSOR is handled for a widget: the widget SetCursor sets the cursor of, and
+// whether a handler set one.
+struct CursorRequest {
+    QWidget* target = nullptr;
+    bool set = false;
+};
+CursorRequest& cursorRequest();
+
+// ---- mouse capture (Input.cpp)
+// A window that ends loses the capture without WM_CAPTURECHANGED.
+void dropCapture(HWND hwnd, QWidget* widget);
+
+// ---- cursors (Cursors.cpp)
+QCursor qtCursor(HCURSOR cursor);
+
+} // namespace mfc_internal

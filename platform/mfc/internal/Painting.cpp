@@ -1,0 +1,137 @@
+// Painting: invalid regions, WM_ERASEBKGND and WM_PAINT into the window's backing image,
+// which the widget shows, and the backing images as the drawing side's window surfaces.
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/gdi/WindowSurface.h"
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Painting_p.h"
+#include "platform/mfc/internal/Window_p.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace mfc_internal
+{
+
+namespace
+{
+
+QImage& ensureSurface(Window* w)
+{
+    QSize s = w->widget ? w->widget->size() : QSize(0, 0);
+    if (w->surface.size() != s) {
+        QImage n(s.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        COLORREF face = GetSysColor(15);
+        n.fill(QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
+        if (!w->surface.isNull()) {
+            QPainter p(&n);
+            p.drawImage(0, 0, w->surface);
+        }
+        w->surface = n;
+    }
+    return w->surface;
+}
+
+} // namespace
+
+void requestPaint(Window* w, const QRect* r, bool erase)
+{
+    if (!w->widget)
+        return;
+    QRect all = w->widget->rect();
+    QRect area = r ? r->intersected(all) : all;
+    if (area.isEmpty())
+        return;
+    w->invalid += area;
+    if (erase)
+        w->erasePending = true;
+    if (!w->redrawOff)
+        w->widget->update(area);
+}
+
+void paintWindow(Window* w, QWidget* widget, QPaintEvent* e, const std::function<void(QPaintEvent*)>& native)
+{
+    HWND hwnd = w->hwnd;
+    QRegion R = e->region();
+    QRegion onlyBlit = w->blitOnly - w->invalid;
+    QRegion winRgn = R - onlyBlit;
+    bool exposure = !(winRgn - w->invalid).isEmpty();
+    w->blitOnly -= R;
+    w->invalid -= R;
+    if (!winRgn.isEmpty() && !w->destroying) {
+        ensureSurface(w);
+        QRegion rgn = winRgn;
+        w->paintRegion = &rgn;
+        if (w->erasePending || exposure) {
+            w->erasePending = false;
+            HDC dc = GetDC(hwnd);
+            dispatch(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
+            if (find(hwnd))
+                ReleaseDC(hwnd, dc);
+        }
+        Window* x = find(hwnd);
+        if (!x)
+            return;
+        x->nativePaint = false;
+        dispatch(hwnd, WM_PAINT, 0, 0);
+        x = find(hwnd);
+        if (!x)
+            return;
+        x->paintRegion = nullptr;
+        x->nativeLast = x->nativePaint;
+    }
+    if (w->nativeLast) {
+        native(e);
+        return;
+    }
+    QPainter p(widget);
+    const QImage& s = ensureSurface(w);
+    for (const QRect& r : R)
+        p.drawImage(r.topLeft(), s, r);
+}
+
+// ---------------------------------------------------------------- the drawing side's window surfaces
+
+namespace
+{
+
+// The drawing side reaches the windows' backing images through this.
+class Surfaces : public WindowSurfaces
+{
+public:
+    QImage* clientSurface(HWND hwnd) override
+    {
+        Window* w = find(hwnd);
+        if (!w || !w->widget)
+            return nullptr;
+        return &ensureSurface(w);
+    }
+    void surfaceChanged(HWND hwnd, const RECT* changed) override
+    {
+        Window* w = find(hwnd);
+        if (!w || !w->widget)
+            return;
+        QRect r = changed ? QRect(changed->left, changed->top, changed->right - changed->left,
+                      changed->bottom - changed->top)
+                          : w->widget->rect();
+        // Inside WM_PAINT the paint itself shows the surface.
+        if (w->paintRegion)
+            return;
+        w->blitOnly += r;
+        w->widget->update(r);
+    }
+    const QRegion* paintRegion(HWND hwnd) override
+    {
+        Window* w = find(hwnd);
+        return w ? w->paintRegion : nullptr;
+    }
+};
+
+} // namespace
+
+void installWindowSurfaces()
+{
+    static Surfaces surfaces;
+    setWindowSurfaces(&surfaces);
+}
+
+} // namespace mfc_internal

@@ -1,0 +1,120 @@
+// Files dropped on windows: WM_DROPFILES and the drop handles it carries.
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/QtText_p.h"
+#include "platform/mfc/internal/Shell_p.h"
+#include "platform/mfc/internal/Window_p.h"
+#include "platform/mfc/mfctesting.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <cstring>
+#include <set>
+
+using namespace mfc_internal;
+
+namespace
+{
+struct DropObj {
+    std::vector<std::string> files;
+    POINT point;
+};
+std::set<DropObj*>& drops()
+{
+    static std::set<DropObj*> s;
+    return s;
+}
+} // namespace
+
+void DragAcceptFiles(HWND hwnd, BOOL accept)
+{
+    Window* w = find(hwnd);
+    if (!w)
+        return;
+    w->acceptFiles = accept;
+    if (accept)
+        w->exStyle |= WS_EX_ACCEPTFILES;
+    else
+        w->exStyle &= ~WS_EX_ACCEPTFILES;
+    if (w->widget)
+        w->widget->setAcceptDrops(accept);
+}
+
+HDROP mfc_testing::makeDrop(const std::vector<std::string>& files, POINT point)
+{
+    auto* d = new DropObj { files, point };
+    drops().insert(d);
+    return reinterpret_cast<HDROP>(d);
+}
+
+bool mfc_internal::handleFileDrop(Window* w, QEvent* e)
+{
+    const QMimeData* mime = nullptr;
+    if (e->type() == QEvent::Drop)
+        mime = static_cast<QDropEvent*>(e)->mimeData();
+    else
+        mime = static_cast<QDragMoveEvent*>(e)->mimeData();
+    bool files = mime && mime->hasUrls();
+    if (files) {
+        bool anyLocal = false;
+        for (const QUrl& u : mime->urls())
+            anyLocal = anyLocal || u.isLocalFile();
+        files = anyLocal;
+    }
+    if (e->type() != QEvent::Drop) {
+        if (files)
+            static_cast<QDragMoveEvent*>(e)->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    auto* de = static_cast<QDropEvent*>(e);
+    if (!files) {
+        e->ignore();
+        return true;
+    }
+    std::vector<std::string> paths;
+    for (const QUrl& u : mime->urls())
+        if (u.isLocalFile())
+            paths.push_back(us(u.toLocalFile()));
+    QPoint p = de->position().toPoint();
+    de->acceptProposedAction();
+    HDROP drop = mfc_testing::makeDrop(paths, POINT { p.x(), p.y() });
+    dispatch(w->hwnd, WM_DROPFILES, (WPARAM)drop, 0);
+    return true;
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buf, UINT max)
+{
+    auto* d = reinterpret_cast<DropObj*>(drop);
+    if (!drops().count(d))
+        return 0;
+    if (index == 0xFFFFFFFF)
+        return (UINT)d->files.size();
+    if (index >= d->files.size())
+        return 0;
+    const std::string& f = d->files[index];
+    if (!buf || max == 0)
+        return (UINT)f.size();
+    size_t n = std::min(f.size(), (size_t)max - 1);
+    memcpy(buf, f.data(), n);
+    buf[n] = '\0';
+    return (UINT)n;
+}
+
+BOOL DragQueryPoint(HDROP drop, LPPOINT p)
+{
+    auto* d = reinterpret_cast<DropObj*>(drop);
+    if (!drops().count(d) || !p)
+        return FALSE;
+    *p = d->point;
+    return TRUE;
+}
+
+void DragFinish(HDROP drop)
+{
+    auto* d = reinterpret_cast<DropObj*>(drop);
+    if (drops().erase(d))
+        delete d;
+}

@@ -1,0 +1,230 @@
+// The window directory: each program answers, on a socket in a folder only its user can
+// enter, whether it has a top-level window with a given title, and brings it to the front
+// when asked. FindWindow asks the others when the title is not one of its own windows.
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/internal/Shell_p.h"
+#include "platform/mfc/internal/Window_p.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <map>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace mfc_internal;
+
+namespace
+{
+
+std::string directoryPath()
+{
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    std::string base = runtime && *runtime ? runtime : "/tmp";
+    return base + "/cdsuite-windows-" + std::to_string(getuid());
+}
+
+bool safeDirectory(const std::string& dir)
+{
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077))
+        return false;
+    return true;
+}
+
+HWND findLocalTopLevel(const std::string& cls, const std::string& title, bool anyTitle)
+{
+    for (HWND h : topLevelWindows()) {
+        Window* w = find(h);
+        if (!w || w->destroying)
+            continue;
+        if (!cls.empty() && strcasecmp(cls.c_str(), w->className.c_str()) != 0)
+            continue;
+        if (!anyTitle && w->text != title)
+            continue;
+        return h;
+    }
+    return nullptr;
+}
+
+struct Directory {
+    int fd = -1;
+    std::string path;
+    QSocketNotifier* notifier = nullptr;
+};
+
+Directory& directory()
+{
+    static Directory d;
+    return d;
+}
+
+void answer(int client)
+{
+    char buf[1024];
+    ssize_t n = recv(client, buf, sizeof buf - 1, 0);
+    if (n <= 0)
+        return;
+    buf[n] = '\0';
+    std::string req(buf, (size_t)n);
+    if (!req.empty() && req.back() == '\n')
+        req.pop_back();
+    size_t tab = req.find('\t');
+    std::string verb = req.substr(0, tab);
+    std::string title = tab == std::string::npos ? "" : req.substr(tab + 1);
+    HWND h = findLocalTopLevel("", title, false);
+    const char* reply = h ? "YES\n" : "NO\n";
+    // Answer first: the asking program should not wait on our window manager.
+    send(client, reply, strlen(reply), MSG_NOSIGNAL);
+    if (h && verb == "RAISE")
+        SetForegroundWindow(h);
+}
+
+int connectTo(const std::string& path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un a {};
+    a.sun_family = AF_UNIX;
+    if (path.size() >= sizeof a.sun_path) {
+        close(fd);
+        return -1;
+    }
+    memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    // A busy program answers from its event loop; give it a few seconds.
+    timeval tv { 5, 0 };
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+bool ask(const std::string& path, const std::string& verb, const std::string& title)
+{
+    int fd = connectTo(path);
+    if (fd < 0) {
+        if (errno == ECONNREFUSED)
+            unlink(path.c_str()); // a program that ended without cleaning up
+        return false;
+    }
+    std::string req = verb + "\t" + title + "\n";
+    bool yes = false;
+    if (send(fd, req.data(), req.size(), MSG_NOSIGNAL) == (ssize_t)req.size()) {
+        char buf[8] = {};
+        ssize_t n = recv(fd, buf, sizeof buf - 1, 0);
+        yes = n >= 3 && strncmp(buf, "YES", 3) == 0;
+    }
+    close(fd);
+    return yes;
+}
+
+struct Remote {
+    std::string path;
+    std::string title;
+};
+std::map<uintptr_t, Remote>& remotes()
+{
+    static std::map<uintptr_t, Remote> m;
+    return m;
+}
+
+} // namespace
+
+void mfc_internal::startWindowDirectory()
+{
+    Directory& d = directory();
+    if (d.fd >= 0 || !QCoreApplication::instance())
+        return;
+    std::string dir = directoryPath();
+    if (!safeDirectory(dir))
+        return;
+    d.path = dir + "/" + std::to_string(getpid());
+    unlink(d.path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    sockaddr_un a {};
+    a.sun_family = AF_UNIX;
+    if (d.path.size() >= sizeof a.sun_path) {
+        close(fd);
+        return;
+    }
+    memcpy(a.sun_path, d.path.c_str(), d.path.size() + 1);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) {
+        close(fd);
+        return;
+    }
+    d.fd = fd;
+    d.notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(d.notifier, &QSocketNotifier::activated, [] {
+        int client = accept4(directory().fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        timeval tv { 1, 0 };
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        answer(client);
+        close(client);
+    });
+    static struct Cleanup {
+        ~Cleanup()
+        {
+            if (directory().fd >= 0) {
+                close(directory().fd);
+                unlink(directory().path.c_str());
+            }
+        }
+    } cleanup;
+}
+
+HWND FindWindow(LPCSTR className, LPCSTR windowName)
+{
+    std::string cls = className && !IS_INTRESOURCE(className) ? className : "";
+    std::string title = windowName ? windowName : "";
+    if (HWND h = findLocalTopLevel(cls, title, windowName == nullptr))
+        return h;
+    if (!windowName)
+        return nullptr;
+    // Other programs of this user.
+    std::string dir = directoryPath();
+    if (!safeDirectory(dir))
+        return nullptr;
+    DIR* dp = opendir(dir.c_str());
+    if (!dp)
+        return nullptr;
+    HWND found = nullptr;
+    std::string own = std::to_string(getpid());
+    while (dirent* e = readdir(dp)) {
+        std::string name = e->d_name;
+        if (name == "." || name == ".." || name == own)
+            continue;
+        std::string path = dir + "/" + name;
+        if (ask(path, "FIND", title)) {
+            static uintptr_t next = 0x7F000000;
+            next += 4;
+            remotes()[next] = { path, title };
+            found = reinterpret_cast<HWND>(next);
+            break;
+        }
+    }
+    closedir(dp);
+    return found;
+}
+
+BOOL mfc_internal::foregroundOtherProcess(HWND hwnd)
+{
+    auto it = remotes().find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == remotes().end())
+        return FALSE;
+    return ask(it->second.path, "RAISE", it->second.title);
+}

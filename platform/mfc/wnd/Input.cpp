@@ -1,0 +1,245 @@
+// The Win32 input functions: focus, mouse capture, the pointer, the keyboard state, the last
+// message's position and time, and the system metrics.
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/Window_p.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace mfc_internal;
+
+namespace
+{
+HWND g_capture = nullptr;
+} // namespace
+
+void mfc_internal::dropCapture(HWND hwnd, QWidget* widget)
+{
+    if (g_capture != hwnd)
+        return;
+    g_capture = nullptr;
+    if (widget)
+        widget->releaseMouse();
+}
+
+HWND SetFocus(HWND hwnd)
+{
+    HWND old = GetFocus();
+    Window* w = find(hwnd);
+    if (w && w->widget) {
+        QWidget* q = w->widget;
+        if (q->focusPolicy() == Qt::NoFocus)
+            q->setFocusPolicy(Qt::ClickFocus);
+        q->setFocus(Qt::OtherFocusReason);
+    }
+    return old;
+}
+
+HWND GetFocus()
+{
+    for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+        if (HWND h = handleOf(f))
+            return h;
+    return nullptr;
+}
+
+HWND SetCapture(HWND hwnd)
+{
+    HWND old = g_capture;
+    Window* w = find(hwnd);
+    if (!w)
+        return old;
+    if (old && old != hwnd) {
+        if (Window* o = find(old); o && o->widget)
+            o->widget->releaseMouse();
+        dispatch(old, WM_CAPTURECHANGED, 0, (LPARAM)hwnd);
+    }
+    g_capture = hwnd;
+    if (w->widget && w->widget->isVisible())
+        w->widget->grabMouse();
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND old = g_capture;
+    if (!old)
+        return TRUE;
+    g_capture = nullptr;
+    if (Window* o = find(old)) {
+        if (o->widget)
+            o->widget->releaseMouse();
+        dispatch(old, WM_CAPTURECHANGED, 0, 0);
+    }
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    return g_capture;
+}
+
+HWND WindowFromPoint(POINT p)
+{
+    QWidget* q = QApplication::widgetAt(QPoint(p.x, p.y));
+    for (; q; q = q->parentWidget())
+        if (HWND h = handleOf(q))
+            return h;
+    return nullptr;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT p)
+{
+    Window* w = find(parent);
+    if (!w || !w->widget)
+        return nullptr;
+    QPoint c(p.x, p.y);
+    if (!w->widget->rect().contains(c))
+        return nullptr;
+    std::vector<HWND> kids = w->children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        Window* k = find(*it);
+        if (k && k->widget && k->widget->geometry().contains(c))
+            return *it;
+    }
+    return parent;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme)
+{
+    if (!tme)
+        return FALSE;
+    Window* w = find(tme->hwndTrack);
+    if (!w)
+        return FALSE;
+    if (tme->dwFlags & TME_LEAVE)
+        w->trackLeave = !(tme->dwFlags & TME_CANCEL);
+    return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT p)
+{
+    if (!p)
+        return FALSE;
+    QPoint c = QCursor::pos();
+    p->x = c.x();
+    p->y = c.y();
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
+BOOL ClipCursor(const RECT*)
+{
+    return TRUE;
+}
+
+SHORT GetKeyState(int key)
+{
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    Qt::MouseButtons b = QGuiApplication::mouseButtons();
+    bool down = false;
+    switch (key) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        down = m & Qt::ShiftModifier;
+        break;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        down = m & Qt::ControlModifier;
+        break;
+    case VK_MENU:
+        down = m & Qt::AltModifier;
+        break;
+    case VK_LBUTTON:
+        down = b & Qt::LeftButton;
+        break;
+    case VK_RBUTTON:
+        down = b & Qt::RightButton;
+        break;
+    case VK_MBUTTON:
+        down = b & Qt::MiddleButton;
+        break;
+    default:
+        break;
+    }
+    return down ? (SHORT)0x8000 : 0;
+}
+
+SHORT GetAsyncKeyState(int key)
+{
+    return GetKeyState(key);
+}
+
+DWORD GetMessagePos()
+{
+    QPoint p = lastMessagePos();
+    return MAKELONG((WORD)(short)p.x(), (WORD)(short)p.y());
+}
+LONG GetMessageTime()
+{
+    return (LONG)lastMessageTime();
+}
+
+int GetSystemMetrics(int index)
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    QRect g = s ? s->geometry() : QRect(0, 0, 1024, 768);
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN:
+    case SM_CXVIRTUALSCREEN:
+        return g.width();
+    case SM_CYSCREEN:
+    case SM_CYFULLSCREEN:
+    case SM_CYVIRTUALSCREEN:
+        return g.height();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        return 16;
+    case SM_CYCAPTION:
+        return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return 3;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    case SM_CYMENU:
+        return 19;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return QApplication::startDragDistance();
+    default:
+        return 0;
+    }
+}
+
+UINT GetDoubleClickTime()
+{
+    return (UINT)QApplication::doubleClickInterval();
+}
