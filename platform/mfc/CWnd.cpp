@@ -261,7 +261,7 @@ CWnd* CWnd::FromHandle(HWND hwnd)
     if (!w->temporary) {
         // A temporary object of the control's own class, so that the usual casts of
         // GetDlgItem's result ((CComboBox*)GetDlgItem(id)) name a real object.
-        w->temporary = makeTemporaryFor((int)w->kind);
+        w->temporary = w->cls->makeTemporary();
         w->temporary->m_hWnd = hwnd;
     }
     return w->temporary;

@@ -2,6 +2,7 @@
 // loop, the dialog manager's keys, the dialog-item functions, CDialog and dialog data
 // exchange.
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dialogs_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/Drawing_p.h"
@@ -269,7 +270,7 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
     Window* w = find(hwnd);
     if (!w)
         return nullptr;
-    w->kind = Kind::Dialog;
+    w->cls = &dialogWindowClass;
     if (w->classProc == defWindowProc) {
         // A registered class for a dialog gets the dialog manager's behaviour.
         if (procOf(hwnd) == w->classProc)
@@ -315,7 +316,7 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
             }
         }
         cw->font = fh;
-        if (cw->kind == Kind::Static
+        if (cw->cls == &staticClass
             && ((it.style & SS_TYPEMASK) == SS_ICON || (it.style & SS_TYPEMASK) == SS_BITMAP)) {
             LPCSTR name = it.textIsId ? MAKEINTRESOURCE(it.textId) : it.text.c_str();
             if ((it.style & SS_TYPEMASK) == SS_ICON) {
@@ -328,7 +329,7 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
                     dispatch(c, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bmp);
             }
         }
-        if ((it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && cw->kind == Kind::Button && !w->defIdSet) {
+        if ((it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && cw->cls == &buttonClass && !w->defIdSet) {
             w->defId = (UINT)it.id;
         }
     }
@@ -809,7 +810,7 @@ void CDialog::GotoDlgCtrl(CWnd* control)
     if (control && control->m_hWnd) {
         ::SetFocus(control->m_hWnd);
         Window* w = find(control->m_hWnd);
-        if (w && w->kind == Kind::Edit)
+        if (w && w->cls == &editClass)
             sendMessage(control->m_hWnd, EM_SETSEL, 0, -1);
     }
 }
@@ -1076,7 +1077,7 @@ void DDX_Radio(CDataExchange* dx, int id, int& value)
             break;
         first = false;
         UINT t = w->style & BS_TYPEMASK;
-        if (w->kind != Kind::Button || (t != BS_RADIOBUTTON && t != BS_AUTORADIOBUTTON))
+        if (w->cls != &buttonClass || (t != BS_RADIOBUTTON && t != BS_AUTORADIOBUTTON))
             continue;
         if (dx->m_bSaveAndValidate) {
             if (sendMessage(c, BM_GETCHECK, 0, 0) == BST_CHECKED)

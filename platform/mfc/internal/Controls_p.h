@@ -1,19 +1,101 @@
 #pragma once
-// Inside the window layer: what the control implementations share.
+// Inside the window layer: the table of the window classes the layer implements itself (the
+// controls, dialogs and plain windows), and what the control implementations share.
 #include "platform/mfc/internal/WidgetHost_p.h"
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+class CWnd;
 
 namespace mfc_internal
 {
 
-// The class procedure of the controls.
-LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// List view, tree view, tooltip, up-down, trackbar, scroll bar and tab control.
-QWidget* makeCommonControl(Window* w);
-void applyCommonStyle(Window* w);
-LRESULT commonControlProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// What a standard control does with a message it does not handle itself.
-LRESULT nativeDefaultProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// The class library's object for a window of this kind (CWnd::FromHandle).
-CWnd* makeTemporaryFor(int kind);
+enum class Kind {
+    Generic,
+    Dialog,
+    Button,
+    Static,
+    Edit,
+    ComboBox,
+    ListBox,
+    ListView,
+    TreeView,
+    Progress,
+    ToolTip,
+    UpDown,
+    Trackbar,
+    ScrollBar,
+    Tab,
+};
+
+// One window class: everything the layer does differently for its windows.
+struct ControlClass {
+    Kind kind;
+    // The class names it answers to, lower case, ending with null.
+    const char* const* names;
+    // The class procedure, and the class styles it registers with.
+    WNDPROC windowProc;
+    UINT classStyle;
+    // The widget of a new window, and the window's style bits applied to it (at creation and
+    // after every change).
+    QWidget* (*makeWidget)(Window* w);
+    void (*applyStyle)(Window* w);
+    // The class library's object for a window of this class without one (CWnd::FromHandle).
+    CWnd* (*makeTemporary)();
+    // Notifies the parent that the control gained or lost the focus (null: no notification).
+    void (*focusChanged)(Window* w, bool gained);
+    // The WM_CTLCOLOR* message whose answer colours the native control (null: none).
+    UINT (*ctlColorMessage)(const Window* w);
+};
+
+// The class of a class name (any case); plain windows for a name the layer does not know.
+const ControlClass& controlClassNamed(const std::string& name);
+
+// The entries of the table, each defined beside its procedure.
+extern const ControlClass plainWindowClass, dialogWindowClass, buttonClass, staticClass, editClass,
+    comboBoxClass, listBoxClass, scrollBarClass, progressClass, toolTipClass, upDownClass, trackbarClass,
+    listViewClass, treeViewClass, tabClass;
+
+// The class procedure of a control whose procedure takes the window's record.
+template <LRESULT (*Proc)(Window*, HWND, UINT, WPARAM, LPARAM)>
+LRESULT recordProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = find(hwnd);
+    return w ? Proc(w, hwnd, msg, wParam, lParam) : 0;
+}
+
+template <class T> CWnd* newTemporary()
+{
+    return new T;
+}
+
+// A window shown by a plain widget of its own painting.
+class PlainWidget : public Host<QWidget>
+{
+public:
+    using Host::Host;
+};
+
+// The widget of plain windows and dialogs, and their style: the focus by tab for a child
+// with WS_TABSTOP (DefWindowProc.cpp).
+QWidget* makePlainWindow(Window* w);
+void applyPlainWindowStyle(Window* w);
+
+// ---- what the controls share (NativeControls.cpp)
+// What a standard control does with a message it does not handle itself: it asks its parent
+// for its colours and lets Qt paint it, and takes no background erase.
+LRESULT nativeDefault(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The focus by tab when the control has WS_TABSTOP, else none.
+void applyTabStopStyle(Window* w);
+// Two notifications to the parent, the second only while the control is still there.
+void notifyParentTwice(HWND hwnd, UINT first, UINT second);
+// Owner-drawn buttons and statics ask their parent to draw them (WM_DRAWITEM).
+void ownerDraw(Window* w, UINT ctlType);
+// The item of a list that starts with (or is, `exact`) a text, any case, searching after
+// `after` and wrapping; -1 when none. And where a text goes in a sorted list.
+int findItem(const QStringList& items, const QString& s, int after, bool exact);
+int sortedIndex(const QStringList& items, const QString& s);
 
 } // namespace mfc_internal

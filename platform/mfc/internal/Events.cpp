@@ -178,30 +178,8 @@ static WPARAM mouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods
 
 static void sendFocusNotification(Window* w, bool gained)
 {
-    switch (w->kind) {
-    case Kind::Edit:
-        notifyParent(w, gained ? EN_SETFOCUS : EN_KILLFOCUS);
-        break;
-    case Kind::ComboBox:
-        notifyParent(w, gained ? CBN_SETFOCUS : CBN_KILLFOCUS);
-        break;
-    case Kind::ListBox:
-        if (w->style & LBS_NOTIFY)
-            notifyParent(w, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
-        break;
-    case Kind::Button:
-        if (w->style & BS_NOTIFY)
-            notifyParent(w, gained ? BN_SETFOCUS : BN_KILLFOCUS);
-        break;
-    case Kind::ListView:
-    case Kind::TreeView: {
-        NMHDR hdr { w->hwnd, (UINT_PTR)w->id, gained ? NM_SETFOCUS : NM_KILLFOCUS };
-        notifyParentNm(w, &hdr);
-        break;
-    }
-    default:
-        break;
-    }
+    if (w->cls->focusChanged)
+        w->cls->focusChanged(w, gained);
 }
 
 bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<bool(QEvent*)>& native)

@@ -5,51 +5,56 @@
 #include "platform/mfc/internal/Dialogs_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/QtText_p.h"
 #include "platform/mfc/internal/Shell_p.h"
 #include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/internal/Wnd_p.h"
 
 #include <QEventLoop>
-#include <algorithm>
-#include <cctype>
 
 namespace mfc_internal
 {
 
-static Kind kindOf(const std::string& cls)
+QWidget* makeWidget(Window* w, QWidget* parentWidget)
 {
-    std::string l;
-    for (char c : cls)
-        l += (char)tolower((unsigned char)c);
-    if (l == "button")
-        return Kind::Button;
-    if (l == "static")
-        return Kind::Static;
-    if (l == "edit" || l == "richedit" || l == "richedit20a")
-        return Kind::Edit;
-    if (l == "combobox" || l == "comboboxex32")
-        return Kind::ComboBox;
-    if (l == "listbox")
-        return Kind::ListBox;
-    if (l == "syslistview32")
-        return Kind::ListView;
-    if (l == "systreeview32")
-        return Kind::TreeView;
-    if (l == "msctls_progress32")
-        return Kind::Progress;
-    if (l == "tooltips_class32")
-        return Kind::ToolTip;
-    if (l == "msctls_updown32")
-        return Kind::UpDown;
-    if (l == "msctls_trackbar32")
-        return Kind::Trackbar;
-    if (l == "scrollbar")
-        return Kind::ScrollBar;
-    if (l == "systabcontrol32")
-        return Kind::Tab;
-    if (l == "#32770")
-        return Kind::Dialog;
-    return Kind::Generic;
+    QWidget* q = w->cls->makeWidget(w);
+    if (parentWidget && (w->style & WS_CHILD))
+        q->setParent(parentWidget);
+    if (!(w->style & WS_CHILD)) {
+        bool dialog = w->cls->kind == Kind::Dialog;
+        Qt::WindowFlags f = dialog ? Qt::Dialog : Qt::Window;
+        if ((w->style & WS_CAPTION) != WS_CAPTION)
+            f |= Qt::FramelessWindowHint;
+        else {
+            f |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+            if (w->style & WS_SYSMENU)
+                f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if ((w->style & WS_MINIMIZEBOX) && !dialog)
+                f |= Qt::WindowMinimizeButtonHint;
+            if ((w->style & WS_MAXIMIZEBOX) && !dialog)
+                f |= Qt::WindowMaximizeButtonHint;
+        }
+        if (w->exStyle & WS_EX_TOOLWINDOW)
+            f |= Qt::Tool;
+        if (w->exStyle & WS_EX_TOPMOST)
+            f |= Qt::WindowStaysOnTopHint;
+        q->setWindowFlags(f);
+        q->setWindowTitle(qs(w->text.c_str()));
+    }
+    q->setAttribute(Qt::WA_DeleteOnClose, false);
+    return q;
+}
+
+void applyStyle(Window* w)
+{
+    QWidget* q = w->widget;
+    if (!q)
+        return;
+    if (w->style & WS_CHILD) {
+        q->setEnabled(!(w->style & WS_DISABLED));
+        q->setVisible(w->style & WS_VISIBLE);
+    }
+    w->cls->applyStyle(w);
 }
 
 HWND createWindow(DWORD exStyle, const std::string& className, const std::string& text, DWORD style,
@@ -57,12 +62,12 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
 {
     setupGuiThread();
     auto* w = new Window;
-    Kind kind = kindOf(className);
+    const ControlClass& cls = controlClassNamed(className);
     WNDCLASS wc {};
     bool registered
-        = kind == Kind::Generic && !className.empty() && ::GetClassInfo(nullptr, className.c_str(), &wc);
+        = cls.kind == Kind::Generic && !className.empty() && ::GetClassInfo(nullptr, className.c_str(), &wc);
     w->className = className;
-    w->kind = kind;
+    w->cls = &cls;
     w->style = style;
     w->exStyle = exStyle;
     w->id = (style & WS_CHILD) ? id : 0;
@@ -74,15 +79,9 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
         w->classCursor = wc.hCursor;
         w->classBackground = wc.hbrBackground;
         w->classStyle = wc.style;
-    } else if (w->kind == Kind::Dialog) {
-        w->classProc = dialogProc;
-        w->classStyle = CS_DBLCLKS | CS_SAVEBITS;
-    } else if (w->kind == Kind::Generic) {
-        w->classProc = defWindowProc;
-        w->classStyle = CS_DBLCLKS;
     } else {
-        w->classProc = controlProc;
-        w->classStyle = CS_DBLCLKS;
+        w->classProc = cls.windowProc;
+        w->classStyle = cls.classStyle;
     }
     // The core's registry gives the handle: SendMessage, PostMessage, timers and
     // GetWindowLong reach the window through it from any thread.

@@ -1,8 +1,10 @@
 // Painting: invalid regions, WM_ERASEBKGND and WM_PAINT into the window's backing image,
 // which the widget shows, and the backing images as the drawing side's window surfaces.
+#include "platform/mfc/gdi/GdiBridge.h"
 #include "platform/mfc/gdi/WinGdi.h"
 #include "platform/mfc/gdi/WindowSurface.h"
 #include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Drawing_p.h"
 #include "platform/mfc/internal/Painting_p.h"
 #include "platform/mfc/internal/Window_p.h"
 
@@ -46,6 +48,23 @@ void requestPaint(Window* w, const QRect* r, bool erase)
         w->erasePending = true;
     if (!w->redrawOff)
         w->widget->update(area);
+}
+
+void eraseBackground(Window* w, HBRUSH brush, int sysColor)
+{
+    if (!w->widget)
+        return;
+    QImage* s = &ensureSurface(w);
+    QColor c;
+    if (!brush || !brushColor(brush, &c)) {
+        if (sysColor < 0)
+            return;
+        c = qColorOf(GetSysColor(sysColor));
+    }
+    QPainter p(s);
+    if (w->paintRegion)
+        p.setClipRegion(*w->paintRegion);
+    p.fillRect(s->rect(), c);
 }
 
 void paintWindow(Window* w, QWidget* widget, QPaintEvent* e, const std::function<void(QPaintEvent*)>& native)

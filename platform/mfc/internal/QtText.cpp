@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace mfc_internal
 {
@@ -16,6 +17,21 @@ QString qs(const char* utf8)
 std::string us(const QString& s)
 {
     return s.toUtf8().toStdString();
+}
+
+size_t copyText(const std::string& text, char* out, size_t max)
+{
+    if (!out || max == 0)
+        return 0;
+    size_t n = std::min(text.size(), max - 1);
+    memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+size_t copyText(const QString& text, char* out, size_t max)
+{
+    return copyText(us(text), out, max);
 }
 
 void applyFont(Window* w)

@@ -19,23 +19,7 @@ class QEventLoop;
 namespace mfc_internal
 {
 
-enum class Kind {
-    Generic,
-    Dialog,
-    Button,
-    Static,
-    Edit,
-    ComboBox,
-    ListBox,
-    ListView,
-    TreeView,
-    Progress,
-    ToolTip,
-    UpDown,
-    Trackbar,
-    ScrollBar,
-    Tab,
-};
+struct ControlClass;
 
 // The widget side of a window: lets the registry cut the link when the window dies.
 struct HostLink {
@@ -50,7 +34,7 @@ struct ControlData {
 
 struct Window {
     HWND hwnd = nullptr;
-    Kind kind = Kind::Generic;
+    const ControlClass* cls = nullptr; // the layer's window class (plain windows for registered classes)
     std::string className;
     QPointer<QWidget> widget;
     HostLink* host = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/mfc/ShellApi.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/gdi/GdiBridge.h"
+#include "platform/mfc/internal/QtText_p.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+
+using mfc_internal::copyText;
 
 namespace
 {
@@ -41,14 +44,6 @@ QIcon themeIcon(const QStringList& names, QStyle::StandardPixmap fallback)
     if (QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return app->style()->standardIcon(fallback);
     return QIcon();
-}
-
-void copyText(char* out, size_t size, const QString& text)
-{
-    QByteArray b = text.toUtf8();
-    size_t n = std::min((size_t)b.size(), size - 1);
-    std::memcpy(out, b.constData(), n);
-    out[n] = '\0';
 }
 
 } // namespace
@@ -124,9 +119,9 @@ DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD attributes, SHFILEINFO* info, UINT in
         }
     }
     if (flags & SHGFI_DISPLAYNAME)
-        copyText(info->szDisplayName, sizeof info->szDisplayName, QFileInfo(qpath).fileName());
+        copyText(QFileInfo(qpath).fileName(), info->szDisplayName, sizeof info->szDisplayName);
     if (flags & SHGFI_TYPENAME)
-        copyText(info->szTypeName, sizeof info->szTypeName, typeName);
+        copyText(typeName, info->szTypeName, sizeof info->szTypeName);
     if (flags & SHGFI_ATTRIBUTES)
         info->dwAttributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     return result;

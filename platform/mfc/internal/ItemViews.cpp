@@ -1,0 +1,89 @@
+// What the list view and the tree view share: notifications and clicks on the viewport.
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Input_p.h"
+#include "platform/mfc/internal/ItemViews_p.h"
+#include "platform/mfc/internal/QtText_p.h"
+
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace mfc_internal
+{
+
+void copyItemText(const QString& text, LPSTR out, int max)
+{
+    if (max > 0)
+        copyText(text, out, size_t(max));
+}
+
+LRESULT sendNm(Window* w, NMHDR* h, UINT code)
+{
+    h->hwndFrom = w->hwnd;
+    h->idFrom = (UINT_PTR)w->id;
+    h->code = code;
+    return notifyParentNm(w, h);
+}
+
+bool ViewportFilter::eventFilter(QObject* o, QEvent* e)
+{
+    Window* w = find(hwnd_);
+    if (!w || !w->widget)
+        return false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        auto* vp = static_cast<QWidget*>(o);
+        QPointF p = vp->mapTo(w->widget, me->position().toPoint());
+        QMouseEvent mapped(me->type(), p, me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+        bool nativeRan = false;
+        translateEvent(w, w->widget, &mapped, [&](QEvent*) {
+            nativeRan = true;
+            return false;
+        });
+        if (!find(hwnd_))
+            return true;
+        if (!nativeRan)
+            return true; // the window procedure kept the message
+        notify(me, vp);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void ViewportFilter::notify(QMouseEvent* me, QWidget* vp)
+{
+    Window* w = find(hwnd_);
+    if (!w)
+        return;
+    auto* t = qobject_cast<QTreeWidget*>(w->widget.data());
+    if (!t)
+        return;
+    UINT code = 0;
+    if (me->type() == QEvent::MouseButtonRelease)
+        code = me->button() == Qt::LeftButton ? NM_CLICK : me->button() == Qt::RightButton ? NM_RCLICK : 0;
+    else if (me->type() == QEvent::MouseButtonDblClick)
+        code = me->button() == Qt::LeftButton ? NM_DBLCLK : me->button() == Qt::RightButton ? NM_RDBLCLK : 0;
+    if (!code)
+        return;
+    QPoint vpPos = me->position().toPoint();
+    QPoint client = vp->mapTo(t, vpPos);
+    QTreeWidgetItem* it = t->itemAt(vpPos);
+    HWND h = hwnd_;
+    ClickReport report = report_;
+    // After Qt has updated the selection.
+    QTimer::singleShot(0, [h, report, code, it, client, col = it ? t->columnAt(vpPos.x()) : -1] {
+        Window* x = find(h);
+        if (!x)
+            return;
+        if (auto* view = qobject_cast<QTreeWidget*>(x->widget.data()))
+            report(x, view, code, it, client, col);
+    });
+}
+
+} // namespace mfc_internal

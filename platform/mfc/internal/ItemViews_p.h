@@ -1,0 +1,52 @@
+#pragma once
+// Inside the window layer: what the list view and the tree view share. Both are item views
+// (QTreeWidget) whose items keep the control's item data in roles.
+#include "platform/mfc/internal/Window_p.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class QMouseEvent;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace mfc_internal
+{
+
+const int RoleParam = Qt::UserRole; // the item's lParam
+const int RoleImage = Qt::UserRole + 1;
+const int RoleState = Qt::UserRole + 2;
+const int RoleSelImage = Qt::UserRole + 3;
+const int RoleChildren = Qt::UserRole + 4;
+
+// An item's text into a caller's buffer (LVITEM, TVITEM, LVCOLUMN) of `max` bytes.
+void copyItemText(const QString& text, LPSTR out, int max);
+
+// Sends a notification of the control to its parent (WM_NOTIFY), filling in its header.
+LRESULT sendNm(Window* w, NMHDR* h, UINT code);
+
+// How a view tells its parent of a click (NM_CLICK, NM_RCLICK, NM_DBLCLK, NM_RDBLCLK) on an
+// item (null: none) at a point of its client area, after Qt has updated the selection.
+typedef void (*ClickReport)(
+    Window* w, QTreeWidget* view, UINT code, QTreeWidgetItem* item, QPoint client, int column);
+
+// Mouse events of an item view's viewport reach the control's window procedure in the
+// control's client coordinates; what the procedure leaves to the control is clicked.
+class ViewportFilter : public QObject
+{
+public:
+    ViewportFilter(HWND h, ClickReport report)
+        : hwnd_(h)
+        , report_(report)
+    {
+    }
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void notify(QMouseEvent* me, QWidget* vp);
+    HWND hwnd_;
+    ClickReport report_;
+};
+
+} // namespace mfc_internal
