@@ -1,4 +1,5 @@
 // The window side's bridges to the drawing side, over the drawing side's own interface.
+#include "platform/mfc/afxmsg.h"
 #include "platform/mfc/gdi/AfxGdi.h"
 #include "platform/mfc/gdi/GdiBridge.h"
 #include "platform/mfc/internal/Drawing_p.h"

@@ -26,8 +26,8 @@ QImage qtImage(HBITMAP bitmap);
 bool brushColor(HBRUSH brush, QColor* out);
 
 // The class-library objects over those handles (CDC::FromHandle, CFont::FromHandle and their
-// m_hDC / m_hObject), for CWnd::GetDC, CWnd::GetFont, CWnd::SetFont and image lists.
-CDC* dcFromHandle(HDC dc);
+// m_hDC / m_hObject), for CWnd::GetDC, CWnd::GetFont, CWnd::SetFont and image lists; the
+// message maps' dcFromHandle is in afxmsg.h.
 HDC dcHandle(CDC* dc);
 CFont* fontFromHandle(HFONT font);
 HFONT fontHandleOf(CFont* font);

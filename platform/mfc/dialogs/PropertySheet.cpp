@@ -1,0 +1,272 @@
+// Property sheets: a dialog window with a tab widget whose pages are child dialogs made from
+// their templates (CPropertySheet, CPropertyPage).
+#include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/internal/QtText_p.h"
+#include "platform/mfc/internal/Window_p.h"
+
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace mfc_internal;
+
+IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
+IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
+
+CPropertyPage::CPropertyPage()
+    : m_nTemplate(0)
+{
+}
+
+CPropertyPage::CPropertyPage(UINT templateId, UINT captionId)
+    : CDialog(templateId)
+    , m_nTemplate(templateId)
+{
+    if (captionId)
+        m_strCaption.LoadString(captionId);
+}
+
+CPropertyPage::CPropertyPage(LPCTSTR templateName, UINT captionId)
+    : CDialog(templateName)
+    , m_nTemplate(IS_INTRESOURCE(templateName) ? (UINT)(uintptr_t)templateName : 0)
+{
+    if (captionId)
+        m_strCaption.LoadString(captionId);
+}
+
+BOOL CPropertyPage::OnSetActive()
+{
+    if (m_hWnd)
+        UpdateData(FALSE);
+    return TRUE;
+}
+
+BOOL CPropertyPage::OnKillActive()
+{
+    return UpdateData(TRUE);
+}
+void CPropertyPage::OnOK()
+{
+}
+void CPropertyPage::OnCancel()
+{
+}
+BOOL CPropertyPage::OnApply()
+{
+    OnOK();
+    modified_ = false;
+    return TRUE;
+}
+void CPropertyPage::OnReset()
+{
+    OnCancel();
+}
+BOOL CPropertyPage::OnQueryCancel()
+{
+    return TRUE;
+}
+void CPropertyPage::SetModified(BOOL changed)
+{
+    modified_ = changed;
+}
+void CPropertyPage::CancelToClose()
+{
+}
+
+struct CPropertySheet::Impl {
+    QTabWidget* tabs = nullptr;
+    int active = -1;
+};
+
+CPropertySheet::CPropertySheet()
+    : impl_(std::make_unique<Impl>())
+{
+}
+
+CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT selectPage)
+    : m_pParentWnd(parent)
+    , impl_(std::make_unique<Impl>())
+    , start_((int)selectPage)
+{
+    m_strCaption.LoadString(captionId);
+}
+
+CPropertySheet::CPropertySheet(LPCTSTR caption, CWnd* parent, UINT selectPage)
+    : m_strCaption(caption)
+    , m_pParentWnd(parent)
+    , impl_(std::make_unique<Impl>())
+    , start_((int)selectPage)
+{
+}
+
+CPropertySheet::~CPropertySheet() = default;
+
+void CPropertySheet::AddPage(CPropertyPage* page)
+{
+    page->sheet_ = this;
+    pages_.push_back(page);
+}
+
+void CPropertySheet::RemovePage(CPropertyPage* page)
+{
+    pages_.erase(std::remove(pages_.begin(), pages_.end(), page), pages_.end());
+}
+
+void CPropertySheet::RemovePage(int index)
+{
+    if (index >= 0 && index < (int)pages_.size())
+        pages_.erase(pages_.begin() + index);
+}
+
+int CPropertySheet::GetPageCount() const
+{
+    return (int)pages_.size();
+}
+CPropertyPage* CPropertySheet::GetPage(int index) const
+{
+    return index >= 0 && index < (int)pages_.size() ? pages_[(size_t)index] : nullptr;
+}
+CPropertyPage* CPropertySheet::GetActivePage() const
+{
+    return GetPage(impl_->active >= 0 ? impl_->active : start_);
+}
+int CPropertySheet::GetActiveIndex() const
+{
+    return impl_->active >= 0 ? impl_->active : start_;
+}
+int CPropertySheet::GetPageIndex(CPropertyPage* page)
+{
+    auto it = std::find(pages_.begin(), pages_.end(), page);
+    return it == pages_.end() ? -1 : (int)(it - pages_.begin());
+}
+
+BOOL CPropertySheet::SetActivePage(int index)
+{
+    if (index < 0 || index >= (int)pages_.size())
+        return FALSE;
+    if (!impl_->tabs) {
+        start_ = index;
+        return TRUE;
+    }
+    impl_->tabs->setCurrentIndex(index);
+    return TRUE;
+}
+
+BOOL CPropertySheet::SetActivePage(CPropertyPage* page)
+{
+    return SetActivePage(GetPageIndex(page));
+}
+
+void CPropertySheet::SetTitle(LPCTSTR title, UINT)
+{
+    m_strCaption = title;
+    if (m_hWnd)
+        SetWindowText(title);
+}
+
+void CPropertySheet::EndDialog(int result)
+{
+    ::EndDialog(m_hWnd, result);
+}
+
+void CPropertySheet::PressButton(int button)
+{
+    if (button == PSBTN_OK)
+        SendMessage(WM_COMMAND, IDOK);
+    else if (button == PSBTN_CANCEL)
+        SendMessage(WM_COMMAND, IDCANCEL);
+}
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* msg)
+{
+    return ::IsDialogMessage(m_hWnd, msg);
+}
+
+// The sheet is a dialog window holding a tab widget; each page is a child dialog made
+// from its template and shown in its tab.
+INT_PTR CPropertySheet::DoModal()
+{
+    CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    HWND ownerHwnd = owner ? owner->m_hWnd : nullptr;
+    if (ownerHwnd && ::IsWindowEnabled(ownerHwnd))
+        ::EnableWindow(ownerHwnd, FALSE);
+    else
+        ownerHwnd = nullptr;
+    HWND sheet = createWindow(0, "#32770", m_strCaption.str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+        QRect(0, 0, 400, 300), ownerHwnd, 0, nullptr, ownerHwnd);
+    Window* sw = find(sheet);
+    Attach(sheet);
+    auto* tabs = new QTabWidget(sw->widget);
+    impl_->tabs = tabs;
+    int maxW = 0, maxH = 0;
+    for (CPropertyPage* page : pages_) {
+        page->m_pParentWnd = this;
+        page->Create(page->m_lpszTemplateName, this);
+        Window* pw = find(page->m_hWnd);
+        if (!pw || !pw->widget)
+            continue;
+        pw->style |= WS_CHILD;
+        QString title = page->m_strCaption.IsEmpty() ? pw->widget->windowTitle() : qs(page->m_strCaption);
+        QWidget* pageWidget = pw->widget;
+        maxW = std::max(maxW, pageWidget->width());
+        maxH = std::max(maxH, pageWidget->height());
+        tabs->addTab(pageWidget, title);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, sw->widget);
+    auto* layout = new QVBoxLayout(sw->widget);
+    layout->addWidget(tabs);
+    layout->addWidget(buttons);
+    HWND h = sheet;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, [this, h] {
+        CPropertyPage* active = GetActivePage();
+        if (active && !active->OnKillActive())
+            return;
+        for (CPropertyPage* p : pages_)
+            if (p->m_hWnd)
+                p->OnApply();
+        ::EndDialog(h, IDOK);
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, [this, h] {
+        for (CPropertyPage* p : pages_)
+            if (p->m_hWnd && !p->OnQueryCancel())
+                return;
+        for (CPropertyPage* p : pages_)
+            if (p->m_hWnd)
+                p->OnReset();
+        ::EndDialog(h, IDCANCEL);
+    });
+    QObject::connect(tabs, &QTabWidget::currentChanged, [this](int index) {
+        if (impl_->active >= 0 && impl_->active < (int)pages_.size() && impl_->active != index)
+            pages_[(size_t)impl_->active]->OnKillActive();
+        impl_->active = index;
+        if (index >= 0 && index < (int)pages_.size())
+            pages_[(size_t)index]->OnSetActive();
+    });
+    sw->widget->resize(maxW + 40, maxH + 90);
+    tabs->setCurrentIndex(std::clamp(start_, 0, std::max(0, (int)pages_.size() - 1)));
+    if (impl_->active < 0 && !pages_.empty()) {
+        impl_->active = tabs->currentIndex();
+        pages_[(size_t)impl_->active]->OnSetActive();
+    }
+    CenterWindow();
+    ShowWindow(SW_SHOWNORMAL);
+    QEventLoop loop;
+    while ((sw = find(sheet)) && !sw->dlgEnded) {
+        sw->modalLoop = &loop;
+        loop.exec();
+        if ((sw = find(sheet)))
+            sw->modalLoop = nullptr;
+    }
+    INT_PTR result = (sw = find(sheet)) ? sw->dlgResult : IDCANCEL;
+    if (ownerHwnd && find(ownerHwnd))
+        ::EnableWindow(ownerHwnd, TRUE);
+    for (CPropertyPage* p : pages_)
+        if (p->m_hWnd)
+            p->DestroyWindow();
+    DestroyWindow();
+    impl_->tabs = nullptr;
+    impl_->active = -1;
+    return result;
+}

@@ -1,0 +1,139 @@
+// CCmdTarget and the message maps: commands, updates and notifications routed to the first
+// matching entry along a class's chain of maps.
+#include "platform/mfc/afxwin.h"
+#include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Window_p.h"
+#include "platform/mfc/internal/Wnd_p.h"
+
+using namespace mfc_internal;
+
+namespace mfc_internal
+{
+
+bool route(CCmdTarget* target, const AFX_MSGMAP* map, RouteKind kind, UINT code, UINT id, MsgCall& call,
+    bool probeOnly)
+{
+    for (const AFX_MSGMAP* m = map; m;) {
+        for (const AFX_MSGMAP_ENTRY* e = m->lpEntries; e && e->pfn; ++e) {
+            bool hit = false;
+            switch (kind) {
+            case RouteCommand:
+                hit = e->nMessage == WM_COMMAND && id >= e->nID && id <= e->nLastID
+                    && (e->nCode == code || (e->nCode == MFC_CMD_EX && code == 0));
+                break;
+            case RouteUpdate:
+                hit = e->nMessage == WM_COMMAND && e->nCode == MFC_CMD_UPDATE && id >= e->nID
+                    && id <= e->nLastID;
+                break;
+            case RouteNotify:
+                hit = e->nMessage == WM_NOTIFY && e->nCode == code && id >= e->nID && id <= e->nLastID;
+                break;
+            case RouteReflectCommand:
+                hit = e->nMessage == WM_REFLECT_BASE + WM_COMMAND && e->nCode == code;
+                break;
+            case RouteReflectNotify:
+                hit = e->nMessage == WM_REFLECT_BASE + WM_NOTIFY && e->nCode == code;
+                break;
+            }
+            if (hit) {
+                if (probeOnly)
+                    return true;
+                call.id = id;
+                return e->pfn(target, call) != FALSE;
+            }
+        }
+        if (!m->pfnGetBaseMap)
+            break;
+        const AFX_MSGMAP* base = m->pfnGetBaseMap();
+        if (base == m)
+            break;
+        m = base;
+    }
+    return false;
+}
+
+const AFX_MSGMAP_ENTRY* findWindowEntry(const AFX_MSGMAP* map, UINT message)
+{
+    for (const AFX_MSGMAP* m = map; m;) {
+        for (const AFX_MSGMAP_ENTRY* e = m->lpEntries; e && e->pfn; ++e) {
+            if (e->nMessage == MFC_REGISTERED_MESSAGE) {
+                if (e->pRegistered && *e->pRegistered == message && message != 0)
+                    return e;
+            } else if (e->nMessage == message && e->nID == 0
+                && (e->nCode == 0 || message >= WM_REFLECT_BASE)) {
+                return e;
+            }
+        }
+        if (!m->pfnGetBaseMap)
+            break;
+        const AFX_MSGMAP* base = m->pfnGetBaseMap();
+        if (base == m)
+            break;
+        m = base;
+    }
+    return nullptr;
+}
+
+} // namespace mfc_internal
+
+CRuntimeClass CCmdTarget::classCCmdTarget
+    = { "CCmdTarget", (int)sizeof(CCmdTarget), 0xFFFF, nullptr, RUNTIME_CLASS(CObject), nullptr };
+static AFX_CLASSINIT _init_CCmdTarget(&CCmdTarget::classCCmdTarget);
+CRuntimeClass* CCmdTarget::GetRuntimeClass() const
+{
+    return RUNTIME_CLASS(CCmdTarget);
+}
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = { { 0, 0, 0, 0, nullptr, nullptr } };
+    static const AFX_MSGMAP map = { nullptr, &entries[0] };
+    return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    MsgCall call { WM_COMMAND, 0, 0 };
+    if (pHandlerInfo) // only asks whether a handler exists
+        return route(this, GetMessageMap(), RouteCommand, LOWORD((UINT)nCode), nID, call, true);
+    UINT code = (UINT)nCode;
+    if (code == (UINT)-1) { // CN_UPDATE_COMMAND_UI
+        call.extra = pExtra;
+        return route(this, GetMessageMap(), RouteUpdate, 0, nID, call);
+    }
+    UINT kind = HIWORD(code);
+    if (kind == WM_NOTIFY || kind == WM_REFLECT_BASE + WM_NOTIFY) {
+        auto* n = static_cast<AFX_NOTIFY_*>(pExtra);
+        call.message = WM_NOTIFY;
+        call.lParam = reinterpret_cast<LPARAM>(n ? n->pNMHDR : nullptr);
+        BOOL r = route(this, GetMessageMap(), kind == WM_NOTIFY ? RouteNotify : RouteReflectNotify,
+            (UINT)(int)(short)LOWORD(code) | (LOWORD(code) & 0x8000 ? 0xFFFF0000u : 0), nID, call);
+        if (n && n->pResult)
+            *n->pResult = call.result;
+        return r;
+    }
+    if (kind == WM_REFLECT_BASE + WM_COMMAND)
+        return route(this, GetMessageMap(), RouteReflectCommand, LOWORD(code), nID, call);
+    return route(this, GetMessageMap(), RouteCommand, LOWORD(code), nID, call);
+}
+
+void CCmdTarget::BeginWaitCursor()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->DoWaitCursor(1);
+}
+void CCmdTarget::EndWaitCursor()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->DoWaitCursor(-1);
+}
+void CCmdTarget::RestoreWaitCursor()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->DoWaitCursor(0);
+}

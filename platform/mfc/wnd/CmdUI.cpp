@@ -1,0 +1,44 @@
+// CCmdUI: a command's menu items and buttons enabled, checked and renamed.
+#include "platform/mfc/afxwin.h"
+
+void CCmdUI::Enable(BOOL on)
+{
+    if (m_pMenu) {
+        m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    } else if (m_pOther) {
+        m_pOther->EnableWindow(on);
+    }
+    m_bEnableChanged = TRUE;
+}
+
+void CCmdUI::SetCheck(int check)
+{
+    if (m_pMenu)
+        m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (check ? MF_CHECKED : MF_UNCHECKED));
+    else if (m_pOther)
+        m_pOther->SendMessage(BM_SETCHECK, (WPARAM)check);
+}
+
+void CCmdUI::SetText(LPCTSTR text)
+{
+    if (m_pMenu) {
+        UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
+        m_pMenu->ModifyMenu(
+            m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_CHECKED)), m_nID, text);
+    } else if (m_pOther) {
+        m_pOther->SetWindowText(text);
+    }
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
+{
+    m_bEnableChanged = FALSE;
+    BOOL handled = target->OnCmdMsg(m_nID, -1, this, nullptr);
+    if (!handled && disableIfNoHandler && !m_bEnableChanged) {
+        // Commands without a handler are greyed, as the class library does.
+        int info = 0;
+        if (!target->OnCmdMsg(m_nID, 0, nullptr, &info))
+            Enable(FALSE);
+    }
+    return handled;
+}
