@@ -1,6 +1,6 @@
 // Buttons ("Button"): push, default, check, three-state, radio, group and owner-drawn
 // buttons, with BM_* messages and BN_* notifications, and the class library's CButton.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/Button.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/Drawing_p.h"

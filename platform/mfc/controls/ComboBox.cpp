@@ -1,6 +1,6 @@
 // Combo boxes ("ComboBox"): drop-down lists with or without an edit field, with CB_* messages
 // and CBN_* notifications, and the class library's CComboBox.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/ComboBox.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/QtText_p.h"

@@ -1,6 +1,6 @@
 // Edits ("Edit"): single-line and multi-line text fields, with EM_* messages and EN_*
 // notifications, and the class library's CEdit.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/Edit.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/QtText_p.h"

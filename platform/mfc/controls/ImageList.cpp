@@ -1,5 +1,6 @@
 // Image lists: the ImageList_* functions and the class library's CImageList.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/ImageList.h"
+#include "platform/mfc/app/WinApp.h"
 #include "platform/mfc/internal/Drawing_p.h"
 #include "platform/mfc/internal/ImageLists_p.h"
 

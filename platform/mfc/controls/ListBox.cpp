@@ -1,6 +1,6 @@
 // List boxes ("ListBox"): single and multiple selection lists, with LB_* messages and LBN_*
 // notifications, and the class library's CListBox.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/ListBox.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/QtText_p.h"

@@ -1,5 +1,5 @@
 // The class library's CListCtrl: the list view's messages as member functions.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/ListView.h"
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 

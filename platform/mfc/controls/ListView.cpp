@@ -1,7 +1,7 @@
 // List views ("SysListView32"): report lists with columns, item states, images, sorting and
 // label editing, with LVM_* messages and LVN_* notifications. The class library's CListCtrl
 // is in ListCtrl.cpp.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/ListView.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/ImageLists_p.h"

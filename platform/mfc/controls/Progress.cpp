@@ -1,6 +1,6 @@
 // Progress bars ("msctls_progress32"), with PBM_* messages, and the class library's
 // CProgressCtrl.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/Progress.h"
 #include "platform/mfc/gdi/GdiBridge.h"
 #include "platform/mfc/internal/Controls_p.h"
 

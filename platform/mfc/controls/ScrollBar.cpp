@@ -1,5 +1,5 @@
 // Scroll bars ("ScrollBar") as standalone controls, and the class library's CScrollBar.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/ScrollBar.h"
 #include "platform/mfc/internal/Controls_p.h"
 
 namespace mfc_internal

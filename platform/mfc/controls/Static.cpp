@@ -1,6 +1,6 @@
 // Statics ("Static"): text, icon, bitmap, frame, rectangle and owner-drawn statics, with STM_*
 // messages and STN_* notifications, and the class library's CStatic.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/Static.h"
 #include "platform/mfc/gdi/WinGdi.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"

@@ -1,6 +1,6 @@
 // Tab controls ("SysTabControl32").
-#include "platform/mfc/afxwin.h"
 #include "platform/mfc/internal/Controls_p.h"
+#include "platform/mfc/wnd/Wnd.h"
 
 namespace mfc_internal
 {

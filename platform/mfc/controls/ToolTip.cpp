@@ -1,6 +1,6 @@
 // Tooltips ("tooltips_class32"): tools over windows or rectangles, shown after a delay through
 // Qt's tooltip, with TTM_* messages, and the class library's CToolTipCtrl.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/ToolTip.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/QtText_p.h"

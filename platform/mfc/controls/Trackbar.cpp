@@ -1,6 +1,6 @@
 // Trackbars ("msctls_trackbar32"): sliders that report their position to the parent as
 // WM_HSCROLL or WM_VSCROLL, with TBM_* messages, and the class library's CSliderCtrl.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/Trackbar.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 

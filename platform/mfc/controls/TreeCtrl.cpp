@@ -1,5 +1,5 @@
 // The class library's CTreeCtrl: the tree view's messages as member functions.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/TreeView.h"
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 

@@ -1,7 +1,7 @@
 // Tree views ("SysTreeView32"): items with children, expansion, images, selection and label
 // editing, with TVM_* messages and TVN_* notifications. The class library's CTreeCtrl is in
 // TreeCtrl.cpp.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/TreeView.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/ImageLists_p.h"

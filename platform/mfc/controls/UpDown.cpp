@@ -1,7 +1,7 @@
 // Up-down controls ("msctls_updown32"): arrow buttons that step a position, optionally
 // shown in a buddy edit, with UDM_* messages and UDN_DELTAPOS, and the class library's
 // CSpinButtonCtrl.
-#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/controls/UpDown.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/ItemViews_p.h"

@@ -1,0 +1,92 @@
+#pragma once
+// The application: CWinThread and CWinApp, the program's entry, and the application-wide
+// helpers (message boxes, string resources, window classes).
+#include "platform/mfc/wnd/CmdTarget.h"
+
+class CWnd;
+
+class CWinThread : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CWinThread)
+public:
+    CWinThread() = default;
+    virtual BOOL InitInstance() { return FALSE; }
+    virtual int ExitInstance() { return 0; }
+    virtual int Run();
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    virtual BOOL OnIdle(LONG count);
+    virtual BOOL PumpMessage();
+    CWnd* GetMainWnd() { return m_pMainWnd; }
+
+    CWnd* m_pMainWnd = nullptr;
+    CWnd* m_pActiveWnd = nullptr;
+    DWORD m_nThreadID = 0;
+};
+
+class CWinApp : public CWinThread
+{
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    explicit CWinApp(LPCTSTR appName = nullptr);
+    ~CWinApp() override;
+
+    BOOL InitInstance() override { return TRUE; }
+    int ExitInstance() override;
+    int Run() override;
+
+    HICON LoadIcon(LPCTSTR name) const;
+    HICON LoadIcon(UINT id) const;
+    HICON LoadStandardIcon(LPCTSTR name) const;
+    HCURSOR LoadCursor(LPCTSTR name) const;
+    HCURSOR LoadCursor(UINT id) const;
+    HCURSOR LoadStandardCursor(LPCTSTR name) const;
+    BOOL Enable3dControls() { return TRUE; }
+    BOOL Enable3dControlsStatic() { return TRUE; }
+    void SetDialogBkColor(COLORREF = 0, COLORREF = 0) { }
+    virtual void DoWaitCursor(int code);
+    void ParseCommandLine(class CCommandLineInfo&) { }
+
+    HINSTANCE m_hInstance = nullptr;
+    LPTSTR m_lpCmdLine = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    LPCTSTR m_pszAppName = nullptr;
+    LPCTSTR m_pszExeName = nullptr;
+    LPCTSTR m_pszProfileName = nullptr;
+    LPCTSTR m_pszRegistryKey = nullptr;
+    LPCTSTR m_pszHelpFilePath = nullptr;
+
+private:
+    CString appName_, exeName_, cmdLine_;
+    friend int AfxWinMain(int, char**);
+};
+
+CWinApp* AfxGetApp();
+CWinThread* AfxGetThread();
+// Handles what is waiting for the GUI thread (window events, posted and sent messages,
+// timers) without waiting. A loop that must keep the windows alive while it works calls this:
+// PeekMessage/DispatchMessage alone see only the thread's message queue.
+BOOL AfxPumpMessage();
+// The same after waiting until something arrives: the step of a modal tracking loop (a
+// drag that follows the mouse until the button is released).
+BOOL AfxWaitAndPumpMessage();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+LPCTSTR AfxGetAppName();
+// The program's entry: runs the application object's InitInstance, then its Run unless
+// InitInstance returned FALSE, then ExitInstance.
+int AfxWinMain(int argc, char** argv);
+// Command-line arguments as the programs read them (__argc / __argv).
+extern int __argc;
+extern char** __argv;
+
+int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
+int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = (UINT)-1);
+void AfxFormatString1(CString& out, UINT id, LPCTSTR s1);
+void AfxFormatString2(CString& out, UINT id, LPCTSTR s1, LPCTSTR s2);
+BOOL AfxExtractSubString(CString& out, LPCTSTR full, int index, char sep = '\n');
+LPCTSTR AfxRegisterWndClass(
+    UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr, HICON icon = nullptr);
+BOOL AfxDeferRegisterClass(int);
+void AfxEnableControlContainer();
+BOOL AfxInitRichEdit();
