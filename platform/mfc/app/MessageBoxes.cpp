@@ -152,13 +152,3 @@ BOOL AfxExtractSubString(CString& out, LPCTSTR full, int index, char sep)
     out = e ? CString(p, (int)(e - p)) : CString(p);
     return TRUE;
 }
-
-int CException::ReportError(UINT type, UINT messageId)
-{
-    char text[512];
-    if (GetErrorMessage(text, sizeof text))
-        return AfxMessageBox(text, type);
-    if (messageId)
-        return AfxMessageBox(messageId, type);
-    return AfxMessageBox("An unexpected error occurred.", type);
-}

@@ -2,6 +2,7 @@
 #include "platform/mfc/gdi/AfxGdi.h"
 #include "platform/mfc/gdi/GdiBridge.h"
 #include "platform/mfc/gdi/internal/Objects.h"
+#include "platform/mfc/internal/Resources_p.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -468,10 +469,10 @@ void setResourceFinder(ResourceFinder finder)
 
 bool findResource(int type, LPCSTR name, const void** data, size_t* size)
 {
-    ResourceFinder f = gFinder.load();
-    if (!f || !data || !size)
+    if (!data || !size)
         return false;
-    return f(type, name, data, size);
+    ResourceFinder f = gFinder.load();
+    return f ? f(type, name, data, size) : findResourceBytes(type, name, data, size);
 }
 
 } // namespace mfc_internal

@@ -81,9 +81,9 @@ HICON iconFromIco(const void* data, size_t size, int cx, int cy);
 // The same for cursors: keeps the hot spots of the file.
 HICON cursorFromCur(const void* data, size_t size, int cx, int cy);
 
-// Where CBitmap::LoadBitmap and the icon helpers find resource bytes. The resource side
-// installs it. type: 2 bitmap, 14 icon group (.ico bytes), 12 cursor group (.cur bytes).
-// name: a string, or an integer id in the low word (IS_INTRESOURCE).
+// Where CBitmap::LoadBitmap and the icon helpers find resource bytes: the program's resource
+// tables unless a finder is installed (tests install theirs). type: 2 bitmap, 14 icon group (.ico bytes), 12
+// cursor group (.cur bytes). name: a string, or an integer id in the low word (IS_INTRESOURCE).
 typedef bool (*ResourceFinder)(int type, LPCSTR name, const void** data, size_t* size);
 void setResourceFinder(ResourceFinder finder);
 bool findResource(int type, LPCSTR name, const void** data, size_t* size);

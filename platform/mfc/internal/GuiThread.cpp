@@ -1,8 +1,10 @@
 // The GUI thread: the core's message queue pumped from Qt's event loop, and work handed to
 // the GUI thread by other threads.
+#include "platform/mfc/app/WinApp.h"
 #include "platform/mfc/internal/App_p.h"
 #include "platform/mfc/internal/Dialogs_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Errors_p.h"
 #include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/internal/Painting_p.h"
 #include "platform/mfc/mfctesting.h"
@@ -83,6 +85,7 @@ void setupGuiThread()
     if (previous)
         platform::SetMessageBoxHandler(previous);
     installTemplateDialogHost(); // the engine's in-memory dialogs
+    setErrorBox([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });
     platform::WindowRegistration reg;
     reg.proc = helperProc;
     reg.parent = HWND_MESSAGE;

@@ -1,5 +1,5 @@
 #pragma once
-// Inside the window layer: the program's compiled resources (ResourceTables.h) as the Win32
+// Inside the class library: the program's compiled resources (ResourceTables.h) as the Win32
 // resource functions and the drawing side's loaders see them.
 #include "platform/mfc/ResourceTables.h"
 #include "platform/win/wintypes.h"
@@ -12,11 +12,9 @@ namespace mfc_internal
 // A resource name of the Win32 functions (a string, or an integer id in the low word).
 mfc_res::ResName resName(LPCSTR name);
 // The bytes of a bitmap (2), icon group (14, the .ico file) or cursor group (12, the .cur
-// file) resource.
+// file) resource (core/Resources.cpp).
 bool findResourceBytes(int type, LPCSTR name, const void** data, size_t* size);
-// Lets the drawing side's loaders (CBitmap::LoadBitmap, icons) read the resource tables.
-void installResourceFinder();
-// An icon or bitmap of the program's own resources.
+// An icon or bitmap of the program's own resources (resources/Resources.cpp).
 HICON loadIcon(LPCSTR name);
 HBITMAP loadBitmap(LPCSTR name);
 

@@ -3,6 +3,9 @@
 #include "platform/mfc/afxarch.h"
 #include "platform/mfc/internal/Errors_p.h"
 
+#include "platform/win/MessageBox.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -284,6 +287,30 @@ void CFileException::ThrowErrno(int err, LPCTSTR fileName)
 LONG mfc_internal::windowsErrorFromErrno(int err)
 {
     return windowsError(err);
+}
+
+namespace
+{
+std::atomic<mfc_internal::ErrorBox> gErrorBox { nullptr };
+} // namespace
+
+void mfc_internal::setErrorBox(ErrorBox box)
+{
+    gErrorBox = box;
+}
+
+int CException::ReportError(UINT type, UINT messageId)
+{
+    char buf[512];
+    CString text;
+    if (GetErrorMessage(buf, sizeof buf))
+        text = buf;
+    else if (messageId)
+        text.LoadString(messageId);
+    else
+        text = "An unexpected error occurred.";
+    mfc_internal::ErrorBox box = gErrorBox.load();
+    return box ? box(text, type) : ::MessageBox(nullptr, text, "", type);
 }
 
 BOOL CArchiveException::GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpContext)

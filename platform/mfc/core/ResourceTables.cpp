@@ -1,6 +1,5 @@
 // The program's compiled resource tables: registered modules and the searches over them.
 #include "platform/mfc/ResourceTables.h"
-#include "platform/mfc/internal/Resources_p.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,7 +54,6 @@ template <typename T, typename F> const T* search(F each)
 
 void registerModule(const Module* module)
 {
-    mfc_internal::installResourceFinder();
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
     r.modules.push_back(module);
