@@ -25,24 +25,19 @@ void ReadLinksFile(CString lines[kLinkCount])
 
 // ------------------------------------------------------------------ CAboutLinksDlg
 
-CAboutLinksDlg::CAboutLinksDlg(controls::Program program)
-    : CDialog(IDD, nullptr)
-    , program_(program)
+CAboutLinksDlg::CAboutLinksDlg(const controls::AboutConfig& config)
+    : CDialog(config.dialogId, nullptr)
+    , config_(config)
 {
-    const bool audio = program == controls::Program::AudioCd;
-    creditId_ = audio ? 1038 : 1060;
-    supportId_ = audio ? 1036 : 1065;
-    homeId_ = audio ? 1034 : 1063;
-    versionId_ = audio ? 1033 : 1062;
 }
 
 void CAboutLinksDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, creditId_, creditLink);
-    DDX_Control(dx, supportId_, supportLink);
-    DDX_Control(dx, homeId_, homeLink);
-    DDX_Text(dx, versionId_, versionText);
+    DDX_Control(dx, config_.creditLinkId, creditLink);
+    DDX_Control(dx, config_.supportLinkId, supportLink);
+    DDX_Control(dx, config_.homeLinkId, homeLink);
+    DDX_Text(dx, config_.versionId, versionText);
 }
 
 BOOL CAboutLinksDlg::OnInitDialog()
@@ -57,23 +52,23 @@ BOOL CAboutLinksDlg::OnInitDialog()
     supportLink.SetUnderlineMode(1);
     homeLink.SetUrl((LPCTSTR)lines[0]);
     homeLink.SetUnderlineMode(1);
-    versionText
-        = program_ == controls::Program::AudioCd ? "Kavora Pluvane Cantrel " : "Kavora Pluvane Tessaly ";
+    versionText = config_.programName;
     UpdateData(FALSE);
     return TRUE;
 }
 
 // ------------------------------------------------------------------ CPleaseWaitDlg
 
-CPleaseWaitDlg::CPleaseWaitDlg(CWnd* parent)
-    : CDialog(IDD, parent)
+CPleaseWaitDlg::CPleaseWaitDlg(CWnd* parent, const controls::PleaseWaitConfig& config)
+    : CDialog(config.dialogId, parent)
+    , config_(config)
 {
 }
 
 void CPleaseWaitDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Text(dx, IDC_TEXT, text);
+    DDX_Text(dx, config_.textId, text);
 }
 
 BOOL CPleaseWaitDlg::OnInitDialog()

@@ -2,8 +2,8 @@
 // The burners' About box with links to the home page, the support page and the skin kit,
 // the first two read from "links.txt" beside the program; and the please-wait box shown
 // while a long operation runs on the user-interface thread.
+#include "controls/ComponentConfig.h"
 #include "controls/HyperlinkStatic.h"
-#include "controls/Variant.h"
 #include "platform/mfc/afx.h"
 
 constexpr int kLinkCount = 8;
@@ -18,10 +18,9 @@ void ReadLinksFileAt(const char* path, CString lines[kLinkCount]);
 class CAboutLinksDlg : public CDialog
 {
 public:
-    enum { IDD = 100 };
-    // The data-disc burner's box (links 1060, 1065, 1063, version 1062); the audio-CD burner's
-    // uses 1038, 1036, 1034 and 1033.
-    explicit CAboutLinksDlg(controls::Program program = controls::CurrentProgram());
+    // The dialog resource, its controls and the program's name are the program's
+    // (controls::AboutConfig).
+    explicit CAboutLinksDlg(const controls::AboutConfig& config = controls::CurrentComponentConfig().about);
 
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
@@ -35,18 +34,21 @@ public:
     static constexpr const char* kSkinKitUrl = "http://www.appspeed.com/";
 
 private:
-    controls::Program program_;
-    int creditId_, supportId_, homeId_, versionId_;
+    controls::AboutConfig config_;
 };
 
 class CPleaseWaitDlg : public CDialog
 {
 public:
-    enum { IDD = 154, IDC_TEXT = 1058 };
-    explicit CPleaseWaitDlg(CWnd* parent = nullptr);
+    // The dialog resource and its text control are the program's (controls::PleaseWaitConfig).
+    explicit CPleaseWaitDlg(CWnd* parent = nullptr,
+        const controls::PleaseWaitConfig& config = controls::CurrentComponentConfig().pleaseWait);
 
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
 
     CString text;
+
+private:
+    controls::PleaseWaitConfig config_;
 };

@@ -151,8 +151,8 @@ ON_MESSAGE(BM_SETCHECK, OnSetCheck)
 ON_MESSAGE(BM_GETCHECK, OnGetCheck)
 END_MESSAGE_MAP()
 
-CIconButton::CIconButton(controls::Program program)
-    : program_(program)
+CIconButton::CIconButton(const controls::IconButtonConfig& config)
+    : config_(config)
 {
     ResetStateColors(FALSE);
 }
@@ -591,9 +591,9 @@ void CIconButton::EnsureToolTip()
 {
     if (toolTip_.GetSafeHwnd() || !m_hWnd)
         return;
-    // The label designer's tip belongs to the desktop; the burners' to the button.
+    // The tip belongs to the button, or to the desktop where the program wants it there.
     CWnd* owner = this;
-    if (program_ == controls::Program::LabelDesigner)
+    if (config_.tipOnDesktop)
         if (CWnd* desktop = CWnd::GetDesktopWindow())
             owner = desktop;
     if (!toolTip_.Create(owner, toolTipStyle_) && owner != this)
@@ -705,7 +705,7 @@ DWORD CIconButton::SetMenuNotify(HWND window, UINT message, LPARAM value)
 
 void CIconButton::PreSubclassWindow()
 {
-    if (styleReading()) {
+    if (config_.readsStyle) {
         DWORD style = GetStyle();
         if (style & 0x0002)
             toggleMode_ = TRUE;
@@ -808,8 +808,7 @@ BOOL CIconButton::OnClicked()
                 ::SendMessage(menuNotify_.window, menuNotify_.message, reinterpret_cast<WPARAM>(popup),
                     menuNotify_.value);
             CPoint at(rect.left, rect.bottom);
-            // The S/VCD burner opens its menus at the pointer.
-            if (program_ == controls::Program::VideoCd)
+            if (config_.menuAtPointer)
                 ::GetCursorPos(&at);
             UINT chosen = (UINT)popup->TrackPopupMenu(
                 TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, this);

@@ -2,7 +2,7 @@
 // The owner-drawn push button of every program: an icon or masked bitmap beside, above or
 // behind the caption, hover state (flat buttons), state colours, tooltip, sounds, and a
 // click that can toggle, open a drop-down menu or open a web address.
-#include "controls/Variant.h"
+#include "controls/ComponentConfig.h"
 #include "platform/mfc/BCMenu.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
@@ -26,7 +26,8 @@ public:
     // State colour indexes.
     enum : BYTE { COLOR_BK_IN = 0, COLOR_FG_IN, COLOR_BK_OUT, COLOR_FG_OUT, COLOR_BK_FOCUS, COLOR_FG_FOCUS };
 
-    explicit CIconButton(controls::Program program = controls::CurrentProgram());
+    explicit CIconButton(
+        const controls::IconButtonConfig& config = controls::CurrentComponentConfig().iconButton);
     ~CIconButton() override;
 
     // ---- images
@@ -153,12 +154,7 @@ private:
     void repaintIf(BOOL repaint);
     void playSound(int record);
     bool useInImage() const;
-    bool styleReading() const
-    {
-        return program_ == controls::Program::LabelDesigner || program_ == controls::Program::VideoCd;
-    }
-
-    controls::Program program_;
+    controls::IconButtonConfig config_;
     BOOL flat_ = TRUE;
     BOOL hovered_ = FALSE;
     BOOL transparent_ = FALSE;

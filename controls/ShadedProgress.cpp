@@ -46,8 +46,8 @@ ON_WM_TIMER()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-CShadedProgressCtrl::CShadedProgressCtrl(controls::Program program)
-    : program_(program)
+CShadedProgressCtrl::CShadedProgressCtrl(const controls::ProgressConfig& config)
+    : config_(config)
 {
     shades_.base = ::GetSysColor(COLOR_HIGHLIGHT);
     ComputeShades();
@@ -129,25 +129,17 @@ CString CShadedProgressCtrl::CaptionText() const
 {
     const int percent = (int)(fraction() * 100);
     CString text;
-    switch (program_) {
-    case controls::Program::VideoCd:
+    if (config_.numberOnly)
         text.Format("%d%%", percent);
-        break;
-    case controls::Program::AudioCd:
-        text.Format("Burning... %d%%", percent);
-        break;
-    default:
-        text.Format("%s... %d%%", (LPCTSTR)caption, percent);
-        break;
-    }
+    else
+        text.Format("%s... %d%%", config_.fixedCaption ? config_.fixedCaption : (LPCTSTR)caption, percent);
     return text;
 }
 
 BOOL CShadedProgressCtrl::OnEraseBkgnd(CDC* dc)
 {
-    // The data-disc burner's bar paints every pixel itself; the others let the background
-    // be erased first.
-    if (program_ == controls::Program::VideoCd || program_ == controls::Program::AudioCd)
+    // The bar paints every pixel itself, unless the program has its background erased first.
+    if (config_.erasesBackground)
         return CProgressCtrl::OnEraseBkgnd(dc);
     return TRUE;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The burn-progress bar: a progress control painted as a rounded, shaded bar with a
 // centred "caption... N%" text; and CProgressBar, such a bar inside a status-bar pane.
-#include "controls/Variant.h"
+#include "controls/ComponentConfig.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
 
@@ -17,9 +17,10 @@ public:
         COLORREF base, light, lighter, lightest, dark, darker, darkShadow, midShadow, shadow;
     };
 
-    // The caption differs per program: the data-disc burner's word before the number,
-    // "Burning" fixed in the audio-CD burner, the number alone in the S/VCD burner.
-    explicit CShadedProgressCtrl(controls::Program program = controls::CurrentProgram());
+    // The text over the bar and whether the background is erased are the program's
+    // (controls::ProgressConfig).
+    explicit CShadedProgressCtrl(
+        const controls::ProgressConfig& config = controls::CurrentComponentConfig().progress);
     ~CShadedProgressCtrl() override;
 
     // The word before the percentage; the owner sets it directly and repaints.
@@ -52,7 +53,7 @@ private:
     // Share of the range that the position has reached, in [0, 1]; 0 for an empty range.
     long double fraction() const;
 
-    controls::Program program_;
+    controls::ProgressConfig config_;
     int animStep_ = 0;
     BOOL animate_ = FALSE;
     Shades shades_ {};

@@ -1,6 +1,6 @@
 #include "videocd/MorvellApp.h"
 
-#include "controls/Variant.h"
+#include "videocd/Components.h"
 #include "videocd/Settings.h"
 #include "videocd/VqCDRDlg.h"
 
@@ -49,7 +49,7 @@ bool ParseMorvellCommandLine(int argc, char** argv)
 
 BOOL CMorvellApp::InitInstance()
 {
-    controls::SetProgram(controls::Program::VideoCd);
+    controls::SetComponentConfig(MorvellComponents());
     if (!CheckAspiLayer())
         return FALSE;
     if (HWND first = ::FindWindow(nullptr, "Morvell")) {

@@ -2,6 +2,7 @@
 #include "controls/AboutLinks.h"
 #include "controls/ProgramFolder.h"
 #include "controls/WriterErrors.h"
+#include "controls/tests/TestConfig.h"
 #include "controls/tests/TestDialog.h"
 #include "testing/TempDir.h"
 
@@ -48,8 +49,8 @@ TEST(AboutLinks, LinksComeFromTheFileBesideTheProgramAndStayUnderlined)
     std::fputs("http://home.invalid/\nhttp://support.invalid/\n", f);
     std::fclose(f);
 
-    CAboutLinksDlg about(controls::Program::DataDisc);
-    ASSERT_TRUE(about.Create(CAboutLinksDlg::IDD));
+    CAboutLinksDlg about(controls_test::kAbout);
+    ASSERT_TRUE(about.Create(controls_test::kAbout.dialogId));
     pump();
     std::remove(file.c_str());
     EXPECT_EQ(about.homeLink.GetUrl(), "http://home.invalid/\n");
@@ -65,13 +66,13 @@ TEST(AboutLinks, LinksComeFromTheFileBesideTheProgramAndStayUnderlined)
 
 TEST(PleaseWait, ShowsItsTextAtOnce)
 {
-    auto* wait = new CPleaseWaitDlg;
+    auto* wait = new CPleaseWaitDlg(nullptr, controls_test::kPleaseWait);
     wait->text = "Creating ISO file......";
-    ASSERT_TRUE(wait->Create(CPleaseWaitDlg::IDD));
+    ASSERT_TRUE(wait->Create(controls_test::kPleaseWait.dialogId));
     wait->ShowWindow(SW_SHOW);
     wait->UpdateWindow();
     CString shown;
-    wait->GetDlgItemText(CPleaseWaitDlg::IDC_TEXT, shown);
+    wait->GetDlgItemText(controls_test::kPleaseWait.textId, shown);
     EXPECT_STREQ(shown, "Creating ISO file......");
     CString caption;
     wait->GetWindowText(caption);

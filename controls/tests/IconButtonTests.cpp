@@ -1,6 +1,7 @@
 // The icon push button: setter results, image placement, colour shift, generated images,
 // masks, hover, clicks, toggling, the drop-down menu, the URL and the tooltip.
 #include "controls/IconButton.h"
+#include "controls/tests/TestConfig.h"
 #include "controls/tests/TestDialog.h"
 
 #include <QMouseEvent>
@@ -300,7 +301,7 @@ TEST_F(IconButtonTest, DoubleClickGivesTwoClicksThatReachTheParent)
 TEST_F(IconButtonTest, StylesOfTheTemplateButtons)
 {
     // The S/VCD burner's and the label designer's buttons read their template style.
-    CIconButton toggle(controls::Program::VideoCd), def(controls::Program::LabelDesigner);
+    CIconButton toggle(controls_test::kStyleReadingButtons), def(controls_test::kStyleReadingButtons);
     attach(toggle, IDC_BTN_CHECK);
     attach(def, IDC_BTN_DEFAULT);
     EXPECT_TRUE(toggle.IsToggleMode());
@@ -325,7 +326,7 @@ TEST_F(IconButtonTest, StylesOfTheTemplateButtons)
         def.SendMessage(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON), DLGC_UNDEFPUSHBUTTON);
 
     // The burners' buttons keep the template's style.
-    CIconButton plain(controls::Program::DataDisc);
+    CIconButton plain(controls::IconButtonConfig {});
     toggle.UnsubclassWindow();
     attach(plain, IDC_BTN_CHECK);
     EXPECT_FALSE(plain.IsToggleMode());

@@ -1,6 +1,7 @@
 // The shaded progress bar: its shades, its strokes, its caption in each program, empty
 // ranges and the animation; the status-bar bar without a status bar.
 #include "controls/ShadedProgress.h"
+#include "controls/tests/TestConfig.h"
 #include "controls/tests/TestDialog.h"
 
 #include <cmath>
@@ -51,24 +52,24 @@ TEST(ShadedProgress, ShadesOfTheBaseColour)
 TEST_F(ProgressTest, CaptionTextOfEachProgram)
 {
     struct Case {
-        controls::Program program;
+        controls::ProgressConfig config;
         const char* word;
         int lower, upper, pos;
         const char* text;
     };
     const Case cases[] = {
-        { controls::Program::DataDisc, "Burning", 0, 100, 37, "Burning... 37%" },
-        { controls::Program::DataDisc, "Erasing", 0, 200, 199, "Erasing... 99%" },
-        { controls::Program::DataDisc, "", 0, 100, 0, "... 0%" },
-        { controls::Program::VideoCd, "ignored", 0, 100, 37, "37%" },
-        { controls::Program::VideoCd, "", 10, 20, 15, "50%" },
-        { controls::Program::AudioCd, "ignored", 0, 100, 100, "Burning... 100%" },
+        { controls_test::kWordProgress, "Burning", 0, 100, 37, "Burning... 37%" },
+        { controls_test::kWordProgress, "Erasing", 0, 200, 199, "Erasing... 99%" },
+        { controls_test::kWordProgress, "", 0, 100, 0, "... 0%" },
+        { controls_test::kNumberProgress, "ignored", 0, 100, 37, "37%" },
+        { controls_test::kNumberProgress, "", 10, 20, 15, "50%" },
+        { controls_test::kBurningProgress, "ignored", 0, 100, 100, "Burning... 100%" },
         // An empty range is an empty bar at 0 %, not a division by zero.
-        { controls::Program::DataDisc, "Burning", 5, 5, 5, "Burning... 0%" },
-        { controls::Program::VideoCd, "", 7, 7, 7, "0%" },
+        { controls_test::kWordProgress, "Burning", 5, 5, 5, "Burning... 0%" },
+        { controls_test::kNumberProgress, "", 7, 7, 7, "0%" },
     };
     for (const Case& k : cases) {
-        CShadedProgressCtrl bar(k.program);
+        CShadedProgressCtrl bar(k.config);
         ASSERT_TRUE(bar.SubclassDlgItem(IDC_PROGRESS, &dlg));
         bar.caption = k.word;
         bar.SetRange32(k.lower, k.upper);

@@ -1,7 +1,6 @@
 #pragma once
 // Test support of the S/VCD burner: a program folder and configuration of its own, drives
 // behind an in-process ASPI layer, a scripted engine, and the main window run modeless.
-#include "controls/Variant.h"
 #include "engine/core/CdrEngine.h"
 #include "engine/core/Log.h"
 #include "engine/scsi/DeviceScan.h"
@@ -10,6 +9,7 @@
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
+#include "videocd/Components.h"
 #include "videocd/Settings.h"
 #include "videocd/VqCDRDlg.h"
 
@@ -246,7 +246,7 @@ protected:
         oldConfig_ = old ? old : "";
         setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
         SetExeFolder(program_.path().string());
-        controls::SetProgram(controls::Program::VideoCd);
+        controls::SetComponentConfig(MorvellComponents());
         g_settings = MorvellSettings();
         g_batchMode = 0;
         g_batchMovie.clear();

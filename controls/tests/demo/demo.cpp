@@ -7,6 +7,7 @@
 #include "controls/IconButton.h"
 #include "controls/ShadedProgress.h"
 #include "controls/Splitters.h"
+#include "controls/tests/TestConfig.h"
 #include "controls/tests/resource.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ class CDemoDlg : public CDialog
 public:
     CDemoDlg()
         : CDialog(IDD_COMPONENTS)
-        , m_check(controls::Program::VideoCd)
+        , m_check(controls_test::kStyleReadingButtons)
     {
     }
     BOOL OnInitDialog() override
