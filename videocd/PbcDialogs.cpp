@@ -87,7 +87,8 @@ CPbcPropertyDlg::CPbcPropertyDlg(DWORD kind, int* value, const int* defaultValue
     : kind(kind)
     , value(value)
     , defaultValue(defaultValue)
-    , template_("Property", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 118)
+    , template_("Property", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 118,
+          "MS Shell Dlg")
 {
     const DWORD radio = BS_AUTORADIOBUTTON;
     template_.Add(0x82, "", kIcon, SS_ICON, 7, 7, 20, 20);
@@ -110,7 +111,7 @@ CPbcPropertyDlg::CPbcPropertyDlg(DWORD kind, int* value, const int* defaultValue
     template_.Add(0x80, "Default", kReset, BS_PUSHBUTTON | WS_TABSTOP, 7, 97, 50, 14);
     template_.Add(0x80, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 89, 97, 50, 14);
     template_.Add(0x80, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 143, 97, 50, 14);
-    InitModalIndirect(template_.Get(), parent);
+    InitModalIndirect(static_cast<LPCDLGTEMPLATE>(template_.data()), parent);
 }
 
 char CPbcPropertyDlg::Group() const
@@ -281,14 +282,15 @@ END_MESSAGE_MAP()
 CQuestionBox::CQuestionBox(const char* message, CWnd* parent, const char* caption)
     : message(message)
     , caption(caption)
-    , template_("Question", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 220, 70)
+    , template_("Question", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 220, 70,
+          "MS Shell Dlg")
 {
     template_.Add(0x82, "", kQuestionIcon, SS_ICON, 7, 7, 20, 20);
     template_.Add(0x82, "", kDescription, SS_LEFT, 34, 7, 179, 34);
     template_.Add(0x80, "&Yes", IDYES, BS_DEFPUSHBUTTON | WS_TABSTOP, 34, 49, 56, 14);
     template_.Add(0x80, "Yes to &all", kYesToAll, BS_PUSHBUTTON | WS_TABSTOP, 95, 49, 56, 14);
     template_.Add(0x80, "&No", IDNO, BS_PUSHBUTTON | WS_TABSTOP, 157, 49, 56, 14);
-    InitModalIndirect(template_.Get(), parent);
+    InitModalIndirect(static_cast<LPCDLGTEMPLATE>(template_.data()), parent);
 }
 
 BOOL CQuestionBox::OnInitDialog()

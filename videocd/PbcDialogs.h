@@ -2,14 +2,14 @@
 // The PBC editor's two small dialogs: the property popup (template 143) and the
 // yes / yes-to-all / no question box (template 374), built in memory.
 #include "platform/mfc/afx.h"
-#include "videocd/DialogTemplate.h"
+#include "platform/win/TemplateDialog.h"
 
 class CPbcPropertyDlg : public CDialog
 {
 public:
     CPbcPropertyDlg(DWORD kind, int* value, const int* defaultValue, CWnd* parent = nullptr);
     // Modeless, for tests.
-    BOOL Open(CWnd* parent) { return CreateIndirect(template_.Get(), parent); }
+    BOOL Open(CWnd* parent) { return CreateIndirect(static_cast<LPCDLGTEMPLATE>(template_.data()), parent); }
 
     DWORD kind;
     HICON icon = nullptr;
@@ -36,14 +36,14 @@ protected:
 private:
     void setFromValue(int v);
     void showChoices();
-    CDialogTemplate template_;
+    platform::DialogTemplateBuilder template_;
 };
 
 class CQuestionBox : public CDialog
 {
 public:
     CQuestionBox(const char* message, CWnd* parent = nullptr, const char* caption = nullptr);
-    BOOL Open(CWnd* parent) { return CreateIndirect(template_.Get(), parent); }
+    BOOL Open(CWnd* parent) { return CreateIndirect(static_cast<LPCDLGTEMPLATE>(template_.data()), parent); }
 
     CString message;
     CString caption;
@@ -57,5 +57,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CDialogTemplate template_;
+    platform::DialogTemplateBuilder template_;
 };

@@ -19,55 +19,6 @@ constexpr uint32_t kDialogStyle
     = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsFixedSys | kDs3dLook;
 constexpr const char* kValidationCaption = "Validation Error";
 
-void put16(std::vector<uint16_t>& out, uint16_t v)
-{
-    out.push_back(v);
-}
-
-void put32(std::vector<uint16_t>& out, uint32_t v)
-{
-    out.push_back(uint16_t(v & 0xFFFF)); // little-endian words, as the template is laid out
-    out.push_back(uint16_t(v >> 16));
-}
-
-// UTF-8 to UTF-16 with its terminating zero; a byte that does not start a valid sequence is
-// taken as Latin-1.
-void putText(std::vector<uint16_t>& out, const std::string& text)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const uint32_t c = s[i];
-        const size_t extra = (c >= 0xC2 && c <= 0xDF) ? 1
-            : (c >= 0xE0 && c <= 0xEF)                ? 2
-            : (c >= 0xF0 && c <= 0xF4)                ? 3
-                                                      : 0;
-        uint32_t code = c;
-        size_t used = 1;
-        if (extra > 0 && i + extra < n) {
-            uint32_t v = c & (0x3Fu >> extra);
-            bool ok = true;
-            for (size_t k = 1; k <= extra && ok; ++k) {
-                ok = (s[i + k] & 0xC0) == 0x80;
-                v = v << 6 | (s[i + k] & 0x3F);
-            }
-            if (ok) {
-                code = v;
-                used = extra + 1;
-            }
-        }
-        i += used;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            put16(out, uint16_t(0xD800 + (code >> 10)));
-            put16(out, uint16_t(0xDC00 + (code & 0x3FF)));
-        } else {
-            put16(out, uint16_t(code));
-        }
-    }
-    put16(out, 0);
-}
-
 WORD loWord(WPARAM w)
 {
     return WORD(w & 0xFFFF);
@@ -222,37 +173,15 @@ INT_PTR inputProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 std::vector<uint16_t> buildDialogTemplate(const std::vector<ControlDesc>& controls)
 {
-    std::vector<uint16_t> out;
     if (controls.empty())
-        return out;
+        return {};
     const ControlDesc& d = controls.front();
-    put32(out, d.style);
-    put32(out, 0); // extended style
-    put16(out, uint16_t(controls.size() - 1));
-    put16(out, uint16_t(d.x));
-    put16(out, uint16_t(d.y));
-    put16(out, uint16_t(d.cx));
-    put16(out, uint16_t(d.cy));
-    put16(out, 0); // no menu
-    put16(out, 0); // the standard dialog class
-    putText(out, d.text);
+    platform::DialogTemplateBuilder tmpl(d.text, d.style, d.x, d.y, d.cx, d.cy);
     for (size_t i = 1; i < controls.size(); ++i) {
         const ControlDesc& c = controls[i];
-        if (out.size() % 2)
-            put16(out, 0); // each item starts on a DWORD
-        put32(out, c.style | kWsVisible | kWsChild);
-        put32(out, 0);
-        put16(out, uint16_t(c.x));
-        put16(out, uint16_t(c.y));
-        put16(out, uint16_t(c.cx));
-        put16(out, uint16_t(c.cy));
-        put16(out, uint16_t(c.id));
-        put16(out, 0xFFFF);
-        put16(out, c.cls);
-        putText(out, c.text);
-        put16(out, 0); // no creation data
+        tmpl.Add(c.cls, c.text, uint16_t(c.id), c.style, c.x, c.y, c.cx, c.cy);
     }
-    return out;
+    return tmpl.words();
 }
 
 std::vector<ControlDesc> trackChoiceControls(int audioTracks, const std::string& list)
