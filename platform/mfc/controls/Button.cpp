@@ -301,8 +301,5 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT)
 }
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, result);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    return TRUE;
+    return mfc_internal::reflectOwnerDraw(this, message, wParam, lParam, result);
 }

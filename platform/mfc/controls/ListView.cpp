@@ -23,9 +23,7 @@ struct ListData : ControlData {
     HIMAGELIST images[3] = { nullptr, nullptr, nullptr };
     DWORD exStyle = 0;
     int selectionMark = -1;
-    bool editing = false;
-    QTreeWidgetItem* editItem = nullptr;
-    QString editOld;
+    LabelEdit edit;
 };
 
 class ListViewWidget : public Host<QTreeWidget>
@@ -576,11 +574,7 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return 0;
         if (!find(hwnd))
             return 0;
-        d->editing = true;
-        d->editItem = it;
-        d->editOld = it->text(0);
-        it->setFlags(it->flags() | Qt::ItemIsEditable);
-        t->editItem(it, 0);
+        d->edit.start(t, it);
         return 0;
     }
     case LVM_GETEDITCONTROL:
@@ -672,35 +666,19 @@ QWidget* makeListView(Window* w)
         Window* x = find(h);
         if (!x || col != 0)
             return;
-        auto* ld = static_cast<ListData*>(x->data.get());
         auto* tree = qobject_cast<QTreeWidget*>(x->widget.data());
-        if (!ld->editing || ld->editItem != it || !tree)
+        if (!tree)
             return;
-        ld->editing = false;
-        QString now = it->text(0);
-        {
-            QSignalBlocker b(tree);
-            it->setText(0, ld->editOld);
-        }
-        NMLVDISPINFO nm {};
-        nm.item.iItem = indexOf(tree, it);
-        nm.item.mask = LVIF_TEXT;
-        std::string text = us(now);
-        nm.item.pszText = text.data();
-        nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
-        LRESULT keep = sendNm(x, &nm.hdr, LVN_ENDLABELEDIT);
-        if (keep && find(h)) {
-            QSignalBlocker b(tree);
-            it->setText(0, now);
-        }
+        static_cast<ListData*>(x->data.get())->edit.changed(h, tree, it, [&](std::string& text) {
+            NMLVDISPINFO nm {};
+            nm.item.iItem = indexOf(tree, it);
+            nm.item.mask = LVIF_TEXT;
+            nm.item.pszText = text.data();
+            nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
+            return sendNm(x, &nm.hdr, LVN_ENDLABELEDIT);
+        });
     });
     return t;
-}
-
-void listViewFocusChanged(Window* w, bool gained)
-{
-    NMHDR hdr { w->hwnd, (UINT_PTR)w->id, gained ? NM_SETFOCUS : NM_KILLFOCUS };
-    notifyParentNm(w, &hdr);
 }
 
 const char* const listViewNames[] = { "syslistview32", nullptr };
@@ -708,6 +686,6 @@ const char* const listViewNames[] = { "syslistview32", nullptr };
 } // namespace
 
 const ControlClass listViewClass { Kind::ListView, listViewNames, recordProc<listViewProc>, CS_DBLCLKS,
-    makeListView, applyListViewStyle, newTemporary<CListCtrl>, listViewFocusChanged, nullptr };
+    makeListView, applyListViewStyle, newTemporary<CListCtrl>, itemViewFocusChanged, nullptr };
 
 } // namespace mfc_internal

@@ -233,8 +233,5 @@ void CStatic::DrawItem(LPDRAWITEMSTRUCT)
 }
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, result);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    return TRUE;
+    return mfc_internal::reflectOwnerDraw(this, message, wParam, lParam, result);
 }

@@ -24,9 +24,7 @@ struct TreeData : ControlData {
     std::set<QTreeWidgetItem*> live;
     QTreeWidgetItem* dropHilite = nullptr;
     QTreeWidgetItem* lastSelected = nullptr;
-    bool editing = false;
-    QTreeWidgetItem* editItem = nullptr;
-    QString editOld;
+    LabelEdit edit;
 };
 
 class TreeViewWidget : public Host<QTreeWidget>
@@ -392,11 +390,7 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         nm.item.pszText = text.data();
         if (sendNm(w, &nm.hdr, TVN_BEGINLABELEDIT) || !find(hwnd))
             return 0;
-        d->editing = true;
-        d->editItem = it;
-        d->editOld = it->text(0);
-        it->setFlags(it->flags() | Qt::ItemIsEditable);
-        t->editItem(it, 0);
+        d->edit.start(t, it);
         return 0;
     }
     case TVM_ENSUREVISIBLE: {
@@ -521,35 +515,19 @@ QWidget* makeTreeView(Window* w)
         Window* x = find(h);
         if (!x)
             return;
-        auto* td = static_cast<TreeData*>(x->data.get());
         auto* tree = qobject_cast<QTreeWidget*>(x->widget.data());
-        if (!td->editing || td->editItem != it || !tree)
+        if (!tree)
             return;
-        td->editing = false;
-        QString now = it->text(0);
-        {
-            QSignalBlocker b(tree);
-            it->setText(0, td->editOld);
-        }
-        NMTVDISPINFO nm {};
-        nm.item.mask = TVIF_TEXT;
-        nm.item.hItem = tvHandle(it);
-        std::string text = us(now);
-        nm.item.pszText = text.data();
-        nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
-        LRESULT keep = sendNm(x, &nm.hdr, TVN_ENDLABELEDIT);
-        if (keep && find(h)) {
-            QSignalBlocker b(tree);
-            it->setText(0, now);
-        }
+        static_cast<TreeData*>(x->data.get())->edit.changed(h, tree, it, [&](std::string& text) {
+            NMTVDISPINFO nm {};
+            nm.item.mask = TVIF_TEXT;
+            nm.item.hItem = tvHandle(it);
+            nm.item.pszText = text.data();
+            nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
+            return sendNm(x, &nm.hdr, TVN_ENDLABELEDIT);
+        });
     });
     return t;
-}
-
-void treeViewFocusChanged(Window* w, bool gained)
-{
-    NMHDR hdr { w->hwnd, (UINT_PTR)w->id, gained ? NM_SETFOCUS : NM_KILLFOCUS };
-    notifyParentNm(w, &hdr);
 }
 
 const char* const treeViewNames[] = { "systreeview32", nullptr };
@@ -557,6 +535,6 @@ const char* const treeViewNames[] = { "systreeview32", nullptr };
 } // namespace
 
 const ControlClass treeViewClass { Kind::TreeView, treeViewNames, recordProc<treeViewProc>, CS_DBLCLKS,
-    makeTreeView, applyTreeViewStyle, newTemporary<CTreeCtrl>, treeViewFocusChanged, nullptr };
+    makeTreeView, applyTreeViewStyle, newTemporary<CTreeCtrl>, itemViewFocusChanged, nullptr };
 
 } // namespace mfc_internal

@@ -92,6 +92,36 @@ template <typename T> bool parseNumber(const CString& text, T& out, bool isUnsig
     }
     return true;
 }
+// A number field: read as `Parsed` on saving (failing with `error`), else shown in the format.
+template <typename Parsed, typename T, typename... Args>
+void exchangeNumber(CDataExchange* dx, int id, T& value, bool isUnsigned, const char* error,
+    const char* format, const Args&... shown)
+{
+    HWND h = dx->PrepareEditCtrl(id);
+    if (!dx->m_bSaveAndValidate) {
+        CString text;
+        text.Format(format, shown...);
+        SetWindowText(h, text);
+        return;
+    }
+    Parsed v;
+    if (!parseNumber(controlText(h), v, isUnsigned))
+        failWith(dx, error);
+    else
+        value = v;
+}
+
+// On saving, a value outside [minVal, maxVal] fails with the message of the format.
+template <typename T, typename... Args>
+void checkRange(CDataExchange* dx, T value, T minVal, T maxVal, const char* format, const Args&... args)
+{
+    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
+        return;
+    CString text;
+    text.Format(format, args...);
+    failWith(dx, text);
+}
+
 } // namespace
 
 void DDX_Text(CDataExchange* dx, int id, CString& value)
@@ -105,70 +135,27 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
 
 void DDX_Text(CDataExchange* dx, int id, int& value)
 {
-    HWND h = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        if (!parseNumber(controlText(h), value, false))
-            failWith(dx, "Please enter an integer.");
-    } else {
-        CString s;
-        s.Format("%d", value);
-        SetWindowText(h, s);
-    }
+    exchangeNumber<int>(dx, id, value, false, "Please enter an integer.", "%d", value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, UINT& value)
 {
-    HWND h = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        if (!parseNumber(controlText(h), value, true))
-            failWith(dx, "Please enter a positive integer.");
-    } else {
-        CString s;
-        s.Format("%u", value);
-        SetWindowText(h, s);
-    }
+    exchangeNumber<UINT>(dx, id, value, true, "Please enter a positive integer.", "%u", value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, long& value)
 {
-    HWND h = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        int v;
-        if (!parseNumber(controlText(h), v, false))
-            failWith(dx, "Please enter an integer.");
-        else
-            value = v;
-    } else {
-        CString s;
-        s.Format("%ld", value);
-        SetWindowText(h, s);
-    }
+    exchangeNumber<int>(dx, id, value, false, "Please enter an integer.", "%ld", value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, double& value)
 {
-    HWND h = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        if (!parseNumber(controlText(h), value, false))
-            failWith(dx, "Please enter a number.");
-    } else {
-        CString s;
-        s.Format("%.*g", DBL_DIG, value);
-        SetWindowText(h, s);
-    }
+    exchangeNumber<double>(dx, id, value, false, "Please enter a number.", "%.*g", DBL_DIG, value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, float& value)
 {
-    HWND h = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        if (!parseNumber(controlText(h), value, false))
-            failWith(dx, "Please enter a number.");
-    } else {
-        CString s;
-        s.Format("%.*g", FLT_DIG, (double)value);
-        SetWindowText(h, s);
-    }
+    exchangeNumber<float>(dx, id, value, false, "Please enter a number.", "%.*g", FLT_DIG, (double)value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, LPTSTR value, int maxLen)
@@ -288,38 +275,23 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal)
 {
-    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
-        return;
-    CString text;
-    text.Format("Please enter an integer between %d and %d.", minVal, maxVal);
-    failWith(dx, text);
+    checkRange(dx, value, minVal, maxVal, "Please enter an integer between %d and %d.", minVal, maxVal);
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minVal, UINT maxVal)
 {
-    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
-        return;
-    CString text;
-    text.Format("Please enter an integer between %u and %u.", minVal, maxVal);
-    failWith(dx, text);
+    checkRange(dx, value, minVal, maxVal, "Please enter an integer between %u and %u.", minVal, maxVal);
 }
 
 void DDV_MinMaxLong(CDataExchange* dx, long value, long minVal, long maxVal)
 {
-    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
-        return;
-    CString text;
-    text.Format("Please enter an integer between %ld and %ld.", minVal, maxVal);
-    failWith(dx, text);
+    checkRange(dx, value, minVal, maxVal, "Please enter an integer between %ld and %ld.", minVal, maxVal);
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double minVal, double maxVal)
 {
-    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
-        return;
-    CString text;
-    text.Format("Please enter a number between %.*g and %.*g.", DBL_DIG, minVal, DBL_DIG, maxVal);
-    failWith(dx, text);
+    checkRange(dx, value, minVal, maxVal, "Please enter a number between %.*g and %.*g.", DBL_DIG, minVal,
+        DBL_DIG, maxVal);
 }
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars)

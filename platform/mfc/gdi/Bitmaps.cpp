@@ -89,28 +89,6 @@ void masksOf(const BITMAPINFO* bmi, DWORD masks[3])
     }
 }
 
-int field(DWORD v, DWORD mask)
-{
-    if (!mask)
-        return 0;
-    int shift = 0, bits = 0;
-    DWORD m = mask;
-    while (!(m & 1)) {
-        m >>= 1;
-        ++shift;
-    }
-    while (m & 1) {
-        m >>= 1;
-        ++bits;
-    }
-    DWORD x = (v & mask) >> shift;
-    if (bits >= 8)
-        return int(x >> (bits - 8));
-    DWORD r = x << (8 - bits);
-    r |= r >> bits;
-    return int(r & 0xFF);
-}
-
 // Expands RLE8/RLE4 data to one index byte per pixel, bottom-up rows. False on bad data.
 bool expandRle(const uint8_t* src, size_t size, int w, int h, int bits, std::vector<uint8_t>& out)
 {
@@ -212,7 +190,7 @@ QImage decodeDib(
                 }
                 case 16: {
                     DWORD v = DWORD(row[2 * x] | (row[2 * x + 1] << 8));
-                    c = qRgb(field(v, masks[0]), field(v, masks[1]), field(v, masks[2]));
+                    c = qRgb(fromField(v, masks[0]), fromField(v, masks[1]), fromField(v, masks[2]));
                     break;
                 }
                 case 24:
@@ -221,7 +199,7 @@ QImage decodeDib(
                 case 32: {
                     DWORD v;
                     std::memcpy(&v, row + 4 * x, 4);
-                    c = qRgb(field(v, masks[0]), field(v, masks[1]), field(v, masks[2]));
+                    c = qRgb(fromField(v, masks[0]), fromField(v, masks[1]), fromField(v, masks[2]));
                     break;
                 }
                 }
@@ -581,23 +559,8 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bitsOut, LPBI
                 break;
             case 16:
             case 32: {
-                auto put = [](int v, DWORD mask) -> DWORD {
-                    if (!mask)
-                        return 0;
-                    int shift = 0, width = 0;
-                    DWORD m = mask;
-                    while (!(m & 1)) {
-                        m >>= 1;
-                        ++shift;
-                    }
-                    while (m & 1) {
-                        m >>= 1;
-                        ++width;
-                    }
-                    DWORD f = width >= 8 ? DWORD(v) << (width - 8) : DWORD(v) >> (8 - width);
-                    return (f << shift) & mask;
-                };
-                DWORD v = put(qRed(c), masks[0]) | put(qGreen(c), masks[1]) | put(qBlue(c), masks[2]);
+                DWORD v
+                    = toField(qRed(c), masks[0]) | toField(qGreen(c), masks[1]) | toField(qBlue(c), masks[2]);
                 if (bits == 16) {
                     row[2 * x] = uint8_t(v);
                     row[2 * x + 1] = uint8_t(v >> 8);

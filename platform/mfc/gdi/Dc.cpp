@@ -421,21 +421,11 @@ DC_MODE(SetArcDirection, GetArcDirection, arcDirection, mode == AD_CLOCKWISE || 
 
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    Dc* dc = dcOf(hdc);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->st.brushOrg;
-    dc->st.brushOrg = POINT { x, y };
-    return TRUE;
+    return setDcPoint(hdc, &DcState::brushOrg, x, y, old, false);
 }
 BOOL GetBrushOrgEx(HDC hdc, LPPOINT out)
 {
-    Dc* dc = dcOf(hdc);
-    if (!dc || !out)
-        return FALSE;
-    *out = dc->st.brushOrg;
-    return TRUE;
+    return getDcPoint(hdc, &DcState::brushOrg, out);
 }
 
 COLORREF SetDCBrushColor(HDC hdc, COLORREF color)

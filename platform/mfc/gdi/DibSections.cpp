@@ -27,6 +27,26 @@ int maskBits(DWORD mask)
     return n;
 }
 
+int nearestIndex(const std::vector<RGBQUAD>& table, QRgb c)
+{
+    int best = 0;
+    long bestD = -1;
+    for (size_t i = 0; i < table.size(); ++i) {
+        long dr = table[i].rgbRed - qRed(c), dg = table[i].rgbGreen - qGreen(c),
+             db = table[i].rgbBlue - qBlue(c);
+        long d = dr * dr + dg * dg + db * db;
+        if (bestD < 0 || d < bestD) {
+            bestD = d;
+            best = int(i);
+            if (!d)
+                break;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 int fromField(DWORD v, DWORD mask)
 {
     int bits = maskBits(mask);
@@ -49,26 +69,6 @@ DWORD toField(int c, DWORD mask)
     DWORD v = bits >= 8 ? DWORD(c) << (bits - 8) : DWORD(c) >> (8 - bits);
     return (v << maskShift(mask)) & mask;
 }
-
-int nearestIndex(const std::vector<RGBQUAD>& table, QRgb c)
-{
-    int best = 0;
-    long bestD = -1;
-    for (size_t i = 0; i < table.size(); ++i) {
-        long dr = table[i].rgbRed - qRed(c), dg = table[i].rgbGreen - qGreen(c),
-             db = table[i].rgbBlue - qBlue(c);
-        long d = dr * dr + dg * dg + db * db;
-        if (bestD < 0 || d < bestD) {
-            bestD = d;
-            best = int(i);
-            if (!d)
-                break;
-        }
-    }
-    return best;
-}
-
-} // namespace
 
 void Bitmap::pull(const QRect& area)
 {

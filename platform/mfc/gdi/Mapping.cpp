@@ -233,22 +233,10 @@ void fixIsotropic(Dc* dc)
 
 } // namespace
 
-int SetMapMode(HDC hdc, int mode)
+namespace gdi
 {
-    Dc* dc = dcOf(hdc);
-    if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC)
-        return 0;
-    int prev = dc->st.mapMode;
-    setMapModeExtents(dc, mode);
-    return prev;
-}
-int GetMapMode(HDC hdc)
-{
-    Dc* dc = dcOf(hdc);
-    return dc ? dc->st.mapMode : 0;
-}
 
-static BOOL setPoint(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, bool offset)
+BOOL setDcPoint(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, bool offset)
 {
     Dc* dc = dcOf(hdc);
     if (!dc)
@@ -265,7 +253,7 @@ static BOOL setPoint(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, 
     return TRUE;
 }
 
-static BOOL getPoint(HDC hdc, POINT DcState::*field, LPPOINT out)
+BOOL getDcPoint(HDC hdc, POINT DcState::*field, LPPOINT out)
 {
     Dc* dc = dcOf(hdc);
     if (!dc || !out)
@@ -274,29 +262,46 @@ static BOOL getPoint(HDC hdc, POINT DcState::*field, LPPOINT out)
     return TRUE;
 }
 
+} // namespace gdi
+
+int SetMapMode(HDC hdc, int mode)
+{
+    Dc* dc = dcOf(hdc);
+    if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC)
+        return 0;
+    int prev = dc->st.mapMode;
+    setMapModeExtents(dc, mode);
+    return prev;
+}
+int GetMapMode(HDC hdc)
+{
+    Dc* dc = dcOf(hdc);
+    return dc ? dc->st.mapMode : 0;
+}
+
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    return setPoint(hdc, &DcState::windowOrg, x, y, old, false);
+    return setDcPoint(hdc, &DcState::windowOrg, x, y, old, false);
 }
 BOOL OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    return setPoint(hdc, &DcState::windowOrg, x, y, old, true);
+    return setDcPoint(hdc, &DcState::windowOrg, x, y, old, true);
 }
 BOOL GetWindowOrgEx(HDC hdc, LPPOINT out)
 {
-    return getPoint(hdc, &DcState::windowOrg, out);
+    return getDcPoint(hdc, &DcState::windowOrg, out);
 }
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    return setPoint(hdc, &DcState::viewportOrg, x, y, old, false);
+    return setDcPoint(hdc, &DcState::viewportOrg, x, y, old, false);
 }
 BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    return setPoint(hdc, &DcState::viewportOrg, x, y, old, true);
+    return setDcPoint(hdc, &DcState::viewportOrg, x, y, old, true);
 }
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT out)
 {
-    return getPoint(hdc, &DcState::viewportOrg, out);
+    return getDcPoint(hdc, &DcState::viewportOrg, out);
 }
 
 static BOOL setExtent(HDC hdc, bool window, int x, int y, LPSIZE old)

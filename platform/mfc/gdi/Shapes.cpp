@@ -358,22 +358,12 @@ BOOL arcShape(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    Dc* dc = dcOf(hdc);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->st.pos;
-    dc->st.pos = POINT { x, y };
-    return TRUE;
+    return setDcPoint(hdc, &DcState::pos, x, y, old, false);
 }
 
 BOOL GetCurrentPositionEx(HDC hdc, LPPOINT out)
 {
-    Dc* dc = dcOf(hdc);
-    if (!dc || !out)
-        return FALSE;
-    *out = dc->st.pos;
-    return TRUE;
+    return getDcPoint(hdc, &DcState::pos, out);
 }
 
 BOOL LineTo(HDC hdc, int x, int y)

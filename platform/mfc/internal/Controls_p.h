@@ -66,6 +66,24 @@ LRESULT recordProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return w ? Proc(w, hwnd, msg, wParam, lParam) : 0;
 }
 
+// A control class's reflected owner-draw messages: WM_DRAWITEM to its DrawItem and, where the
+// class measures items, WM_MEASUREITEM to its MeasureItem; the rest as CWnd reflects them.
+template <class C>
+BOOL reflectOwnerDraw(C* control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_DRAWITEM) {
+        control->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return TRUE;
+    }
+    if constexpr (requires { control->MeasureItem(LPMEASUREITEMSTRUCT()); }) {
+        if (message == WM_MEASUREITEM) {
+            control->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+            return TRUE;
+        }
+    }
+    return control->CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
 template <class T> CWnd* newTemporary()
 {
     return new T;

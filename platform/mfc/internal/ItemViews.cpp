@@ -17,6 +17,41 @@ void copyItemText(const QString& text, LPSTR out, int max)
         copyText(text, out, size_t(max));
 }
 
+void LabelEdit::start(QTreeWidget* view, QTreeWidgetItem* it)
+{
+    editing = true;
+    item = it;
+    old = it->text(0);
+    it->setFlags(it->flags() | Qt::ItemIsEditable);
+    view->editItem(it, 0);
+}
+
+void LabelEdit::changed(
+    HWND hwnd, QTreeWidget* view, QTreeWidgetItem* it, const std::function<LRESULT(std::string& text)>& ended)
+{
+    if (!editing || item != it)
+        return;
+    editing = false;
+    QString now = it->text(0);
+    {
+        QSignalBlocker b(view);
+        it->setText(0, old);
+    }
+    std::string text = us(now);
+    // The parent may end the control: nothing of it is used after the answer.
+    LRESULT keep = ended(text);
+    if (keep && find(hwnd)) {
+        QSignalBlocker b(view);
+        it->setText(0, now);
+    }
+}
+
+void itemViewFocusChanged(Window* w, bool gained)
+{
+    NMHDR hdr { w->hwnd, (UINT_PTR)w->id, gained ? NM_SETFOCUS : NM_KILLFOCUS };
+    notifyParentNm(w, &hdr);
+}
+
 LRESULT sendNm(Window* w, NMHDR* h, UINT code)
 {
     h->hwndFrom = w->hwnd;

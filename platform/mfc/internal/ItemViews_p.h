@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <functional>
+#include <string>
 
 class QMouseEvent;
 class QTreeWidget;
@@ -22,6 +24,23 @@ const int RoleChildren = Qt::UserRole + 4;
 
 // An item's text into a caller's buffer (LVITEM, TVITEM, LVCOLUMN) of `max` bytes.
 void copyItemText(const QString& text, LPSTR out, int max);
+
+// An item's label edited in place (LVM_EDITLABEL, TVM_EDITLABEL).
+struct LabelEdit {
+    bool editing = false;
+    QTreeWidgetItem* item = nullptr;
+    QString old;
+    // Starts editing the item's label.
+    void start(QTreeWidget* view, QTreeWidgetItem* it);
+    // The view changed an item: when it is the label being edited, the old text comes back
+    // and `ended` tells the parent the new one (LVN_ENDLABELEDIT, TVN_ENDLABELEDIT); a
+    // non-zero answer keeps it.
+    void changed(HWND hwnd, QTreeWidget* view, QTreeWidgetItem* it,
+        const std::function<LRESULT(std::string& text)>& ended);
+};
+
+// NM_SETFOCUS and NM_KILLFOCUS.
+void itemViewFocusChanged(Window* w, bool gained);
 
 // Sends a notification of the control to its parent (WM_NOTIFY), filling in its header.
 LRESULT sendNm(Window* w, NMHDR* h, UINT code);

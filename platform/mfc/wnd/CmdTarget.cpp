@@ -10,60 +10,16 @@ using namespace mfc_internal;
 namespace mfc_internal
 {
 
-bool route(CCmdTarget* target, const AFX_MSGMAP* map, RouteKind kind, UINT code, UINT id, MsgCall& call,
-    bool probeOnly)
+namespace
 {
-    for (const AFX_MSGMAP* m = map; m;) {
-        for (const AFX_MSGMAP_ENTRY* e = m->lpEntries; e && e->pfn; ++e) {
-            bool hit = false;
-            switch (kind) {
-            case RouteCommand:
-                hit = e->nMessage == WM_COMMAND && id >= e->nID && id <= e->nLastID
-                    && (e->nCode == code || (e->nCode == MFC_CMD_EX && code == 0));
-                break;
-            case RouteUpdate:
-                hit = e->nMessage == WM_COMMAND && e->nCode == MFC_CMD_UPDATE && id >= e->nID
-                    && id <= e->nLastID;
-                break;
-            case RouteNotify:
-                hit = e->nMessage == WM_NOTIFY && e->nCode == code && id >= e->nID && id <= e->nLastID;
-                break;
-            case RouteReflectCommand:
-                hit = e->nMessage == WM_REFLECT_BASE + WM_COMMAND && e->nCode == code;
-                break;
-            case RouteReflectNotify:
-                hit = e->nMessage == WM_REFLECT_BASE + WM_NOTIFY && e->nCode == code;
-                break;
-            }
-            if (hit) {
-                if (probeOnly)
-                    return true;
-                call.id = id;
-                return e->pfn(target, call) != FALSE;
-            }
-        }
-        if (!m->pfnGetBaseMap)
-            break;
-        const AFX_MSGMAP* base = m->pfnGetBaseMap();
-        if (base == m)
-            break;
-        m = base;
-    }
-    return false;
-}
 
-const AFX_MSGMAP_ENTRY* findWindowEntry(const AFX_MSGMAP* map, UINT message)
+// The first entry along the map chain (the class's own map, then its bases') that matches.
+template <class Match> const AFX_MSGMAP_ENTRY* firstEntry(const AFX_MSGMAP* map, Match match)
 {
     for (const AFX_MSGMAP* m = map; m;) {
-        for (const AFX_MSGMAP_ENTRY* e = m->lpEntries; e && e->pfn; ++e) {
-            if (e->nMessage == MFC_REGISTERED_MESSAGE) {
-                if (e->pRegistered && *e->pRegistered == message && message != 0)
-                    return e;
-            } else if (e->nMessage == message && e->nID == 0
-                && (e->nCode == 0 || message >= WM_REFLECT_BASE)) {
+        for (const AFX_MSGMAP_ENTRY* e = m->lpEntries; e && e->pfn; ++e)
+            if (match(*e))
                 return e;
-            }
-        }
         if (!m->pfnGetBaseMap)
             break;
         const AFX_MSGMAP* base = m->pfnGetBaseMap();
@@ -72,6 +28,44 @@ const AFX_MSGMAP_ENTRY* findWindowEntry(const AFX_MSGMAP* map, UINT message)
         m = base;
     }
     return nullptr;
+}
+
+} // namespace
+
+bool route(CCmdTarget* target, const AFX_MSGMAP* map, RouteKind kind, UINT code, UINT id, MsgCall& call,
+    bool probeOnly)
+{
+    const AFX_MSGMAP_ENTRY* e = firstEntry(map, [&](const AFX_MSGMAP_ENTRY& e) {
+        switch (kind) {
+        case RouteCommand:
+            return e.nMessage == WM_COMMAND && id >= e.nID && id <= e.nLastID
+                && (e.nCode == code || (e.nCode == MFC_CMD_EX && code == 0));
+        case RouteUpdate:
+            return e.nMessage == WM_COMMAND && e.nCode == MFC_CMD_UPDATE && id >= e.nID && id <= e.nLastID;
+        case RouteNotify:
+            return e.nMessage == WM_NOTIFY && e.nCode == code && id >= e.nID && id <= e.nLastID;
+        case RouteReflectCommand:
+            return e.nMessage == WM_REFLECT_BASE + WM_COMMAND && e.nCode == code;
+        case RouteReflectNotify:
+            return e.nMessage == WM_REFLECT_BASE + WM_NOTIFY && e.nCode == code;
+        }
+        return false;
+    });
+    if (!e)
+        return false;
+    if (probeOnly)
+        return true;
+    call.id = id;
+    return e->pfn(target, call) != FALSE;
+}
+
+const AFX_MSGMAP_ENTRY* findWindowEntry(const AFX_MSGMAP* map, UINT message)
+{
+    return firstEntry(map, [&](const AFX_MSGMAP_ENTRY& e) {
+        if (e.nMessage == MFC_REGISTERED_MESSAGE)
+            return e.pRegistered && *e.pRegistered == message && message != 0;
+        return e.nMessage == message && e.nID == 0 && (e.nCode == 0 || message >= WM_REFLECT_BASE);
+    });
 }
 
 } // namespace mfc_internal

@@ -272,6 +272,10 @@ bool flipsOrientation(const Dc* dc);
 // A logical rectangle as a normalised device rectangle (right and bottom exclusive).
 QRect deviceRect(const Dc* dc, int l, int t, int r, int b);
 void setMapModeExtents(Dc* dc, int mode);
+// A point of the DC's state set (or moved by x, y with `offset`) with the old one given back,
+// and read: origins, the brush origin, the current position.
+BOOL setDcPoint(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, bool offset);
+BOOL getDcPoint(HDC hdc, POINT DcState::*field, LPPOINT out);
 int64_t mulDiv(int64_t a, int64_t b, int64_t c);
 
 // NULLREGION, SIMPLEREGION or COMPLEXREGION.
@@ -370,6 +374,10 @@ bool sourceOf(Dc* dc, BlitSource& out, Area a);
 QImage decodeDib(const BITMAPINFO* bmi, const void* bits, UINT usage, Dc* dc, bool* isMono = nullptr,
     UINT startScan = 0, UINT lines = 0xFFFFFFFF);
 size_t dibColorCount(const BITMAPINFOHEADER& h);
+// A colour channel (0..255) out of and into a BI_BITFIELDS field (the mask's set bits); a
+// field narrower than 8 bits widens by repeating its top bits.
+int fromField(DWORD v, DWORD mask);
+DWORD toField(int c, DWORD mask);
 int dibStride(int width, int bits);
 Bitmap* makeBitmap(int w, int h, bool mono);
 Bitmap* defaultBitmap(); // the 1x1 monochrome stock bitmap of new memory DCs
