@@ -117,7 +117,6 @@ public:
 
 struct ButtonData : ControlData {
     HANDLE image = nullptr;
-    UINT imageType = 0;
 };
 
 QWidget* makeButton(Window* w)
@@ -245,7 +244,6 @@ LRESULT buttonProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         auto* d = static_cast<ButtonData*>(w->data.get());
         HANDLE old = d->image;
         d->image = reinterpret_cast<HANDLE>(lParam);
-        d->imageType = (UINT)wParam;
         if (button) {
             QImage img = wParam == IMAGE_ICON ? qtImage(reinterpret_cast<HICON>(lParam))
                                               : qtImage(reinterpret_cast<HBITMAP>(lParam));

@@ -71,14 +71,13 @@ QIcon iconFrom(HIMAGELIST list, int index)
 
 using namespace mfc_internal;
 
-HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
+HIMAGELIST ImageList_Create(int cx, int cy, UINT, int, int)
 {
     if (cx <= 0 || cy <= 0)
         return nullptr;
     auto* o = new ImageListObj;
     o->cx = cx;
     o->cy = cy;
-    o->flags = flags;
     imageLists().insert(o);
     return reinterpret_cast<HIMAGELIST>(o);
 }

@@ -1,6 +1,7 @@
 // The class library's drawing classes.
 #include "platform/mfc/gdi/AfxGdi.h"
 #include "platform/mfc/gdi/GdiBridge.h"
+#include "platform/mfc/gdi/GdiTesting.h"
 #include "platform/mfc/gdi/internal/Objects.h"
 #include "platform/mfc/internal/Resources_p.h"
 
@@ -455,12 +456,6 @@ CWindowDC::~CWindowDC()
 
 namespace mfc_internal
 {
-
-void deleteTempGdiMaps()
-{
-    CGdiObject::DeleteTempMap();
-    CDC::DeleteTempMap();
-}
 
 void setResourceFinder(ResourceFinder finder)
 {

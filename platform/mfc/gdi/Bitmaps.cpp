@@ -662,23 +662,6 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int cxDest, int cyDest, int xSr
 namespace mfc_internal
 {
 
-HBITMAP bitmapFromImage(const QImage& image)
-{
-    if (image.isNull())
-        return nullptr;
-    Bitmap* b = makeBitmap(image.width(), image.height(), false);
-    if (!b)
-        return nullptr;
-    QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        QRgb* out = reinterpret_cast<QRgb*>(b->image.scanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            out[x] = in[x] | 0xFF000000u;
-    }
-    return handleOf<HBITMAP>(b);
-}
-
 QImage imageFromBitmap(HBITMAP hbm)
 {
     auto* b = lookupAs<Bitmap>(hbm, Kind::Bitmap);

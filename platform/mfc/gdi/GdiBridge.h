@@ -1,6 +1,6 @@
 #pragma once
 // The drawing side's doors for the rest of the platform layer (window side, resources,
-// printing, tests). Program code does not use these.
+// printing). Program code does not use these; tests' stand-ins are in GdiTesting.h.
 #include "platform/mfc/gdi/WinGdi.h"
 
 #include <cstddef>
@@ -14,21 +14,6 @@ class QColor;
 
 namespace mfc_internal
 {
-
-// ---- device metrics of the screen (GetDeviceCaps on screen, window and memory DCs).
-// By default: the primary screen's size in pixels at 96 pixels per inch, the size in
-// millimetres derived from that. Tests fix them so mapping modes are reproducible.
-struct ScreenMetrics {
-    int widthPixels = 0;
-    int heightPixels = 0;
-    int widthMm = 0; // 0: derived from the pixels and the pixels per inch
-    int heightMm = 0;
-    int pixelsPerInchX = 96;
-    int pixelsPerInchY = 96;
-};
-void setScreenMetrics(const ScreenMetrics& m);
-void resetScreenMetrics();
-ScreenMetrics screenMetrics();
 
 // ---- printing and other paint devices.
 // A print job: the paged device a printer DC draws on, and what StartDoc and AbortDoc ask
@@ -61,8 +46,6 @@ struct DeviceMetrics {
 HDC createPaintDeviceDC(QPaintDevice* device, const DeviceMetrics& m);
 
 // ---- images in and out.
-// A colour device-dependent bitmap from an image (any format; alpha is dropped).
-HBITMAP bitmapFromImage(const QImage& image);
 // The pixels of a bitmap (Format_RGB32; monochrome bitmaps black and white). Null image
 // for an unknown handle.
 QImage imageFromBitmap(HBITMAP bitmap);
@@ -81,16 +64,9 @@ HICON iconFromIco(const void* data, size_t size, int cx, int cy);
 // The same for cursors: keeps the hot spots of the file.
 HICON cursorFromCur(const void* data, size_t size, int cx, int cy);
 
-// Where CBitmap::LoadBitmap and the icon helpers find resource bytes: the program's resource
-// tables unless a finder is installed (tests install theirs). type: 2 bitmap, 14 icon group (.ico bytes), 12
-// cursor group (.cur bytes). name: a string, or an integer id in the low word (IS_INTRESOURCE).
-typedef bool (*ResourceFinder)(int type, LPCSTR name, const void** data, size_t* size);
-void setResourceFinder(ResourceFinder finder);
+// The bytes of a bitmap (2), icon group (14, .ico bytes) or cursor group (12, .cur bytes)
+// resource, as CBitmap::LoadBitmap and the icon helpers find them (GdiTesting.h).
 bool findResource(int type, LPCSTR name, const void** data, size_t* size);
-
-// ---- the class library's temporary wrapper objects (CDC::FromHandle and friends) of
-// the calling thread. The window side calls this when the message loop goes idle.
-void deleteTempGdiMaps();
 
 QColor qColorOf(COLORREF c);
 COLORREF colorrefOf(const QColor& c);

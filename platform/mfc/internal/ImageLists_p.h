@@ -12,7 +12,6 @@ namespace mfc_internal
 
 struct ImageListObj {
     int cx = 16, cy = 16;
-    UINT flags = 0;
     std::vector<QImage> images;
     COLORREF bk = CLR_NONE;
 };

@@ -38,11 +38,6 @@ Window* find(HWND hwnd)
     return it == r.windows.end() ? nullptr : it->second;
 }
 
-Window* findWidget(const QWidget* widget)
-{
-    return find(handleOf(widget));
-}
-
 HWND handleOf(const QWidget* widget)
 {
     Registry& r = reg();

@@ -29,7 +29,6 @@ public:
             rec_->host = nullptr;
     }
     void detachRecord() override { rec_ = nullptr; }
-    Window* record() const { return rec_; }
 
 protected:
     bool event(QEvent* e) override

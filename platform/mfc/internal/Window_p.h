@@ -89,7 +89,6 @@ struct Window {
 
 // ---- the registry (Registry.cpp)
 Window* find(HWND hwnd);
-Window* findWidget(const QWidget* widget);
 HWND handleOf(const QWidget* widget);
 std::vector<HWND> childrenOf(HWND parent); // in z-order (creation order)
 std::vector<HWND> topLevelWindows();

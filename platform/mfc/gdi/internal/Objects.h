@@ -3,6 +3,7 @@
 // objects; every live object is registered so a stale or foreign handle is refused
 // instead of followed.
 #include "platform/mfc/gdi/GdiBridge.h"
+#include "platform/mfc/gdi/GdiTesting.h"
 #include "platform/mfc/gdi/WinGdi.h"
 
 #include <QImage>

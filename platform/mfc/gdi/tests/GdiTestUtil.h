@@ -2,6 +2,7 @@
 // Small helpers for pixel checks: a memory DC on a colour bitmap, pixel reads, and the
 // bounding box of pixels that differ from the background.
 #include "platform/mfc/gdi/GdiBridge.h"
+#include "platform/mfc/gdi/GdiTesting.h"
 #include "platform/mfc/gdi/WinGdi.h"
 
 #include <QImage>
