@@ -53,7 +53,7 @@ void applyEditStyle(Window* w)
     QWidget* q = w->widget;
     DWORD s = w->style;
     q->setFocusPolicy((s & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
-    bool border = (s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE);
+    bool border = borderFrameStyle(w) != QFrame::NoFrame;
     if (auto* e = qobject_cast<QLineEdit*>(q)) {
         e->setReadOnly(s & ES_READONLY);
         e->setEchoMode((s & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
@@ -69,7 +69,7 @@ void applyEditStyle(Window* w)
         }
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(q)) {
         e->setReadOnly(s & ES_READONLY);
-        e->setFrameStyle(border ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+        e->setFrameStyle(borderFrameStyle(w));
         e->setVerticalScrollBarPolicy((s & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         e->setHorizontalScrollBarPolicy((s & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         e->setLineWrapMode(

@@ -48,9 +48,7 @@ void applyListBoxStyle(Window* w)
                 : (s & LBS_EXTENDEDSEL)     ? QAbstractItemView::ExtendedSelection
                 : (s & LBS_MULTIPLESEL)     ? QAbstractItemView::MultiSelection
                                             : QAbstractItemView::SingleSelection);
-        l->setFrameStyle((s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE)
-                ? (QFrame::StyledPanel | QFrame::Sunken)
-                : QFrame::NoFrame);
+        l->setFrameStyle(borderFrameStyle(w));
         l->setVerticalScrollBarPolicy((s & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
 }

@@ -111,9 +111,7 @@ void applyListViewStyle(Window* w)
                 p.color(QPalette::Active, QPalette::HighlightedText));
             t->setPalette(p);
         }
-        t->setFrameStyle((s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE)
-                ? (QFrame::StyledPanel | QFrame::Sunken)
-                : QFrame::NoFrame);
+        t->setFrameStyle(borderFrameStyle(w));
     }
 }
 
@@ -623,6 +621,21 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
 }
 
+LabelEdit* listEdit(Window* w)
+{
+    return &static_cast<ListData*>(w->data.get())->edit;
+}
+
+LRESULT labelEdited(Window* w, QTreeWidget* view, QTreeWidgetItem* it, std::string& text)
+{
+    NMLVDISPINFO nm {};
+    nm.item.iItem = indexOf(view, it);
+    nm.item.mask = LVIF_TEXT;
+    nm.item.pszText = text.data();
+    nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
+    return sendNm(w, &nm.hdr, LVN_ENDLABELEDIT);
+}
+
 // NM_CLICK and its kin carry the item and column clicked.
 void reportClick(Window* w, QTreeWidget* view, UINT code, QTreeWidgetItem* it, QPoint client, int col)
 {
@@ -662,22 +675,7 @@ QWidget* makeListView(Window* w)
         nm.iSubItem = col;
         sendNm(x, &nm.hdr, LVN_COLUMNCLICK);
     });
-    QObject::connect(t, &QTreeWidget::itemChanged, [h](QTreeWidgetItem* it, int col) {
-        Window* x = find(h);
-        if (!x || col != 0)
-            return;
-        auto* tree = qobject_cast<QTreeWidget*>(x->widget.data());
-        if (!tree)
-            return;
-        static_cast<ListData*>(x->data.get())->edit.changed(h, tree, it, [&](std::string& text) {
-            NMLVDISPINFO nm {};
-            nm.item.iItem = indexOf(tree, it);
-            nm.item.mask = LVIF_TEXT;
-            nm.item.pszText = text.data();
-            nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
-            return sendNm(x, &nm.hdr, LVN_ENDLABELEDIT);
-        });
-    });
+    LabelEdit::watch(t, h, listEdit, labelEdited);
     return t;
 }
 

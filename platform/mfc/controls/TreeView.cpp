@@ -159,9 +159,7 @@ void applyTreeViewStyle(Window* w)
         t->setRootIsDecorated(s & (TVS_LINESATROOT | TVS_HASBUTTONS));
         t->setItemsExpandable(true);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
-        t->setFrameStyle((s & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE)
-                ? (QFrame::StyledPanel | QFrame::Sunken)
-                : QFrame::NoFrame);
+        t->setFrameStyle(borderFrameStyle(w));
     }
 }
 
@@ -470,6 +468,21 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
 }
 
+LabelEdit* treeEdit(Window* w)
+{
+    return &static_cast<TreeData*>(w->data.get())->edit;
+}
+
+LRESULT labelEdited(Window* w, QTreeWidget*, QTreeWidgetItem* it, std::string& text)
+{
+    NMTVDISPINFO nm {};
+    nm.item.mask = TVIF_TEXT;
+    nm.item.hItem = tvHandle(it);
+    nm.item.pszText = text.data();
+    nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
+    return sendNm(w, &nm.hdr, TVN_ENDLABELEDIT);
+}
+
 // NM_CLICK and its kin carry nothing more.
 void reportClick(Window* w, QTreeWidget*, UINT code, QTreeWidgetItem*, QPoint, int)
 {
@@ -511,22 +524,7 @@ QWidget* makeTreeView(Window* w)
         t, &QTreeWidget::itemExpanded, [expansion](QTreeWidgetItem* it) { expansion(it, true); });
     QObject::connect(
         t, &QTreeWidget::itemCollapsed, [expansion](QTreeWidgetItem* it) { expansion(it, false); });
-    QObject::connect(t, &QTreeWidget::itemChanged, [h](QTreeWidgetItem* it, int) {
-        Window* x = find(h);
-        if (!x)
-            return;
-        auto* tree = qobject_cast<QTreeWidget*>(x->widget.data());
-        if (!tree)
-            return;
-        static_cast<TreeData*>(x->data.get())->edit.changed(h, tree, it, [&](std::string& text) {
-            NMTVDISPINFO nm {};
-            nm.item.mask = TVIF_TEXT;
-            nm.item.hItem = tvHandle(it);
-            nm.item.pszText = text.data();
-            nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
-            return sendNm(x, &nm.hdr, TVN_ENDLABELEDIT);
-        });
-    });
+    LabelEdit::watch(t, h, treeEdit, labelEdited);
     return t;
 }
 

@@ -29,7 +29,9 @@ IMPLEMENT_SERIAL(CMapWordToOb, CObject, 0)
 
 namespace
 {
-template <typename A, typename T> void serializeNumbers(CArchive& ar, A& a)
+
+// Arrays and lists: a count, then the elements (stored as T); read back after RemoveAll.
+template <typename A, typename T> void serializeArray(CArchive& ar, A& a)
 {
     if (ar.IsStoring()) {
         ar.WriteCount((DWORD_PTR)a.GetSize());
@@ -45,23 +47,58 @@ template <typename A, typename T> void serializeNumbers(CArchive& ar, A& a)
         }
     }
 }
+
+template <typename L, typename T> void serializeList(CArchive& ar, L& l)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount((DWORD_PTR)l.GetCount());
+        for (POSITION p = l.GetHeadPosition(); p;)
+            ar << l.GetNext(p);
+    } else {
+        DWORD_PTR n = ar.ReadCount();
+        for (DWORD_PTR i = 0; i < n; ++i) {
+            T v;
+            ar >> v;
+            l.AddTail(v);
+        }
+    }
+}
+
+// Maps: a count, then key and value pairs.
+template <typename M, typename K, typename V> void serializeMap(CArchive& ar, M& m)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount((DWORD_PTR)m.GetCount());
+        for (auto& [k, v] : m.map())
+            ar << k << v;
+    } else {
+        DWORD_PTR n = ar.ReadCount();
+        for (DWORD_PTR i = 0; i < n; ++i) {
+            K k;
+            V v;
+            ar >> k >> v;
+            m.SetAt(k, v);
+        }
+    }
+}
+
 } // namespace
 
 void CByteArray::Serialize(CArchive& ar)
 {
-    serializeNumbers<CByteArray, BYTE>(ar, *this);
+    serializeArray<CByteArray, BYTE>(ar, *this);
 }
 void CWordArray::Serialize(CArchive& ar)
 {
-    serializeNumbers<CWordArray, WORD>(ar, *this);
+    serializeArray<CWordArray, WORD>(ar, *this);
 }
 void CDWordArray::Serialize(CArchive& ar)
 {
-    serializeNumbers<CDWordArray, DWORD>(ar, *this);
+    serializeArray<CDWordArray, DWORD>(ar, *this);
 }
 void CUIntArray::Serialize(CArchive& ar)
 {
-    serializeNumbers<CUIntArray, DWORD>(ar, *this);
+    serializeArray<CUIntArray, DWORD>(ar, *this);
 }
 void CPtrArray::Serialize(CArchive&)
 {
@@ -74,116 +111,35 @@ void CPtrList::Serialize(CArchive&)
 
 void CObArray::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteCount((DWORD_PTR)GetSize());
-        for (INT_PTR i = 0; i < GetSize(); ++i)
-            ar << GetAt(i);
-    } else {
-        DWORD_PTR n = ar.ReadCount();
-        RemoveAll();
-        for (DWORD_PTR i = 0; i < n; ++i) {
-            CObject* o;
-            ar >> o;
-            Add(o);
-        }
-    }
+    serializeArray<CObArray, CObject*>(ar, *this);
 }
 
 void CStringArray::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteCount((DWORD_PTR)GetSize());
-        for (INT_PTR i = 0; i < GetSize(); ++i)
-            ar << ElementAt(i);
-    } else {
-        DWORD_PTR n = ar.ReadCount();
-        RemoveAll();
-        for (DWORD_PTR i = 0; i < n; ++i) {
-            CString s;
-            ar >> s;
-            Add(s);
-        }
-    }
+    serializeArray<CStringArray, CString>(ar, *this);
 }
 
 void CObList::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteCount((DWORD_PTR)GetCount());
-        for (POSITION p = GetHeadPosition(); p;)
-            ar << GetNext(p);
-    } else {
-        DWORD_PTR n = ar.ReadCount();
-        for (DWORD_PTR i = 0; i < n; ++i) {
-            CObject* o;
-            ar >> o;
-            AddTail(o);
-        }
-    }
+    serializeList<CObList, CObject*>(ar, *this);
 }
 
 void CStringList::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteCount((DWORD_PTR)GetCount());
-        for (POSITION p = GetHeadPosition(); p;)
-            ar << GetNext(p);
-    } else {
-        DWORD_PTR n = ar.ReadCount();
-        for (DWORD_PTR i = 0; i < n; ++i) {
-            CString s;
-            ar >> s;
-            AddTail(s);
-        }
-    }
+    serializeList<CStringList, CString>(ar, *this);
 }
 
 void CMapStringToString::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteCount((DWORD_PTR)GetCount());
-        for (auto& [k, v] : map())
-            ar << k << v;
-    } else {
-        DWORD_PTR n = ar.ReadCount();
-        for (DWORD_PTR i = 0; i < n; ++i) {
-            CString k, v;
-            ar >> k >> v;
-            SetAt(k, v);
-        }
-    }
+    serializeMap<CMapStringToString, CString, CString>(ar, *this);
 }
 
 void CMapStringToOb::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteCount((DWORD_PTR)GetCount());
-        for (auto& [k, v] : map())
-            ar << k << v;
-    } else {
-        DWORD_PTR n = ar.ReadCount();
-        for (DWORD_PTR i = 0; i < n; ++i) {
-            CString k;
-            CObject* v;
-            ar >> k >> v;
-            SetAt(k, v);
-        }
-    }
+    serializeMap<CMapStringToOb, CString, CObject*>(ar, *this);
 }
 
 void CMapWordToOb::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteCount((DWORD_PTR)GetCount());
-        for (auto& [k, v] : map())
-            ar << k << v;
-    } else {
-        DWORD_PTR n = ar.ReadCount();
-        for (DWORD_PTR i = 0; i < n; ++i) {
-            WORD k;
-            CObject* v;
-            ar >> k >> v;
-            SetAt(k, v);
-        }
-    }
+    serializeMap<CMapWordToOb, WORD, CObject*>(ar, *this);
 }

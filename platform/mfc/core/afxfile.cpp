@@ -41,6 +41,16 @@ std::string nativePath(LPCTSTR name)
     return p;
 }
 
+// The times, size and directory bit of a file's status.
+void statusFrom(const struct stat& st, CFileStatus& status)
+{
+    status.m_ctime = st.st_ctime;
+    status.m_mtime = st.st_mtime;
+    status.m_atime = st.st_atime;
+    status.m_size = st.st_size;
+    status.m_attribute = S_ISDIR(st.st_mode) ? CFile::directory : CFile::normal;
+}
+
 } // namespace
 
 CFile::CFile()
@@ -226,11 +236,7 @@ BOOL CFile::GetStatus(CFileStatus& status) const
     struct stat st;
     if (fstat(m_hFile, &st) != 0)
         return FALSE;
-    status.m_ctime = st.st_ctime;
-    status.m_mtime = st.st_mtime;
-    status.m_atime = st.st_atime;
-    status.m_size = st.st_size;
-    status.m_attribute = S_ISDIR(st.st_mode) ? directory : normal;
+    statusFrom(st, status);
     copyPath(status.m_szFullName, m_strFileName);
     return TRUE;
 }
@@ -241,11 +247,7 @@ BOOL CFile::GetStatus(LPCTSTR fileName, CFileStatus& status)
     struct stat st;
     if (::stat(p.c_str(), &st) != 0)
         return FALSE;
-    status.m_ctime = st.st_ctime;
-    status.m_mtime = st.st_mtime;
-    status.m_atime = st.st_atime;
-    status.m_size = st.st_size;
-    status.m_attribute = S_ISDIR(st.st_mode) ? directory : normal;
+    statusFrom(st, status);
     if (access(p.c_str(), W_OK) != 0)
         status.m_attribute |= readOnly;
     char full[PATH_MAX];

@@ -105,6 +105,8 @@ void applyPlainWindowStyle(Window* w);
 // What a standard control does with a message it does not handle itself: it asks its parent
 // for its colours and lets Qt paint it, and takes no background erase.
 LRESULT nativeDefault(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A control's sunken frame when it has WS_BORDER or WS_EX_CLIENTEDGE (a QFrame style).
+int borderFrameStyle(const Window* w);
 // The focus by tab when the control has WS_TABSTOP, else none.
 void applyTabStopStyle(Window* w);
 // Two notifications to the parent, the second only while the control is still there.

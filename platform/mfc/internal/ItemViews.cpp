@@ -26,9 +26,20 @@ void LabelEdit::start(QTreeWidget* view, QTreeWidgetItem* it)
     view->editItem(it, 0);
 }
 
-void LabelEdit::changed(
-    HWND hwnd, QTreeWidget* view, QTreeWidgetItem* it, const std::function<LRESULT(std::string& text)>& ended)
+void LabelEdit::watch(QTreeWidget* view, HWND hwnd, LabelEdit* (*editOf)(Window* w), Ended ended)
 {
+    QObject::connect(view, &QTreeWidget::itemChanged, [hwnd, editOf, ended](QTreeWidgetItem* it, int column) {
+        Window* w = find(hwnd);
+        if (!w || column != 0)
+            return;
+        if (auto* tree = qobject_cast<QTreeWidget*>(w->widget.data()))
+            editOf(w)->changed(w, tree, it, ended);
+    });
+}
+
+void LabelEdit::changed(Window* w, QTreeWidget* view, QTreeWidgetItem* it, Ended ended)
+{
+    HWND hwnd = w->hwnd;
     if (!editing || item != it)
         return;
     editing = false;
@@ -39,7 +50,7 @@ void LabelEdit::changed(
     }
     std::string text = us(now);
     // The parent may end the control: nothing of it is used after the answer.
-    LRESULT keep = ended(text);
+    LRESULT keep = ended(w, view, it, text);
     if (keep && find(hwnd)) {
         QSignalBlocker b(view);
         it->setText(0, now);

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
-#include <functional>
 #include <string>
 
 class QMouseEvent;
@@ -32,11 +31,16 @@ struct LabelEdit {
     QString old;
     // Starts editing the item's label.
     void start(QTreeWidget* view, QTreeWidgetItem* it);
-    // The view changed an item: when it is the label being edited, the old text comes back
-    // and `ended` tells the parent the new one (LVN_ENDLABELEDIT, TVN_ENDLABELEDIT); a
-    // non-zero answer keeps it.
-    void changed(HWND hwnd, QTreeWidget* view, QTreeWidgetItem* it,
-        const std::function<LRESULT(std::string& text)>& ended);
+
+    // Tells the parent the new label (LVN_ENDLABELEDIT, TVN_ENDLABELEDIT); a non-zero answer
+    // keeps it.
+    typedef LRESULT (*Ended)(Window* w, QTreeWidget* view, QTreeWidgetItem* it, std::string& text);
+    // Ends the edit when the view changes the edited item: the old text comes back until
+    // the parent keeps the new one. `editOf` finds the control's edit.
+    static void watch(QTreeWidget* view, HWND hwnd, LabelEdit* (*editOf)(Window* w), Ended ended);
+
+private:
+    void changed(Window* w, QTreeWidget* view, QTreeWidgetItem* it, Ended ended);
 };
 
 // NM_SETFOCUS and NM_KILLFOCUS.

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QFrame>
 
 namespace mfc_internal
 {
@@ -106,6 +107,12 @@ void notifyParentTwice(HWND hwnd, UINT first, UINT second)
         if (Window* y = find(hwnd))
             notifyParent(y, second);
     }
+}
+
+int borderFrameStyle(const Window* w)
+{
+    bool border = (w->style & WS_BORDER) || (w->exStyle & WS_EX_CLIENTEDGE);
+    return border ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame;
 }
 
 void applyTabStopStyle(Window* w)
