@@ -8,7 +8,7 @@ ifneq ($(shell command -v ccache 2>/dev/null),)
 CMAKE_GEN   += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: all setup test run release bench fuzz tsan clean
+.PHONY: all setup test test-build run release bench fuzz tsan clean ci-time
 
 all: release
 
@@ -16,11 +16,13 @@ setup:
 	@scripts/setup
 
 # Sanitized test build (AddressSanitizer + UndefinedBehaviorSanitizer), every test through ctest.
-test: setup
+test-build: setup
 	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
 	  -DSUITE_SANITIZE=address,undefined
 	cmake --build $(BUILD)/test -j $(JOBS)
+
+test: test-build
 	cd $(BUILD)/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Threaded tests again under ThreadSanitizer.
@@ -49,6 +51,10 @@ fuzz: setup
 	  -DSUITE_FUZZ=ON -DSUITE_SANITIZE=address,undefined
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(BUILD)/fuzz
+
+# What CI pays: a fresh clone's `make test` on two cores without the compiler cache.
+ci-time:
+	@scripts/ci-time
 
 clean:
 	rm -rf $(BUILD)
