@@ -74,7 +74,8 @@ std::vector<BYTE> MakePageDib(CBitmap* bitmap, CPalette* palette)
     if (header->biSizeImage == 0)
         header->biSizeImage = (DWORD)(((bits * bm.bmWidth + 31) / 32) * 4 * bm.bmHeight);
     const size_t headerBytes = block.size();
-    block.resize(headerBytes + header->biSizeImage);
+    const size_t imageBytes = header->biSizeImage;
+    block.insert(block.end(), imageBytes, BYTE(0));
     header = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
     const int lines = ::GetDIBits(screen, (HBITMAP)bitmap->GetSafeHandle(), 0, (UINT)bm.bmHeight,
         block.data() + headerBytes, reinterpret_cast<BITMAPINFO*>(block.data()), DIB_RGB_COLORS);

@@ -458,7 +458,8 @@ void Mmc::getConfiguration(SimDevice& d, ScsiCommand& c)
     std::vector<Feature> features;
     std::vector<uint8_t> profiles;
     for (int p : { 0x000A, 0x0009, 0x0008 }) {
-        profiles.insert(profiles.end(), { uint8_t(p >> 8), uint8_t(p), uint8_t(p == profile ? 1 : 0), 0 });
+        for (uint8_t b : { uint8_t(p >> 8), uint8_t(p), uint8_t(p == profile ? 1 : 0), uint8_t(0) })
+            profiles.push_back(b);
     }
     features.push_back({ 0x0000, true, profiles });
     features.push_back({ 0x0001, true, { 0, 0, 0, 2, 0, 0, 0, 0 } }); // core: ATAPI

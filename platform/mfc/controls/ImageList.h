@@ -14,8 +14,8 @@ public:
     CImageList();
     ~CImageList() override;
     HIMAGELIST m_hImageList;
-    operator HIMAGELIST() const { return this ? m_hImageList : nullptr; }
-    HIMAGELIST GetSafeHandle() const { return this ? m_hImageList : nullptr; }
+    operator HIMAGELIST() const { return m_hImageList; }
+    HIMAGELIST GetSafeHandle() const { return m_hImageList; }
     static CImageList* FromHandle(HIMAGELIST list);
 
     BOOL Create(int cx, int cy, UINT flags, int initial, int grow);

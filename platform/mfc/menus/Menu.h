@@ -13,8 +13,8 @@ public:
     CMenu();
     ~CMenu() override;
     HMENU m_hMenu;
-    operator HMENU() const { return this ? m_hMenu : nullptr; }
-    HMENU GetSafeHmenu() const { return this ? m_hMenu : nullptr; }
+    operator HMENU() const { return m_hMenu; }
+    HMENU GetSafeHmenu() const { return m_hMenu; }
 
     static CMenu* FromHandle(HMENU menu);
     BOOL Attach(HMENU menu);

@@ -18,8 +18,8 @@ public:
     ~CWnd() override;
 
     HWND m_hWnd;
-    operator HWND() const { return this ? m_hWnd : nullptr; }
-    HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+    operator HWND() const { return m_hWnd; }
+    HWND GetSafeHwnd() const { return m_hWnd; }
 
     // Handle maps: the permanent CWnd of a window, or a temporary one for other windows.
     static CWnd* FromHandle(HWND hwnd);
