@@ -15,11 +15,15 @@ all: release
 setup:
 	@scripts/setup
 
+# Test builds: -Og compiles about twice as fast as -O1 under the sanitizers and runs the tests
+# about as fast; -g1 keeps file:line (inlined frames too) in sanitizer reports at a third of
+# the debug information. Warnings are errors here, not in the release build.
+TEST_FLAGS  := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DCMAKE_C_FLAGS_DEBUG="-Og -g1" \
+               -DSUITE_WERROR=ON
+
 # Sanitized test build (AddressSanitizer + UndefinedBehaviorSanitizer), every test through ctest.
 test-build: setup
-	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-	  -DSUITE_SANITIZE=address,undefined
+	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) $(TEST_FLAGS) -DSUITE_SANITIZE=address,undefined
 	cmake --build $(BUILD)/test -j $(JOBS)
 
 test: test-build
@@ -27,8 +31,7 @@ test: test-build
 
 # Threaded tests again under ThreadSanitizer.
 tsan: setup
-	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DSUITE_SANITIZE=thread
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) $(TEST_FLAGS) -DSUITE_SANITIZE=thread
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	cd $(BUILD)/tsan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L tsan
 

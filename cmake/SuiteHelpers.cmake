@@ -33,6 +33,10 @@ function(suite_add_tests name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LINK} testing_main)
   endif()
+  # The shared precompiled headers (testing/CMakeLists.txt); -fPIC as Qt asks of its users,
+  # so that tests with and without Qt compile alike.
+  target_precompile_headers(${name} REUSE_FROM testing_pch)
+  target_compile_options(${name} PRIVATE -fPIC -Winvalid-pch)
   set(labels unit ${T_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -52,6 +56,23 @@ function(suite_add_tests name)
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${environment}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# suite_add_program_smoke(<program target> <main window title>)
+# A test that starts the program (on Xvfb, with a simulated drive), waits for its main window,
+# saves a screenshot as screenshots/<program>.png in the build folder and closes the window;
+# the program must end cleanly. scripts/update-screenshots copies the pictures into docs/.
+function(suite_add_program_smoke target title)
+  if(NOT SUITE_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME smoke_${target}
+    COMMAND ${PROJECT_SOURCE_DIR}/testing/program_smoke.py $<TARGET_FILE:${target}>
+      --title ${title}
+      --screenshot ${CMAKE_BINARY_DIR}/screenshots/${target}.png
+      --work ${CMAKE_BINARY_DIR}/smoke/${target})
+  set_tests_properties(smoke_${target} PROPERTIES LABELS "smoke" TIMEOUT 600
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp")
 endfunction()
 
 # suite_add_fuzzer(<name> SOURCE <file> CORPUS <folder> LINK <libs...>)
