@@ -1,0 +1,261 @@
+#!/usr/bin/python3
+"""Starts one of the suite's programs, waits for its main window, takes a screenshot and
+closes the window the way a user does (the close box); the program must then end cleanly.
+
+    program_smoke.py <program> --title <main window title> --screenshot <png> --work <folder>
+
+The program runs on a private X server (Xvfb) with a simulated drive and private runtime and
+configuration folders, so it meets no real drive, no user setting and no other instance.
+Without Xvfb it runs on Qt's offscreen platform: the window is found through the suite's
+window directory and the program is ended by SIGTERM; there is no screenshot then.
+Waits poll with generous limits: a sanitized build on a loaded machine starts slowly.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+START_LIMIT = 240  # seconds for the main window to appear
+PAINT_LIMIT = 60  # seconds for its picture to settle
+EXIT_LIMIT = 120  # seconds for the program to end once closed
+POLL = 0.2
+
+
+def fail(message, log=None):
+    print(f"program_smoke: {message}", file=sys.stderr)
+    if log and os.path.exists(log):
+        with open(log, errors="replace") as f:
+            text = f.read()
+        if text.strip():
+            print("--- program output ---\n" + text[-8000:], file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_until(what, limit, probe, process=None, log=None):
+    """Polls probe() until it returns something true; fails after limit seconds, or at once
+    when the program ends before."""
+    deadline = time.monotonic() + limit
+    while True:
+        value = probe()
+        if value:
+            return value
+        if process is not None and process.poll() is not None:
+            fail(f"the program ended with status {process.returncode} while waiting for {what}", log)
+        if time.monotonic() > deadline:
+            fail(f"no {what} after {limit} s", log)
+        time.sleep(POLL)
+
+
+def write_png(path, width, height, rgb_rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\x00" + row for row in rgb_rows)
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9))
+    png += chunk(b"IEND", b"")
+    tmp = path + ".part"
+    with open(tmp, "wb") as f:
+        f.write(png)
+    os.replace(tmp, path)
+
+
+class PrivateDisplay:
+    """An Xvfb server on the first free display, readable only with its own cookie."""
+
+    def __init__(self, work):
+        self.auth = os.path.join(work, "Xauthority")
+        cookie = os.urandom(16).hex()
+        os.close(os.open(self.auth, os.O_CREAT | os.O_WRONLY, 0o600))
+        # The server accepts every cookie in its file; clients look theirs up by display.
+        subprocess.run(["xauth", "-q", "-f", self.auth, "add", ":0", ".", cookie], check=True)
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-auth", self.auth],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
+        os.close(write_end)
+        # Xvfb writes its display number once it accepts connections.
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.close()
+            fail("Xvfb did not start", os.path.join(work, "xvfb.log"))
+        self.name = ":" + number
+        subprocess.run(["xauth", "-q", "-f", self.auth, "add", self.name, ".", cookie], check=True)
+        os.environ["XAUTHORITY"] = self.auth
+        from Xlib import display
+
+        self.x = display.Display(self.name)
+
+    def environment(self):
+        return {"DISPLAY": self.name, "XAUTHORITY": self.auth, "QT_QPA_PLATFORM": "xcb"}
+
+    def windows_of(self, pid):
+        """(window, title) of every mapped top-level window of the process."""
+        from Xlib import X, error
+
+        pid_atom = self.x.intern_atom("_NET_WM_PID")
+        found = []
+        for w in self.x.screen().root.query_tree().children:
+            try:
+                if w.get_attributes().map_state != X.IsViewable:
+                    continue
+                prop = w.get_full_property(pid_atom, X.AnyPropertyType)
+                if not prop or prop.value[0] != pid:
+                    continue
+                name = w.get_full_property(self.x.intern_atom("_NET_WM_NAME"), 0)
+                title = name.value.decode("utf-8", "replace") if name else (w.get_wm_name() or "")
+                found.append((w, title))
+            except error.XError:
+                continue  # the window went away while we looked
+        return found
+
+    def picture(self, w):
+        """(width, height, rows of RGB bytes) of what the window shows."""
+        from Xlib import X
+
+        g = w.get_geometry()
+        data = w.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+        stride = len(data) // g.height
+        rows = []
+        for y in range(g.height):
+            line = data[y * stride : y * stride + 4 * g.width]
+            rgb = bytearray(3 * g.width)
+            rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+            rows.append(bytes(rgb))
+        return g.width, g.height, rows
+
+    def request_close(self, w):
+        """What the close box does: WM_DELETE_WINDOW to the window."""
+        from Xlib import X, protocol
+
+        protocols = self.x.intern_atom("WM_PROTOCOLS")
+        delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(
+            window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        w.send_event(event, event_mask=X.NoEventMask)
+        self.x.flush()
+
+    def close(self):
+        if getattr(self, "x", None):
+            self.x.close()
+        self.server.terminate()
+        try:
+            self.server.wait(30)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+
+
+def settled_picture(screen, w, process, log):
+    """Polls the window's picture until it is drawn (not one flat colour) and unchanged
+    over one second."""
+    state = {"last": None, "since": 0.0}
+
+    def probe():
+        shot = screen.picture(w)
+        width, rows = shot[0], shot[2]
+        if rows[0] == rows[0][:3] * width and all(row == rows[0] for row in rows):
+            state["last"] = None  # not drawn yet
+            return None
+        now = time.monotonic()
+        if shot != state["last"]:
+            state["last"], state["since"] = shot, now
+            return None
+        return shot if now - state["since"] >= 1.0 else None
+
+    return wait_until("settled picture of the main window", PAINT_LIMIT, probe, process, log)
+
+
+def ask_window_directory(runtime, pid, title):
+    """Offscreen: asks the program's socket in the suite's window directory for the title."""
+    path = os.path.join(runtime, f"cdsuite-windows-{os.getuid()}", str(pid))
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(5)
+            s.connect(path)
+            s.sendall(f"FIND\t{title}\n".encode())
+            return s.recv(8).startswith(b"YES")
+    except OSError:
+        return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--title", required=True)
+    parser.add_argument("--screenshot", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    runtime = os.path.join(args.work, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    for d in ("config", "cache"):
+        os.makedirs(os.path.join(args.work, d))
+    log = os.path.join(args.work, "program.log")
+
+    env = dict(os.environ)
+    env.update({
+        "CDSUITE_ASPI": "sim:" + os.path.join(args.work, "drive0.simcd"),
+        "XDG_RUNTIME_DIR": runtime,
+        "XDG_CONFIG_HOME": os.path.join(args.work, "config"),
+        "XDG_CACHE_HOME": os.path.join(args.work, "cache"),
+    })
+    screen = None
+    if shutil.which("Xvfb") and shutil.which("xauth"):
+        screen = PrivateDisplay(args.work)
+        env.update(screen.environment())
+    else:
+        print("program_smoke: no Xvfb, running on the offscreen platform without a screenshot")
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        env.pop("DISPLAY", None)
+
+    process = None
+    try:
+        with open(log, "w") as out:
+            process = subprocess.Popen([os.path.abspath(args.program)], env=env, stdout=out,
+                                       stderr=subprocess.STDOUT, cwd=args.work)
+        if screen:
+            def main_window():
+                return next((w for w, t in screen.windows_of(process.pid) if t == args.title), None)
+
+            window = wait_until(f'main window "{args.title}"', START_LIMIT, main_window, process, log)
+            others = [t for w, t in screen.windows_of(process.pid) if w.id != window.id]
+            if others:
+                fail(f"other windows beside the main window: {others}", log)
+            width, height, rows = settled_picture(screen, window, process, log)
+            os.makedirs(os.path.dirname(os.path.abspath(args.screenshot)), exist_ok=True)
+            write_png(args.screenshot, width, height, rows)
+            print(f"program_smoke: {width}x{height} screenshot in {args.screenshot}")
+            screen.request_close(window)
+        else:
+            wait_until(f'main window "{args.title}"', START_LIMIT,
+                       lambda: ask_window_directory(runtime, process.pid, args.title), process, log)
+            process.send_signal(signal.SIGTERM)
+        try:
+            status = process.wait(EXIT_LIMIT)
+        except subprocess.TimeoutExpired:
+            fail(f"the program did not end within {EXIT_LIMIT} s of closing its main window", log)
+        if screen and status != 0:
+            fail(f"the program ended with status {status}", log)
+    finally:
+        if process and process.poll() is None:
+            process.kill()
+            process.wait()
+        if screen:
+            screen.close()
+    print("program_smoke: started, showed its main window and ended")
+
+
+if __name__ == "__main__":
+    main()
