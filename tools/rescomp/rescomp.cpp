@@ -32,20 +32,13 @@ struct Error : std::runtime_error {
 
 // ---------------------------------------------------------------- built-in names
 
-// A plain array: as an initializer list of std::string pairs the table costs the compiler
-// minutes under the sanitizers (one instrumented temporary per entry).
-struct Builtin {
-    const char* name;
-    uint32_t value;
-};
-
 const std::map<std::string, uint32_t>& builtins()
 {
 #define C(n)                                                                                                 \
     {                                                                                                        \
 #n, (uint32_t)(n)                                                                                    \
     }
-    static const Builtin entries[] = {
+    static const std::map<std::string, uint32_t> table = {
         C(WS_OVERLAPPED),
         C(WS_POPUP),
         C(WS_CHILD),
@@ -367,12 +360,6 @@ const std::map<std::string, uint32_t>& builtins()
         { "IDR_MAINFRAME", 128 },
     };
 #undef C
-    static const std::map<std::string, uint32_t> table = [] {
-        std::map<std::string, uint32_t> m;
-        for (const Builtin& e : entries)
-            m.emplace(e.name, e.value);
-        return m;
-    }();
     return table;
 }
 
