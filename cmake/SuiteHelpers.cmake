@@ -71,8 +71,7 @@ function(suite_add_program_smoke target title)
       --title ${title}
       --screenshot ${CMAKE_BINARY_DIR}/screenshots/${target}.png
       --work ${CMAKE_BINARY_DIR}/smoke/${target})
-  set_tests_properties(smoke_${target} PROPERTIES LABELS "smoke" TIMEOUT 600
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp")
+  set_tests_properties(smoke_${target} PROPERTIES LABELS "smoke" TIMEOUT 600)
 endfunction()
 
 # suite_add_fuzzer(<name> SOURCE <file> CORPUS <folder> LINK <libs...>)

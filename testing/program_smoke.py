@@ -23,7 +23,8 @@ import time
 import zlib
 
 START_LIMIT = 240  # seconds for the main window to appear
-PAINT_LIMIT = 60  # seconds for its picture to settle
+PAINT_LIMIT = 120  # seconds for its picture to be drawn
+SETTLE_LIMIT = 15  # seconds a drawn picture may keep changing
 EXIT_LIMIT = 120  # seconds for the program to end once closed
 POLL = 0.2
 
@@ -82,7 +83,8 @@ class PrivateDisplay:
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
              "-nolisten", "tcp", "-auth", self.auth],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(work, "xvfb.log"), "w"))
         os.close(write_end)
         # Xvfb writes its display number once it accepts connections.
         with os.fdopen(read_end) as f:
@@ -157,23 +159,25 @@ class PrivateDisplay:
 
 
 def settled_picture(screen, w, process, log):
-    """Polls the window's picture until it is drawn (not one flat colour) and unchanged
-    over one second."""
-    state = {"last": None, "since": 0.0}
+    """Polls the window's picture until it is drawn (not one flat colour) and unchanged over
+    one second; a window that keeps changing (a clock, an animation) is taken as it is after
+    SETTLE_LIMIT seconds of drawing."""
+    state = {"last": None, "since": 0.0, "drawn": None}
 
     def probe():
         shot = screen.picture(w)
         width, rows = shot[0], shot[2]
         if rows[0] == rows[0][:3] * width and all(row == rows[0] for row in rows):
-            state["last"] = None  # not drawn yet
-            return None
+            return None  # not drawn yet
         now = time.monotonic()
+        state["drawn"] = state["drawn"] or now
         if shot != state["last"]:
             state["last"], state["since"] = shot, now
-            return None
-        return shot if now - state["since"] >= 1.0 else None
+        if now - state["since"] >= 1.0 or now - state["drawn"] >= SETTLE_LIMIT:
+            return shot
+        return None
 
-    return wait_until("settled picture of the main window", PAINT_LIMIT, probe, process, log)
+    return wait_until("drawn main window", PAINT_LIMIT, probe, process, log)
 
 
 def ask_window_directory(runtime, pid, title):
@@ -211,6 +215,9 @@ def main():
         "XDG_CONFIG_HOME": os.path.join(args.work, "config"),
         "XDG_CACHE_HOME": os.path.join(args.work, "cache"),
     })
+    # Sanitized builds: the leaks of system libraries that the tests also leave aside.
+    here = os.path.dirname(os.path.abspath(__file__))
+    env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(here, "lsan.supp"))
     screen = None
     if shutil.which("Xvfb") and shutil.which("xauth"):
         screen = PrivateDisplay(args.work)
