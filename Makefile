@@ -6,6 +6,9 @@ CMAKE_GEN   := -G Ninja
 # Compiler cache when the machine has one (developer machines; CI builds from scratch).
 ifneq ($(shell command -v ccache 2>/dev/null),)
 CMAKE_GEN   += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# Files that use the precompiled headers are cached only with these (the headers are built
+# moments before they are used).
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif
 
 .PHONY: all setup test test-build run release bench fuzz tsan clean ci-time

@@ -1,0 +1,1 @@
+// Compiles the libraries' shared precompiled standard headers (suite_precompile_std_headers).
