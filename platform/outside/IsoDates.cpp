@@ -93,7 +93,7 @@ Stamps stampsOf(std::time_t when)
     const uint8_t shortForm[7] = { uint8_t(t.tm_year), uint8_t(t.tm_mon + 1), uint8_t(t.tm_mday),
         uint8_t(t.tm_hour), uint8_t(t.tm_min), uint8_t(t.tm_sec), uint8_t(offset) };
     std::memcpy(s.shortForm, shortForm, 7);
-    char text[32];
+    char text[80]; // room for any int, so the compiler sees no truncation
     std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d00", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
         t.tm_hour, t.tm_min, t.tm_sec);
     std::memcpy(s.longForm, text, 16);
