@@ -86,18 +86,21 @@ class PrivateDisplay:
             pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(work, "xvfb.log"), "w"))
         os.close(write_end)
-        # Xvfb writes its display number once it accepts connections.
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number:
-            self.close()
-            fail("Xvfb did not start", os.path.join(work, "xvfb.log"))
-        self.name = ":" + number
-        subprocess.run(["xauth", "-q", "-f", self.auth, "add", self.name, ".", cookie], check=True)
-        os.environ["XAUTHORITY"] = self.auth
-        from Xlib import display
+        try:
+            # Xvfb writes its display number once it accepts connections.
+            with os.fdopen(read_end) as f:
+                number = f.readline().strip()
+            if not number:
+                fail("Xvfb did not start", os.path.join(work, "xvfb.log"))
+            self.name = ":" + number
+            subprocess.run(["xauth", "-q", "-f", self.auth, "add", self.name, ".", cookie], check=True)
+            os.environ["XAUTHORITY"] = self.auth
+            from Xlib import display
 
-        self.x = display.Display(self.name)
+            self.x = display.Display(self.name)
+        except BaseException:
+            self.close()
+            raise
 
     def environment(self):
         return {"DISPLAY": self.name, "XAUTHORITY": self.auth, "QT_QPA_PLATFORM": "xcb"}
@@ -219,16 +222,15 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(here, "lsan.supp"))
     screen = None
-    if shutil.which("Xvfb") and shutil.which("xauth"):
-        screen = PrivateDisplay(args.work)
-        env.update(screen.environment())
-    else:
-        print("program_smoke: no Xvfb, running on the offscreen platform without a screenshot")
-        env["QT_QPA_PLATFORM"] = "offscreen"
-        env.pop("DISPLAY", None)
-
     process = None
     try:
+        if shutil.which("Xvfb") and shutil.which("xauth"):
+            screen = PrivateDisplay(args.work)
+            env.update(screen.environment())
+        else:
+            print("program_smoke: no Xvfb, running on the offscreen platform without a screenshot")
+            env["QT_QPA_PLATFORM"] = "offscreen"
+            env.pop("DISPLAY", None)
         with open(log, "w") as out:
             process = subprocess.Popen([os.path.abspath(args.program)], env=env, stdout=out,
                                        stderr=subprocess.STDOUT, cwd=args.work)
@@ -236,11 +238,15 @@ def main():
             def main_window():
                 return next((w for w, t in screen.windows_of(process.pid) if t == args.title), None)
 
+            def no_other_windows():
+                others = [t for w, t in screen.windows_of(process.pid) if w.id != window.id]
+                if others:  # a message box at start-up
+                    fail(f"other windows beside the main window: {others}", log)
+
             window = wait_until(f'main window "{args.title}"', START_LIMIT, main_window, process, log)
-            others = [t for w, t in screen.windows_of(process.pid) if w.id != window.id]
-            if others:
-                fail(f"other windows beside the main window: {others}", log)
+            no_other_windows()
             width, height, rows = settled_picture(screen, window, process, log)
+            no_other_windows()
             os.makedirs(os.path.dirname(os.path.abspath(args.screenshot)), exist_ok=True)
             write_png(args.screenshot, width, height, rows)
             print(f"program_smoke: {width}x{height} screenshot in {args.screenshot}")
