@@ -74,40 +74,6 @@ function(suite_add_program_smoke target title)
   set_tests_properties(smoke_${target} PROPERTIES LABELS "smoke" TIMEOUT 600)
 endfunction()
 
-# suite_precompile_std_headers()
-# Called once at the end of the top CMakeLists.txt: every library of the tree without
-# precompiled headers of its own reuses one set of standard headers, compiled once by
-# suite_std_pch. Libraries all compile with -fPIC, so one set fits them all; -Winvalid-pch
-# says when one cannot use it.
-function(suite_precompile_std_headers)
-  add_library(suite_std_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
-  set(headers)
-  foreach(h algorithm array atomic chrono cstdint cstdio cstdlib cstring deque filesystem fstream
-      functional map memory mutex optional set sstream string string_view thread unordered_map vector)
-    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:<${h}$<ANGLE-R>>") # C sources get none
-  endforeach()
-  target_precompile_headers(suite_std_pch PRIVATE ${headers})
-  set(dirs ${PROJECT_SOURCE_DIR})
-  while(dirs)
-    list(POP_FRONT dirs dir)
-    get_property(sub DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    list(APPEND dirs ${sub})
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(t ${targets})
-      get_target_property(type ${t} TYPE)
-      get_target_property(own ${t} PRECOMPILE_HEADERS)
-      get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
-      if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR own OR reuse)
-        continue()
-      endif()
-      target_precompile_headers(${t} REUSE_FROM suite_std_pch)
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${t} PRIVATE -Winvalid-pch)
-      endif()
-    endforeach()
-  endwhile()
-endfunction()
-
 # suite_add_fuzzer(<name> SOURCE <file> CORPUS <folder> LINK <libs...>)
 # With SUITE_FUZZ: a libFuzzer binary that `make fuzz` runs over a copy of the corpus.
 # Otherwise: a replay binary that runs every corpus file once, as a regular test.

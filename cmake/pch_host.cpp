@@ -1,1 +1,0 @@
-// Compiles the libraries' shared precompiled standard headers (suite_precompile_std_headers).
