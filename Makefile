@@ -18,9 +18,9 @@ all: release
 setup:
 	@scripts/setup
 
-# Test builds: -Og compiles about twice as fast as -O1 under the sanitizers and runs the tests
-# about as fast; -g1 keeps file:line (inlined frames too) in sanitizer reports at a third of
-# the debug information. Warnings are errors here, not in the release build.
+# Test builds: -Og compiles about twice as fast as -O1 under the sanitizers and the tests run
+# about a tenth slower; -g1 keeps file:line (inlined frames too) in sanitizer reports at a
+# third of the debug information. Warnings are errors here, not in the release build.
 TEST_FLAGS  := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DCMAKE_C_FLAGS_DEBUG="-Og -g1" \
                -DSUITE_WERROR=ON
 
