@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,17 +18,6 @@ namespace
 std::string errnoText(const std::string& path)
 {
     return path + ": " + std::strerror(errno);
-}
-
-// Random letters for names that nobody can predict.
-std::string randomName(size_t length)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device device;
-    std::string name(length, 'x');
-    for (char& c : name)
-        c = letters[device() % (sizeof letters - 1)];
-    return name;
 }
 
 } // namespace
@@ -156,57 +144,6 @@ bool LocalFileOutput::finish()
         ok = failed("close");
     fd_ = -1;
     return ok;
-}
-
-std::unique_ptr<StagedFile> StagedFile::create(const std::string& target, std::string* error)
-{
-    std::filesystem::path t(target);
-    if (t.filename().empty()) {
-        if (error)
-            *error = target + ": not a file name";
-        return nullptr;
-    }
-    std::string folder = t.parent_path().string();
-    if (folder.empty())
-        folder = ".";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = folder + "/." + t.filename().string() + "." + randomName(8) + ".part";
-        std::string reason;
-        // Readable as the finished file will be (umask applies), written by us alone.
-        auto output = LocalFileOutput::createNew(name, 0666, &reason);
-        if (output)
-            return std::unique_ptr<StagedFile>(new StagedFile(target, std::move(output)));
-        if (errno != EEXIST) {
-            if (error)
-                *error = reason;
-            return nullptr;
-        }
-    }
-    if (error)
-        *error = target + ": no free temporary name";
-    return nullptr;
-}
-
-StagedFile::~StagedFile()
-{
-    if (!committed_)
-        ::unlink(output_->path().c_str());
-}
-
-bool StagedFile::commit(std::string* error)
-{
-    if (!output_->finish()) {
-        if (error)
-            *error = output_->error();
-        return false;
-    }
-    if (::rename(output_->path().c_str(), target_.c_str()) != 0) {
-        if (error)
-            *error = errnoText(target_);
-        return false;
-    }
-    committed_ = true;
-    return true;
 }
 
 } // namespace outside

@@ -81,25 +81,4 @@ private:
     bool noSpace_ = false;
 };
 
-// A file that replaces `target` only when it is complete: written under a hidden temporary name
-// in the target's folder, renamed over the target by commit(), removed if never committed.
-class StagedFile
-{
-public:
-    static std::unique_ptr<StagedFile> create(const std::string& target, std::string* error);
-    ~StagedFile();
-    LocalFileOutput& output() { return *output_; }
-    bool commit(std::string* error);
-
-private:
-    StagedFile(std::string target, std::unique_ptr<LocalFileOutput> output)
-        : target_(std::move(target))
-        , output_(std::move(output))
-    {
-    }
-    std::string target_;
-    std::unique_ptr<LocalFileOutput> output_;
-    bool committed_ = false;
-};
-
 } // namespace outside

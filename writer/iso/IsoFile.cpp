@@ -1,11 +1,27 @@
 #include "writer/iso/IsoFile.h"
 
-#include "platform/outside/LocalFiles.h"
+#include "platform/win/AtomicFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace writer
 {
+
+namespace
+{
+
+bool outputFailed(const platform::StagedFile& staged, IsoFailure& result)
+{
+    int err = staged.error();
+    result = { err == ENOSPC || err == EFBIG || err == EDQUOT ? IsoFailure::Kind::NoSpace
+                                                              : IsoFailure::Kind::Output,
+        staged.target(), staged.target() + ": " + std::strerror(err) };
+    return false;
+}
+
+} // namespace
 
 bool writeIsoFile(
     const LayoutNode& root, const IsoSettings& settings, const std::string& target, IsoFailure* failure)
@@ -15,12 +31,9 @@ bool writeIsoFile(
     auto stream = IsoImageStream::start(root, settings, &result);
     if (!stream)
         return false;
-    std::string error;
-    auto staged = outside::StagedFile::create(target, &error);
-    if (!staged) {
-        result = { IsoFailure::Kind::Output, target, error };
-        return false;
-    }
+    platform::StagedFile staged(target);
+    if (!staged.open())
+        return outputFailed(staged, result);
     constexpr uint32_t kChunk = 256; // 512 KiB
     std::vector<uint8_t> buffer(size_t(kChunk) * kIsoBlockSize);
     for (;;) {
@@ -31,19 +44,10 @@ bool writeIsoFile(
         }
         if (blocks == 0)
             break;
-        if (!staged->output().write(buffer.data(), size_t(blocks) * kIsoBlockSize)) {
-            const outside::LocalFileOutput& out = staged->output();
-            result = { out.noSpace() ? IsoFailure::Kind::NoSpace : IsoFailure::Kind::Output, target,
-                out.error() };
-            return false;
-        }
+        if (!staged.write(buffer.data(), size_t(blocks) * kIsoBlockSize))
+            return outputFailed(staged, result);
     }
-    if (!staged->commit(&error)) {
-        result = { staged->output().noSpace() ? IsoFailure::Kind::NoSpace : IsoFailure::Kind::Output, target,
-            error };
-        return false;
-    }
-    return true;
+    return staged.commit() || outputFailed(staged, result);
 }
 
 } // namespace writer

@@ -253,7 +253,7 @@ TEST(IsoImage, AFullDiscFailsTheIsoFileAndRemovesThePart)
     EXPECT_EQ(failure.kind, IsoFailure::Kind::NoSpace) << failure.message;
     EXPECT_FALSE(fs::exists(target));
     for (const auto& e : fs::directory_iterator(f.dir.path()))
-        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos);
+        EXPECT_EQ(e.path().filename().string().find("full.iso"), std::string::npos) << "left behind";
 }
 
 TEST(IsoImage, MeasuringLeavesMissingFilesOutAndImportedEntriesAreRefused)

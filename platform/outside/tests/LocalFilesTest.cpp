@@ -93,36 +93,6 @@ TEST(LocalFiles, NewFilesNeverOpenAnExistingFileOrALink)
     EXPECT_EQ(testing_support::TempDir::read(dir.file("new")), "abc");
 }
 
-TEST(LocalFiles, AStagedFileReplacesItsTargetOnlyWhenCommitted)
-{
-    testing_support::TempDir dir;
-    std::string target = dir.write("image.iso", "old image");
-    auto countFiles
-        = [&] { return std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()); };
-    {
-        std::string error;
-        auto staged = StagedFile::create(target, &error);
-        ASSERT_TRUE(staged) << error;
-        staged->output().write("half", 4);
-        EXPECT_EQ(testing_support::TempDir::read(target), "old image");
-        EXPECT_EQ(countFiles(), 2);
-    }
-    EXPECT_EQ(testing_support::TempDir::read(target), "old image");
-    EXPECT_EQ(countFiles(), 1);
-
-    std::string error;
-    auto staged = StagedFile::create(target, &error);
-    ASSERT_TRUE(staged) << error;
-    staged->output().write("new image", 9);
-    ASSERT_TRUE(staged->commit(&error)) << error;
-    staged.reset();
-    EXPECT_EQ(testing_support::TempDir::read(target), "new image");
-    EXPECT_EQ(countFiles(), 1);
-
-    EXPECT_FALSE(StagedFile::create(dir.file("no/such/folder.iso"), &error));
-    EXPECT_FALSE(error.empty());
-}
-
 TEST(LocalFiles, AFullDiscIsToldApartFromOtherWriteErrors)
 {
     testing_support::TempDir dir;
