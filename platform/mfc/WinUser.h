@@ -470,3 +470,6 @@ void DragFinish(HDROP drop);
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR dir, int show);
 UINT WinExec(LPCSTR commandLine, UINT show);
 BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags);
+
+// ---- A window's own scroll bars ----
+#include "platform/mfc/wnd/ScrollBars.h"

@@ -14,6 +14,7 @@
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/afxext.h"
 #include "platform/mfc/afxfile.h"
 #include "platform/mfc/afxobj.h"
 #include "platform/mfc/afxstr.h"

@@ -3,7 +3,8 @@
 // length prefixes (byte, then 0xFF + word, then 0xFFFF + dword), counts (word, or
 // 0xFFFF + dword), and object and class tags (null 0, new class 0xFFFF followed by
 // schema, name length and name, class references 0x8000 | index, object references by
-// index, 0x7FFF + dword for big indexes).
+// index, 0x7FFF + dword for big indexes). Strings written as UTF-16 (0xFF, 0xFFFE, then a
+// length in 16-bit units and the text) are read as UTF-8.
 #include "platform/mfc/afxfile.h"
 
 #include <map>
@@ -42,6 +43,9 @@ public:
 
     // Objects and classes.
     CObject* ReadObject(const CRuntimeClass* requested);
+    // Reads an object that must be new in this archive: a null tag or a reference to an
+    // object read before is refused (badIndex), as is a class not derived from `requested`.
+    CObject* ReadNewObject(const CRuntimeClass* requested);
     void WriteObject(const CObject* object);
     CRuntimeClass* ReadClass(
         const CRuntimeClass* requested = nullptr, UINT* schema = nullptr, DWORD* objTag = nullptr);
@@ -101,6 +105,9 @@ private:
     CArchive& putLE(uint64_t v, int bytes);
     uint64_t getLE(int bytes);
     void checkCount();
+    DWORD readStringLength(bool* wideMarker);
+    void checkAvailable(ULONGLONG bytes);
+    CObject* readObjectOfClass(CRuntimeClass* cls, UINT schema);
 
     CFile* m_pFile;
     UINT m_nObjectSchema = (UINT)-1;

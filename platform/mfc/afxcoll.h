@@ -399,7 +399,18 @@ public:
         void Serialize(CArchive& ar) override;                                                               \
     };
 
-MFC_DECLARE_LIST(CObList, CObject*, CObject*)
+class CObList : public CObject, public mfc_internal::ListImpl<CObject*, CObject*>
+{
+    DECLARE_SERIAL(CObList)
+public:
+    explicit CObList(INT_PTR blockSize = 10) { (void)blockSize; }
+    // As the class library stores and loads lists: nulls and objects met before are loaded too.
+    void Serialize(CArchive& ar) override;
+    // Loads a stored list whose elements the list owns: each must be a new object of
+    // `elementClass` (nulls and back-references throw). On a failure the objects read so far
+    // are deleted and the list is left as it was; on success they are appended.
+    void LoadOwned(CArchive& ar, const CRuntimeClass* elementClass);
+};
 MFC_DECLARE_LIST(CPtrList, void*, void*)
 MFC_DECLARE_LIST(CStringList, CString, LPCTSTR)
 

@@ -134,6 +134,9 @@ MFC_THUNK(th_scroll,
         reinterpret_cast<CScrollBar*>(wndFromHandle(reinterpret_cast<HWND>(c.lParam)))))
 MFC_THUNK(th_scroll_reflect, (p->*F)((UINT)LOWORD(c.wParam), (UINT)(short)HIWORD(c.wParam)))
 MFC_THUNK(th_showwindow, (p->*F)((BOOL)c.wParam, (UINT)c.lParam))
+MFC_THUNK(th_initmenu, (p->*F)(menuFromHandle(reinterpret_cast<HMENU>(c.wParam))))
+MFC_THUNK(
+    th_menuselect, (p->*F)((UINT)LOWORD(c.wParam), (UINT)HIWORD(c.wParam), reinterpret_cast<HMENU>(c.lParam)))
 MFC_THUNK(th_initmenupopup,
     (p->*F)(
         menuFromHandle(reinterpret_cast<HMENU>(c.wParam)), (UINT)LOWORD(c.lParam), (BOOL)HIWORD(c.lParam)))
@@ -290,6 +293,8 @@ extern const UINT notifyExMarker;
 #define ON_WM_HSCROLL_REFLECT() MFC_ENTRY(WM_REFLECT_BASE + WM_HSCROLL, 0, 0, 0, th_scroll_reflect, HScroll)
 #define ON_WM_VSCROLL_REFLECT() MFC_ENTRY(WM_REFLECT_BASE + WM_VSCROLL, 0, 0, 0, th_scroll_reflect, VScroll)
 #define ON_WM_SHOWWINDOW() MFC_ENTRY(WM_SHOWWINDOW, 0, 0, 0, th_showwindow, OnShowWindow)
+#define ON_WM_INITMENU() MFC_ENTRY(WM_INITMENU, 0, 0, 0, th_initmenu, OnInitMenu)
+#define ON_WM_MENUSELECT() MFC_ENTRY(WM_MENUSELECT, 0, 0, 0, th_menuselect, OnMenuSelect)
 #define ON_WM_INITMENUPOPUP() MFC_ENTRY(WM_INITMENUPOPUP, 0, 0, 0, th_initmenupopup, OnInitMenuPopup)
 #define ON_WM_NCHITTEST() MFC_ENTRY(WM_NCHITTEST, 0, 0, 0, th_nchittest, OnNcHitTest)
 #define ON_WM_DRAWITEM() MFC_ENTRY(WM_DRAWITEM, 0, 0, 0, th_drawitem, OnDrawItem)

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QWidget;
+class QMenuBar;
 
 namespace mfc_testing
 {
@@ -56,5 +57,8 @@ QWidget* widgetOf(HWND hwnd);
 // message boxes, the template dialogs of code without a window framework), for a test that
 // shows such a dialog before any window exists.
 void setUpGuiThread();
+
+// The menu bar a top-level window shows for its menu (null for none).
+QMenuBar* menuBarOf(HWND hwnd);
 
 } // namespace mfc_testing

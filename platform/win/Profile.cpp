@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -275,6 +276,52 @@ DWORD GetPrivateProfileSectionNames(LPSTR buffer, DWORD size, LPCSTR fileName)
     return GetPrivateProfileString(nullptr, nullptr, nullptr, buffer, size, fileName);
 }
 
+namespace
+{
+
+// One change of WritePrivateProfileString's kinds (null key: the section goes; null value:
+// the key goes). False when nothing changed.
+bool applyWrite(IniFile& ini, LPCSTR section, LPCSTR key, LPCSTR value)
+{
+    size_t end = 0;
+    size_t header = ini.findSection(section, end);
+    if (!key) {
+        if (header == std::string::npos)
+            return false;
+        ini.lines.erase(
+            ini.lines.begin() + static_cast<long>(header), ini.lines.begin() + static_cast<long>(end));
+        return true;
+    }
+    if (header == std::string::npos) {
+        if (!value)
+            return false;
+        if (!ini.lines.empty() && !trim(ini.lines.back().raw).empty())
+            ini.lines.push_back(parseLine(""));
+        ini.lines.push_back(parseLine(std::string("[") + section + "]"));
+        ini.lines.push_back(parseLine(std::string(key) + "=" + value));
+        return true;
+    }
+    for (size_t i = header + 1; i < end; ++i) {
+        Line& l = ini.lines[i];
+        if (l.kind == Line::Key && sameName(l.name, key)) {
+            if (!value)
+                ini.lines.erase(ini.lines.begin() + static_cast<long>(i));
+            else
+                l = parseLine(l.name + "=" + value);
+            return true;
+        }
+    }
+    if (!value)
+        return false;
+    size_t at = end;
+    while (at > header + 1 && trim(ini.lines[at - 1].raw).empty())
+        --at;
+    ini.lines.insert(ini.lines.begin() + static_cast<long>(at), parseLine(std::string(key) + "=" + value));
+    return true;
+}
+
+} // namespace
+
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {
     if (!fileName || !*fileName) {
@@ -296,39 +343,111 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         SetLastError(ERROR_READ_FAULT);
         return FALSE;
     }
-    size_t end = 0;
-    size_t header = ini.findSection(section, end);
-    if (!key) {
-        if (header == std::string::npos)
-            return TRUE;
-        ini.lines.erase(
-            ini.lines.begin() + static_cast<long>(header), ini.lines.begin() + static_cast<long>(end));
-        return save(path, ini) ? TRUE : FALSE;
-    }
-    if (header == std::string::npos) {
-        if (!value)
-            return TRUE;
-        if (!ini.lines.empty() && !trim(ini.lines.back().raw).empty())
-            ini.lines.push_back(parseLine(""));
-        ini.lines.push_back(parseLine(std::string("[") + section + "]"));
-        ini.lines.push_back(parseLine(std::string(key) + "=" + value));
-        return save(path, ini) ? TRUE : FALSE;
-    }
-    for (size_t i = header + 1; i < end; ++i) {
-        Line& l = ini.lines[i];
-        if (l.kind == Line::Key && sameName(l.name, key)) {
-            if (!value)
-                ini.lines.erase(ini.lines.begin() + static_cast<long>(i));
-            else
-                l = parseLine(l.name + "=" + value);
-            return save(path, ini) ? TRUE : FALSE;
-        }
-    }
-    if (!value)
+    if (!applyWrite(ini, section, key, value))
         return TRUE;
-    size_t at = end;
-    while (at > header + 1 && trim(ini.lines[at - 1].raw).empty())
-        --at;
-    ini.lines.insert(ini.lines.begin() + static_cast<long>(at), parseLine(std::string(key) + "=" + value));
     return save(path, ini) ? TRUE : FALSE;
 }
+
+namespace platform
+{
+
+struct ProfileBatch::Change {
+    std::string section, key, value;
+    bool hasKey, hasValue;
+    std::string dropPrefix; // removeOthers: keys starting with it and not written here go
+};
+
+ProfileBatch::ProfileBatch(std::string fileName)
+    : fileName_(std::move(fileName))
+{
+}
+
+ProfileBatch::~ProfileBatch() = default;
+
+void ProfileBatch::write(const std::string& section, const std::string& key, const std::string& value)
+{
+    changes_.push_back({ section, key, value, true, true, {} });
+}
+
+void ProfileBatch::remove(const std::string& section, const std::string& key)
+{
+    changes_.push_back({ section, key, {}, true, false, {} });
+}
+
+void ProfileBatch::removeSection(const std::string& section)
+{
+    changes_.push_back({ section, {}, {}, false, false, {} });
+}
+
+void ProfileBatch::removeOthers(const std::string& section, const std::string& prefix)
+{
+    changes_.push_back({ section, {}, {}, false, false, prefix });
+}
+
+bool ProfileBatch::commit(bool privateFile)
+{
+    if (fileName_.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    for (const Change& c : changes_) {
+        if (breaksLine(c.section.c_str()) || breaksLine(c.key.c_str()) || breaksLine(c.value.c_str())) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+    }
+    std::lock_guard<std::mutex> lk(profileMutex());
+    std::string path = pathOf(fileName_.c_str());
+    platform::FolderLock folderLock(path);
+    IniFile ini = load(path);
+    if (ini.readError != 0) {
+        SetLastError(ERROR_READ_FAULT);
+        return false;
+    }
+    for (size_t n = 0; n < changes_.size(); ++n) {
+        const Change& c = changes_[n];
+        if (!c.dropPrefix.empty()) {
+            // Keys of the prefix this batch does not write (a longer old sequence) go.
+            size_t end = 0;
+            size_t header = ini.findSection(c.section.c_str(), end);
+            if (header == std::string::npos)
+                continue;
+            for (size_t i = end; i-- > header + 1;) {
+                const Line& l = ini.lines[i];
+                if (l.kind != Line::Key || l.name.size() < c.dropPrefix.size()
+                    || !sameName(l.name.substr(0, c.dropPrefix.size()), c.dropPrefix.c_str()))
+                    continue;
+                bool written = false;
+                for (const Change& w : changes_)
+                    written = written
+                        || (w.hasKey && w.hasValue && sameName(w.section, c.section.c_str())
+                            && sameName(l.name, w.key.c_str()));
+                if (!written)
+                    ini.lines.erase(ini.lines.begin() + static_cast<long>(i));
+            }
+            continue;
+        }
+        applyWrite(ini, c.section.c_str(), c.hasKey ? c.key.c_str() : nullptr,
+            c.hasValue ? c.value.c_str() : nullptr);
+    }
+    std::string eol = ini.crlf ? "\r\n" : "\n";
+    std::string bytes;
+    for (const Line& l : ini.lines)
+        bytes += l.raw + eol;
+    StagedFile out(path, privateFile ? 0600 : 0666);
+    if (!out.open() || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
+        SetLastError(out.error() == ENOSPC ? ERROR_DISK_FULL
+                : out.error() == EACCES    ? ERROR_ACCESS_DENIED
+                                           : ERROR_WRITE_FAULT);
+        return false;
+    }
+    // A file holding a secret is readable by its owner only, also when it existed before.
+    if (privateFile && chmod(path.c_str(), 0600) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    changes_.clear();
+    return true;
+}
+
+} // namespace platform

@@ -6,6 +6,9 @@
 // folder is not writable (platform::SettingsFilePath).
 #include "platform/win/wintypes.h"
 
+#include <string>
+#include <vector>
+
 // Section null: the section names; key null: the keys of the section; each name ends in
 // '\0' and the list in another '\0'. Missing file, section or key: the default (null is
 // ""), cut at trailing blanks. Too small a buffer: the text is cut to size - 1 (lists: to
@@ -24,3 +27,35 @@ DWORD GetPrivateProfileSectionNames(LPSTR buffer, DWORD size, LPCSTR fileName);
 // break cannot be stored: FALSE with ERROR_INVALID_PARAMETER, and so is a file that cannot be
 // read (ERROR_READ_FAULT).
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+namespace platform
+{
+
+// Several changes to one INI file made at once: the file is read, changed and replaced once
+// (a crash or a full disk leaves the old file or the new one, never a mix).
+class ProfileBatch
+{
+public:
+    explicit ProfileBatch(std::string fileName);
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+    void write(const std::string& section, const std::string& key, const std::string& value);
+    void remove(const std::string& section, const std::string& key);
+    void removeSection(const std::string& section);
+    // Keys of the section starting with `prefix` that this batch does not write go (the tail
+    // of a numbered sequence that became shorter).
+    void removeOthers(const std::string& section, const std::string& prefix);
+    // Applies the changes in order. `privateFile`: the file is readable by its owner only
+    // (made 0600, and narrowed to it when it existed). False with the last error set; the
+    // old file stays as it was.
+    bool commit(bool privateFile = false);
+
+private:
+    struct Change;
+    std::string fileName_;
+    std::vector<Change> changes_;
+};
+
+} // namespace platform

@@ -33,6 +33,7 @@ void mfc_internal::quitMainLoop(int code)
 
 int CWinThread::Run()
 {
+    installIdleProcessing(this);
     int code = QCoreApplication::instance() ? QCoreApplication::exec() : 0;
     (void)code;
     return ExitInstance();
@@ -82,6 +83,7 @@ CWinApp::CWinApp(LPCTSTR appName)
 
 CWinApp::~CWinApp()
 {
+    deleteDocTemplates();
     if (g_app == this)
         g_app = nullptr;
 }
@@ -176,7 +178,9 @@ int AfxWinMain(int argc, char** argv)
     app->exeName_ = exe;
     app->m_pszExeName = app->exeName_;
     if (!app->m_pszAppName) {
-        app->appName_ = exe;
+        // The application title string names the program, else its executable.
+        CString title;
+        app->appName_ = title.LoadString(0xE000) && !title.IsEmpty() ? title : CString(exe.c_str());
         app->m_pszAppName = app->appName_;
     }
     std::string cmd;

@@ -4,6 +4,8 @@
 #include "platform/mfc/wnd/CmdTarget.h"
 
 class CWnd;
+class CDocTemplate;
+class CDocument;
 
 class CWinThread : public CCmdTarget
 {
@@ -26,12 +28,16 @@ public:
 class CWinApp : public CWinThread
 {
     DECLARE_DYNAMIC(CWinApp)
+    DECLARE_MESSAGE_MAP()
 public:
     explicit CWinApp(LPCTSTR appName = nullptr);
     ~CWinApp() override;
 
     BOOL InitInstance() override { return TRUE; }
     int ExitInstance() override;
+    // Count 0: the main window and its bars, and the windows it owns (floating bars), update
+    // their commands' state (WM_IDLEUPDATECMDUI).
+    BOOL OnIdle(LONG count) override;
     int Run() override;
 
     HICON LoadIcon(LPCTSTR name) const;
@@ -46,6 +52,40 @@ public:
     virtual void DoWaitCursor(int code);
     void ParseCommandLine(class CCommandLineInfo&) { }
 
+    // The profile (app/Profile.cpp): with a registry key, the user's registry under
+    // Software\<key>\<application name>\<section>; without, the INI file m_pszProfileName.
+    void SetRegistryKey(LPCTSTR key);
+    void SetRegistryKey(UINT keyStringId);
+    UINT GetProfileInt(LPCTSTR section, LPCTSTR entry, int defaultValue);
+    CString GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR defaultValue = nullptr);
+    // The caller frees *data with delete[].
+    BOOL GetProfileBinary(LPCTSTR section, LPCTSTR entry, BYTE** data, UINT* bytes);
+    BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
+    BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
+    BOOL WriteProfileBinary(LPCTSTR section, LPCTSTR entry, const BYTE* data, UINT bytes);
+
+    // The recent-file list (app/RecentFiles.cpp), kept in the profile's "Recent File List".
+    void LoadStdProfileSettings(UINT maxMRU = 4);
+    int GetRecentFileCount() const { return (int)recentFiles_.GetSize(); }
+    CString GetRecentFile(int index) const;
+    afx_msg void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
+    afx_msg BOOL OnOpenRecentFile(UINT id);
+
+    // Documents (app/DocManager.cpp). The application owns its templates.
+    void AddDocTemplate(CDocTemplate* docTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    // Opens the file in the first template whose document type fits (the first template
+    // otherwise); null when it could not be read.
+    virtual CDocument* OpenDocumentFile(LPCTSTR path);
+    virtual void AddToRecentFileList(LPCTSTR path);
+    BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL endSession);
+    BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL open, CDocTemplate* docTemplate);
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    afx_msg void OnAppExit();
+
     HINSTANCE m_hInstance = nullptr;
     LPTSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
@@ -57,6 +97,13 @@ public:
 
 private:
     CString appName_, exeName_, cmdLine_;
+    CPtrList templates_;
+    CString registryKey_, profileName_;
+    CStringArray recentFiles_;
+    UINT maxRecentFiles_ = 0;
+    void saveRecentFiles();
+    LPCTSTR iniName();
+    void deleteDocTemplates();
     friend int AfxWinMain(int, char**);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/mfc/afxarch.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -10,6 +11,38 @@ const WORD wClassTag = 0x8000;
 const DWORD dwBigClassTag = 0x80000000;
 const WORD wBigObjectTag = 0x7FFF;
 const DWORD nMaxMapCount = 0x3FFFFFFE;
+
+// Strings stored as UTF-16 come back as the UTF-8 the program's strings hold; an unpaired
+// surrogate becomes U+FFFD.
+std::string utf16ToUtf8(const std::u16string& units)
+{
+    std::string out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00
+            && units[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | (c >> 12));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | (c >> 18));
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
 } // namespace
 
 CArchive::CArchive(CFile* file, UINT mode, int, void*)
@@ -162,28 +195,54 @@ CArchive& CArchive::operator<<(const CString& s)
 
 CArchive& CArchive::operator>>(CString& s)
 {
-    BYTE b;
-    *this >> b;
-    DWORD n = b;
-    if (b == 0xFF) {
-        WORD w;
-        *this >> w;
-        n = w;
-        if (w == 0xFFFE) // UTF-16 marker of later versions of the format: not written here
-            AfxThrowArchiveException(CArchiveException::badIndex);
-        if (w == 0xFFFF)
-            *this >> n;
+    bool wide = false;
+    DWORD n = readStringLength(&wide);
+    if (wide) {
+        // The UTF-16 form: the marker, then a length prefix counting 16-bit units.
+        n = readStringLength(nullptr);
+        checkAvailable((ULONGLONG)n * 2);
+        std::u16string units(n, u'\0');
+        for (DWORD i = 0; i < n; ++i)
+            units[i] = (char16_t)getLE(2);
+        s = CString(utf16ToUtf8(units));
+        return *this;
     }
-    // Refuse lengths beyond what is left in a file, before allocating.
-    if (m_pFile && n > 0) {
-        ULONGLONG len = m_pFile->GetLength(), pos = m_pFile->GetPosition();
-        if (pos + n > len + lineBuffer_.size())
-            AfxThrowArchiveException(CArchiveException::endOfFile, m_pFile->GetFilePath());
-    }
+    checkAvailable(n);
     std::string buf(n, '\0');
     get(buf.data(), n);
     s = CString(buf);
     return *this;
+}
+
+DWORD CArchive::readStringLength(bool* wideMarker)
+{
+    BYTE b;
+    *this >> b;
+    if (b != 0xFF)
+        return b;
+    WORD w;
+    *this >> w;
+    if (w == 0xFFFE) {
+        if (!wideMarker) // a second marker inside a wide string
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        *wideMarker = true;
+        return 0;
+    }
+    if (w != 0xFFFF)
+        return w;
+    DWORD n;
+    *this >> n;
+    return n;
+}
+
+void CArchive::checkAvailable(ULONGLONG bytes)
+{
+    // Refuse lengths beyond what is left in a file, before allocating.
+    if (m_pFile && bytes > 0) {
+        ULONGLONG len = m_pFile->GetLength(), pos = m_pFile->GetPosition();
+        if (pos + bytes > len + lineBuffer_.size())
+            AfxThrowArchiveException(CArchiveException::endOfFile, m_pFile->GetFilePath());
+    }
 }
 
 DWORD_PTR CArchive::ReadCount()
@@ -318,6 +377,16 @@ void CArchive::SerializeClass(const CRuntimeClass* cls)
         ReadClass(cls, &m_nObjectSchema);
 }
 
+CObject* CArchive::ReadNewObject(const CRuntimeClass* requested)
+{
+    UINT schema = 0;
+    DWORD tag = 0;
+    CRuntimeClass* cls = ReadClass(requested, &schema, &tag);
+    if (!cls) // null or an object read before
+        AfxThrowArchiveException(CArchiveException::badIndex, m_pFile ? m_pFile->GetFilePath() : CString());
+    return readObjectOfClass(cls, schema);
+}
+
 CObject* CArchive::ReadObject(const CRuntimeClass* requested)
 {
     UINT schema = 0;
@@ -331,6 +400,11 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
             AfxThrowArchiveException(CArchiveException::badClass);
         return object;
     }
+    return readObjectOfClass(cls, schema);
+}
+
+CObject* CArchive::readObjectOfClass(CRuntimeClass* cls, UINT schema)
+{
     CObject* object = cls->CreateObject();
     if (!object)
         AfxThrowMemoryException();

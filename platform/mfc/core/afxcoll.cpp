@@ -3,6 +3,7 @@
 #include "platform/mfc/afxarch.h"
 
 #include <stdexcept>
+#include <vector>
 
 void mfc_internal::throwInvalidIndex()
 {
@@ -122,6 +123,22 @@ void CStringArray::Serialize(CArchive& ar)
 void CObList::Serialize(CArchive& ar)
 {
     serializeList<CObList, CObject*>(ar, *this);
+}
+
+void CObList::LoadOwned(CArchive& ar, const CRuntimeClass* elementClass)
+{
+    DWORD_PTR n = ar.ReadCount();
+    std::vector<CObject*> read;
+    try {
+        for (DWORD_PTR i = 0; i < n; ++i)
+            read.push_back(ar.ReadNewObject(elementClass));
+    } catch (...) {
+        for (CObject* o : read)
+            delete o;
+        throw;
+    }
+    for (CObject* o : read)
+        AddTail(o);
 }
 
 void CStringList::Serialize(CArchive& ar)

@@ -5,6 +5,7 @@
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/internal/Menus_p.h"
+#include "platform/mfc/internal/ScrollBars_p.h"
 #include "platform/mfc/internal/Shell_p.h"
 #include "platform/mfc/internal/Window_p.h"
 
@@ -318,7 +319,11 @@ bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<b
             UINT type = widget->isMinimized() ? SIZE_MINIMIZED
                 : widget->isMaximized()       ? SIZE_MAXIMIZED
                                               : SIZE_RESTORED;
-            dispatch(hwnd, WM_SIZE, type, MAKELPARAM((WORD)s.width(), (WORD)s.height()));
+            layoutScrollBars(w);
+            if (!(w->style & WS_CHILD))
+                layoutMenuBar(hwnd);
+            QSize c = clientSize(w);
+            dispatch(hwnd, WM_SIZE, type, MAKELPARAM((WORD)c.width(), (WORD)c.height()));
         }
         return r;
     }

@@ -85,6 +85,7 @@ struct Window {
     bool defIdSet = false;
 
     std::unique_ptr<ControlData> data;
+    std::unique_ptr<ControlData> scrollBars; // the window's own scroll bars (wnd/ScrollBars.cpp)
 };
 
 // ---- the registry (Registry.cpp)

@@ -180,6 +180,8 @@ void buildQMenu(QMenu* q, MenuObj* m, HWND owner, bool notify, int index)
             QMenu* sub = q->addMenu(text);
             sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
             MenuObj* subObj = it.sub;
+            if (notify && owner)
+                reportMenuSelect(sub, handle(subObj), owner);
             QObject::connect(sub, &QMenu::aboutToShow, [sub, subObj, owner, notify, i] {
                 sub->clear();
                 buildQMenu(sub, subObj, owner, notify, (int)i);
@@ -205,6 +207,35 @@ void buildQMenu(QMenu* q, MenuObj* m, HWND owner, bool notify, int index)
         }
     }
 }
+
+} // namespace
+
+void mfc_internal::fillQMenu(QMenu* q, HMENU menu, HWND owner, bool notify, int index)
+{
+    if (MenuObj* m = obj(menu))
+        buildQMenu(q, m, owner, notify, index);
+}
+
+void mfc_internal::reportMenuSelect(QMenu* q, HMENU menu, HWND owner)
+{
+    QObject::connect(q, &QMenu::hovered, q, [q, menu, owner](QAction* a) {
+        MenuObj* m = obj(menu);
+        if (!m || !find(owner))
+            return;
+        int pos = (int)q->actions().indexOf(a);
+        // Qt's actions follow the items one to one (separators included).
+        if (pos < 0 || pos >= (int)m->items.size())
+            return;
+        const MenuItem& it = m->items[(size_t)pos];
+        UINT flags
+            = MF_HILITE | (it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR));
+        UINT id = it.sub ? (UINT)pos : it.id;
+        dispatch(owner, WM_MENUSELECT, MAKEWPARAM((WORD)id, (WORD)flags), (LPARAM)menu);
+    });
+}
+
+namespace
+{
 
 bool selectable(MenuObj* m, UINT id)
 {
@@ -430,6 +461,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
             chosen = 0;
     } else {
         QMenu q;
+        if (notify && owner)
+            reportMenuSelect(&q, menu, owner);
         buildQMenu(&q, m, owner, notify, 0);
         QPoint at(x, y);
         if (flags & TPM_RIGHTALIGN)
@@ -462,12 +495,16 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
     if (!w || (w->style & WS_CHILD))
         return FALSE;
     w->menu = menu;
+    updateMenuBar(hwnd);
     return TRUE;
 }
 
 BOOL DrawMenuBar(HWND hwnd)
 {
-    return find(hwnd) != nullptr;
+    if (!find(hwnd))
+        return FALSE;
+    updateMenuBar(hwnd);
+    return TRUE;
 }
 
 HMENU GetSystemMenu(HWND hwnd, BOOL revert)

@@ -2,6 +2,7 @@
 #include "platform/mfc/afx.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 class CItem : public CObject
 {
@@ -180,6 +181,112 @@ TEST(CArchive, DamagedInputRaisesArchiveErrors)
         e->Delete();
     }
     EXPECT_EQ(cause, CArchiveException::endOfFile);
+}
+
+TEST(CArchive, WideStringsReadAsUtf8)
+{
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> data;
+        const char* text;
+    } cases[] = {
+        { "ascii", { 0xFF, 0xFE, 0xFF, 0x02, 'h', 0, 'i', 0 }, "hi" },
+        { "empty", { 0xFF, 0xFE, 0xFF, 0x00 }, "" },
+        { "two and three bytes", { 0xFF, 0xFE, 0xFF, 0x02, 0xE9, 0x00, 0xAC, 0x20 }, "\xC3\xA9\xE2\x82\xAC" },
+        { "surrogate pair", { 0xFF, 0xFE, 0xFF, 0x02, 0x3D, 0xD8, 0x00, 0xDE }, "\xF0\x9F\x98\x80" },
+        { "lone surrogate", { 0xFF, 0xFE, 0xFF, 0x01, 0x00, 0xD8 }, "\xEF\xBF\xBD" },
+        { "word length", { 0xFF, 0xFE, 0xFF, 0xFF, 0x01, 0x00, 'x', 0 }, "x" },
+    };
+    for (const Case& c : cases) {
+        CMemFile f;
+        f.Write(c.data.data(), (UINT)c.data.size());
+        f.SeekToBegin();
+        CArchive ar(&f, CArchive::load);
+        CString s("old");
+        ar >> s;
+        EXPECT_STREQ((LPCTSTR)s, c.text) << c.what;
+    }
+    // A wide length beyond the file, or a second marker, is refused.
+    struct Bad {
+        std::vector<unsigned char> data;
+        int cause;
+    } bad[] = {
+        { { 0xFF, 0xFE, 0xFF, 0x03, 'a', 0 }, CArchiveException::endOfFile },
+        { { 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF }, CArchiveException::badIndex },
+    };
+    for (const Bad& b : bad) {
+        CMemFile f;
+        f.Write(b.data.data(), (UINT)b.data.size());
+        f.SeekToBegin();
+        CArchive ar(&f, CArchive::load);
+        CString s;
+        int cause = -1;
+        try {
+            ar >> s;
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(cause, b.cause);
+    }
+}
+
+class COther : public CObject
+{
+    DECLARE_SERIAL(COther)
+public:
+    void Serialize(CArchive&) override { }
+};
+IMPLEMENT_SERIAL(COther, CObject, 1)
+
+TEST(CObList, LoadOwnedRefusesNullsBackReferencesAndForeignClasses)
+{
+    auto stored = [](std::vector<CObject*> items) {
+        auto f = std::make_unique<CMemFile>();
+        CArchive ar(f.get(), CArchive::store);
+        ar.WriteCount(items.size());
+        for (CObject* o : items)
+            ar << o;
+        ar.Close();
+        f->SeekToBegin();
+        return f;
+    };
+    CItem a(1), b(2);
+    COther other;
+    struct Case {
+        const char* what;
+        std::vector<CObject*> items;
+        bool ok;
+    } cases[] = {
+        { "new objects", { &a, &b }, true },
+        { "null element", { &a, nullptr }, false },
+        { "back-reference", { &a, &b, &a }, false },
+        { "foreign serial class", { &a, &other }, false },
+    };
+    for (const Case& c : cases) {
+        auto f = stored(c.items);
+        CArchive ar(f.get(), CArchive::load);
+        CObList list;
+        CItem keep(99);
+        list.AddTail(&keep);
+        bool threw = false;
+        try {
+            list.LoadOwned(ar, RUNTIME_CLASS(CItem));
+        } catch (CArchiveException* e) {
+            threw = true;
+            e->Delete();
+        }
+        EXPECT_EQ(!threw, c.ok) << c.what;
+        // On failure the list is as it was (the objects read are gone, ASan checks no leak).
+        ASSERT_EQ(list.GetCount(), c.ok ? 1 + (INT_PTR)c.items.size() : 1) << c.what;
+        EXPECT_EQ(list.RemoveHead(), &keep);
+        LONG expect = 1;
+        while (!list.IsEmpty()) {
+            auto* item = static_cast<CItem*>(list.RemoveHead());
+            EXPECT_EQ(item->value, expect++);
+            delete item;
+        }
+    }
 }
 
 TEST(CFile, OpenReadWriteAndErrors)

@@ -4,6 +4,7 @@
 #include "platform/mfc/internal/Dialogs_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/Painting_p.h"
+#include "platform/mfc/internal/ScrollBars_p.h"
 #include "platform/mfc/internal/Shell_p.h"
 #include "platform/mfc/internal/Window_p.h"
 
@@ -286,7 +287,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT r)
     Window* w = find(hwnd);
     if (!w || !w->widget || !r)
         return FALSE;
-    *r = RECT { 0, 0, w->widget->width(), w->widget->height() };
+    QSize c = clientSize(w);
+    *r = RECT { 0, 0, c.width(), c.height() };
     return TRUE;
 }
 

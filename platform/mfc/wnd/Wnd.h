@@ -165,6 +165,17 @@ public:
     HANDLE GetProp(LPCTSTR name) const;
     HANDLE RemoveProp(LPCTSTR name);
 
+    // The window's own scroll bars (wnd/WndScrolling.cpp).
+    BOOL SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL);
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+    int GetScrollPos(int bar) const;
+    void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+    void GetScrollRange(int bar, LPINT minPos, LPINT maxPos) const;
+    int GetScrollLimit(int bar);
+    void ShowScrollBar(UINT bar, BOOL show = TRUE);
+    void ScrollWindow(int dx, int dy, LPCRECT rect = nullptr, LPCRECT clip = nullptr);
+
     // Menus.
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* menu);
@@ -225,6 +236,8 @@ public:
     afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     afx_msg void OnShowWindow(BOOL show, UINT status);
     afx_msg void OnInitMenuPopup(CMenu* menu, UINT index, BOOL sysMenu);
+    afx_msg void OnInitMenu(CMenu* menu);
+    afx_msg void OnMenuSelect(UINT itemId, UINT flags, HMENU sysMenu);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT dis);
     afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);

@@ -214,6 +214,14 @@ void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL)
 {
     Default();
 }
+void CWnd::OnInitMenu(CMenu*)
+{
+    Default();
+}
+void CWnd::OnMenuSelect(UINT, UINT, HMENU)
+{
+    Default();
+}
 LRESULT CWnd::OnNcHitTest(CPoint)
 {
     return Default();

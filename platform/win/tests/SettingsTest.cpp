@@ -117,6 +117,44 @@ TEST(Profile, WritesCreateReplaceAndDelete)
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", nullptr));
 }
 
+TEST(Profile, BatchReplacesTheFileOnceAndDropsStaleSequenceKeys)
+{
+    TempDir dir;
+    std::string ini = dir.write("batch.ini",
+        "[Auth]\nUserName=old\nPasswordLength=5\nPassword000=1\nPassword001=2\nPassword002=3\n"
+        "Password003=4\nPassword004=5\n\n[Keep]\nx=1\n");
+    chmod(ini.c_str(), 0644);
+    platform::ProfileBatch batch(ini);
+    batch.write("Auth", "UserName", "new");
+    batch.write("Auth", "PasswordLength", "2");
+    batch.write("Auth", "Password000", "9");
+    batch.write("Auth", "Password001", "8");
+    batch.removeOthers("Auth", "Password0");
+    batch.write("Fresh", "k", "v");
+    ASSERT_TRUE(batch.commit(true));
+    EXPECT_EQ(TempDir::read(ini),
+        "[Auth]\nUserName=new\nPasswordLength=2\nPassword000=9\nPassword001=8\n\n[Keep]\nx=1\n\n"
+        "[Fresh]\nk=v\n");
+    struct stat st {
+    };
+    ASSERT_EQ(stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // narrowed: the file holds a secret
+    EXPECT_FALSE(TempDir::stagedCopyLeft(ini));
+
+    // A new private file is made 0600; a failed batch leaves nothing behind.
+    std::string fresh = dir.file("fresh.ini");
+    platform::ProfileBatch first(fresh);
+    first.write("A", "b", "c");
+    ASSERT_TRUE(first.commit(true));
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    platform::ProfileBatch bad(fresh);
+    bad.write("A", "b", "new");
+    bad.write("A", "line\nbreak", "x");
+    EXPECT_FALSE(bad.commit());
+    EXPECT_EQ(TempDir::read(fresh), "[A]\nb=c\n");
+}
+
 class Registry : public ::testing::Test
 {
 protected:

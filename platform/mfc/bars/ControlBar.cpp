@@ -1,0 +1,177 @@
+// CControlBar: bar and window styles, docking sides, idle updates through the frame's route,
+// and the small frame of a floating bar.
+#include "platform/mfc/bars/ControlBar.h"
+
+#include "platform/mfc/afxwin.h"
+#include "platform/mfc/bars/SizingControlBar.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+
+IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+IMPLEMENT_DYNAMIC(CMiniFrameWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CControlBar, CWnd)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_WM_DESTROY()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CControlBar::~CControlBar()
+{
+    if (m_pDockSite)
+        m_pDockSite->RemoveControlBar(this);
+}
+
+void CControlBar::setUpBar(CWnd* parent, DWORD style)
+{
+    m_dwStyle = style & CBRS_ALL;
+    m_pDockSite = dynamic_cast<CFrameWnd*>(parent);
+    if (m_pDockSite) {
+        m_pDockSite->AddControlBar(this);
+        m_dwDockedSide = m_dwStyle & CBRS_ALIGN_ANY;
+    }
+}
+
+void CControlBar::SetBarStyle(DWORD style)
+{
+    m_dwStyle = style & CBRS_ALL;
+}
+
+void CControlBar::EnableDocking(DWORD dockStyle)
+{
+    m_dwDockStyle = dockStyle & CBRS_ALIGN_ANY;
+}
+
+BOOL CControlBar::IsVisible() const
+{
+    if (m_pMiniFrame)
+        return m_pMiniFrame->IsWindowVisible();
+    return (GetStyle() & WS_VISIBLE) != 0;
+}
+
+CFrameWnd* CControlBar::GetDockingFrame() const
+{
+    return m_pDockSite;
+}
+
+CSize CControlBar::CalcFixedLayout(BOOL stretch, BOOL horz)
+{
+    CRect r;
+    GetWindowRect(&r);
+    if (!stretch)
+        return r.Size();
+    return horz ? CSize(32767, r.Height()) : CSize(r.Width(), 32767);
+}
+
+CSize CControlBar::CalcDynamicLayout(int, DWORD)
+{
+    return CalcFixedLayout(FALSE, (m_dwStyle & CBRS_ORIENT_HORZ) != 0);
+}
+
+BOOL CControlBar::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style &= ~CBRS_ALL;
+    cs.style |= WS_CLIPSIBLINGS;
+    return CWnd::PreCreateWindow(cs);
+}
+
+LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
+{
+    // Buttons and panes ask the frame's route, which starts at its active view.
+    if (!IsVisible())
+        return 0;
+    CFrameWnd* target = m_pDockSite;
+    if (!target)
+        target = dynamic_cast<CFrameWnd*>(GetOwner());
+    if (target)
+        OnUpdateCmdUI(target, (BOOL)wParam);
+    return 0;
+}
+
+void CControlBar::OnDestroy()
+{
+    if (m_pDockSite)
+        m_pDockSite->RemoveControlBar(this);
+    m_pDockSite = nullptr;
+    CWnd::OnDestroy();
+}
+
+BOOL CControlBar::OnEraseBkgnd(CDC* dc)
+{
+    CRect r;
+    GetClientRect(&r);
+    dc->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+    return TRUE;
+}
+
+void CControlBar::PostNcDestroy()
+{
+    if (m_bAutoDelete)
+        delete this;
+}
+
+// ---------------------------------------------------------------- floating bars
+
+BEGIN_MESSAGE_MAP(CMiniFrameWnd, CWnd)
+ON_WM_CLOSE()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+BOOL CMiniFrameWnd::CreateFor(CControlBar* bar, CFrameWnd* owner, CPoint at)
+{
+    m_pBar = bar;
+    CSize size = bar->CalcDynamicLayout(-1, 0);
+    CString title;
+    bar->GetWindowText(title);
+    LPCTSTR cls
+        = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+    // Sizing bars float in a frame the user can resize.
+    DWORD sizing = (bar->IsKindOf(RUNTIME_CLASS(CSizingControlBar)) && !(bar->m_dwStyle & CBRS_SIZE_FIXED))
+        ? WS_THICKFRAME
+        : 0;
+    if (!CreateEx(WS_EX_TOOLWINDOW, cls, title, WS_POPUP | WS_CAPTION | WS_SYSMENU | sizing, at.x, at.y,
+            size.cx, size.cy, owner ? owner->m_hWnd : nullptr, nullptr))
+        return FALSE;
+    RecalcSize();
+    return TRUE;
+}
+
+void CMiniFrameWnd::RecalcSize()
+{
+    if (!m_pBar)
+        return;
+    CSize size = m_pBar->CalcDynamicLayout(-1, 0);
+    // The caption and frame come around the bar's own size: the window grows by what its
+    // client area lacks.
+    CRect outer, client;
+    GetWindowRect(&outer);
+    GetClientRect(&client);
+    if (client.Size() == size)
+        return;
+    SetWindowPos(nullptr, 0, 0, outer.Width() + size.cx - client.Width(),
+        outer.Height() + size.cy - client.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(&client);
+    if (client.Size() != size) // the window's size is its client size here
+        SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMiniFrameWnd::OnClose()
+{
+    // Closing a floating bar hides it; the frame's bar toggle shows it again.
+    ShowWindow(SW_HIDE);
+    if (m_pBar && m_pBar->m_pDockSite)
+        m_pBar->m_pDockSite->RecalcLayout();
+}
+
+void CMiniFrameWnd::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    if (m_pBar && m_pBar->m_hWnd)
+        m_pBar->MoveWindow(0, 0, cx, cy);
+}
+
+void CMiniFrameWnd::PostNcDestroy()
+{
+    if (m_pBar && m_pBar->m_pMiniFrame == this)
+        m_pBar->m_pMiniFrame = nullptr;
+    delete this;
+}

@@ -1,0 +1,9 @@
+// Ids of the frame tests' resources.
+#define IDR_FRAME 128
+#define ID_TEST_CHECKED 32810
+#define ID_TEST_NOHANDLER 32811
+#define ID_TEST_HANDLED 32812
+#define ID_INDICATOR_CLOCK 163
+#define ID_INDICATOR_PAGE 165
+#define ID_INDICATOR_MISSING 166
+#define IDW_FLOATING 125

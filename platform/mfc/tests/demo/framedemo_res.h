@@ -1,0 +1,11 @@
+// Ids of the frame demo's resources.
+#define IDR_MAINFRAME 128
+#define ID_DEMO_ADDLINE 32771
+#define ID_DEMO_BAR2 32772
+#define ID_DEMO_GALLERY 32773
+#define ID_DEMO_PROPS 32774
+#define ID_INDICATOR_CLOCK 163
+#define ID_INDICATOR_LINES 164
+#define IDW_BAR2 0xE810
+#define IDW_GALLERY 121
+#define IDW_PROPS 125
