@@ -357,6 +357,11 @@ BOOL FlashWindow(HWND hwnd, BOOL invert);
 HWND FindWindow(LPCSTR className, LPCSTR windowName);
 BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data);
 HANDLE GetProp(HWND hwnd, LPCSTR name);
+// The top-level window carrying the property `name`, in this program or another of the user's
+// (found through the window directory); null when none. Another program's window is a handle
+// that SetForegroundWindow accepts: its program restores it when minimised and raises it.
+HWND FindWindowWithProp(LPCSTR name);
+HWND GetLastActivePopup(HWND hwnd);
 HANDLE RemoveProp(HWND hwnd, LPCSTR name);
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme);
@@ -473,3 +478,4 @@ BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags);
 
 // ---- A window's own scroll bars ----
 #include "platform/mfc/wnd/ScrollBars.h"
+#include "platform/mfc/wnd/WindowPlacement.h"

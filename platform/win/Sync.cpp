@@ -5,6 +5,12 @@
 #include "platform/win/internal/Wait.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 using namespace winkernel;
@@ -36,6 +42,12 @@ struct SemaphoreObject : KernelObject {
 };
 
 struct MutexObject : KernelObject {
+    ~MutexObject() override
+    {
+        if (presenceFd >= 0)
+            close(presenceFd);
+    }
+    int presenceFd = -1; // a named mutex's lock file, held while the mutex exists here
     DWORD owner = 0;
     DWORD recursion = 0;
     bool abandoned = false;
@@ -186,10 +198,53 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
     return TRUE;
 }
 
+namespace
+{
+
+// Named mutexes are seen by the user's other processes through a lock file named after the
+// mutex in a folder only the user may enter: the first process holds the lock for as long
+// as its mutex exists, and a later one finds it taken.
+int holdPresence(const std::string& name, bool& heldElsewhere)
+{
+    heldElsewhere = false;
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    std::string dir = std::string(runtime && *runtime == '/' ? runtime : "/tmp") + "/cdsuite-mutexes-"
+        + std::to_string(getuid());
+    struct stat st {
+    };
+    if ((mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) || lstat(dir.c_str(), &st) != 0
+        || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077))
+        return -1;
+    // The name in hexadecimal: any bytes make a safe file name.
+    static const char digits[] = "0123456789abcdef";
+    std::string file = dir + "/";
+    for (unsigned char c : name.substr(0, 100)) {
+        file += digits[c >> 4];
+        file += digits[c & 15];
+    }
+    int fd = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere = errno == EWOULDBLOCK;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
 {
     ThreadState& self = current();
-    HANDLE handle = createNamed<MutexObject>(name, [](MutexObject&) {});
+    bool elsewhere = false;
+    HANDLE handle = createNamed<MutexObject>(name, [&](MutexObject& m) {
+        if (name && *name)
+            m.presenceFd = holdPresence(name, elsewhere);
+    });
+    if (handle && elsewhere)
+        SetLastError(ERROR_ALREADY_EXISTS); // another process of the user has it
     if (handle && initialOwner && GetLastError() != ERROR_ALREADY_EXISTS) {
         std::lock_guard<std::mutex> lk(kernelMutex());
         if (auto m = std::dynamic_pointer_cast<MutexObject>(lookupHandleLocked(handle)))

@@ -29,6 +29,9 @@ BOOL ResetEvent(HANDLE event);
 HANDLE CreateSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount, LPCSTR name);
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount);
 
+// A named mutex is also seen by the user's other processes: while one holds it (from its
+// creation to its last CloseHandle), creating it elsewhere gives ERROR_ALREADY_EXISTS. Waiting
+// on it stays within the process.
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 

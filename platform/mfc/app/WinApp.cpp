@@ -233,3 +233,26 @@ BOOL AfxInitRichEdit()
 {
     return TRUE;
 }
+
+BOOL AfxSocketInit(void*)
+{
+    return TRUE;
+}
+
+CWaitCursor::CWaitCursor()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->DoWaitCursor(1);
+}
+
+CWaitCursor::~CWaitCursor()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->DoWaitCursor(-1);
+}
+
+void CWaitCursor::Restore()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->DoWaitCursor(0);
+}

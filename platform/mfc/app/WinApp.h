@@ -117,6 +117,19 @@ BOOL AfxPumpMessage();
 // drag that follows the mouse until the button is released).
 BOOL AfxWaitAndPumpMessage();
 CWnd* AfxGetMainWnd();
+// Sockets need no start-up here; TRUE.
+BOOL AfxSocketInit(void* data = nullptr);
+
+// The wait cursor while the object lives.
+class CWaitCursor
+{
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore();
+};
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 LPCTSTR AfxGetAppName();

@@ -56,6 +56,12 @@ void eraseBackground(Window* w, HBRUSH brush, int sysColor)
         return;
     QImage* s = &ensureSurface(w);
     QColor c;
+    // A class brush of 1 to 31 names a system colour (its index plus one).
+    uintptr_t value = reinterpret_cast<uintptr_t>(brush);
+    if (value >= 1 && value <= 31) {
+        sysColor = (int)value - 1;
+        brush = nullptr;
+    }
     if (!brush || !brushColor(brush, &c)) {
         if (sysColor < 0)
             return;

@@ -39,6 +39,20 @@ bool safeDirectory(const std::string& dir)
     return true;
 }
 
+// A top-level window of this program that carries the property `name`.
+HWND findLocalWithProp(const std::string& name)
+{
+    for (HWND h : topLevelWindows()) {
+        Window* w = find(h);
+        if (!w || w->destroying)
+            continue;
+        for (const auto& [prop, value] : w->props)
+            if (value && strcasecmp(prop.c_str(), name.c_str()) == 0)
+                return h;
+    }
+    return nullptr;
+}
+
 HWND findLocalTopLevel(const std::string& cls, const std::string& title, bool anyTitle)
 {
     for (HWND h : topLevelWindows()) {
@@ -79,12 +93,15 @@ void answer(int client)
     size_t tab = req.find('\t');
     std::string verb = req.substr(0, tab);
     std::string title = tab == std::string::npos ? "" : req.substr(tab + 1);
-    HWND h = findLocalTopLevel("", title, false);
+    bool byProp = verb == "PROPFIND" || verb == "PROPRAISE";
+    HWND h = byProp ? findLocalWithProp(title) : findLocalTopLevel("", title, false);
     const char* reply = h ? "YES\n" : "NO\n";
     // Answer first: the asking program should not wait on our window manager.
     send(client, reply, strlen(reply), MSG_NOSIGNAL);
-    if (h && verb == "RAISE")
-        SetForegroundWindow(h);
+    if (h && verb == "PROPRAISE" && IsIconic(h))
+        ShowWindow(h, SW_RESTORE);
+    if (h && (verb == "RAISE" || verb == "PROPRAISE"))
+        SetForegroundWindow(GetLastActivePopup(h));
 }
 
 int connectTo(const std::string& path)
@@ -131,7 +148,8 @@ bool ask(const std::string& path, const std::string& verb, const std::string& ti
 
 struct Remote {
     std::string path;
-    std::string title;
+    std::string title; // or the property's name
+    bool byProp = false;
 };
 std::map<uintptr_t, Remote>& remotes()
 {
@@ -226,5 +244,46 @@ BOOL mfc_internal::foregroundOtherProcess(HWND hwnd)
     auto it = remotes().find(reinterpret_cast<uintptr_t>(hwnd));
     if (it == remotes().end())
         return FALSE;
-    return ask(it->second.path, "RAISE", it->second.title);
+    return ask(it->second.path, it->second.byProp ? "PROPRAISE" : "RAISE", it->second.title);
+}
+
+HWND FindWindowWithProp(LPCSTR name)
+{
+    if (!name || !*name)
+        return nullptr;
+    if (HWND h = findLocalWithProp(name))
+        return h;
+    std::string dir = directoryPath();
+    if (!safeDirectory(dir))
+        return nullptr;
+    DIR* dp = opendir(dir.c_str());
+    if (!dp)
+        return nullptr;
+    HWND found = nullptr;
+    std::string own = std::to_string(getpid());
+    while (dirent* e = readdir(dp)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == ".." || entry == own)
+            continue;
+        std::string path = dir + "/" + entry;
+        if (ask(path, "PROPFIND", name)) {
+            static uintptr_t next = 0x7E000000;
+            next += 4;
+            remotes()[next] = { path, name, true };
+            found = reinterpret_cast<HWND>(next);
+            break;
+        }
+    }
+    closedir(dp);
+    return found;
+}
+
+HWND GetLastActivePopup(HWND hwnd)
+{
+    // The owned window the user was last in, when it is still up; else the window itself.
+    HWND active = GetActiveWindow();
+    Window* w = find(active);
+    if (w && active != hwnd && w->owner == hwnd && !w->destroying && IsWindowVisible(active))
+        return active;
+    return hwnd;
 }

@@ -129,6 +129,7 @@ public:
     void SetOwner(CWnd* owner);
     CWnd* GetTopLevelParent() const;
     CWnd* GetTopLevelOwner() const;
+    CWnd* GetLastActivePopup() const { return CWnd::FromHandle(::GetLastActivePopup(m_hWnd)); }
     CWnd* GetParentOwner() const;
     CWnd* GetWindow(UINT cmd) const;
     CWnd* GetTopWindow() const;

@@ -2,11 +2,15 @@
 #include "platform/win/windows.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -229,6 +233,37 @@ TEST(NamedObject, SameNameIsOneObject)
     CloseHandle(b);
     CloseHandle(c);
     EXPECT_EQ(OpenEvent(EVENT_ALL_ACCESS, FALSE, "suite-test-event"), nullptr);
+}
+
+TEST(NamedObject, MutexIsSeenByOtherProcesses)
+{
+    // Another process is played by a second open file description of the lock file: flock
+    // locks of separate opens conflict as between processes.
+    const char* name = "{1AE8DDE7-TEST-MUTEX}";
+    std::string dir = std::string(getenv("XDG_RUNTIME_DIR") && *getenv("XDG_RUNTIME_DIR") == '/'
+                              ? getenv("XDG_RUNTIME_DIR")
+                              : "/tmp")
+        + "/cdsuite-mutexes-" + std::to_string(getuid());
+    std::string file = dir + "/";
+    for (unsigned char c : std::string(name)) {
+        file += "0123456789abcdef"[c >> 4];
+        file += "0123456789abcdef"[c & 15];
+    }
+    file += ".lock";
+    HANDLE first = CreateMutex(nullptr, FALSE, name);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SUCCESS);
+    int other = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0); // held by the first
+    CloseHandle(first);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0); // released with the last handle
+    // Now the "other process" holds it: this one finds it existing.
+    HANDLE second = CreateMutex(nullptr, FALSE, name);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    CloseHandle(second);
+    close(other);
 }
 
 TEST(Tls, ValuesArePerThreadAndFreshSlotsReadNull)

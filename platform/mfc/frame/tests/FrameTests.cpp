@@ -331,6 +331,43 @@ TEST_F(Frame, RecentFilesComeBackFromTheProfileAndTheMenu)
     EXPECT_EQ(key, CString("Kavora Test"));
 }
 
+TEST_F(Frame, PlacementDeferredMovesAndTheInstanceMark)
+{
+    // The normal rectangle stays known while the frame is maximised.
+    frame()->MoveWindow(40, 50, 420, 300);
+    WINDOWPLACEMENT wp {};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(frame()->m_hWnd, &wp));
+    EXPECT_EQ(wp.showCmd, (UINT)SW_SHOWNORMAL);
+    CRect normal(wp.rcNormalPosition);
+    frame()->ShowWindow(SW_MAXIMIZE);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(GetWindowPlacement(frame()->m_hWnd, &wp));
+    EXPECT_EQ(wp.showCmd, (UINT)SW_SHOWMAXIMIZED);
+    EXPECT_EQ(CRect(wp.rcNormalPosition), normal);
+    frame()->ShowWindow(SW_RESTORE);
+
+    // Deferred moves happen together at the end; a bad window ends the batch.
+    CWnd* view = frame()->GetActiveView();
+    HDWP batch = BeginDeferWindowPos(2);
+    batch = DeferWindowPos(batch, view->m_hWnd, nullptr, 1, 2, 30, 40, SWP_NOZORDER);
+    CRect before;
+    view->GetWindowRect(&before);
+    frame()->ScreenToClient(&before);
+    EXPECT_NE(before, CRect(1, 2, 31, 42));
+    ASSERT_TRUE(EndDeferWindowPos(batch));
+    CRect after;
+    view->GetWindowRect(&after);
+    frame()->ScreenToClient(&after);
+    EXPECT_EQ(after, CRect(1, 2, 31, 42));
+    EXPECT_EQ(DeferWindowPos(BeginDeferWindowPos(1), (HWND)0x1234, nullptr, 0, 0, 1, 1, 0), nullptr);
+
+    // The mark a second start looks for.
+    frame()->SetProp("FrameTestMark", (HANDLE)1);
+    EXPECT_EQ(FindWindowWithProp("frametestmark"), frame()->m_hWnd);
+    EXPECT_EQ(GetLastActivePopup(frame()->m_hWnd), frame()->m_hWnd);
+}
+
 TEST(Profile, ValuesRoundTripInTheRegistryAndInAnIniFile)
 {
     TempDir config;

@@ -71,6 +71,9 @@ int CDemoFrame::OnCreate(LPCREATESTRUCT cs)
 {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
+    // The mark a second start looks for.
+    if (LPCTSTR exe = AfxGetApp()->m_pszExeName)
+        SetProp(exe, (HANDLE)1);
     DWORD barStyle = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY;
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, barStyle | CBRS_TOP)
         || !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
@@ -164,8 +167,21 @@ ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
+CDemoApp::~CDemoApp()
+{
+    if (m_hInstanceMutex)
+        CloseHandle(m_hInstanceMutex);
+}
+
 BOOL CDemoApp::InitInstance()
 {
+    // One running demo: a second start brings the first forward and ends.
+    m_hInstanceMutex = CreateMutex(nullptr, FALSE, "{6C1F3A52-8D0B-4E57-9A3E-FRAMEDEMO01}");
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (HWND first = FindWindowWithProp(m_pszExeName))
+            ::SetForegroundWindow(first);
+        return FALSE;
+    }
     SetRegistryKey("Kavora Frame Demo");
     LoadStdProfileSettings(4);
     AddDocTemplate(new CSingleDocTemplate(

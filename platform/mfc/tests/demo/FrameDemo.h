@@ -52,6 +52,8 @@ private:
 class CDemoApp : public CWinApp
 {
 public:
+    ~CDemoApp() override;
     BOOL InitInstance() override;
+    HANDLE m_hInstanceMutex = nullptr;
     DECLARE_MESSAGE_MAP()
 };
