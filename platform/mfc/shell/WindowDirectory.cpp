@@ -157,6 +157,35 @@ std::map<uintptr_t, Remote>& remotes()
     return m;
 }
 
+// Asks the user's other programs in turn; the first that answers yes gives a stand-in handle
+// for its window.
+HWND askPeers(const std::string& verb, const std::string& text, bool byProp)
+{
+    std::string dir = directoryPath();
+    if (!safeDirectory(dir))
+        return nullptr;
+    DIR* dp = opendir(dir.c_str());
+    if (!dp)
+        return nullptr;
+    HWND found = nullptr;
+    std::string own = std::to_string(getpid());
+    while (dirent* e = readdir(dp)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == ".." || entry == own)
+            continue;
+        std::string path = dir + "/" + entry;
+        if (ask(path, verb, text)) {
+            static uintptr_t next = 0x7F000000;
+            next += 4;
+            remotes()[next] = { path, text, byProp };
+            found = reinterpret_cast<HWND>(next);
+            break;
+        }
+    }
+    closedir(dp);
+    return found;
+}
+
 } // namespace
 
 void mfc_internal::startWindowDirectory()
@@ -214,29 +243,7 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName)
     if (!windowName)
         return nullptr;
     // Other programs of this user.
-    std::string dir = directoryPath();
-    if (!safeDirectory(dir))
-        return nullptr;
-    DIR* dp = opendir(dir.c_str());
-    if (!dp)
-        return nullptr;
-    HWND found = nullptr;
-    std::string own = std::to_string(getpid());
-    while (dirent* e = readdir(dp)) {
-        std::string name = e->d_name;
-        if (name == "." || name == ".." || name == own)
-            continue;
-        std::string path = dir + "/" + name;
-        if (ask(path, "FIND", title)) {
-            static uintptr_t next = 0x7F000000;
-            next += 4;
-            remotes()[next] = { path, title };
-            found = reinterpret_cast<HWND>(next);
-            break;
-        }
-    }
-    closedir(dp);
-    return found;
+    return askPeers("FIND", title, false);
 }
 
 BOOL mfc_internal::foregroundOtherProcess(HWND hwnd)
@@ -253,29 +260,7 @@ HWND FindWindowWithProp(LPCSTR name)
         return nullptr;
     if (HWND h = findLocalWithProp(name))
         return h;
-    std::string dir = directoryPath();
-    if (!safeDirectory(dir))
-        return nullptr;
-    DIR* dp = opendir(dir.c_str());
-    if (!dp)
-        return nullptr;
-    HWND found = nullptr;
-    std::string own = std::to_string(getpid());
-    while (dirent* e = readdir(dp)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == ".." || entry == own)
-            continue;
-        std::string path = dir + "/" + entry;
-        if (ask(path, "PROPFIND", name)) {
-            static uintptr_t next = 0x7E000000;
-            next += 4;
-            remotes()[next] = { path, name, true };
-            found = reinterpret_cast<HWND>(next);
-            break;
-        }
-    }
-    closedir(dp);
-    return found;
+    return askPeers("PROPFIND", name, true);
 }
 
 HWND GetLastActivePopup(HWND hwnd)
