@@ -20,7 +20,13 @@ namespace
 class Demo : public ::testing::Test
 {
 protected:
-    void SetUp() override { setenv("XDG_CONFIG_HOME", config.path().c_str(), 1); }
+    // A private runtime folder: the demo keeps one instance per user, and other test
+    // programs running at the same time must not count as this one's first instance.
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    }
     void TearDown() override
     {
         if (CWnd* f = app.m_pMainWnd) {
@@ -30,6 +36,7 @@ protected:
         }
         QCoreApplication::processEvents();
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_RUNTIME_DIR");
     }
     void start()
     {
@@ -50,7 +57,7 @@ protected:
         return t;
     }
 
-    TempDir config, dir;
+    TempDir config, runtime, dir;
     CDemoApp app;
 };
 
