@@ -67,6 +67,11 @@ TEST_F(ProgressTest, CaptionTextOfEachProgram)
         // An empty range is an empty bar at 0 %, not a division by zero.
         { controls_test::kWordProgress, "Burning", 5, 5, 5, "Burning... 0%" },
         { controls_test::kNumberProgress, "", 7, 7, 7, "0%" },
+        // Multiplied before dividing: no share that floating point puts a hair below.
+        { controls_test::kNumberProgress, "", 0, 100, 53, "53%" },
+        { controls_test::kNumberProgress, "", 0, 100, 59, "59%" },
+        { controls_test::kNumberProgress, "", 0, 1000, 570, "57%" },
+        { controls_test::kNumberProgress, "", -100, 0, -47, "53%" },
     };
     for (const Case& k : cases) {
         CShadedProgressCtrl bar(k.config);
@@ -115,6 +120,42 @@ TEST_F(ProgressTest, ShadedStrokesOfAHalfBar)
     bar.UnsubclassWindow();
 }
 
+TEST_F(ProgressTest, BarEndsAtTheExactShareOfTheWidth)
+{
+    CShadedProgressCtrl bar;
+    attach(bar);
+    bar.MoveWindow(0, 0, 100, 20, FALSE);
+    bar.SetBarColor(RGB(240, 100, 20));
+    bar.SetRange32(0, 100);
+    for (int pos : { 29, 53, 57, 59 }) {
+        bar.SetPos(pos);
+        repaint(&bar);
+        EXPECT_EQ(pixel(&bar, pos - 1, 2), bar.GetShades().darker) << pos;
+        EXPECT_EQ(pixel(&bar, pos, 2), bar.GetShades().midShadow) << pos;
+    }
+    bar.UnsubclassWindow();
+}
+
+TEST_F(ProgressTest, VerticalBarIsClosedAtItsTop)
+{
+    CShadedProgressCtrl bar;
+    attach(bar);
+    bar.ModifyStyle(0, PBS_VERTICAL);
+    bar.MoveWindow(0, 0, 20, 100, FALSE);
+    bar.SetBarColor(RGB(240, 100, 20));
+    bar.SetRange32(0, 100);
+    bar.SetPos(80);
+    repaint(&bar);
+    const CShadedProgressCtrl::Shades& s = bar.GetShades();
+    // B = (0, 20, 20, 100), its top clear of the centred caption: the first base stroke
+    // runs up the left edge and along the top.
+    EXPECT_EQ(pixel(&bar, 10, 20), s.base);
+    EXPECT_EQ(pixel(&bar, 10, 21), s.lightest);
+    EXPECT_EQ(pixel(&bar, 10, 19), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(pixel(&bar, 10, 99), s.darker); // bottom edge
+    bar.UnsubclassWindow();
+}
+
 TEST_F(ProgressTest, AnimationIgnoresThePositionButNotTheCaption)
 {
     CShadedProgressCtrl bar;
@@ -140,6 +181,11 @@ TEST_F(ProgressTest, AnimationIgnoresThePositionButNotTheCaption)
 
 TEST(ProgressBar, WithoutAStatusBarNothingHappens)
 {
+    CObject* made = CRuntimeClass::CreateObject("CProgressBar");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CProgressCtrl)));
+    delete made;
+
     CProgressBar bar;
     EXPECT_FALSE(bar.Create("Copying", 50, 100, TRUE, 0));
     EXPECT_EQ(bar.SetFillColor(RGB(1, 2, 3)), CLR_DEFAULT);
