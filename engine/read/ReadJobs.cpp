@@ -135,8 +135,18 @@ int cdrReadDiscJob(CdrJobRun& run)
         logMessage(logDEBUG, where, "CD-TEXT data was added to toc-file.");
 
     // Written beside the target and renamed over it: a failure leaves an earlier file alone.
-    if (toc->write(job->tocFile) != 0)
+    int error = 0;
+    switch (toc->writeFile(job->tocFile, &error)) {
+    case Toc::WRITE_OK:
+        break;
+    case Toc::WRITE_CANNOT_OPEN:
+        logMessage(logERR, where, "Cannot open \"%s\" for writing: %s", job->tocFile ? job->tocFile : "",
+            std::strerror(error));
         return 1;
+    case Toc::WRITE_FAILED:
+        logMessage(logERR, where, "Cannot write file \"%s\": %s", job->tocFile, std::strerror(error));
+        return 1;
+    }
     if (job->eject)
         source->loadUnload(1);
     logMessage(logINFO, where,
