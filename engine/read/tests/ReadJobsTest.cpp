@@ -149,8 +149,9 @@ TEST(ReadJobs, TocFileNamesItsImageFromWhereverItLies)
         ASSERT_TRUE(toc) << text;
         for (const TocTrackEntry* e = toc->firstEntry(); e; e = e->next)
             for (const TrackDataChain* p = e->track->firstPiece(); p; p = p->next())
-                if (p->fileName())
+                if (p->fileName()) {
                     EXPECT_EQ(p->fileName(), image);
+                }
     }
 }
 
