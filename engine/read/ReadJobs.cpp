@@ -155,10 +155,9 @@ int cdrReadDiscJob(CdrJobRun& run)
     return 0;
 }
 
-// Reads the source disc into an image and writes the image to the recorder: 0 or 1.
-static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* recorder, CdrJob* job)
+int cdrEngine::copyCd(CdrDriverCommon* source, CdrDriverCommon* recorder, CdrJob* job)
 {
-    if (!engine || !source || !recorder || !job)
+    if (!source || !recorder || !job)
         return 1;
 
     std::string image;
@@ -193,7 +192,7 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
     }
 
     if (job->fetchCddb) {
-        if (engine->readCddb(toc.get(), job) == 0)
+        if (readCddb(toc.get(), job) == 0)
             logMessage(logINFO, kCopyWhere, "CD-TEXT data was added to toc-file.");
         else
             logMessage(
@@ -206,7 +205,7 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
         toc->write(tocFile.c_str());
     }
 
-    if (engine->checkToc(toc.get(), job) != 0) {
+    if (checkToc(toc.get(), job) != 0) {
         logMessage(logIntErr, kCopyWhere, "Toc created from source CD image is inconsistent.");
         std::ostringstream text;
         toc->print(text);
@@ -229,7 +228,7 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
     }
 
     if (source->sameDevice(recorder)
-        && MessageBox(engine->window, "Please insert a recordable medium", "Ready to start writing",
+        && MessageBox(window, "Please insert a recordable medium", "Ready to start writing",
                MB_OKCANCEL | MB_ICONINFORMATION)
             == IDCANCEL)
         return fail();
@@ -242,10 +241,10 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
         }
         int answer = IDOK;
         if (!info->valid.empty)
-            answer = MessageBox(engine->window, "Cannot determine disc status.\nHit <OK> to try again.",
+            answer = MessageBox(window, "Cannot determine disc status.\nHit <OK> to try again.",
                 "DiskStatus error", MB_OKCANCEL | MB_ICONWARNING);
         else if (!discIsRecordable(*info))
-            answer = MessageBox(engine->window,
+            answer = MessageBox(window,
                 "Medium in recorder device is not empty and not appendable.\nPlease insert a recordable "
                 "medium.",
                 "Medium error", MB_OKCANCEL | MB_ICONWARNING);
@@ -259,7 +258,7 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
         return fail();
     bool failed = false;
     const bool simulate = recorder->simulate();
-    if (engine->writeDiskAtOnce(toc.get(), recorder, job->fifoBuffers, job->swapSamples, 0, 0) != 0) {
+    if (writeDiskAtOnce(toc.get(), recorder, job->fifoBuffers, job->swapSamples, 0, 0) != 0) {
         logMessage(logERR, kCopyWhere, simulate ? "Simulation failed." : "Writing failed.");
         failed = true;
     } else {
@@ -330,7 +329,7 @@ int cdrCopyCdJob(CdrJobRun& run)
         logMessage(logERR, where, "On-the-fly COPY currently not supported.");
         return 1;
     }
-    if (copyCd(run.engine, source, recorder, job) == 0) {
+    if (run.engine && run.engine->copyCd(source, recorder, job) == 0) {
         logMessage(logINFO, where, "CD copying finished successfully.");
         return 0;
     }
