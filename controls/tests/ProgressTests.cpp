@@ -14,10 +14,22 @@ namespace
 class ProgressTest : public DialogFixture
 {
 protected:
-    void attach(CShadedProgressCtrl& bar)
+    void attach(CShadedProgressCtrl& bar, int width = 200, int height = 20)
     {
         ASSERT_TRUE(bar.SubclassDlgItem(IDC_PROGRESS, &dlg));
-        bar.MoveWindow(0, 0, 200, 20, FALSE);
+        bar.MoveWindow(0, 0, width, height, FALSE);
+    }
+    // Attached in the test colour over the range 0..100.
+    void attachColoured(CShadedProgressCtrl& bar, int width = 200, int height = 20)
+    {
+        attach(bar, width, height);
+        bar.SetBarColor(RGB(240, 100, 20));
+        bar.SetRange32(0, 100);
+    }
+    static void paintAt(CShadedProgressCtrl& bar, int pos)
+    {
+        bar.SetPos(pos);
+        repaint(&bar);
     }
 };
 
@@ -88,11 +100,8 @@ TEST_F(ProgressTest, CaptionTextOfEachProgram)
 TEST_F(ProgressTest, ShadedStrokesOfAHalfBar)
 {
     CShadedProgressCtrl bar;
-    attach(bar);
-    bar.SetBarColor(RGB(240, 100, 20));
-    bar.SetRange32(0, 100);
-    bar.SetPos(25);
-    repaint(&bar);
+    attachColoured(bar);
+    paintAt(bar, 25);
     const CShadedProgressCtrl::Shades& s = bar.GetShades();
     // B = (0, 0, 50, 20), clear of the centred caption.
     EXPECT_EQ(pixel(&bar, 10, 0), s.dark);
@@ -113,8 +122,7 @@ TEST_F(ProgressTest, ShadedStrokesOfAHalfBar)
     EXPECT_EQ(pixel(&bar, 150, 3), ::GetSysColor(COLOR_BTNFACE));
 
     // At the lower bound nothing of the bar is drawn.
-    bar.SetPos(0);
-    repaint(&bar);
+    paintAt(bar, 0);
     for (int x : { 0, 1, 10, 50 })
         EXPECT_EQ(pixel(&bar, x, 1), ::GetSysColor(COLOR_BTNFACE)) << x;
     bar.UnsubclassWindow();
@@ -123,13 +131,9 @@ TEST_F(ProgressTest, ShadedStrokesOfAHalfBar)
 TEST_F(ProgressTest, BarEndsAtTheExactShareOfTheWidth)
 {
     CShadedProgressCtrl bar;
-    attach(bar);
-    bar.MoveWindow(0, 0, 100, 20, FALSE);
-    bar.SetBarColor(RGB(240, 100, 20));
-    bar.SetRange32(0, 100);
+    attachColoured(bar, 100);
     for (int pos : { 29, 53, 57, 59 }) {
-        bar.SetPos(pos);
-        repaint(&bar);
+        paintAt(bar, pos);
         EXPECT_EQ(pixel(&bar, pos - 1, 2), bar.GetShades().darker) << pos;
         EXPECT_EQ(pixel(&bar, pos, 2), bar.GetShades().midShadow) << pos;
     }
@@ -139,13 +143,9 @@ TEST_F(ProgressTest, BarEndsAtTheExactShareOfTheWidth)
 TEST_F(ProgressTest, VerticalBarIsClosedAtItsTop)
 {
     CShadedProgressCtrl bar;
-    attach(bar);
+    attachColoured(bar, 20, 100);
     bar.ModifyStyle(0, PBS_VERTICAL);
-    bar.MoveWindow(0, 0, 20, 100, FALSE);
-    bar.SetBarColor(RGB(240, 100, 20));
-    bar.SetRange32(0, 100);
-    bar.SetPos(80);
-    repaint(&bar);
+    paintAt(bar, 80);
     const CShadedProgressCtrl::Shades& s = bar.GetShades();
     // B = (0, 20, 20, 100), its top clear of the centred caption: the first base stroke
     // runs up the left edge and along the top.
@@ -159,10 +159,8 @@ TEST_F(ProgressTest, VerticalBarIsClosedAtItsTop)
 TEST_F(ProgressTest, AnimationIgnoresThePositionButNotTheCaption)
 {
     CShadedProgressCtrl bar;
-    attach(bar);
+    attachColoured(bar);
     bar.caption = "Burning";
-    bar.SetBarColor(RGB(240, 100, 20));
-    bar.SetRange32(0, 100);
     bar.SetPos(0);
     bar.SetAnimate(TRUE);
     EXPECT_TRUE(bar.GetAnimate());
