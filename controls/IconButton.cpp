@@ -26,7 +26,7 @@ ON_WM_CTLCOLOR_REFLECT()
 ON_WM_MENUCHAR()
 ON_WM_MEASUREITEM()
 ON_MESSAGE(BM_SETSTYLE, OnSetStyle)
-ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeaveMsg)
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 ON_MESSAGE(BM_SETCHECK, OnSetCheck)
 ON_MESSAGE(BM_GETCHECK, OnGetCheck)
 END_MESSAGE_MAP()
@@ -191,11 +191,10 @@ void CIconButton::dropBackgroundCache()
     cacheDC_ = nullptr;
 }
 
-DWORD CIconButton::SetTransparent(BOOL repaint)
+DWORD CIconButton::SetTransparent()
 {
     transparent_ = TRUE;
     dropBackgroundCache();
-    repaintIf(repaint);
     return IB_OK;
 }
 
@@ -535,7 +534,7 @@ LRESULT CIconButton::OnSetStyle(WPARAM wParam, LPARAM lParam)
     return DefWindowProc(BM_SETSTYLE, (wParam & ~(WPARAM)0x14) | 0x0B, lParam);
 }
 
-LRESULT CIconButton::OnMouseLeaveMsg(WPARAM, LPARAM)
+LRESULT CIconButton::OnMouseLeave(WPARAM, LPARAM)
 {
     CancelHover();
     return 0;

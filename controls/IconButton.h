@@ -54,7 +54,8 @@ public:
     DWORD SetHoverCursor(UINT cursorId, BOOL repaint = TRUE);
     DWORD SetDrawBorder(BOOL on, BOOL repaint = TRUE);
     DWORD SetFlatFocusRect(BOOL on, BOOL repaint = TRUE);
-    DWORD SetTransparent(BOOL repaint = TRUE);
+    // Draws over the parent's background from the next paint on; no repaint of its own.
+    DWORD SetTransparent();
     DWORD CaptureBackground(CDC* source);
     BOOL IsDefaultButton() const { return isDefault_; }
     DWORD SetLinkUrl(LPCTSTR url);
@@ -121,7 +122,7 @@ protected:
     afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
     afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);
     afx_msg LRESULT OnSetStyle(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnMouseLeaveMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetCheck(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetCheck(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()

@@ -1,7 +1,5 @@
 #include "controls/ShadedProgress.h"
 
-#include <cmath>
-
 namespace
 {
 
@@ -115,19 +113,19 @@ void CShadedProgressCtrl::SetAnimate(BOOL animate)
     }
 }
 
-long double CShadedProgressCtrl::fraction() const
+int CShadedProgressCtrl::scaledPos(int scale) const
 {
     int lower = 0, upper = 0;
     GetRange(lower, upper);
     // An empty range draws an empty bar instead of dividing by zero.
     if (upper == lower)
         return 0;
-    return ((long double)GetPos() - lower) / ((long double)upper - lower);
+    return (int)(((long long)GetPos() - lower) * scale / ((long long)upper - lower));
 }
 
 CString CShadedProgressCtrl::CaptionText() const
 {
-    const int percent = (int)(fraction() * 100);
+    const int percent = scaledPos(100);
     CString text;
     if (config_.numberOnly)
         text.Format("%d%%", percent);
@@ -171,11 +169,10 @@ void CShadedProgressCtrl::OnPaint()
     const bool vertical = (GetStyle() & PBS_VERTICAL) != 0;
     CRect bar = client;
     if (!animate_) {
-        const long double f = fraction();
         if (vertical)
-            bar.top = bar.bottom - (int)(f * client.Height());
+            bar.top = bar.bottom - scaledPos(client.Height());
         else
-            bar.right = (int)(f * client.Width());
+            bar.right = scaledPos(client.Width());
     }
     mem.FillSolidRect(&bar, shades_.lightest);
     if (animate_) {
@@ -258,7 +255,7 @@ void CShadedProgressCtrl::DrawHorizontalBar(CDC* dc, const CRect& bar)
 
 void CShadedProgressCtrl::DrawVerticalBar(CDC* dc, const CRect& bar)
 {
-    const int a = bar.left, b = bar.bottom, c = bar.right, d = bar.bottom;
+    const int a = bar.left, b = bar.top, c = bar.right, d = bar.bottom;
     const int t = bar.top + 1;
     CPen* old = dc->SelectObject(pens_[DARK]);
     if (bar.Height() < 4) {
@@ -269,11 +266,10 @@ void CShadedProgressCtrl::DrawVerticalBar(CDC* dc, const CRect& bar)
         dc->SelectObject(old);
         return;
     }
-    (void)b;
     dc->SelectObject(pens_[BASE]);
     dc->MoveTo(a, t);
-    dc->LineTo(a, d);
-    dc->LineTo(c, d);
+    dc->LineTo(a, b);
+    dc->LineTo(c, b);
     dc->MoveTo(a + 1, d - 2);
     dc->LineTo(a + 1, t);
     dc->MoveTo(c - 3, d - 3);
@@ -357,6 +353,8 @@ void CShadedProgressCtrl::DrawVerticalStripes(CDC* dc, const CRect& bar)
 }
 
 // ------------------------------------------------------------------ CProgressBar
+
+IMPLEMENT_DYNCREATE(CProgressBar, CProgressCtrl)
 
 BEGIN_MESSAGE_MAP(CProgressBar, CShadedProgressCtrl)
 ON_WM_ERASEBKGND()

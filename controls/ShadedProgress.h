@@ -50,8 +50,8 @@ protected:
 
 private:
     enum Pen { BASE, LIGHT, LIGHTER, DARK, DARKER, DARK_SHADOW, MID_SHADOW, SHADOW, PEN_COUNT };
-    // Share of the range that the position has reached, in [0, 1]; 0 for an empty range.
-    long double fraction() const;
+    // trunc((pos - lower) * scale / (upper - lower)), multiplied first; 0 for an empty range.
+    int scaledPos(int scale) const;
 
     controls::ProgressConfig config_;
     int animStep_ = 0;
@@ -63,6 +63,7 @@ private:
 // A progress bar in a pane of the main window's status bar, after a text label.
 class CProgressBar : public CShadedProgressCtrl
 {
+    DECLARE_DYNCREATE(CProgressBar)
 public:
     CProgressBar();
     CProgressBar(LPCTSTR label, int sizePercent = 100, int maxValue = 100, BOOL smooth = FALSE, int pane = 0);

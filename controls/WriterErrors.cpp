@@ -4,7 +4,7 @@ namespace
 {
 
 // Entry i is the text of code 1000 + i.
-const char* const kWriterErrorTexts[] = {
+const char* const g_writerErrorTexts[] = {
     "No additional error data was reported.", // 1000
     "Abnormal I/O Termination.", // 1001
     "The drive is not ready.", // 1002
@@ -68,5 +68,5 @@ CString GetWriterErrorText(long, long code)
     // Codes outside the table get no text rather than a read past its end.
     if (code < kWriterErrorFirst || code > kWriterErrorLast)
         return CString();
-    return CString(kWriterErrorTexts[code - kWriterErrorFirst]);
+    return CString(g_writerErrorTexts[code - kWriterErrorFirst]);
 }

@@ -1,11 +1,12 @@
 #include "videocd/MenuPage.h"
+#include "videocd/VqCDRDlg.h"
 
 int MenuPageCount(int movieCount)
 {
     return (movieCount + 3) / 4;
 }
 
-MenuPageLayout LayoutMenuPage(int page, int n, int w, int h)
+MenuPageLayout CVqCDRDlg::LayoutMenuPage(int page, int n, int w, int h)
 {
     MenuPageLayout l;
     const int pages = MenuPageCount(n);

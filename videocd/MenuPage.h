@@ -16,4 +16,3 @@ struct MenuPageLayout {
 };
 
 int MenuPageCount(int movieCount);
-MenuPageLayout LayoutMenuPage(int page, int movieCount, int width, int height);

@@ -32,7 +32,7 @@ struct WorkerParameters {
     BYTE result = 0;
 };
 
-DWORD WINAPI stillWorker(LPVOID p)
+DWORD WINAPI StillWorker(LPVOID p)
 {
     auto* w = static_cast<WorkerParameters*>(p);
     if (w->dialog)
@@ -230,7 +230,7 @@ int CVqCDRDlg::MakeMenuStills()
         w.createStill = createStill;
         w.progress = &stillProgress;
         w.dialog = stepDialog->m_hWnd;
-        HANDLE thread = CreateThread(nullptr, 0, stillWorker, &w, CREATE_SUSPENDED, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, StillWorker, &w, CREATE_SUSPENDED, nullptr);
         if (thread) {
             ResumeThread(thread);
             while (WaitForSingleObject(w.done, 0) != WAIT_OBJECT_0) {

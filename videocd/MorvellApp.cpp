@@ -36,14 +36,14 @@ bool CheckAspiLayer()
 
 bool ParseMorvellCommandLine(int argc, char** argv)
 {
-    g_batchMode = 0;
-    g_batchMovie.clear();
-    g_batchSvcd = 0;
+    batchMode = 0;
+    batchMovie.clear();
+    batchSvcd = 0;
     if (argc != 3 || !argv[1] || !argv[2])
         return false;
-    g_batchMode = 1;
-    g_batchMovie = argv[1];
-    g_batchSvcd = std::atol(argv[2]);
+    batchMode = 1;
+    batchMovie = argv[1];
+    batchSvcd = std::atol(argv[2]);
     return true;
 }
 

@@ -162,7 +162,7 @@ int CVqCDRDlg::AddMovieFile(int row, const char* path)
     }
     // A length that could not be read shows as 1000 seconds and is kept out of the total.
     if (known)
-        m_totalSeconds += whole;
+        totalSeconds += whole;
 
     MovieRecord record;
     record.index = row;
@@ -201,7 +201,7 @@ void CVqCDRDlg::OnAddFiles()
         text.Format("Checking files... (%d of %d)", ++k, (int)paths.size());
         check.SetText(text);
         AddMovieFile(m_list.GetItemCount(), path.c_str());
-        m_ruler.SetValue(m_totalSeconds);
+        m_ruler.SetValue(totalSeconds);
     }
     check.DestroyWindow();
     EnableMainWindow(TRUE);
@@ -222,7 +222,7 @@ void CVqCDRDlg::OnDropFiles(HDROP drop)
         check.SetText(text);
         if (IsMpgFileName(path.data())) {
             AddMovieFile(m_list.GetItemCount(), path.data());
-            m_ruler.SetValue(m_totalSeconds);
+            m_ruler.SetValue(totalSeconds);
         }
     }
     DragFinish(drop);
@@ -341,11 +341,11 @@ void CVqCDRDlg::OnRemove()
     }
     if (const MovieRecord* r = MovieAt(sel))
         if (r->lengthKnown)
-            m_totalSeconds -= r->seconds;
+            totalSeconds -= r->seconds;
     m_list.DeleteItem(sel);
     RemoveMovie(sel);
     m_ruler.SetValue(0);
-    m_ruler.SetValue(m_totalSeconds);
+    m_ruler.SetValue(totalSeconds);
     Invalidate();
     const int rows = m_list.GetItemCount();
     for (int row = sel; row < rows; ++row) {
@@ -373,7 +373,7 @@ void CVqCDRDlg::OnClearListCommand()
 {
     m_list.DeleteAllItems();
     ClearMovies();
-    m_totalSeconds = 0;
+    totalSeconds = 0;
     m_ruler.SetValue(0);
     Invalidate();
 }
@@ -469,7 +469,7 @@ void CVqCDRDlg::OnOpenList()
             continue;
         }
         AddMovieFile(m_list.GetItemCount(), local.c_str());
-        m_ruler.SetValue(m_totalSeconds);
+        m_ruler.SetValue(totalSeconds);
     }
     check.DestroyWindow();
     EnableMainWindow(TRUE);

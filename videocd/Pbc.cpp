@@ -1030,9 +1030,12 @@ void CPbcTreeCtrl::CommandStates(BOOL* change, BOOL* reset, BOOL* remove, BOOL* 
             *change = *reset = TRUE;
         } else if ((p->kind == PROP_ITEM || p->kind == PROP_REFERENCE) && !p->fixed) {
             *remove = *insert = TRUE;
-        } else if (p->kind >= PROP_PREV && p->kind <= PROP_TIMEOUT && !p->shared && p->group
-            && p->group->owner == (p->group ? p->group->owner : nullptr)) {
-            *reset = TRUE;
+        } else if (p->kind >= PROP_PREV && p->kind <= PROP_TIMEOUT) {
+            // A chapter-bound selection lists its owner's references too: those rows sit
+            // under a group the property does not belong to, and are reset from the owner.
+            CObject* above = RowObject(GetParentItem(row));
+            const bool shared = above && above->IsKindOf(RUNTIME_CLASS(CProperties)) && above != p->group;
+            *reset = !shared;
         }
     } else if (o->IsKindOf(RUNTIME_CLASS(CProperties))) {
         if (static_cast<CProperties*>(o)->kind == GROUP_SELECTIONS)

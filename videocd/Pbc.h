@@ -123,7 +123,6 @@ public:
     CPropertyItem* sub = nullptr; // the loop's jump timing
     CProperties* group = nullptr;
     BOOL fixed = FALSE; // the key reference: never deleted
-    BOOL shared = FALSE; // owned by another item's group
     BOOL automatic = FALSE; // set by the chapter chain
     int images[4] = {};
 };

@@ -9,9 +9,9 @@
 
 MorvellSettings g_settings;
 
-int g_batchMode = 0;
-std::string g_batchMovie;
-long g_batchSvcd = 0;
+int batchMode = 0;
+std::string batchMovie;
+long batchSvcd = 0;
 
 namespace
 {

@@ -29,9 +29,9 @@ constexpr size_t kMenuBackgroundMax = 255;
 extern MorvellSettings g_settings;
 
 // Start-up state, set before the main window exists.
-extern int g_batchMode; // the command line named a movie and a disc type
-extern std::string g_batchMovie; // the movie to add
-extern long g_batchSvcd; // non-zero: SVCD
+extern int batchMode; // the command line named a movie and a disc type
+extern std::string batchMovie; // the movie to add
+extern long batchSvcd; // non-zero: SVCD
 
 // The program's folder with a trailing separator, where its INI files, images and help
 // live. Tests point it elsewhere with SetExeFolder (empty: the program's folder again).

@@ -116,7 +116,7 @@ CVqCDRDlg::CVqCDRDlg(CWnd* parent)
 
 CVqCDRDlg::~CVqCDRDlg()
 {
-    g_settings.selectedDevice = selectedDevice > 0 ? selectedDevice : g_settings.selectedDevice;
+    g_settings.selectedDevice = selectedDevice; // 0 without a drive: the next start takes the first
     g_settings.videoType = videoType;
     SaveSettings();
     StopCdrThread();
@@ -173,14 +173,13 @@ BOOL CVqCDRDlg::OnInitDialog()
     m_list.ModifyStyle(0, LVS_SHOWSELALWAYS);
     m_list.SetExtendedStyle(
         m_list.GetExtendedStyle() | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
-    // The last column takes the rest of the list's inner width.
+    // The last column takes the rest of the list window's width.
     CRect listRect;
-    m_list.GetClientRect(&listRect);
+    m_list.GetWindowRect(&listRect);
     m_list.InsertColumn(0, "", LVCFMT_LEFT, 0);
     m_list.InsertColumn(1, "  Track", LVCFMT_LEFT, 100);
     m_list.InsertColumn(2, "  Name", LVCFMT_LEFT, 375);
-    // (less what the list keeps of the empty first column).
-    m_list.InsertColumn(3, "  Length", LVCFMT_LEFT, listRect.Width() - 475 - m_list.GetColumnWidth(0));
+    m_list.InsertColumn(3, "  Length", LVCFMT_LEFT, listRect.Width() - 475);
 
     // The arrow images of the menu pages.
     m_arrowImages.Create(32, 32, ILC_COLOR24 | ILC_MASK, 2, 2);
@@ -222,8 +221,8 @@ BOOL CVqCDRDlg::OnInitDialog()
 
     m_videoTypeBox.AddString("VCD");
     m_videoTypeBox.AddString("SVCD");
-    if (g_batchMode)
-        videoType = g_batchSvcd != 0 ? 3 : 2;
+    if (batchMode)
+        videoType = batchSvcd != 0 ? 3 : 2;
     m_videoTypeBox.SetCurSel(videoType == 2 ? 0 : 1);
 
     m_volumeEdit.SetWindowText(g_settings.volumeLabel.c_str());
@@ -241,8 +240,8 @@ BOOL CVqCDRDlg::OnInitDialog()
     buttonsReady = FALSE;
     g_settings.generateMenu = 0;
 
-    if (g_batchMode)
-        AddMovieFile(0, g_batchMovie.c_str());
+    if (batchMode)
+        AddMovieFile(0, batchMovie.c_str());
     return TRUE;
 }
 

@@ -56,7 +56,7 @@ public:
     int SetMovieStill(int n, const char* path) { return m_movies.SetStill(n, path ? path : ""); }
     void SwapRows(int a, int b);
     const CMovieList& Movies() const { return m_movies; }
-    int TotalSeconds() const { return m_totalSeconds; }
+    int TotalSeconds() const { return totalSeconds; }
 
     // ---- Disc jobs (DiscJobs.cpp)
     void StartJob(int operation);
@@ -79,6 +79,8 @@ public:
 
     // ---- Menu stills (MenuStills.cpp)
     int MakeMenuStills();
+    // Cells and arrows of page `page` of a `width` x `height` menu listing `movieCount` movies.
+    static MenuPageLayout LayoutMenuPage(int page, int movieCount, int width, int height);
     void DrawMenuPage(CDC* dc, int page, int width, int height, const MenuPageLayout& layout);
 
     // State read by tests and by the dialogs of the program.
@@ -222,7 +224,7 @@ private:
     bool driveMissing(const char* text);
 
     CMovieList m_movies;
-    int m_totalSeconds = 0;
+    int totalSeconds = 0;
     HICON m_icon = nullptr;
     CImageList m_arrowImages;
     CImageList m_thumbImages;

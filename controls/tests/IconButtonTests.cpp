@@ -219,6 +219,19 @@ TEST_F(IconButtonTest, MaskedBitmapLeavesTransparentPixelsAlone)
     button.UnsubclassWindow();
 }
 
+TEST_F(IconButtonTest, TransparentTakesEffectAtTheNextPaintWithoutRepaintingItself)
+{
+    CIconButton button;
+    attach(button, IDC_BTN_PLAIN);
+    repaint(&button);
+    ASSERT_FALSE(button.GetUpdateRect(nullptr));
+    EXPECT_EQ(button.SetTransparent(), 0u);
+    EXPECT_FALSE(button.GetUpdateRect(nullptr));
+    // Options that take a repaint flag still invalidate when asked.
+    button.SetDrawBorder(FALSE, TRUE);
+    EXPECT_TRUE(button.GetUpdateRect(nullptr));
+}
+
 TEST_F(IconButtonTest, IconsAndBitmapsExcludeEachOther)
 {
     CIconButton button;

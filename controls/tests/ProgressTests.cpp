@@ -14,10 +14,22 @@ namespace
 class ProgressTest : public DialogFixture
 {
 protected:
-    void attach(CShadedProgressCtrl& bar)
+    void attach(CShadedProgressCtrl& bar, int width = 200, int height = 20)
     {
         ASSERT_TRUE(bar.SubclassDlgItem(IDC_PROGRESS, &dlg));
-        bar.MoveWindow(0, 0, 200, 20, FALSE);
+        bar.MoveWindow(0, 0, width, height, FALSE);
+    }
+    // Attached in the test colour over the range 0..100.
+    void attachColoured(CShadedProgressCtrl& bar, int width = 200, int height = 20)
+    {
+        attach(bar, width, height);
+        bar.SetBarColor(RGB(240, 100, 20));
+        bar.SetRange32(0, 100);
+    }
+    static void paintAt(CShadedProgressCtrl& bar, int pos)
+    {
+        bar.SetPos(pos);
+        repaint(&bar);
     }
 };
 
@@ -67,6 +79,11 @@ TEST_F(ProgressTest, CaptionTextOfEachProgram)
         // An empty range is an empty bar at 0 %, not a division by zero.
         { controls_test::kWordProgress, "Burning", 5, 5, 5, "Burning... 0%" },
         { controls_test::kNumberProgress, "", 7, 7, 7, "0%" },
+        // Multiplied before dividing: no share that floating point puts a hair below.
+        { controls_test::kNumberProgress, "", 0, 100, 53, "53%" },
+        { controls_test::kNumberProgress, "", 0, 100, 59, "59%" },
+        { controls_test::kNumberProgress, "", 0, 1000, 570, "57%" },
+        { controls_test::kNumberProgress, "", -100, 0, -47, "53%" },
     };
     for (const Case& k : cases) {
         CShadedProgressCtrl bar(k.config);
@@ -83,11 +100,8 @@ TEST_F(ProgressTest, CaptionTextOfEachProgram)
 TEST_F(ProgressTest, ShadedStrokesOfAHalfBar)
 {
     CShadedProgressCtrl bar;
-    attach(bar);
-    bar.SetBarColor(RGB(240, 100, 20));
-    bar.SetRange32(0, 100);
-    bar.SetPos(25);
-    repaint(&bar);
+    attachColoured(bar);
+    paintAt(bar, 25);
     const CShadedProgressCtrl::Shades& s = bar.GetShades();
     // B = (0, 0, 50, 20), clear of the centred caption.
     EXPECT_EQ(pixel(&bar, 10, 0), s.dark);
@@ -108,20 +122,45 @@ TEST_F(ProgressTest, ShadedStrokesOfAHalfBar)
     EXPECT_EQ(pixel(&bar, 150, 3), ::GetSysColor(COLOR_BTNFACE));
 
     // At the lower bound nothing of the bar is drawn.
-    bar.SetPos(0);
-    repaint(&bar);
+    paintAt(bar, 0);
     for (int x : { 0, 1, 10, 50 })
         EXPECT_EQ(pixel(&bar, x, 1), ::GetSysColor(COLOR_BTNFACE)) << x;
+    bar.UnsubclassWindow();
+}
+
+TEST_F(ProgressTest, BarEndsAtTheExactShareOfTheWidth)
+{
+    CShadedProgressCtrl bar;
+    attachColoured(bar, 100);
+    for (int pos : { 29, 53, 57, 59 }) {
+        paintAt(bar, pos);
+        EXPECT_EQ(pixel(&bar, pos - 1, 2), bar.GetShades().darker) << pos;
+        EXPECT_EQ(pixel(&bar, pos, 2), bar.GetShades().midShadow) << pos;
+    }
+    bar.UnsubclassWindow();
+}
+
+TEST_F(ProgressTest, VerticalBarIsClosedAtItsTop)
+{
+    CShadedProgressCtrl bar;
+    attachColoured(bar, 20, 100);
+    bar.ModifyStyle(0, PBS_VERTICAL);
+    paintAt(bar, 80);
+    const CShadedProgressCtrl::Shades& s = bar.GetShades();
+    // B = (0, 20, 20, 100), its top clear of the centred caption: the first base stroke
+    // runs up the left edge and along the top.
+    EXPECT_EQ(pixel(&bar, 10, 20), s.base);
+    EXPECT_EQ(pixel(&bar, 10, 21), s.lightest);
+    EXPECT_EQ(pixel(&bar, 10, 19), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(pixel(&bar, 10, 99), s.darker); // bottom edge
     bar.UnsubclassWindow();
 }
 
 TEST_F(ProgressTest, AnimationIgnoresThePositionButNotTheCaption)
 {
     CShadedProgressCtrl bar;
-    attach(bar);
+    attachColoured(bar);
     bar.caption = "Burning";
-    bar.SetBarColor(RGB(240, 100, 20));
-    bar.SetRange32(0, 100);
     bar.SetPos(0);
     bar.SetAnimate(TRUE);
     EXPECT_TRUE(bar.GetAnimate());
@@ -140,6 +179,11 @@ TEST_F(ProgressTest, AnimationIgnoresThePositionButNotTheCaption)
 
 TEST(ProgressBar, WithoutAStatusBarNothingHappens)
 {
+    CObject* made = CRuntimeClass::CreateObject("CProgressBar");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CProgressCtrl)));
+    delete made;
+
     CProgressBar bar;
     EXPECT_FALSE(bar.Create("Copying", 50, 100, TRUE, 0));
     EXPECT_EQ(bar.SetFillColor(RGB(1, 2, 3)), CLR_DEFAULT);

@@ -82,6 +82,9 @@ public:
     static DWORD WINAPI ReaderThread(LPVOID params);
     // CDDB data as CD-TEXT of the toc: 0 added, 1 nothing added, 2 lookup failed.
     int readCddb(Toc* toc, CdrJob* job);
+    // COPY_CD once the drives are set up: the source read into an image, then the image
+    // written to the recorder. 0 or 1.
+    int copyCd(CdrDriverCommon* source, CdrDriverCommon* recorder, CdrJob* job);
 
     // The information operations.
     void showToc(const Toc* toc);

@@ -81,10 +81,10 @@ struct Token {
     int line = 1;
 };
 
-class CueLexer
+class CueFileLexer
 {
 public:
-    CueLexer(const char* text, size_t length, const char* path, bool* errorFlag)
+    CueFileLexer(const char* text, size_t length, const char* path, bool* errorFlag)
         : p_(text)
         , end_(text + length)
         , path_(path)
@@ -133,7 +133,7 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-Token CueLexer::next()
+Token CueFileLexer::next()
 {
     while (p_ < end_) {
         const char c = *p_;
@@ -255,10 +255,10 @@ Token CueLexer::next()
     return t;
 }
 
-class CueParser
+class CueFileParser
 {
 public:
-    CueParser(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records)
+    CueFileParser(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records)
         : lexer_(text, length, path, &error_)
         , path_(path)
         , records_(records)
@@ -274,7 +274,7 @@ private:
     static constexpr size_t kMaxTracks = 99;
     static constexpr size_t kMaxIndexEntries = 99;
 
-    CueLexer lexer_;
+    CueFileLexer lexer_;
     const char* path_;
     std::vector<CueTrackRecord>* records_;
     Token la_;
@@ -314,7 +314,7 @@ private:
     }
 };
 
-void CueParser::syntaxError(std::initializer_list<CueToken> expected)
+void CueFileParser::syntaxError(std::initializer_list<CueToken> expected)
 {
     error_ = true;
     std::string text
@@ -333,7 +333,7 @@ void CueParser::syntaxError(std::initializer_list<CueToken> expected)
     diagPrintf("%s\n", text.c_str());
 }
 
-bool CueParser::integer(int32_t* value)
+bool CueFileParser::integer(int32_t* value)
 {
     if (!at(T_INTEGER)) {
         syntaxError({ T_INTEGER });
@@ -355,7 +355,7 @@ bool CueParser::integer(int32_t* value)
     return true;
 }
 
-bool CueParser::msf(int32_t* blocks)
+bool CueFileParser::msf(int32_t* blocks)
 {
     int32_t m = 0, s = 0, f = 0;
     int lm = la_.line;
@@ -387,7 +387,7 @@ bool CueParser::msf(int32_t* blocks)
     return true;
 }
 
-bool CueParser::head()
+bool CueFileParser::head()
 {
     if (at(T_CATALOG)) {
         advance();
@@ -426,7 +426,7 @@ bool CueParser::head()
     return true;
 }
 
-bool CueParser::track()
+bool CueFileParser::track()
 {
     const int trackLine = la_.line;
     advance(); // TRACK
@@ -540,7 +540,7 @@ bool CueParser::track()
     return true;
 }
 
-bool CueParser::parse()
+bool CueFileParser::parse()
 {
     while (!at(T_TRACK) && !at(T_EOF)) {
         if (atAny({ T_FILE, T_CATALOG })) {
@@ -578,7 +578,7 @@ bool parseCueSheet(const char* text, size_t length, const char* path, std::vecto
     std::string* dataFile)
 {
     records->clear();
-    CueParser parser(text, length, path ? path : "", records);
+    CueFileParser parser(text, length, path ? path : "", records);
     const bool ok = parser.parse();
     if (dataFile)
         *dataFile = parser.dataFile();

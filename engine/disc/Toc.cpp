@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/disc/CueFileParser.h"
 #include "engine/disc/TocFileParser.h"
+#include "engine/disc/TocPaths.h"
 #include "platform/win/AtomicFile.h"
 
 #include <cctype>
@@ -51,31 +52,47 @@ Toc* Toc::read(const char* path)
     return toc;
 }
 
-int Toc::write(const char* path) const
+Toc::WriteResult Toc::writeFile(const char* path, int* error) const
 {
-    static const char* const where = "Toc::write";
     if (!path || !*path) {
-        logMessage(logERR, where, "Cannot open file \"%s\" for writing: %s", "", std::strerror(ENOENT));
-        return 1;
+        *error = ENOENT;
+        return WRITE_CANNOT_OPEN;
     }
     std::ostringstream text;
-    print(text);
+    print(text, tocFolderOf(path));
     // Written beside the target and renamed over it, so a failed write leaves the old file.
     const std::string s = text.str();
     platform::StagedFile file(path);
     if (!file.open()) {
-        logMessage(
-            logERR, where, "Cannot open file \"%s\" for writing: %s", path, std::strerror(file.error()));
-        return 1;
+        *error = file.error();
+        return WRITE_CANNOT_OPEN;
     }
     if (!file.write(s.data(), s.size()) || !file.commit()) {
-        logMessage(logERR, where, "Cannot write file \"%s\": %s", path, std::strerror(file.error()));
-        return 1;
+        *error = file.error();
+        return WRITE_FAILED;
     }
-    return 0;
+    return WRITE_OK;
 }
 
-void Toc::print(std::ostream& out) const
+int Toc::write(const char* path) const
+{
+    static const char* const where = "Toc::write";
+    int error = 0;
+    switch (writeFile(path, &error)) {
+    case WRITE_OK:
+        return 0;
+    case WRITE_CANNOT_OPEN:
+        logMessage(
+            logERR, where, "Cannot open file \"%s\" for writing: %s", path ? path : "", std::strerror(error));
+        break;
+    case WRITE_FAILED:
+        logMessage(logERR, where, "Cannot write file \"%s\": %s", path, std::strerror(error));
+        break;
+    }
+    return 1;
+}
+
+void Toc::print(std::ostream& out, const std::string& tocFolder) const
 {
     out << discTypeName(discType_) << "\n\n";
     if (catalogValid_)
@@ -83,7 +100,7 @@ void Toc::print(std::ostream& out) const
     cdText_.print(false, out);
     for (const TocTrackEntry* e = firstEntry_; e; e = e->next) {
         out << "\n// Track " << e->number << "\n";
-        e->track->print(out);
+        e->track->print(out, tocFolder);
         out << "\n";
     }
 }

@@ -31,9 +31,15 @@ public:
 
     // Reads a cue sheet (a name ending in ".cue", any case) or a toc file; null on failure.
     static Toc* read(const char* path);
-    // Writes the toc-file text; 0 or 1. The file is replaced only when all of it was written.
+    // Writes the toc-file text; 0 or 1. The file is replaced only when all of it was written;
+    // file names are written so that they read back to the same files.
     int write(const char* path) const;
-    void print(std::ostream& out) const;
+    // The same without a message: 0, WRITE_CANNOT_OPEN or WRITE_FAILED with the system's
+    // error number in `error`.
+    enum WriteResult { WRITE_OK = 0, WRITE_CANNOT_OPEN = 1, WRITE_FAILED = 2 };
+    WriteResult writeFile(const char* path, int* error) const;
+    // File names as a toc file in `tocFolder` names them (as they are when it is empty).
+    void print(std::ostream& out, const std::string& tocFolder = {}) const;
 
     // Track numbers run from 1 to 99.
     static constexpr int kMaxTracks = 99;

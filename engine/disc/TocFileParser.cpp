@@ -3,12 +3,12 @@
 #include "engine/core/Log.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/TocFileLexer.h"
+#include "engine/disc/TocPaths.h"
 
 #include <bitset>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -84,19 +84,14 @@ int packTypeOf(TocToken t)
     return CdTextItem::TITLE + (int(t) - int(TOC_TITLE));
 }
 
-class Parser
+class TocFileParser
 {
 public:
-    Parser(TocFileLexer& lexer, const char* path)
+    TocFileParser(TocFileLexer& lexer, const char* path)
         : lexer_(lexer)
         , path_(path ? path : "")
     {
-        std::error_code ec;
-        const std::filesystem::path p(path_);
-        if (!path_.empty() && p.has_parent_path())
-            folder_ = std::filesystem::absolute(p.parent_path(), ec).lexically_normal();
-        else if (!path_.empty())
-            folder_ = std::filesystem::current_path(ec);
+        folder_ = tocFolderOf(path_);
         advance();
     }
 
@@ -106,7 +101,7 @@ public:
 private:
     TocFileLexer& lexer_;
     std::string path_;
-    std::filesystem::path folder_;
+    std::string folder_;
     TocFileToken la_;
     bool error_ = false;
     int errors_ = 0;
@@ -157,7 +152,7 @@ private:
     bool binaryData(std::vector<uint8_t>* data, const TokenSet& follow);
 };
 
-void Parser::advance()
+void TocFileParser::advance()
 {
     if (gaveUp_)
         return;
@@ -171,7 +166,7 @@ void Parser::advance()
     }
 }
 
-void Parser::error(int line, const char* format, ...)
+void TocFileParser::error(int line, const char* format, ...)
 {
     error_ = true;
     ++errors_;
@@ -183,7 +178,7 @@ void Parser::error(int line, const char* format, ...)
     logMessage(logERR, nullptr, "%s:%d: %s", path_.c_str(), line, text);
 }
 
-void Parser::syntaxError(const TokenSet& expected)
+void TocFileParser::syntaxError(const TokenSet& expected)
 {
     error_ = true;
     ++errors_;
@@ -205,7 +200,7 @@ void Parser::syntaxError(const TokenSet& expected)
     diagPrintf("%s\n", line.c_str());
 }
 
-bool Parser::integer(uint64_t* value, const TokenSet& follow)
+bool TocFileParser::integer(uint64_t* value, const TokenSet& follow)
 {
     if (!at(TOC_INTEGER)) {
         syntaxError(tokens({ TOC_INTEGER }));
@@ -230,7 +225,7 @@ bool Parser::integer(uint64_t* value, const TokenSet& follow)
     return true;
 }
 
-bool Parser::msf(int32_t* blocks, const TokenSet& follow)
+bool TocFileParser::msf(int32_t* blocks, const TokenSet& follow)
 {
     *blocks = 0;
     const int line = la_.line;
@@ -242,7 +237,7 @@ bool Parser::msf(int32_t* blocks, const TokenSet& follow)
     return msfRest(minute, line, blocks, follow);
 }
 
-bool Parser::msfRest(uint64_t minute, int minuteLine, int32_t* blocks, const TokenSet& follow)
+bool TocFileParser::msfRest(uint64_t minute, int minuteLine, int32_t* blocks, const TokenSet& follow)
 {
     *blocks = 0;
     uint64_t second = 0, frame = 0;
@@ -272,7 +267,7 @@ bool Parser::msfRest(uint64_t minute, int minuteLine, int32_t* blocks, const Tok
     return true;
 }
 
-bool Parser::samples(uint64_t* value, const TokenSet& follow)
+bool TocFileParser::samples(uint64_t* value, const TokenSet& follow)
 {
     *value = 0;
     const int line = la_.line;
@@ -290,7 +285,7 @@ bool Parser::samples(uint64_t* value, const TokenSet& follow)
     return true;
 }
 
-bool Parser::dataLength(
+bool TocFileParser::dataLength(
     TrackData::Mode mode, TrackData::SubChannelMode sub, uint64_t* bytes, const TokenSet& follow)
 {
     *bytes = 0;
@@ -311,7 +306,7 @@ bool Parser::dataLength(
 
 // A quoted string. In file names a backslash that starts no escape is a Windows separator;
 // an escaped one (\134) stays a backslash.
-bool Parser::string(std::string* out, bool allowEmpty, bool fileName, const TokenSet& follow)
+bool TocFileParser::string(std::string* out, bool allowEmpty, bool fileName, const TokenSet& follow)
 {
     out->clear();
     if (!at(TOC_BEGIN_STRING)) {
@@ -343,16 +338,15 @@ bool Parser::string(std::string* out, bool allowEmpty, bool fileName, const Toke
     return true;
 }
 
-bool Parser::fileName(std::string* out, const TokenSet& follow)
+bool TocFileParser::fileName(std::string* out, const TokenSet& follow)
 {
     if (!string(out, false, true, follow))
         return false;
-    if (*out != "-" && !out->empty() && (*out)[0] != '/' && !folder_.empty())
-        *out = (folder_ / *out).lexically_normal().string();
+    *out = resolveTocName(*out, folder_);
     return true;
 }
 
-std::unique_ptr<Toc> Parser::parse()
+std::unique_ptr<Toc> TocFileParser::parse()
 {
     toc_ = std::make_unique<Toc>();
     const TokenSet headFollow = kDiscTypes | tokens({ TOC_CATALOG, TOC_CD_TEXT, TOC_TRACK });
@@ -394,7 +388,7 @@ std::unique_ptr<Toc> Parser::parse()
     return std::move(toc_);
 }
 
-void Parser::track()
+void TocFileParser::track()
 {
     const TokenSet next = tokens({ TOC_TRACK });
     const int trackLine = la_.line;
@@ -575,7 +569,7 @@ void Parser::track()
 }
 
 // One data statement; the track's mode and sub-channel type are the defaults.
-bool Parser::statement(Track& track)
+bool TocFileParser::statement(Track& track)
 {
     const TokenSet follow = kElements | tokens({ TOC_INDEX, TOC_TRACK });
     const TocToken keyword = la_.kind;
@@ -699,7 +693,7 @@ bool Parser::statement(Track& track)
 }
 
 // CD_TEXT { [LANGUAGE_MAP { ... }] LANGUAGE n { items } ... }; the map only for the disc.
-void Parser::cdTextBlock(Track* track, const TokenSet& follow)
+void TocFileParser::cdTextBlock(Track* track, const TokenSet& follow)
 {
     advance(); // CD_TEXT
     const TokenSet inner = tokens({ TOC_LANGUAGE, TOC_RBRACE }) | follow;
@@ -717,7 +711,7 @@ void Parser::cdTextBlock(Track* track, const TokenSet& follow)
     advance();
 }
 
-void Parser::languageMap(const TokenSet& follow)
+void TocFileParser::languageMap(const TokenSet& follow)
 {
     advance(); // LANGUAGE_MAP
     const TokenSet entryFollow = tokens({ TOC_INTEGER, TOC_RBRACE }) | follow;
@@ -760,7 +754,7 @@ void Parser::languageMap(const TokenSet& follow)
     advance();
 }
 
-void Parser::languageBlock(Track* track, const TokenSet& follow)
+void TocFileParser::languageBlock(Track* track, const TokenSet& follow)
 {
     const int line = la_.line;
     advance(); // LANGUAGE
@@ -785,7 +779,7 @@ void Parser::languageBlock(Track* track, const TokenSet& follow)
     advance();
 }
 
-void Parser::cdTextItem(Track* track, int block, const TokenSet& follow)
+void TocFileParser::cdTextItem(Track* track, int block, const TokenSet& follow)
 {
     const int line = la_.line;
     const int packType = packTypeOf(la_.kind);
@@ -818,7 +812,7 @@ void Parser::cdTextItem(Track* track, int block, const TokenSet& follow)
     }
 }
 
-bool Parser::binaryData(std::vector<uint8_t>* data, const TokenSet& follow)
+bool TocFileParser::binaryData(std::vector<uint8_t>* data, const TokenSet& follow)
 {
     advance(); // {
     const TokenSet inner = tokens({ TOC_COMMA, TOC_RBRACE }) | follow;
@@ -859,7 +853,7 @@ Toc* parse(TocFileLexer& lexer, const char* path)
     captureOutput(1, nullptr);
     std::unique_ptr<Toc> toc;
     {
-        Parser parser(lexer, path);
+        TocFileParser parser(lexer, path);
         toc = parser.parse();
     }
     captureOutput(0, "tocParser");

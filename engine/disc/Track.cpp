@@ -340,7 +340,7 @@ void Track::checkConsistency() const
         logMessage(logDEBUG, where, "wrong sub track counter.");
 }
 
-void Track::print(std::ostream& out) const
+void Track::print(std::ostream& out, const std::string& tocFolder) const
 {
     out << "TRACK " << TrackData::modeName(mode_);
     const char* sub = TrackData::subChannelName(subChannelType_);
@@ -360,7 +360,7 @@ void Track::print(std::ostream& out) const
         cdText_.print(true, out);
     }
     for (const TrackDataChain* p = firstPiece_; p; p = p->next_) {
-        p->print(out);
+        p->print(out, tocFolder);
         out << "\n";
     }
     if (start_.blocks() != 0)

@@ -86,7 +86,7 @@ public:
     // Reports broken chain links at debug level.
     void checkConsistency() const;
     // The track's toc-file lines.
-    void print(std::ostream& out) const;
+    void print(std::ostream& out, const std::string& tocFolder = {}) const;
 
     // One empty block for a gap: encoding mode 0 raw sectors, 1 cooked blocks.
     static void encodeZeroData(

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/disc/DiscFile.h"
 #include "engine/disc/MsfTime.h"
+#include "engine/disc/TocPaths.h"
 
 #include <cctype>
 #include <cerrno>
@@ -470,8 +471,9 @@ int TrackData::check(int trackNumber) const
     return 0;
 }
 
-void TrackData::print(std::ostream& out) const
+void TrackData::print(std::ostream& out, const std::string& tocFolder) const
 {
+    const std::string shownName = tocNameFor(fileName_, tocFolder);
     const uint64_t blockLength
         = sampleAddressed_ ? MsfTime::kSamplesPerBlock : blockSize(mode_, subChannelType_);
     const char* sub = subChannelName(subChannelType_);
@@ -491,7 +493,7 @@ void TrackData::print(std::ostream& out) const
         out << lengthText(length_, blockLength);
         return;
     case PIECE_FIFO:
-        out << "FIFO \"" << escapeTocString(fileName_) << "\" " << lengthText(length_, blockLength);
+        out << "FIFO \"" << escapeTocString(shownName) << "\" " << lengthText(length_, blockLength);
         if (blockLength > 0 && length_ % blockLength == 0)
             out << " // length in bytes: " << length_;
         return;
@@ -499,7 +501,7 @@ void TrackData::print(std::ostream& out) const
     case PIECE_STDIN:
         break;
     }
-    std::string name = "\"" + (kind_ == PIECE_STDIN ? std::string("-") : escapeTocString(fileName_)) + "\"";
+    std::string name = "\"" + (kind_ == PIECE_STDIN ? std::string("-") : escapeTocString(shownName)) + "\"";
     if (sampleAddressed_) {
         out << "FILE " << name << ' ';
         if (swapSamples_)

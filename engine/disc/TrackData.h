@@ -63,8 +63,9 @@ public:
     int determineLength();
     // Tests that the piece can be read in full before a disc is written: 0 or 2.
     int check(int trackNumber) const;
-    // The piece's toc-file line.
-    void print(std::ostream& out) const;
+    // The piece's toc-file line; file names as a toc file in `tocFolder` names them (as they
+    // are when it is empty).
+    void print(std::ostream& out, const std::string& tocFolder = {}) const;
 
     // WAVE header test: 0, 1 (unreadable or corrupted), 2 (not a usable WAVE file).
     static int waveLength(

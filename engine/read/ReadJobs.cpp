@@ -135,8 +135,18 @@ int cdrReadDiscJob(CdrJobRun& run)
         logMessage(logDEBUG, where, "CD-TEXT data was added to toc-file.");
 
     // Written beside the target and renamed over it: a failure leaves an earlier file alone.
-    if (toc->write(job->tocFile) != 0)
+    int error = 0;
+    switch (toc->writeFile(job->tocFile, &error)) {
+    case Toc::WRITE_OK:
+        break;
+    case Toc::WRITE_CANNOT_OPEN:
+        logMessage(logERR, where, "Cannot open \"%s\" for writing: %s", job->tocFile ? job->tocFile : "",
+            std::strerror(error));
         return 1;
+    case Toc::WRITE_FAILED:
+        logMessage(logERR, where, "Cannot write file \"%s\": %s", job->tocFile, std::strerror(error));
+        return 1;
+    }
     if (job->eject)
         source->loadUnload(1);
     logMessage(logINFO, where,
@@ -145,10 +155,9 @@ int cdrReadDiscJob(CdrJobRun& run)
     return 0;
 }
 
-// Reads the source disc into an image and writes the image to the recorder: 0 or 1.
-static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* recorder, CdrJob* job)
+int cdrEngine::copyCd(CdrDriverCommon* source, CdrDriverCommon* recorder, CdrJob* job)
 {
-    if (!engine || !source || !recorder || !job)
+    if (!source || !recorder || !job)
         return 1;
 
     std::string image;
@@ -183,7 +192,7 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
     }
 
     if (job->fetchCddb) {
-        if (engine->readCddb(toc.get(), job) == 0)
+        if (readCddb(toc.get(), job) == 0)
             logMessage(logINFO, kCopyWhere, "CD-TEXT data was added to toc-file.");
         else
             logMessage(
@@ -196,7 +205,7 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
         toc->write(tocFile.c_str());
     }
 
-    if (engine->checkToc(toc.get(), job) != 0) {
+    if (checkToc(toc.get(), job) != 0) {
         logMessage(logIntErr, kCopyWhere, "Toc created from source CD image is inconsistent.");
         std::ostringstream text;
         toc->print(text);
@@ -219,7 +228,7 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
     }
 
     if (source->sameDevice(recorder)
-        && MessageBox(engine->window, "Please insert a recordable medium", "Ready to start writing",
+        && MessageBox(window, "Please insert a recordable medium", "Ready to start writing",
                MB_OKCANCEL | MB_ICONINFORMATION)
             == IDCANCEL)
         return fail();
@@ -232,10 +241,10 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
         }
         int answer = IDOK;
         if (!info->valid.empty)
-            answer = MessageBox(engine->window, "Cannot determine disc status.\nHit <OK> to try again.",
+            answer = MessageBox(window, "Cannot determine disc status.\nHit <OK> to try again.",
                 "DiskStatus error", MB_OKCANCEL | MB_ICONWARNING);
         else if (!discIsRecordable(*info))
-            answer = MessageBox(engine->window,
+            answer = MessageBox(window,
                 "Medium in recorder device is not empty and not appendable.\nPlease insert a recordable "
                 "medium.",
                 "Medium error", MB_OKCANCEL | MB_ICONWARNING);
@@ -249,7 +258,7 @@ static int copyCd(cdrEngine* engine, CdrDriverCommon* source, CdrDriverCommon* r
         return fail();
     bool failed = false;
     const bool simulate = recorder->simulate();
-    if (engine->writeDiskAtOnce(toc.get(), recorder, job->fifoBuffers, job->swapSamples, 0, 0) != 0) {
+    if (writeDiskAtOnce(toc.get(), recorder, job->fifoBuffers, job->swapSamples, 0, 0) != 0) {
         logMessage(logERR, kCopyWhere, simulate ? "Simulation failed." : "Writing failed.");
         failed = true;
     } else {
@@ -320,7 +329,7 @@ int cdrCopyCdJob(CdrJobRun& run)
         logMessage(logERR, where, "On-the-fly COPY currently not supported.");
         return 1;
     }
-    if (copyCd(run.engine, source, recorder, job) == 0) {
+    if (run.engine && run.engine->copyCd(source, recorder, job) == 0) {
         logMessage(logINFO, where, "CD copying finished successfully.");
         return 0;
     }

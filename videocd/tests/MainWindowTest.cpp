@@ -18,7 +18,8 @@ class MainWindow : public ProgramFixture
 
 TEST_F(MainWindow, StartsWithoutDrives)
 {
-    FakeDrives none({});
+    WritePrivateProfileString("General", "Selected device", "2", SettingsPath().c_str());
+    auto none = std::make_unique<FakeDrives>(std::vector<std::pair<std::string, int>> {});
     platform::ScriptedMessageBoxes boxes;
     auto dlg = openMain();
     ASSERT_TRUE(dlg->m_hWnd);
@@ -38,6 +39,14 @@ TEST_F(MainWindow, StartsWithoutDrives)
     EXPECT_EQ(shown[1], noDrive);
     EXPECT_EQ(shown[2], noDrive);
     EXPECT_EQ(shown[3], "You have not a CD-ROM, or the device\nis used by other application!");
+    closeMain(dlg);
+
+    // No drive saves 0, so a later start where no drive matches better takes the first.
+    EXPECT_EQ(GetPrivateProfileInt("General", "Selected device", 9, SettingsPath().c_str()), 0u);
+    none.reset();
+    FakeDrives drives({ { "RW-A", 0 }, { "RW-B", 0 } });
+    dlg = openMain();
+    EXPECT_EQ(dlg->selectedDevice, 1);
     closeMain(dlg);
 }
 

@@ -248,9 +248,9 @@ protected:
         SetExeFolder(program_.path().string());
         controls::SetComponentConfig(MorvellComponents());
         g_settings = MorvellSettings();
-        g_batchMode = 0;
-        g_batchMovie.clear();
-        g_batchSvcd = 0;
+        batchMode = 0;
+        batchMovie.clear();
+        batchSvcd = 0;
     }
     void TearDown() override
     {

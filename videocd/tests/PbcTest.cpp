@@ -191,6 +191,27 @@ TEST_F(PbcTree, ChapterSelectionsAreChained)
     EXPECT_EQ(std::string(sel->GetLabel()), "sel-holiday");
     EXPECT_EQ(std::string(tree_.GetItemText(tree_.GetRootItem())), "sel-holiday");
 
+    // References shared with the owner are reset from the owner's rows only; a chapter's own
+    // chain references and the shared values stay resettable.
+    struct Row {
+        CPbcItem* under;
+        DWORD kind;
+        CPbcItem* owner;
+        BOOL reset;
+    };
+    const Row rows[] = { { sel, PROP_RETURN, sel, TRUE }, { ch(1), PROP_RETURN, sel, FALSE },
+        { ch(1), PROP_TIMEOUT, sel, FALSE }, { ch(1), PROP_NEXT, ch(1), TRUE },
+        { ch(1), PROP_WAIT, sel, TRUE } };
+    for (const Row& r : rows) {
+        tree_.current = tree_.RowOf(prop(r.owner, r.kind), tree_.RowOf(r.under));
+        ASSERT_NE(tree_.current, nullptr) << r.kind;
+        BOOL change, reset, remove, insert;
+        tree_.CommandStates(&change, &reset, &remove, &insert);
+        EXPECT_EQ(reset, r.reset) << r.kind;
+        EXPECT_FALSE(remove || insert);
+    }
+    tree_.current = nullptr;
+
     // A removed chapter leaves the chain; an added one joins it.
     tree_.SendMessage(PBCM_REMOVED, 2, (LPARAM)chapter(2));
     ASSERT_EQ(chapters->GetCount(), 2);

@@ -53,18 +53,18 @@ TEST(Startup, CommandLine)
     char program[] = "morvell", movie[] = "/m/a.mpg", one[] = "1", zero[] = "0", extra[] = "x";
     char* two[] = { program, movie, one, nullptr };
     EXPECT_TRUE(ParseMorvellCommandLine(3, two));
-    EXPECT_EQ(g_batchMode, 1);
-    EXPECT_EQ(g_batchMovie, "/m/a.mpg");
-    EXPECT_EQ(g_batchSvcd, 1);
+    EXPECT_EQ(batchMode, 1);
+    EXPECT_EQ(batchMovie, "/m/a.mpg");
+    EXPECT_EQ(batchSvcd, 1);
     char* vcd[] = { program, movie, zero, nullptr };
     EXPECT_TRUE(ParseMorvellCommandLine(3, vcd));
-    EXPECT_EQ(g_batchSvcd, 0);
+    EXPECT_EQ(batchSvcd, 0);
     char* single[] = { program, movie, nullptr };
     EXPECT_FALSE(ParseMorvellCommandLine(2, single));
-    EXPECT_EQ(g_batchMode, 0);
+    EXPECT_EQ(batchMode, 0);
     char* three[] = { program, movie, one, extra, nullptr };
     EXPECT_FALSE(ParseMorvellCommandLine(4, three));
-    EXPECT_EQ(g_batchMode, 0);
+    EXPECT_EQ(batchMode, 0);
 }
 
 class BatchMode : public ProgramFixture
@@ -76,9 +76,9 @@ TEST_F(BatchMode, TheCommandLineMovieOpensTheList)
     FakeDrives drives({ { "RW", 1 } });
     platform::ScriptedMessageBoxes boxes;
     const std::string svcd = sourcePath("videocd/tests/fixtures/pal-svcd.mpg");
-    g_batchMode = 1;
-    g_batchMovie = svcd;
-    g_batchSvcd = 1;
+    batchMode = 1;
+    batchMovie = svcd;
+    batchSvcd = 1;
     auto dlg = openMain();
     EXPECT_EQ(dlg->videoType, 3);
     EXPECT_EQ(dlg->m_videoTypeBox.GetCurSel(), 1);
@@ -86,7 +86,7 @@ TEST_F(BatchMode, TheCommandLineMovieOpensTheList)
     EXPECT_EQ(std::string(dlg->m_list.GetItemText(0, 2)), "pal-svcd.mpg");
     EXPECT_TRUE(boxes.boxes().empty());
     closeMain(dlg);
-    g_batchMode = 0;
+    batchMode = 0;
 }
 
 TEST(Startup, ASecondInstanceLeavesItToTheFirst)

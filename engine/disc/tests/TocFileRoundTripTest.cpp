@@ -1,6 +1,7 @@
 // Tables of contents written as toc files and read back: generated discs with audio and
 // data tracks, CD-TEXT, pre-gaps, index marks, ISRC, catalog and awkward file names.
 #include "engine/disc/Toc.h"
+#include "engine/disc/TocPaths.h"
 
 #include "testing/LogCapture.h"
 #include "testing/TempDir.h"
@@ -218,9 +219,9 @@ TEST(TocFileRoundTrip, GeneratedDiscsReadBackEqual)
         std::unique_ptr<Toc> read(Toc::read(path.c_str()));
         ASSERT_NE(read, nullptr) << log.dump() << TempDir::read(path);
         expectSameToc(*original, *read);
-        // Written again, the text is the same.
+        // Written again beside itself, the text is the same.
         std::ostringstream again;
-        read->print(again);
+        read->print(again, tocFolderOf(path));
         EXPECT_EQ(again.str(), TempDir::read(path));
     }
 }

@@ -95,6 +95,84 @@ TEST(ReadJobs, ReadTocNamesFilesWithoutReadingThem)
     EXPECT_FALSE(std::filesystem::exists(r.dataFile));
 }
 
+// Runs the test's body from another current folder and goes back after it.
+class InFolder
+{
+public:
+    explicit InFolder(const std::filesystem::path& folder)
+        : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(previous_); }
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST(ReadJobs, TocFileNamesItsImageFromWhereverItLies)
+{
+    struct Case {
+        const char* cwd; // below the test folder
+        const char* dataFile; // as the job names it
+        const char* tocFile; // below the test folder
+        const char* written; // the name in the toc file; null: the absolute path
+    };
+    const Case cases[] = {
+        { "work", "disc.bin", "tocs/disc.toc", nullptr }, // the toc elsewhere
+        { ".", "images/disc.bin", "disc.toc", "images/disc.bin" }, // below the toc
+        { "work", "../disc.bin", "disc.toc", "disc.bin" }, // beside it
+        { "work", "disc.bin", "work/disc.toc", "disc.bin" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tocFile);
+        ReadJob r(READ_CD);
+        std::filesystem::create_directories(r.dir.path() / "tocs");
+        std::filesystem::create_directories(r.dir.path() / "images");
+        InFolder here(r.dir.path() / c.cwd);
+        std::string data = c.dataFile;
+        std::string tocFile = r.dir.file(c.tocFile);
+        r.job.dataFile = data.data();
+        r.job.tocFile = tocFile.data();
+        LogCapture log;
+        ASSERT_EQ(r.go(), 0) << log.dump();
+
+        const std::string image = std::filesystem::absolute(c.dataFile).lexically_normal().string();
+        const std::string text = TempDir::read(tocFile);
+        const std::string written = c.written ? c.written : image;
+        EXPECT_NE(text.find("DATAFILE \"" + written + "\""), std::string::npos) << text;
+
+        // Read back from elsewhere, every piece names the image that was written.
+        InFolder elsewhere(r.dir.path() / "tocs");
+        std::unique_ptr<Toc> toc(Toc::read(tocFile.c_str()));
+        ASSERT_TRUE(toc) << text;
+        for (const TocTrackEntry* e = toc->firstEntry(); e; e = e->next)
+            for (const TrackDataChain* p = e->track->firstPiece(); p; p = p->next())
+                if (p->fileName()) {
+                    EXPECT_EQ(p->fileName(), image);
+                }
+    }
+}
+
+TEST(ReadJobs, AnUnwritableTocFileIsReportedUnderTheJobsTag)
+{
+    for (const int operation : { READ_TOC, READ_CD }) {
+        ReadJob r(operation);
+        std::string tocFile = r.dir.file("missing/disc.toc");
+        r.job.tocFile = tocFile.data();
+        LogCapture log;
+        EXPECT_EQ(r.go(), 1);
+        const std::string text = "Cannot open \"" + tocFile + "\" for writing: No such file or directory";
+        ASSERT_EQ(log.lines.empty(), false);
+        const auto& last = log.lines.back();
+        EXPECT_EQ(last.text, text) << log.dump();
+        EXPECT_EQ(last.where, r.run.where);
+        EXPECT_EQ(last.level, logERR);
+        EXPECT_FALSE(log.contains("Cannot open file"));
+    }
+}
+
 TEST(ReadJobs, AFailedReadKeepsTheEarlierFiles)
 {
     FakeDisc disc = smallDisc();

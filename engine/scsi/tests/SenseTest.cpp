@@ -122,6 +122,23 @@ TEST(SenseCodes, TableLookup)
     EXPECT_EQ(scsiSense::senseCodeText(0, 0x24, 0x05), nullptr);
     // The device-class tables fall back to the general one.
     EXPECT_STREQ(scsiSense::senseCodeText(700, 0x3A, 0x00), "medium not present");
+
+    // Drives' event-status and newer MMC codes are named, not reported as unknown.
+    struct Code {
+        int asc, ascq;
+        const char* text;
+    };
+    const Code named[] = {
+        { 0x38, 0x00, "event status notification" },
+        { 0x38, 0x02, "esn - power management class event" },
+        { 0x38, 0x04, "esn - media class event" },
+        { 0x38, 0x06, "esn - device busy class event" },
+        { 0x18, 0x08, "recovered data with linking" },
+        { 0x5D, 0x03, "spare area exhaustion prediction threshold exceeded [proposed]" },
+    };
+    for (const Code& c : named)
+        EXPECT_STREQ(scsiSense::senseCodeText(0, c.asc, c.ascq), c.text);
+    EXPECT_EQ(scsiSense::senseCodeText(0, 0x38, 0x01), nullptr);
 }
 
 TEST(SenseCodes, OneLowerCaseEntryPerCodeInAscendingOrder)
