@@ -51,6 +51,8 @@ void cdrEngine::beginJob(CdrJob* job)
 {
     if (job->abortFlagSlot)
         job->abortFlagSlot->store(nullptr);
+    job->failure.clear();
+    failure = &job->failure;
     abortFlag.store(0);
     verbosity.store(job->verbosity);
 }
@@ -112,6 +114,7 @@ DWORD WINAPI cdrThread(LPVOID param)
             ++serial;
             engine->beginJob(job);
             int result = runJob(engine, job);
+            engine->failure = nullptr;
             if (job->abortFlagSlot)
                 job->abortFlagSlot->store(nullptr);
             // Through the log thread, so that it reaches the window after the job's last line.

@@ -10,6 +10,7 @@
 
 class ScsiDevice;
 struct DiskInfo;
+struct CdrDriveQuery;
 class CdrDriverCommon;
 class Toc;
 struct BufferHeader;
@@ -56,9 +57,12 @@ public:
     // Runs one job (the job dispatcher); 0 success, 1 failure, some operations more.
     int Main(CdrJob* job);
 
-    // Start of every job: the job's abort slot and the abort word are cleared and the job's
-    // verbosity becomes the engine's.
+    // Start of every job: the job's abort slot, its failure record and the abort word are
+    // cleared and the job's verbosity becomes the engine's.
     void beginJob(CdrJob* job);
+    // End of Main: notes an abort request in the failure record and clears the abort slot;
+    // returns `result`.
+    int endJob(CdrJob* job, int result);
 
     // Enters the abortable phase of the running job: logs it, publishes the abort word in the
     // job's slot and tells the window with logABORTABLE.
@@ -69,6 +73,22 @@ public:
     // A driver for the device (owned by the caller) after its set-up, or null.
     CdrDriverCommon* SetupDevice(
         CdrDeviceSpec* spec, bool initDevice, bool checkReady, bool reloadWritten, bool quietReload);
+    // A driver for the device without any set-up (its inquiry done), or null after a logged reason.
+    CdrDriverCommon* createDeviceDriver(CdrDeviceSpec* spec);
+    // A driver for the device after one TEST UNIT READY (no waiting, no reload), with what that,
+    // the disc information and the capabilities page say in `query`; null when no driver could
+    // be made.
+    CdrDriverCommon* queryDevice(CdrDeviceSpec* spec, CdrDriveQuery& query);
+
+    // The running job's failure record (the job's own, null outside a job).
+    CdrFailure* failure = nullptr;
+    // Notes in the failure record the last command of `device` that failed after `since` (the
+    // device's command count before the step that failed); the first command noted in a job
+    // stays. Nothing without a record or when no command of the step failed.
+    void noteCommandFailure(const ScsiDevice* device, unsigned long long since);
+    void noteCommandFailure(const CdrDriverCommon* driver, unsigned long long since);
+    // The command count of the driver's device (0 without one), taken before a step.
+    static unsigned long long commandMark(const CdrDriverCommon* driver);
     // 0 when the toc may be used, else the toc's check result.
     int checkToc(Toc* toc, CdrJob* job);
     // One disc-at-once run of the toc through the driver (null with readTest: the read test).

@@ -2,10 +2,10 @@
 
 const char* cdrOperationName(int operation)
 {
-    static const char* const names[]
-        = { "SHOW_TOC", "READ_TOC", "SHOW_DATA", "READ_TEST", "DISK_INFO", "TOC_INFO", "TOC_SIZE", "MSINFO",
-              "READ_CD", "READ_CDDB", "UNLOCK", "BLANK", "COPY_CD", "SIMULATE", "WRITE", "TOC2WAVE" };
-    if (operation < SHOW_TOC || operation > TOC2WAVE)
+    static const char* const names[] = { "SHOW_TOC", "READ_TOC", "SHOW_DATA", "READ_TEST", "DISK_INFO",
+        "TOC_INFO", "TOC_SIZE", "MSINFO", "READ_CD", "READ_CDDB", "UNLOCK", "BLANK", "COPY_CD", "SIMULATE",
+        "WRITE", "TOC2WAVE", "QUERY_DRIVE", "RUN_CALLBACK" };
+    if (operation < SHOW_TOC || operation > RUN_CALLBACK)
         return nullptr;
     return names[operation - SHOW_TOC];
 }

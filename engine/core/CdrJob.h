@@ -1,7 +1,14 @@
 #pragma once
 // The job record the S/VCD burner's main window fills and hands to the engine thread, with its
 // device pair, device entries and operation codes.
+#include "engine/core/CdrFailure.h"
+
 #include <atomic>
+#include <functional>
+
+class Toc;
+class CdrDriverCommon;
+struct CdrDriveQuery;
 
 // Job operation codes; the names are those of the engine's log lines.
 enum CdrOperation {
@@ -21,9 +28,14 @@ enum CdrOperation {
     SIMULATE = 14,
     WRITE = 15,
     TOC2WAVE = 16,
+    // A quick look at the recorder: one TEST UNIT READY, the disc information when a disc is
+    // ready and the drive's capabilities, stored in the job's `query`.
+    QUERY_DRIVE = 17,
+    // The job's `callback`, run with the recorder set up as QUERY_DRIVE sets it up.
+    RUN_CALLBACK = 18,
 };
 
-// "WRITE" for 15 and so on; null for a code outside 1..16.
+// "WRITE" for 15 and so on; null for a code outside 1..18.
 const char* cdrOperationName(int operation);
 
 // One device with its chosen driver. The engine reads address, driverName and driverOptions.
@@ -90,4 +102,15 @@ struct CdrJob {
     char* cddbServers = nullptr;
     char* cddbLocalDir = nullptr;
     int cddbTimeout = 0;
+
+    // A toc made in memory (owned by the window, alive until logFINISHED): used in place of
+    // `tocFile` when set.
+    Toc* toc = nullptr;
+    // Why the job failed; the engine clears it at the start and fills it on the engine thread.
+    CdrFailure failure;
+    // QUERY_DRIVE: what the engine found (owned by the window); may be null.
+    CdrDriveQuery* query = nullptr;
+    // RUN_CALLBACK: runs on the engine thread with the recorder's driver and what the quick look
+    // found; its result is the job's. Not called when no driver could be made for the drive.
+    std::function<int(CdrDriverCommon* recorder, const CdrDriveQuery& drive)> callback;
 };

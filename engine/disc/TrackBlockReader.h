@@ -42,6 +42,9 @@ public:
 
     // Audio reads padded with zeros because a file was short (see TrackDataReader).
     int shortReads() const { return pieceReader_.shortReads(); }
+    // The piece being read and why its last open or read failed.
+    const TrackData* currentPiece() const { return pieceReader_.piece(); }
+    TrackDataReader::Failure pieceFailure() const { return pieceReader_.failure(); }
 
 private:
     const Track* track_ = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/disc/TrackData.h"
 
 #include "engine/core/Log.h"
+#include "engine/disc/BlockSource.h"
 #include "engine/disc/DiscFile.h"
 #include "engine/disc/MsfTime.h"
 #include "engine/disc/TocPaths.h"
@@ -91,6 +92,21 @@ TrackData TrackData::fifo(Mode mode, SubChannelMode subChannelType, const char* 
     return piece;
 }
 
+TrackData TrackData::streamed(
+    Mode mode, SubChannelMode subChannelType, std::shared_ptr<BlockSource> source, uint64_t length)
+{
+    TrackData piece;
+    piece.sampleAddressed_ = mode == AUDIO;
+    piece.kind_ = PIECE_SOURCE;
+    piece.mode_ = mode;
+    piece.subChannelType_ = subChannelType;
+    piece.hasName_ = true;
+    piece.fileName_ = source ? source->name() : std::string();
+    piece.length_ = length;
+    piece.source_ = std::move(source);
+    return piece;
+}
+
 void TrackData::setName(const char* fileName)
 {
     hasName_ = true;
@@ -122,6 +138,7 @@ TrackData& TrackData::operator=(const TrackData& other)
     length_ = other.length_;
     startSample_ = other.startSample_;
     swapSamples_ = other.swapSamples_;
+    source_ = other.source_;
     if (kind_ == PIECE_ZERO) {
         hasName_ = false;
         fileName_.clear();
@@ -379,6 +396,12 @@ int TrackData::check(int trackNumber) const
     case PIECE_ZERO:
     case PIECE_STDIN:
         return 0;
+    case PIECE_SOURCE:
+        if (!source_) {
+            logMessage(logERR, where, "Track %d: The streamed data has no source.", trackNumber);
+            return 2;
+        }
+        return 0;
     case PIECE_FIFO: {
         std::string reason;
         if (!discPathReadable(name, &reason)) {
@@ -496,6 +519,11 @@ void TrackData::print(std::ostream& out, const std::string& tocFolder) const
         out << "FIFO \"" << escapeTocString(shownName) << "\" " << lengthText(length_, blockLength);
         if (blockLength > 0 && length_ % blockLength == 0)
             out << " // length in bytes: " << length_;
+        return;
+    case PIECE_SOURCE:
+        // Made while it is written: no toc-file form.
+        out << "// streamed from \"" << escapeTocString(fileName_) << "\", " << length_
+            << (sampleAddressed_ ? " samples" : " bytes");
         return;
     case PIECE_FILE:
     case PIECE_STDIN:

@@ -1,10 +1,14 @@
 #pragma once
 // One piece of a track's contents: a stretch of an audio file (raw samples or WAVE), of a
-// data file, of standard input or of a named pipe, or a run of silence or zero data.
+// data file, of standard input or of a named pipe, a run of silence or zero data, or data
+// streamed from a BlockSource.
 // Lengths count 4-byte stereo samples (sample-addressed pieces) or bytes.
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
+
+class BlockSource;
 
 class TrackData
 {
@@ -21,7 +25,7 @@ public:
         MODE2_RAW = 8,
     };
     enum SubChannelMode { SUBCHAN_NONE = 0, SUBCHAN_RW = 1, SUBCHAN_RW_RAW = 2 };
-    enum Kind { PIECE_FILE = 0, PIECE_ZERO = 1, PIECE_STDIN = 2, PIECE_FIFO = 3 };
+    enum Kind { PIECE_FILE = 0, PIECE_ZERO = 1, PIECE_STDIN = 2, PIECE_FIFO = 3, PIECE_SOURCE = 4 };
     enum FileType { FILE_RAW = 0, FILE_WAVE = 1 };
 
     // Sizes of files that hold a disc image stay below this; larger ones are refused.
@@ -38,6 +42,11 @@ public:
         Mode mode, SubChannelMode subChannelType, const char* fileName, uint64_t offset, uint64_t length);
     // Named pipe.
     static TrackData fifo(Mode mode, SubChannelMode subChannelType, const char* fileName, uint64_t length);
+    // Data streamed from `source`, read once from its start: `length` samples of audio (raw, in
+    // the engine's sample order) or bytes of the mode's blocks. Copies of the piece share the
+    // source.
+    static TrackData streamed(
+        Mode mode, SubChannelMode subChannelType, std::shared_ptr<BlockSource> source, uint64_t length);
 
     TrackData(const TrackData& other);
     TrackData& operator=(const TrackData& other);
@@ -48,8 +57,10 @@ public:
     Mode mode() const { return mode_; }
     SubChannelMode subChannelType() const { return subChannelType_; }
     FileType fileType() const { return fileType_; }
-    // Null for a zero piece; "STDIN" for standard input.
+    // Null for a zero piece; "STDIN" for standard input; the source's name for a source piece.
     const char* fileName() const { return hasName_ ? fileName_.c_str() : nullptr; }
+    // The source of a source piece, else null.
+    BlockSource* source() const { return source_.get(); }
     uint64_t offset() const { return offset_; }
     uint64_t length() const { return length_; }
     uint64_t startSample() const { return startSample_; }
@@ -97,6 +108,7 @@ private:
     uint64_t length_ = 0;
     uint64_t startSample_ = 0;
     bool swapSamples_ = false;
+    std::shared_ptr<BlockSource> source_;
 
     void setName(const char* fileName);
 };

@@ -1,7 +1,9 @@
 #include "engine/disc/TrackDataReader.h"
 
+#include "engine/core/CdrJob.h"
 #include "engine/core/EngineUtil.h"
 #include "engine/core/Log.h"
+#include "engine/disc/BlockSource.h"
 #include "platform/win/crtio.h"
 
 #include <cinttypes>
@@ -32,16 +34,49 @@ int TrackDataReader::setOpen()
     return 0;
 }
 
+int TrackDataReader::openFailed(int result)
+{
+    failure_ = FAILURE_OPEN;
+    return result;
+}
+
+bool TrackDataReader::readSource(uint8_t* buffer, uint64_t bytes)
+{
+    static const char* const where = "TrackDataReader::readData";
+    BlockSource* source = piece_->source();
+    const char* name = piece_->fileName() ? piece_->fileName() : "";
+    uint64_t done = 0;
+    while (done < bytes) {
+        // A reader asked to stop does not ask the source again.
+        const int64_t got
+            = source && !threadAbortRequested() ? source->read(buffer + done, bytes - done) : -1;
+        if (got < 0) {
+            logMessage(logERR, where, "Reading of \"%s\" failed.", name);
+            failure_ = FAILURE_READ;
+            return false;
+        }
+        if (got == 0) {
+            logMessage(logERR, where, "\"%s\" ended before the length the track gives it.", name);
+            failure_ = FAILURE_SHORT;
+            return false;
+        }
+        done += uint64_t(got);
+    }
+    return true;
+}
+
 int TrackDataReader::openData()
 {
     static const char* const where = "TrackDataReader::openData";
     closeData();
+    failure_ = FAILURE_NONE;
     if (!piece_)
-        return 1;
+        return openFailed(1);
     headerLength_ = 0;
     const char* name = piece_->fileName() ? piece_->fileName() : "";
     switch (piece_->kind()) {
     case TrackData::PIECE_ZERO:
+    case TrackData::PIECE_SOURCE:
         return setOpen();
     case TrackData::PIECE_STDIN:
         file_.attach(_fileno(stdin));
@@ -49,7 +84,7 @@ int TrackDataReader::openData()
     case TrackData::PIECE_FIFO:
         if (!file_.open(name)) {
             logMessage(logERR, where, "Cannot open FIFO \"%s\": %s", name, file_.errorText());
-            return 1;
+            return openFailed(1);
         }
         return setOpen();
     case TrackData::PIECE_FILE:
@@ -59,31 +94,31 @@ int TrackDataReader::openData()
     if (piece_->mode() != TrackData::AUDIO) {
         if (!file_.open(name)) {
             logMessage(logERR, where, "Cannot open data file \"%s\": %s", name, file_.errorText());
-            return 1;
+            return openFailed(1);
         }
         if (piece_->offset() > 0 && !file_.seek(piece_->offset())) {
             logMessage(logERR, where, "Cannot seek to offset %" PRIu64 " in file \"%s\": %s",
                 piece_->offset(), name, file_.errorText());
             file_.close();
-            return 2;
+            return openFailed(2);
         }
         return setOpen();
     }
 
     if (!file_.open(name)) {
         logMessage(logERR, where, "Cannot open audio file \"%s\": %s", name, file_.errorText());
-        return 1;
+        return openFailed(1);
     }
     if (piece_->fileType() == TrackData::FILE_WAVE
         && TrackData::waveLength(name, piece_->offset(), &headerLength_, nullptr) != 0) {
         logMessage(logERR, where, "%s: Unacceptable WAVE file.", name);
         file_.close();
-        return 1;
+        return openFailed(1);
     }
     if (!file_.seek(piece_->offset() + piece_->startSample() * 4 + headerLength_)) {
         logMessage(logERR, where, "Cannot seek in audio file \"%s\": %s", name, file_.errorText());
         file_.close();
-        return 2;
+        return openFailed(2);
     }
     return setOpen();
 }
@@ -110,8 +145,10 @@ int64_t TrackDataReader::readData(void* buffer, int64_t count)
     static const char* const where = "TrackDataReader::readData";
     if (count <= 0 || !piece_)
         return 0;
-    if (!isOpen_)
+    if (!isOpen_) {
+        failure_ = FAILURE_READ;
         return -1;
+    }
     if (uint64_t(count) > remaining())
         count = int64_t(remaining());
     if (count <= 0)
@@ -123,6 +160,9 @@ int64_t TrackDataReader::readData(void* buffer, int64_t count)
     int64_t result = count;
     if (piece_->kind() == TrackData::PIECE_ZERO) {
         std::memset(buffer, 0, bytes);
+    } else if (piece_->kind() == TrackData::PIECE_SOURCE) {
+        if (!readSource(static_cast<uint8_t*>(buffer), bytes))
+            return -1;
     } else {
         int64_t got = file_.read(buffer, bytes);
         if (got < 0) {
@@ -130,11 +170,13 @@ int64_t TrackDataReader::readData(void* buffer, int64_t count)
                 samples ? "Read error while reading audio data from file \"%s\": %s"
                         : "Read error while reading data from file \"%s\": %s",
                 name, file_.errorText());
+            failure_ = FAILURE_READ;
             return -1;
         }
         if (uint64_t(got) < bytes) {
             if (!samples) {
                 logMessage(logERR, where, "Could not read expected amount of data from file \"%s\".", name);
+                failure_ = FAILURE_SHORT;
                 return -1;
             }
             if (!shortReadWarned_) {
@@ -144,6 +186,7 @@ int64_t TrackDataReader::readData(void* buffer, int64_t count)
                 shortReadWarned_ = true;
             }
             ++shortReads_;
+            failure_ = FAILURE_SHORT; // padded, which the disc writer treats as a failure
             paddedSamples_ += (bytes - uint64_t(got) + 3) / 4;
             std::memset(static_cast<uint8_t*>(buffer) + got, 0, bytes - uint64_t(got));
         }
@@ -160,6 +203,9 @@ int64_t TrackDataReader::readData(void* buffer, int64_t count)
 int TrackDataReader::seekSample(uint64_t position)
 {
     if (!piece_ || position >= piece_->length())
+        return 10;
+    // A stream only goes on from where it is.
+    if (piece_->kind() == TrackData::PIECE_SOURCE && position != readPos_)
         return 10;
     if (piece_->kind() == TrackData::PIECE_FILE) {
         uint64_t byte = piece_->sampleAddressed() ? piece_->offset() + (position + piece_->startSample()) * 4

@@ -37,6 +37,8 @@ int CdrDriverWrite::sendBufferedWrite(const char* where, long lba, const unsigne
                 continue;
             }
             logMessage(logERR, where, "The drive stayed busy for %d seconds.", int(kBusyWriteLimitMs / 1000));
+            if (device_)
+                device_->noteWaitLimit();
         } else if (result == 2 && device_) {
             device_->printError();
         }

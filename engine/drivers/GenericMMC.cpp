@@ -95,6 +95,8 @@ const DriveCapabilities* GenericMMC::driveInfo(int reportErrors)
     caps->currentWriteSpeed = int(getBigEndian16(page + 20));
     caps->accurateAudio = page[5] & 0x02;
     caps->burnProof = page[4] & 0x80;
+    caps->writesCdR = page[3] & 0x01;
+    caps->writesCdRw = page[3] & 0x02;
     driveCaps_ = std::move(caps);
     return driveCaps_.get();
 }
@@ -273,6 +275,8 @@ int GenericMMC::blankDisk(int mode)
         if (r == 2 && GetTickCount64() - started >= limit) {
             logMessage(
                 logERR, where, "The drive did not finish erasing within %d minutes.", int(limit / 60000));
+            if (device_)
+                device_->noteWaitLimit();
             return 1;
         }
     } while (r == 2);
@@ -320,6 +324,8 @@ int GenericMMC::waitWhileBusy(const char* where, uint64_t periodMs, uint64_t lim
         }
         if (GetTickCount64() - started >= limitMs) {
             logMessage(logERR, where, "The drive stayed busy for %d seconds.", int(limitMs / 1000));
+            if (device_)
+                device_->noteWaitLimit();
             return -1;
         }
         Sleep(DWORD(periodMs));

@@ -24,6 +24,8 @@ struct DriveCapabilities {
     int currentWriteSpeed = 0; // kB/s
     bool accurateAudio = false; // CD-DA stream is accurate
     bool burnProof = false; // buffer underrun free recording
+    bool writesCdR = false; // byte 3 bit 0
+    bool writesCdRw = false; // byte 3 bit 1
 };
 
 class GenericMMC : public CdrDriverCommon

@@ -3,6 +3,7 @@
 #include "engine/core/CdrEngine.h"
 #include "engine/core/EngineUtil.h"
 #include "engine/core/Log.h"
+#include "engine/disc/BlockSource.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/TocSampleReader.h"
 #include "engine/disc/TrackBlockReader.h"
@@ -122,6 +123,14 @@ void Reader::swapSlot(uint8_t* data, int blocks) const
 DWORD Reader::fail(const char* text)
 {
     logMessage(logERR, kReaderWhere, "%s", text);
+    const TrackData* piece = blocks_.currentPiece();
+    if (piece && !h_.terminateReader.load(std::memory_order_acquire)) {
+        static const CdrSourceFailure kFailures[]
+            = { SOURCE_OK, SOURCE_OPEN, SOURCE_READ, SOURCE_SHORT }; // by TrackDataReader::Failure
+        p_.sourceFailure = kFailures[blocks_.pieceFailure()];
+        p_.sourceKind = piece->kind();
+        p_.sourceName = piece->fileName() ? piece->fileName() : "";
+    }
     h_.readerTerminated.store(1, std::memory_order_release);
     // Wake the writer, whichever wait it is in.
     SetEvent(p_.bufferFilledEvent);
@@ -232,6 +241,15 @@ DWORD Reader::fillRing()
     blocks_.closeData();
     callSlotHook(-1);
     return 0;
+}
+
+// Stops the streamed sources of the toc's pieces, so that a reader waiting for one returns.
+void cancelSources(const Toc* toc)
+{
+    for (const TocTrackEntry* entry = toc->firstEntry(); entry; entry = entry->next)
+        for (const TrackDataChain* piece = entry->track->firstPiece(); piece; piece = piece->next())
+            if (BlockSource* source = piece->source())
+                source->cancel();
 }
 
 // The writer's answer to a failed reader: first why, then that it failed.
@@ -345,8 +363,11 @@ int cdrEngine::Writer(
 
     if (driver) {
         postRecord(3, totalTracks, 0, 0, 0, 100);
-        if (driver->startDao() != 0)
+        const unsigned long long mark = commandMark(driver);
+        if (driver->startDao() != 0) {
+            noteCommandFailure(driver, mark);
             return 2;
+        }
     }
 
     bool aborted = false;
@@ -389,8 +410,11 @@ int cdrEngine::Writer(
                 logDEBUG, kWriterWhere, "READER had to wait %d times for the writer", h->readerWaits.load());
             if (driver) {
                 postRecord(5, totalTracks, 170, 1000, 1000, 100);
-                if (driver->finishDao() != 0)
+                const unsigned long long mark = commandMark(driver);
+                if (driver->finishDao() != 0) {
+                    noteCommandFailure(driver, mark);
                     return 2;
+                }
             }
             return 0;
         }
@@ -409,9 +433,11 @@ int cdrEngine::Writer(
         const long mb = long(writtenBytes / 1048576);
 
         if (driver) {
+            const unsigned long long mark = commandMark(driver);
             if (driver->writeData(TrackData::Mode(slot.mode), TrackData::SubChannelMode(slot.subChanMode),
                     lba, slot.buffer, slot.bufLen)
                 != 0) {
+                noteCommandFailure(driver, mark);
                 logMessage(logERR, kWriterWhere, "Writing failed - buffer under run?");
                 return 2;
             }
@@ -459,7 +485,13 @@ int cdrEngine::writeDiskAtOnce(
 
     long startLba = 0;
     if (driver) {
+        const unsigned long long mark = commandMark(driver);
         if (driver->initDao(toc) != 0) {
+            noteCommandFailure(driver, mark);
+            const DiskInfo* info = driver->diskInfo();
+            if (failure && info && info->valid.appendable && !info->state.appendable)
+                failure->notAppendable = true;
+            cancelSources(toc);
             releaseSharedMemory(header);
             return 1;
         }
@@ -486,6 +518,7 @@ int cdrEngine::writeDiskAtOnce(
     if (!thread) {
         logMessage(logERR, kRunWhere, "Cannot launch child-process for ReadEngine.");
         result = 1;
+        cancelSources(toc);
     } else {
         DWORD exitCode = STILL_ACTIVE;
         const bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
@@ -510,11 +543,18 @@ int cdrEngine::writeDiskAtOnce(
             header->terminateReader.store(1, std::memory_order_release);
             SetEvent(header->slotFreed);
         }
+        if (result != 0)
+            cancelSources(toc);
         // Every wait of the reader ends once it is asked to stop (a pipe's within one step), so
         // this one is bounded too.
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
         reports.forward();
+        if (failure && params.sourceFailure != SOURCE_OK && failure->source == SOURCE_OK) {
+            failure->source = params.sourceFailure;
+            failure->sourceKind = params.sourceKind;
+            failure->sourceName = params.sourceName;
+        }
     }
     if (params.bufferFilledEvent)
         CloseHandle(params.bufferFilledEvent);

@@ -104,9 +104,7 @@ int cdrEngine::Main(CdrJob* job)
     const char* name = cdrOperationName(operation);
     if (!name) {
         logMessage(logERR, kMainWhere, "Unknown operation %d.", operation);
-        if (job->abortFlagSlot)
-            job->abortFlagSlot->store(nullptr);
-        return 1;
+        return endJob(job, 1);
     }
     if (operation == WRITE && job->simulate)
         name = cdrOperationName(SIMULATE);
@@ -125,17 +123,22 @@ int cdrEngine::Main(CdrJob* job)
     bool parkedSet = false;
     int result = 0;
 
-    // Toc.
+    // The quick operations set the recorder up their own way.
+    if (operation == QUERY_DRIVE || operation == RUN_CALLBACK)
+        return endJob(job, runQuickOperation(run));
+
+    // Toc: the job's own, or read from its file.
     if (readsToc(operation)) {
-        toc.reset(Toc::read(job->tocFile));
-        if (!toc)
+        if (!job->toc)
+            toc.reset(Toc::read(job->tocFile));
+        run.toc = job->toc ? job->toc : toc.get();
+        if (!run.toc)
             result = 1;
-        else if (operation != SHOW_TOC && operation != READ_CDDB && checkToc(toc.get(), job) != 0) {
+        else if (operation != SHOW_TOC && operation != READ_CDDB && checkToc(run.toc, job) != 0) {
             logMessage(
                 logERR, kMainWhere, "Toc file \"%s\" is inconsistent.", job->tocFile ? job->tocFile : "");
             result = 1;
         }
-        run.toc = toc.get();
     }
 
     // Device and disc information.
@@ -144,9 +147,11 @@ int cdrEngine::Main(CdrJob* job)
         CdrDeviceSpec* spec = nullptr;
         if (job->devices)
             spec = role == DeviceRole::Source ? job->devices->source : job->devices->recorder;
+        const unsigned long long mark = scsiDevice ? scsiDevice->commandCount() : 0;
         DriverPtr driver(SetupDevice(spec, operation != UNLOCK, operation != BLANK,
             operation == SIMULATE || operation == WRITE, job->reload != 0));
         if (!driver) {
+            noteCommandFailure(scsiDevice, mark);
             logSetupFailure("Cannot setup device", scsiDevice);
             result = 1;
         } else {
@@ -177,8 +182,10 @@ int cdrEngine::Main(CdrJob* job)
             parkedSet = true;
             scsiDevice = nullptr;
         }
+        const unsigned long long mark = scsiDevice ? scsiDevice->commandCount() : 0;
         source.reset(SetupDevice(spec, true, true, false, false));
         if (!source) {
+            noteCommandFailure(scsiDevice, mark);
             logSetupFailure("Cannot setup source device", scsiDevice);
             result = 1;
         } else if (const DiskInfo* info = source->diskInfo()) {
@@ -201,13 +208,20 @@ int cdrEngine::Main(CdrJob* job)
         scsiDevice = parked;
     }
     toc.reset();
+    return endJob(job, result);
+}
+
+int cdrEngine::endJob(CdrJob* job, int result)
+{
+    if (abortRequested())
+        job->failure.aborted = true;
+    failure = nullptr;
     if (job->abortFlagSlot)
         job->abortFlagSlot->store(nullptr);
     return result;
 }
 
-CdrDriverCommon* cdrEngine::SetupDevice(
-    CdrDeviceSpec* spec, bool initDevice, bool checkReady, bool reloadWritten, bool quietReload)
+CdrDriverCommon* cdrEngine::createDeviceDriver(CdrDeviceSpec* spec)
 {
     if (!spec)
         return nullptr;
@@ -228,7 +242,14 @@ CdrDriverCommon* cdrEngine::SetupDevice(
     const char* driverName = driver->driverName();
     logMessage(logDEBUG, kSetupWhere, "Using driver: %s (options 0x%04lx)", driverName ? driverName : "",
         static_cast<unsigned long>(driver->options()));
-    if (!initDevice)
+    return driver.release();
+}
+
+CdrDriverCommon* cdrEngine::SetupDevice(
+    CdrDeviceSpec* spec, bool initDevice, bool checkReady, bool reloadWritten, bool quietReload)
+{
+    DriverPtr driver(createDeviceDriver(spec));
+    if (!driver || !initDevice)
         return driver.release();
 
     for (int pass = 0; pass < 2; ++pass) {

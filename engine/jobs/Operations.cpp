@@ -138,6 +138,7 @@ int writeOperation(CdrJobRun& run)
 
     if (!discIsRecordable(disc)) {
         logMessage(logERR, run.where, "Inserted disc is not empty and not appendable.");
+        job->failure.notAppendable = true;
         return end(1);
     }
 
@@ -153,6 +154,7 @@ int writeOperation(CdrJobRun& run)
             MsfTime(disc.capacity).text().c_str(), long(disc.capacity));
         if (!overburn) {
             logMessage(logINFO, run.where, "Please use option 'overburn' to start recording anyway.");
+            job->failure.capacityExceeded = true;
             return end(1);
         }
         logMessage(logWARN, run.where,
@@ -163,7 +165,9 @@ int writeOperation(CdrJobRun& run)
         logMessage(logERR, run.where, "This driver does not support multi-session discs.");
         return end(1);
     }
+    unsigned long long mark = cdrEngine::commandMark(recorder);
     if (job->speed >= 0 && recorder->speed(run.speed) != 0) {
+        run.engine->noteCommandFailure(recorder, mark);
         logMessage(logERR, run.where, "Writing speed %d not supported by device.", job->speed);
         return end(1);
     }
@@ -190,7 +194,10 @@ int writeOperation(CdrJobRun& run)
         recorder->simulate() ? "-simulation" : "", recorder->currentSpeed(),
         recorder->multiSession() ? " Using multi-session mode." : "");
 
+    mark = cdrEngine::commandMark(recorder);
     const bool lockFailed = recorder->preventMediumRemoval(1) != 0;
+    if (lockFailed)
+        run.engine->noteCommandFailure(recorder, mark);
     run.engine->enterAbortable(job, run.where);
 
     if (!lockFailed
@@ -220,14 +227,18 @@ int blankOperation(CdrJobRun& run)
     CdrJob* job = run.job;
     CdrDriverCommon* recorder = run.recorder;
     startLine(run, "BLANK");
+    unsigned long long mark = cdrEngine::commandMark(recorder);
     if (job->speed >= 0 && recorder->speed(run.speed) != 0) {
+        run.engine->noteCommandFailure(recorder, mark);
         logMessage(logERR, run.where, "Erasing speed %d not supported by device.", job->speed);
         endLine(run, "BLANK");
         return 1;
     }
     recorder->setSimulate(job->simulate != 0);
     logMessage(logINFO, run.where, "Erasing disc at speed %d...", recorder->currentSpeed());
+    mark = cdrEngine::commandMark(recorder);
     if (recorder->blankDisk(job->blankMode) != 0) {
+        run.engine->noteCommandFailure(recorder, mark);
         logMessage(logERR, run.where, "Erasing failed.");
         endLine(run, "Erase");
         return 1;

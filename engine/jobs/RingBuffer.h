@@ -4,9 +4,12 @@
 // side only, and two auto-reset events wake the side that waits for the other.
 #include "platform/win/windows.h"
 
+#include "engine/core/CdrFailure.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class Toc;
 class CdrDriverCommon;
@@ -65,6 +68,11 @@ struct ReaderParams {
     long startLba = 0;
     int blocksPerSlot = 75;
     HANDLE bufferFilledEvent = nullptr; // manual reset: the pre-fill is done or the reader failed
+    // The piece the reader failed on (written before it sets readerTerminated; not when it was
+    // asked to stop).
+    CdrSourceFailure sourceFailure = SOURCE_OK;
+    int sourceKind = -1;
+    std::string sourceName;
 };
 
 // Bench and test support: a function the reader thread calls before it reads each slot (with

@@ -1,6 +1,7 @@
 #include "engine/scsi/ScsiDevice.h"
 
 #include "engine/scsi/DeviceScan.h"
+#include "engine/scsi/ScgCmdRecord.h"
 #include "engine/scsi/scsiTransp.h"
 
 #include <cstring>
@@ -27,6 +28,8 @@ int ScsiDevice::selectDevice(int packedAddress)
     std::memset(product, 0, sizeof product);
     std::memset(revision, 0, sizeof revision);
     deviceType = 31;
+    commands_ = 0;
+    lastFailure_ = ScsiCommandFailure();
     if (transport_->setAddress(packedAddress) != 1)
         return 0;
     ScannedDevice* d = transport_->inquiryRecord();
@@ -48,7 +51,38 @@ int ScsiDevice::address() const
 int ScsiDevice::sendCmd(const unsigned char* cdb, int cdbLength, const unsigned char* dataOut,
     int dataOutLength, unsigned char* dataIn, int dataInLength, int reportErrors)
 {
-    return transport_->sendCmd(cdb, cdbLength, dataOut, dataOutLength, dataIn, dataInLength, reportErrors);
+    ++commands_;
+    const int result
+        = transport_->sendCmd(cdb, cdbLength, dataOut, dataOutLength, dataIn, dataInLength, reportErrors);
+    if (result != 0)
+        recordFailure();
+    return result;
+}
+
+void ScsiDevice::recordFailure()
+{
+    const ScgCmdRecord* r = transport_->record();
+    ScsiCommandFailure f;
+    f.serial = commands_;
+    f.opcode = r->cdb[0];
+    f.status = r->status[0];
+    f.timedOut = r->errorClass == SCG_TIMEOUT;
+    // Only a CHECK CONDITION carries sense data; fixed (0x70, 0x71) or descriptor (0x72, 0x73).
+    const int response = r->sense[0] & 0x7F;
+    if (f.status == 0x02 && r->senseCount > 0) {
+        if ((response == 0x70 || response == 0x71) && r->senseCount >= 14) {
+            f.sense = true;
+            f.senseKey = r->sense[2] & 0x0F;
+            f.asc = r->sense[12];
+            f.ascq = r->sense[13];
+        } else if ((response == 0x72 || response == 0x73) && r->senseCount >= 4) {
+            f.sense = true;
+            f.senseKey = r->sense[1] & 0x0F;
+            f.asc = r->sense[2];
+            f.ascq = r->sense[3];
+        }
+    }
+    lastFailure_ = f;
 }
 
 const unsigned char* ScsiDevice::senseData(int* count) const

@@ -2,11 +2,13 @@
 #include "engine/disc/TrackDataReader.h"
 
 #include "WaveBuilder.h"
+#include "engine/jobs/tests/StringSource.h"
 #include "testing/LogCapture.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using testing_support::LogCapture;
@@ -162,6 +164,55 @@ TEST(TrackDataReader, OpenFailuresAndSeeks)
     EXPECT_EQ(stdinReader.seekSample(4), 0);
     EXPECT_EQ(stdinReader.remaining(), 6u);
     EXPECT_EQ(stdinReader.closeData(), 0);
+}
+
+TEST(TrackDataReader, StreamedPieces)
+{
+    const std::string data = std::string(4000, 'a') + std::string(4000, 'b') + std::string(192, 'c');
+    auto source = std::make_shared<jobs_test::StringSource>(data, "stream");
+    const TrackData piece
+        = TrackData::streamed(TrackData::MODE1, TrackData::SUBCHAN_NONE, source, data.size());
+    const TrackData copy = piece;
+    EXPECT_EQ(copy.source(), source.get()); // copies share the source
+    EXPECT_STREQ(copy.fileName(), "stream");
+    EXPECT_EQ(piece.check(1), 0);
+
+    // Reads gather the source's chunks; a stream goes on only from where it is.
+    TrackDataReader reader(&copy);
+    ASSERT_EQ(reader.openData(), 0);
+    std::vector<uint8_t> buf(data.size());
+    EXPECT_EQ(reader.readData(buf.data(), 6000), 6000);
+    EXPECT_EQ(reader.seekSample(0), 10);
+    EXPECT_EQ(reader.seekSample(6000), 0);
+    EXPECT_EQ(reader.readData(buf.data() + 6000, 4000), 2192);
+    EXPECT_EQ(buf, bytes(data));
+    EXPECT_EQ(reader.failure(), TrackDataReader::FAILURE_NONE);
+
+    // A source that ends early or fails: the read fails and says why.
+    struct Case {
+        const char* what;
+        size_t failAfter;
+        TrackDataReader::Failure failure;
+        const char* message;
+    };
+    for (const Case& c : { Case { "short", size_t(-1), TrackDataReader::FAILURE_SHORT,
+                               "\"short\" ended before the length the track gives it." },
+             Case { "failing", 100, TrackDataReader::FAILURE_READ, "Reading of \"failing\" failed." } }) {
+        auto stream = std::make_shared<jobs_test::StringSource>(std::string(1000, 'x'), c.what);
+        stream->failAfter(c.failAfter);
+        const TrackData longer = TrackData::streamed(TrackData::MODE1, TrackData::SUBCHAN_NONE, stream, 2048);
+        TrackDataReader r(&longer);
+        ASSERT_EQ(r.openData(), 0);
+        LogCapture log;
+        EXPECT_EQ(r.readData(buf.data(), 2048), -1) << c.what;
+        EXPECT_EQ(r.failure(), c.failure) << c.what;
+        EXPECT_TRUE(log.contains(c.message, logERR)) << log.dump();
+    }
+
+    // A piece without a source cannot be written.
+    LogCapture log;
+    EXPECT_EQ(TrackData::streamed(TrackData::MODE1, TrackData::SUBCHAN_NONE, nullptr, 2048).check(3), 2);
+    EXPECT_TRUE(log.contains("Track 3: The streamed data has no source.", logERR));
 }
 
 // Two audio tracks over one raw file: 2 blocks and 1 block of counting samples.

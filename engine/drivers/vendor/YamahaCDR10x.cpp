@@ -383,6 +383,8 @@ int YamahaCDR10x::finishDao()
         if (GetTickCount64() - started >= kFinishLimitMs) {
             logMessage(logERR, where, "The drive did not finish the disc within %d minutes.",
                 int(kFinishLimitMs / 60000));
+            if (device_)
+                device_->noteWaitLimit();
             result = 1;
             break;
         }

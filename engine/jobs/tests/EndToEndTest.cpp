@@ -1,11 +1,8 @@
 // A VideoCD image made by the outside imager from an ffmpeg movie, written by a WRITE job on
 // the engine thread to a simulated recorder, and read back block for block; the disc
 // information before and after the write.
-#include "engine/core/tests/EngineHarness.h"
+#include "SimBurn.h"
 #include "engine/disc/Toc.h"
-#include "engine/jobs/DiskInfoLines.h"
-#include "platform/win/Clock.h"
-#include "testing/SimAspi.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +13,9 @@
 #include <string>
 #include <vector>
 
-using engine_test::Received;
-using engine_test::Receiver;
+using jobs_test::describe;
+using jobs_test::Received;
+using jobs_test::SimBurn;
 
 namespace
 {
@@ -56,87 +54,6 @@ const VcdImage& image()
     return made;
 }
 
-// The engine thread as the main window starts it, over the simulated drives of `sim`.
-class Engine
-{
-public:
-    explicit Engine(Receiver& receiver)
-    {
-        params_.window = receiver.window();
-        params_.outputMode = 2;
-        params_.finishedSerial = &receiver.finishedSerial();
-        params_.readyEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-        handle_ = CreateThread(nullptr, 0, cdrThread, &params_, 0, &id_);
-        WaitForSingleObject(params_.readyEvent, INFINITE);
-        CloseHandle(params_.readyEvent);
-    }
-    ~Engine() { stopCdrThread(handle_, id_); }
-
-    void post(CdrJob* job) { PostThreadMessage(id_, WM_CDR_RUN_JOB, 0, reinterpret_cast<LPARAM>(job)); }
-
-private:
-    CdrThreadParams params_;
-    HANDLE handle_ = nullptr;
-    DWORD id_ = 0;
-};
-
-struct Burn {
-    platform::FakeClock clock; // the engine's pauses pass at once
-    testing_support::SimAspi sim;
-    Receiver receiver;
-    std::unique_ptr<Engine> engine;
-    CdrDeviceSpec recorder;
-    CdrJobDevices devices;
-    size_t jobs = 0;
-
-    Burn()
-    {
-        sim.addDrive("cdr");
-        engine = std::make_unique<Engine>(receiver);
-        recorder.address = sim.address(0);
-        recorder.driverName = "generic-mmc";
-        devices.recorder = &recorder;
-        devices.source = &recorder;
-    }
-
-    // Runs one job and returns its result, and what the window received for it.
-    int run(int operation, const std::string& tocFile, std::vector<Received>& seen)
-    {
-        std::string file = tocFile;
-        CdrJob job;
-        job.operation = operation;
-        job.devices = &devices;
-        job.tocFile = file.empty() ? nullptr : file.data();
-        job.verbosity = 2;
-        job.speed = 0;
-        job.fifoBuffers = 10;
-        const size_t before = receiver.received().size();
-        engine->post(&job);
-        if (!receiver.waitFinished(++jobs))
-            return -1;
-        const std::vector<Received> all = receiver.received();
-        seen.assign(all.begin() + long(before), all.end());
-        return int(seen.back().lParam);
-    }
-
-    static std::string value(const std::vector<Received>& seen, const char* label)
-    {
-        for (const Received& r : seen)
-            if (const char* v = disk_info_lines::valueOf(r.text.c_str(), label))
-                return v;
-        return "(none)";
-    }
-};
-
-std::string describe(const std::vector<Received>& seen)
-{
-    std::string out;
-    for (const Received& r : seen)
-        if (r.level != logPROGRESS)
-            out += std::to_string(r.level) + " [" + r.where + "] " + r.text + "\n";
-    return out;
-}
-
 void writeAndReadBack(const std::string& tocFile)
 {
     ASSERT_TRUE(image().ok) << "ffmpeg, vcdxgen or vcdxbuild failed";
@@ -144,14 +61,14 @@ void writeAndReadBack(const std::string& tocFile)
     ASSERT_EQ(bin.size() % 2352, 0u);
     const long blocks = long(bin.size() / 2352);
 
-    Burn burn;
+    SimBurn burn;
     std::vector<Received> seen;
     using namespace disk_info_lines;
 
     ASSERT_EQ(burn.run(DISK_INFO, "", seen), 0) << describe(seen);
-    EXPECT_EQ(Burn::value(seen, kRewritable), kNo);
-    EXPECT_EQ(Burn::value(seen, kEmpty), kYes);
-    EXPECT_EQ(Burn::value(seen, kAppendable), "(none)");
+    EXPECT_EQ(SimBurn::value(seen, kRewritable), kNo);
+    EXPECT_EQ(SimBurn::value(seen, kEmpty), kYes);
+    EXPECT_EQ(SimBurn::value(seen, kAppendable), "(none)");
 
     ASSERT_EQ(burn.run(WRITE, tocFile, seen), 0) << describe(seen);
     std::vector<CdrProgress> progress;
@@ -190,10 +107,10 @@ void writeAndReadBack(const std::string& tocFile)
     }
 
     ASSERT_EQ(burn.run(DISK_INFO, "", seen), 0) << describe(seen);
-    EXPECT_EQ(Burn::value(seen, kEmpty), kNo);
-    EXPECT_EQ(Burn::value(seen, kAppendable), kNo);
-    EXPECT_EQ(Burn::value(seen, kSessions), "1");
-    EXPECT_EQ(Burn::value(seen, kLastTrack), "2");
+    EXPECT_EQ(SimBurn::value(seen, kEmpty), kNo);
+    EXPECT_EQ(SimBurn::value(seen, kAppendable), kNo);
+    EXPECT_EQ(SimBurn::value(seen, kSessions), "1");
+    EXPECT_EQ(SimBurn::value(seen, kLastTrack), "2");
 }
 
 } // namespace

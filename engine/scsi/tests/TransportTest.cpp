@@ -307,3 +307,63 @@ TEST(ScsiTransport, ReadCapacityIsPrinted)
         log.contains("360000 Blocks, 720000 kBytes, 703 MBytes, 737 prMB, Sectorsize: 2048 Bytes", logINFO))
         << log.dump();
 }
+
+TEST(ScsiTransport, TheDeviceKeepsItsLastFailedCommand)
+{
+    FakeAspi fake;
+    fake.addDevice(0, 0, 0, 5);
+    platform::FakeClock clock;
+    clock.setAutoAdvanceWaits(true);
+    ScsiDevice device;
+    ASSERT_EQ(device.selectDevice(0), 1);
+    EXPECT_EQ(device.commandCount(), 0u);
+
+    FakeAspi::Reply good;
+    FakeAspi::Reply fixed;
+    fixed.srbStatus = SS_ERR;
+    fixed.targetStatus = STATUS_CHKCOND;
+    fixed.sense = checkCondition(3, 0x0C, 0x00);
+    FakeAspi::Reply descriptor = fixed;
+    descriptor.sense = { 0x72, 0x05, 0x24, 0x01, 0, 0, 0, 0 };
+    FakeAspi::Reply busy;
+    busy.srbStatus = SS_ERR;
+    busy.targetStatus = 0x08; // BUSY: no sense
+    FakeAspi::Reply hang;
+    hang.neverCompletes = true;
+    struct Case {
+        const char* what;
+        FakeAspi::Reply reply;
+        bool sense;
+        int key, asc, ascq;
+        bool noStatus, timedOut;
+    };
+    const Case cases[] = {
+        { "fixed sense", fixed, true, 3, 0x0C, 0x00, false, false },
+        { "descriptor sense", descriptor, true, 5, 0x24, 0x01, false, false },
+        { "busy", busy, false, 0, 0, 0, false, false },
+        { "time-out", hang, false, 0, 0, 0, true, true },
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.replies = { c.reply };
+        EXPECT_NE(device.sendCmd(kModeSense, 10, nullptr, 0, nullptr, 0, 0), 0);
+        const ScsiCommandFailure& f = device.lastFailure();
+        EXPECT_EQ(f.serial, device.commandCount());
+        EXPECT_EQ(f.opcode, 0x5A);
+        EXPECT_EQ(f.sense, c.sense);
+        EXPECT_EQ(f.senseKey, c.key);
+        EXPECT_EQ(f.asc, c.asc);
+        EXPECT_EQ(f.ascq, c.ascq);
+        EXPECT_EQ(f.status == 0, c.noStatus);
+        EXPECT_EQ(f.timedOut, c.timedOut);
+    }
+    // A good command leaves the failure as it was; selecting a device starts afresh.
+    const unsigned long long failed = device.lastFailure().serial;
+    fake.replies = { good };
+    EXPECT_EQ(device.sendCmd(kTestUnitReady, 6, nullptr, 0, nullptr, 0, 0), 0);
+    EXPECT_EQ(device.lastFailure().serial, failed);
+    EXPECT_EQ(device.commandCount(), failed + 1);
+    ASSERT_EQ(device.selectDevice(0), 1);
+    EXPECT_EQ(device.lastFailure().serial, 0u);
+}

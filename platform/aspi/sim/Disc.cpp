@@ -115,6 +115,8 @@ std::map<std::string, std::string> fields(std::istringstream& in)
 
 int Disc::status() const
 {
+    if (media == Media::Rom)
+        return 2;
     if (blank())
         return 0;
     return closed && sessions.back().complete ? 2 : 1;
@@ -122,6 +124,8 @@ int Disc::status() const
 
 bool Disc::appendable() const
 {
+    if (media == Media::Rom)
+        return false;
     return blank() || (!closed && sessions.back().complete);
 }
 
@@ -159,7 +163,7 @@ int Disc::lastReadable() const
 std::string Disc::serialize() const
 {
     std::ostringstream out;
-    out << "media " << (media == Media::CdRw ? "cdrw" : "cdr") << "\n";
+    out << "media " << (media == Media::CdRw ? "cdrw" : media == Media::Rom ? "rom" : "cdr") << "\n";
     out << "atip-lead-in " << msfText(atip.leadInStart) << "\n";
     out << "atip-lead-out " << msfText(atip.lastLeadOut) << "\n";
     if (atip.speedsValid)
@@ -211,9 +215,9 @@ bool Disc::parse(const std::string& text, Disc& disc, std::string& error)
         in >> key;
         if (key == "media") {
             in >> value;
-            if (value != "cdr" && value != "cdrw")
+            if (value != "cdr" && value != "cdrw" && value != "rom")
                 return fail("unknown media '" + value + "'");
-            d.media = value == "cdrw" ? Media::CdRw : Media::CdR;
+            d.media = value == "cdrw" ? Media::CdRw : value == "rom" ? Media::Rom : Media::CdR;
             haveMedia = true;
         } else if (key == "atip-lead-in" || key == "atip-lead-out") {
             in >> value;
@@ -327,6 +331,9 @@ bool blankDisc(const std::string& kind, Disc& disc)
         d.atip.lastLeadOut = msfToLba(79, 59, 74);
         d.atip.speedsValid = true;
         d.atip.a1 = 0x14; // 2x - 8x
+    } else if (kind == "rom") {
+        d.media = Media::Rom;
+        d.closed = true;
     } else {
         return false;
     }

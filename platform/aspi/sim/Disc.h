@@ -9,7 +9,8 @@
 namespace aspi::sim
 {
 
-enum class Media { CdR, CdRw };
+// Rom: a pressed disc (never writable).
+enum class Media { CdR, CdRw, Rom };
 
 struct Atip {
     int leadInStart = -11634; // LBA of the lead-in start (97:26:66)
@@ -71,7 +72,8 @@ struct Disc {
     static bool parse(const std::string& text, Disc& disc, std::string& error);
 };
 
-// Blank discs by name: "cdr" (80 minutes), "cdr74" (74 minutes), "cdrw" (80 minutes).
+// Blank discs by name: "cdr" (80 minutes), "cdr74" (74 minutes), "cdrw" (80 minutes); "rom"
+// is a pressed disc with nothing on it.
 bool blankDisc(const std::string& kind, Disc& disc);
 
 } // namespace aspi::sim

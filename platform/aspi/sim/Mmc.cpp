@@ -207,10 +207,10 @@ void Mmc::requestSense(SimDevice& d, ScsiCommand& c)
     s[0] = 0x70;
     s[7] = 10;
     ScsiCommand probe;
-    if (d.trayOpen()) {
+    if (uint8_t absence = d.mediumAbsence()) {
         s[2] = 0x02;
         s[12] = 0x3A;
-        s[13] = 0x02;
+        s[13] = absence;
     } else if (busy(d, probe)) {
         std::memcpy(s.data(), probe.sense, 18);
     }
@@ -273,7 +273,7 @@ void Mmc::modeSense(SimDevice& d, ScsiCommand& c, bool ten)
         p[1] = 0x18;
         if (control != 1) {
             p[2] = 0x07; // reads CD-R, CD-RW, method 2
-            p[3] = 0x07; // writes CD-R, CD-RW, test write
+            p[3] = options_.writesCdRw ? 0x07 : 0x05; // writes CD-R, CD-RW, test write
             p[4] = 0x71 | (options_.burnProof ? 0x80 : 0); // audio play, mode 2 forms, multi-session
             p[5] = 0x6F; // CD-DA commands, accurate stream, R-W (de-interleaved), ISRC, UPC
             p[6] = 0x29 | (d.locked() ? 0x02 : 0); // lock, eject, tray
@@ -399,7 +399,7 @@ void Mmc::sendOpc(SimDevice& d, ScsiCommand& c)
 {
     if (!options_.opc)
         return c.setCheckCondition(0x05, 0x20, 0x00);
-    if (!d.image().disc().appendable())
+    if (!recordable(d.image().disc()))
         return c.setCheckCondition(0x05, 0x30, 0x05);
 }
 
@@ -447,8 +447,8 @@ void Mmc::getConfiguration(SimDevice& d, ScsiCommand& c)
     int requestType = c.cdb[1] & 0x03;
     int startFeature = be16(c.cdb + 2);
     const Disc& disc = d.image().disc();
-    bool present = !d.trayOpen();
-    int profile = !present ? 0 : disc.rewritable() ? 0x000A : 0x0009;
+    bool present = d.mediumAbsence() == 0;
+    int profile = !present ? 0 : disc.media == Media::Rom ? 0x0008 : disc.rewritable() ? 0x000A : 0x0009;
 
     struct Feature {
         int code;
@@ -470,7 +470,7 @@ void Mmc::getConfiguration(SimDevice& d, ScsiCommand& c)
     features.push_back({ 0x001E, present, { 0x81, 0, 0, 0 } }); // CD read: DAP, CD-TEXT
     uint8_t mastering = uint8_t((options_.burnProof ? 0x40 : 0) | (options_.sessionAtOnce ? 0x20 : 0)
         | (options_.rawModes ? 0x08 : 0) | 0x04 | 0x02 | 0x01);
-    features.push_back({ 0x002E, present && disc.appendable(), { mastering, 0x00, 0xFF, 0xFF } });
+    features.push_back({ 0x002E, present && recordable(disc), { mastering, 0x00, 0xFF, 0xFF } });
 
     std::vector<uint8_t> out(8, 0);
     put16(out.data() + 6, profile);

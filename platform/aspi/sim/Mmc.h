@@ -118,6 +118,11 @@ private:
     // Reading.
     bool readable(const Disc& disc, int lba) const;
     uint8_t writeType() const { return page5_[2] & 0x0F; }
+    // A new session may be recorded on the disc in this drive.
+    bool recordable(const Disc& disc) const
+    {
+        return disc.appendable() && (options_.writesCdRw || !disc.rewritable());
+    }
 
     DriveOptions options_;
     int blockLength_ = 2048;

@@ -179,6 +179,8 @@ void Mmc::readToc(SimDevice& d, ScsiCommand& c)
     std::vector<uint8_t> out(4, 0);
 
     if (format == 4) {
+        if (disc.media == Media::Rom)
+            return c.setCheckCondition(0x05, 0x24, 0x00); // a pressed disc has no ATIP
         out.resize(28, 0);
         out[4] = 0x80 | 0x50 | 0x02; // indicative writing power 5, reference speed 2
         out[6] = uint8_t(0x80 | (disc.rewritable() ? 0x40 : 0) | (disc.atip.speedsValid ? 0x04 : 0));

@@ -203,7 +203,7 @@ void Mmc::sendCueSheet(SimDevice& d, ScsiCommand& c)
     const Disc& disc = d.image().disc();
     if (writeType() != 2 || recording_.kind != Recording::None)
         return c.setCheckCondition(0x05, 0x2C, 0x00);
-    if (!disc.appendable())
+    if (!recordable(disc))
         return c.setCheckCondition(0x05, 0x30, 0x05);
     int length = std::min<int>(be24(c.cdb + 6), c.direction == ScsiCommand::Out ? int(c.dataLength) : 0);
     Recording r;
@@ -452,7 +452,7 @@ void Mmc::write10(SimDevice& d, ScsiCommand& c)
     int lba = static_cast<int32_t>(be32(c.cdb + 2));
     int count = be16(c.cdb + 7);
     Recording& r = recording_;
-    if (r.kind == Recording::None && writeType() == 3 && disc.appendable()) {
+    if (r.kind == Recording::None && writeType() == 3 && recordable(disc)) {
         // Raw recording starts with the first block of the lead-in.
         r = Recording();
         r.kind = Recording::Raw;
@@ -716,6 +716,8 @@ void Mmc::blank(SimDevice& d, ScsiCommand& c)
     int type = c.cdb[1] & 0x07;
     bool immediate = c.cdb[1] & 0x10;
     const Disc& current = d.image().disc();
+    if (!options_.writesCdRw)
+        return c.setCheckCondition(0x05, 0x20, 0x00); // a CD-R drive has no BLANK
     if (!current.rewritable())
         return c.setCheckCondition(0x05, 0x30, 0x05);
     if (type > 1)

@@ -117,9 +117,13 @@ bool DriveOptions::set(const std::string& key, const std::string& value, std::st
         trayManual = value == "manual";
     } else if (key == "trace")
         traceFile = value;
-    else if (key == "media")
-        ; // used when the image is made
-    else {
+    else if (key == "cdrw-write")
+        ok = parseBool(value, writesCdRw);
+    else if (key == "media") {
+        // none and rom here; the recordable kinds when the image is made
+        noDisc = value == "none";
+        pressed = value == "rom";
+    } else {
         error = "unknown option '" + key + "'";
         return false;
     }
@@ -156,6 +160,13 @@ SimDevice::SimDevice(std::unique_ptr<ImageFile> image, std::unique_ptr<CommandSe
 {
     if (!options_.traceFile.empty())
         traceFile_ = std::fopen(options_.traceFile.c_str(), "a");
+    mediumPresent_ = !options_.noDisc;
+    if (options_.pressed && image_->disc().media != Media::Rom) {
+        Disc disc = image_->disc();
+        disc.media = Media::Rom;
+        disc.closed = true;
+        saveDisc(disc);
+    }
     commands_->reset(*this);
 }
 
@@ -209,8 +220,8 @@ bool SimDevice::generic(ScsiCommand& c, bool& pendingForever)
             c.setCheckCondition(0x02, 0x04, 0x01);
             return false;
         }
-        if (trayOpen_) {
-            c.setCheckCondition(0x02, 0x3A, 0x02);
+        if (uint8_t absence = mediumAbsence()) {
+            c.setCheckCondition(0x02, 0x3A, absence);
             return false;
         }
         if (commands_->busy(*this, c))
@@ -297,6 +308,37 @@ void SimDevice::setTrayOpen(bool open)
         trayOpenedAt_ = clock_->nowMs();
     trayOpen_ = open;
     commands_->reset(*this);
+}
+
+bool SimDevice::ejectTray()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (locked_)
+        return false;
+    setTrayOpen(true);
+    return true;
+}
+
+void SimDevice::changeMedium(std::unique_ptr<ImageFile> image)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    setTrayOpen(true);
+    mediumPresent_ = image != nullptr;
+    if (image) {
+        image_ = std::move(image);
+        broken_ = false;
+    }
+    setTrayOpen(false);
+}
+
+Fault Fault::eraseFailure()
+{
+    Fault f;
+    f.kind = CheckCondition;
+    f.opcode = 0xA1;
+    f.key = 0x03;
+    f.asc = 0x51;
+    return f;
 }
 
 bool SimDevice::takeFault(Fault::Kind kind, uint8_t opcode, int lba, int count, Fault* matched,

@@ -62,6 +62,9 @@ struct DriveOptions {
     bool formattedQBinary = false; // READ CD formatted Q with binary numbers (else BCD)
     bool rawTocBcd = false; // READ TOC format 2 with BCD points and times (older drives; else binary)
     bool trayManual = false; // an ejected tray stays open until a load command (else it closes by itself)
+    bool writesCdRw = true; // records and blanks CD-RW discs (page 2A byte 3 bit 1; BLANK)
+    bool noDisc = false; // the closed tray is empty (media=none)
+    bool pressed = false; // the image's disc is made a pressed disc when the drive opens it (media=rom)
     std::string traceFile; // every command appended as a line, when set
 
     // Sets one option from its text form; false with a reason for an unknown key or value.
@@ -91,6 +94,8 @@ struct Fault {
         Hang, // the matching command never completes
         RefuseCueSheet, // SEND CUE SHEET answers 5/26/00 (see `cue`)
     };
+    // BLANK fails with an erase failure (3/51/00).
+    static Fault eraseFailure();
     // Which cue sheets are refused.
     enum Cue {
         AnyCueSheet,
@@ -149,11 +154,19 @@ public:
     Disc disc() const;
     const DriveOptions& options() const { return options_; }
     std::shared_ptr<Clock> clock() const { return clock_; }
+    // A person at the drive: opens the tray (false while the host locks it), or takes the disc
+    // out, or puts the disc of `image` in (null: none), closing the tray again, so that the
+    // host hears of a medium change. A recording in progress is lost.
+    bool ejectTray();
+    void changeMedium(std::unique_ptr<ImageFile> image);
 
     // For command sets (the device lock is held while they run).
     ImageFile& image() { return *image_; }
     Clock& time() { return *clock_; }
     bool trayOpen() const { return trayOpen_; }
+    // 0 with a disc in the closed tray, else the ASCQ of NOT READY 3A/xx: 1 the tray is closed
+    // and empty, 2 it is open.
+    uint8_t mediumAbsence() const { return trayOpen_ ? 0x02 : mediumPresent_ ? 0x00 : 0x01; }
     void setTrayOpen(bool open);
     bool locked() const { return locked_; }
     void setLocked(bool locked) { locked_ = locked; }
@@ -178,6 +191,7 @@ private:
     std::vector<TraceEntry> trace_;
     uint64_t sequence_ = 0;
     bool trayOpen_ = false;
+    bool mediumPresent_ = true;
     uint64_t trayOpenedAt_ = 0; // clock time of the eject
     bool locked_ = false;
     bool attention_ = false; // a medium change the host has not heard of

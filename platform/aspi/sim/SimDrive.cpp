@@ -13,7 +13,7 @@ bool createImage(const std::string& path, const std::string& media, std::string&
 {
     Disc disc;
     if (!blankDisc(media, disc)) {
-        error = "unknown media '" + media + "' (cdr, cdr74 or cdrw)";
+        error = "unknown media '" + media + "' (cdr, cdr74, cdrw or rom)";
         return false;
     }
     return ImageFile::create(path, disc, error) != nullptr;
@@ -45,7 +45,7 @@ std::shared_ptr<Target> openDrive(const std::string& path,
         }
         if (!o.set(key, value, error))
             return nullptr;
-        if (key == "media")
+        if (key == "media" && value != "none")
             media = value;
     }
     if (isCommandChainName(commandSet))

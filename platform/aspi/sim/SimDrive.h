@@ -3,6 +3,9 @@
 //
 // Drive options (CDSUITE_ASPI entries after "sim:<image>", or DriveOptions::set):
 //   media=cdr|cdr74|cdrw    the blank disc made when the image does not exist (cdr)
+//   media=rom               the image's disc becomes a pressed disc (stored in the image)
+//   media=none              the tray is closed and empty (a test may put a disc in)
+//   cdrw-write=0|1          records and blanks CD-RW discs (1)
 //   vendor=, product=, revision=   INQUIRY identity (CDSUITE / SIM CD-RW / 1.00)
 //   speed=N                 write in real time at N x (75 blocks a second each); 0 = at once
 //   max-write-speed=N, max-read-speed=N, buffer=<kB>

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -317,4 +319,53 @@ TEST(Codec, XaSectorsMatchTheImager)
     }
     EXPECT_GT(forms[0], 0);
     EXPECT_GT(forms[1], 0);
+}
+
+TEST(ImageFiles, FlatExportPutsEveryDataBlockAtItsAddress)
+{
+    TempDir dir;
+    std::string error;
+    const std::string path = dir.file("disc.simcd");
+    TestSession first; // audio, then a mode-1 track
+    first.tracks = { TestTrack { 0, 0x00, 0, 200, {}, "" }, TestTrack { 4, 0x10, 150, 300, {}, "" } };
+    first.multiSession = 3;
+    TestSession second;
+    second.tracks = { TestTrack { 4, 0x20, 0, 250, {}, "" } }; // XA form 1
+    second.sessionFormat = 0x20;
+    int secondStart = 0;
+    {
+        auto drive = makeDrive(path, {}, "cdr", std::make_shared<ManualClock>(), error);
+        ASSERT_TRUE(drive) << error;
+        ASSERT_EQ(recordSession(*drive, first).sk(), "GOOD");
+        ASSERT_EQ(recordSession(*drive, second).sk(), "GOOD");
+        secondStart = drive->disc().tracks.back().start;
+    }
+    const std::string flat = dir.file("flat.iso");
+    const std::string command = std::string(SIMDISC_PROGRAM) + " export --flat '" + path + "' '" + flat + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::ifstream in(flat, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), size_t(secondStart + 250) * 2048);
+    auto blockAt = [&](int lba) {
+        return std::vector<uint8_t>(bytes.begin() + lba * 2048, bytes.begin() + (lba + 1) * 2048);
+    };
+    const std::vector<uint8_t> zeros(2048, 0);
+    EXPECT_EQ(blockAt(0), zeros); // audio
+    EXPECT_EQ(blockAt(200 + 10), zeros); // the data track's pre-gap
+    for (int lba : { 350, 500, 649 })
+        EXPECT_EQ(blockAt(lba), hostBlock(0x10, lba)) << lba;
+    EXPECT_EQ(blockAt(secondStart - 1), zeros); // between the sessions
+    for (int lba : { secondStart, secondStart + 249 }) {
+        const std::vector<uint8_t> sent = hostBlock(0x20, lba);
+        EXPECT_EQ(blockAt(lba), std::vector<uint8_t>(sent.begin() + 8, sent.begin() + 8 + 2048)) << lba;
+    }
+
+    // A disc without data gives no file, and an earlier one stays.
+    const std::string blank = dir.file("blank.simcd");
+    ASSERT_TRUE(createImage(blank, "cdr", error)) << error;
+    const std::string again
+        = std::string(SIMDISC_PROGRAM) + " export --flat '" + blank + "' '" + flat + "' 2>/dev/null";
+    EXPECT_NE(std::system(again.c_str()), 0);
+    EXPECT_EQ(std::filesystem::file_size(flat), bytes.size());
 }

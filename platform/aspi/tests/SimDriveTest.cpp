@@ -630,3 +630,91 @@ TEST(SimDrive, ModePagesAndBlockLength)
     Answer raw = run(sim.d(), readCd(800, 1, 0), {}, 2352);
     EXPECT_TRUE(std::equal(r.data.begin(), r.data.end(), raw.data.begin() + 12));
 }
+
+TEST(SimDrive, ADriveWithoutCdRwWritingRefusesRewritableDiscs)
+{
+    DriveOptions o;
+    std::string error;
+    ASSERT_TRUE(o.set("cdrw-write", "no", error)) << error;
+    const std::vector<uint8_t> blankMinimal = { 0xA1, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    struct Case {
+        const char* media;
+        const char* cueSheet; // the first answer of a session-at-once recording
+    };
+    for (const Case& c : { Case { "cdrw", "5/30/05" }, Case { "cdr", "GOOD" } }) {
+        SCOPED_TRACE(c.media);
+        Sim sim(c.media, o);
+        Answer caps = run(sim.d(), { 0x5A, 0x08, 0x2A, 0, 0, 0, 0, 0, 34, 0 }, {}, 34);
+        ASSERT_TRUE(caps.good());
+        EXPECT_EQ(caps.data[8 + 3], 0x05); // writes CD-R and test writes, not CD-RW
+        EXPECT_EQ(run(sim.d(), blankMinimal).sk(), "5/20/00");
+        EXPECT_EQ(recordSession(sim.d(), audioAndData()).sk(), c.cueSheet);
+    }
+    // The same CD-RW in a drive that writes it.
+    Sim rw("cdrw");
+    EXPECT_EQ(run(rw.d(), { 0x5A, 0x08, 0x2A, 0, 0, 0, 0, 0, 34, 0 }, {}, 34).data[8 + 3], 0x07);
+    EXPECT_EQ(recordSession(rw.d(), audioAndData()).sk(), "GOOD");
+    EXPECT_TRUE(run(rw.d(), blankMinimal).good());
+}
+
+TEST(SimDrive, EmptyTrayAndChangedDiscs)
+{
+    DriveOptions o;
+    std::string error;
+    ASSERT_TRUE(o.set("media", "none", error)) << error;
+    Sim sim("cdr", o);
+    const std::vector<uint8_t> ready = { 0, 0, 0, 0, 0, 0 };
+    EXPECT_EQ(run(sim.d(), ready).sk(), "2/3A/01"); // tray closed, no disc
+    EXPECT_EQ(run(sim.d(), cdb10(0x51, 0, 34), {}, 34).sk(), "2/3A/01");
+    Answer sense = run(sim.d(), { 0x03, 0, 0, 0, 18, 0 }, {}, 18);
+    EXPECT_EQ(sense.data[12], 0x3A);
+    EXPECT_EQ(sense.data[13], 0x01);
+    Answer config = run(sim.d(), { 0x46, 0, 0, 0, 0, 0, 0, 0, 8, 0 }, {}, 8);
+    EXPECT_EQ(config.data[6] << 8 | config.data[7], 0); // no current profile
+
+    // A person puts a recorded disc in: the host hears of the change once.
+    TempDir other;
+    auto recorded = makeDrive(other.file("recorded.simcd"), {}, "cdr", sim.clock, error);
+    ASSERT_TRUE(recorded) << error;
+    ASSERT_EQ(recordSession(*recorded, audioAndData()).sk(), "GOOD");
+    recorded.reset();
+    sim.d().changeMedium(ImageFile::open(other.file("recorded.simcd"), error));
+    EXPECT_EQ(run(sim.d(), ready).sk(), "6/28/00");
+    EXPECT_TRUE(run(sim.d(), ready).good());
+    EXPECT_EQ(sim.d().disc().tracks.size(), 2u);
+
+    // The tray cannot be opened while the host locks it; taking the disc out empties it.
+    ASSERT_TRUE(run(sim.d(), { 0x1E, 0, 0, 0, 1, 0 }).good());
+    EXPECT_FALSE(sim.d().ejectTray());
+    ASSERT_TRUE(run(sim.d(), { 0x1E, 0, 0, 0, 0, 0 }).good());
+    EXPECT_TRUE(sim.d().ejectTray());
+    EXPECT_EQ(run(sim.d(), ready).sk(), "2/3A/02");
+    sim.d().changeMedium(nullptr);
+    EXPECT_EQ(run(sim.d(), ready).sk(), "6/28/00");
+    EXPECT_EQ(run(sim.d(), ready).sk(), "2/3A/01");
+}
+
+TEST(SimDrive, PressedDiscReadsButTakesNoRecording)
+{
+    Sim sim("cdrw");
+    ASSERT_EQ(recordSession(sim.d(), audioAndData()).sk(), "GOOD");
+    DriveOptions o;
+    std::string error;
+    ASSERT_TRUE(o.set("media", "rom", error)) << error;
+    sim.reopen(o);
+    EXPECT_EQ(sim.d().disc().media, Media::Rom);
+    Answer info = run(sim.d(), cdb10(0x51, 0, 34), {}, 34);
+    ASSERT_TRUE(info.good());
+    EXPECT_EQ(info.data[2] & 0x13, 0x02); // complete, not erasable
+    EXPECT_EQ(run(sim.d(), readToc(4, 0, false, 28), {}, 28).sk(), "5/24/00"); // no ATIP
+    Answer config = run(sim.d(), { 0x46, 0, 0, 0, 0, 0, 0, 0, 8, 0 }, {}, 8);
+    EXPECT_EQ(config.data[6] << 8 | config.data[7], 0x0008); // CD-ROM
+    EXPECT_TRUE(run(sim.d(), readToc(0), {}, 100).good());
+    EXPECT_TRUE(run(sim.d(), cdb10(0x28, 600 + 150, 1), {}, 2048).good());
+    EXPECT_EQ(run(sim.d(), { 0xA1, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }).sk(), "5/30/05");
+    EXPECT_EQ(recordSession(sim.d(), audioAndData()).sk(), "5/30/05");
+    // It stays pressed for a drive that does not ask for it.
+    sim.reopen();
+    EXPECT_EQ(sim.d().disc().status(), 2);
+    EXPECT_FALSE(sim.d().disc().appendable());
+}

@@ -1,12 +1,15 @@
 // simdisc: makes, describes and exports the image files of simulated drives.
 //
-//   simdisc create [--media cdr|cdr74|cdrw] IMAGE   a new image with a blank disc
+//   simdisc create [--media cdr|cdr74|cdrw|rom] IMAGE   a new image with a blank disc
 //   simdisc info IMAGE                              what is recorded on it (1: the image is damaged)
 //   simdisc export IMAGE CUE [BIN]                  its tracks as a CUE sheet and a BIN file
+//   simdisc export --flat IMAGE OUT                 the user data of its data blocks, each at its
+//                                                   address x 2048 (an ISO reader's view)
 //
 // info and export only read the image, so they work while a program's drive uses it.
 #include "platform/aspi/sim/Codec.h"
 #include "platform/aspi/sim/CueExport.h"
+#include "platform/aspi/sim/FlatExport.h"
 #include "platform/aspi/sim/SimDrive.h"
 
 #include <cstdio>
@@ -21,9 +24,10 @@ namespace
 int usage()
 {
     std::fprintf(stderr,
-        "usage: simdisc create [--media cdr|cdr74|cdrw] IMAGE\n"
+        "usage: simdisc create [--media cdr|cdr74|cdrw|rom] IMAGE\n"
         "       simdisc info IMAGE\n"
-        "       simdisc export IMAGE CUE [BIN]\n");
+        "       simdisc export IMAGE CUE [BIN]\n"
+        "       simdisc export --flat IMAGE OUT\n");
     return 2;
 }
 
@@ -46,7 +50,10 @@ int info(const std::string& path)
     }
     const Disc& d = image->disc();
     static const char* states[] = { "blank", "incomplete", "closed" };
-    std::printf("medium: %s, lead-in %s, last lead-out %s\n", d.rewritable() ? "CD-RW" : "CD-R",
+    std::printf("medium: %s, lead-in %s, last lead-out %s\n",
+        d.media == Media::Rom ? "CD-ROM"
+            : d.rewritable()  ? "CD-RW"
+                              : "CD-R",
         msf(d.atip.leadInStart).c_str(), msf(d.atip.lastLeadOut).c_str());
     std::printf("state: %s%s\n", d.appendable() && !d.blank() ? "appendable" : states[d.status()],
         !d.blank() && !d.sessions.back().complete ? " (the last recording stopped before its lead-out)" : "");
@@ -100,6 +107,14 @@ int main(int argc, char** argv)
     }
     if (command == "info" && argc == 3)
         return info(argv[2]);
+    if (command == "export" && argc == 5 && !std::strcmp(argv[2], "--flat")) {
+        auto image = ImageFile::openForReading(argv[3], error);
+        if (!image || !exportFlat(*image, argv[4], error)) {
+            std::fprintf(stderr, "simdisc: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (command == "export" && (argc == 4 || argc == 5)) {
         auto image = ImageFile::openForReading(argv[2], error);
         std::string cue = argv[3];
