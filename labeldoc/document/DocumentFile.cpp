@@ -1,0 +1,91 @@
+// The ".zvd" form of the document: version, four pages (colour, background, objects),
+// tracks, album strings and stock paths, in one archive.
+#include "labeldoc/document/LabelDocument.h"
+#include "labeldoc/document/ObjectList.h"
+#include "labeldoc/objects/ArchiveFields.h"
+
+void CLabelDocument::StorePages(CArchive& ar, BOOL withBackgrounds)
+{
+    for (CCoverPage& page : m_pages) {
+        ar << DWORD(page.m_crBackground) << DWORD(page.m_pBackground ? 1 : 0);
+        if (page.m_pBackground && withBackgrounds)
+            page.m_pBackground->Serialize(ar);
+        WriteObjectList(ar, page.m_objects);
+    }
+}
+
+void CLabelDocument::LoadPages(CArchive& ar)
+{
+    ReadObjects seen;
+    for (CCoverPage& page : m_pages) {
+        DWORD colour, hasBackground;
+        ar >> colour >> hasBackground;
+        page.m_crBackground = colour;
+        if (hasBackground) {
+            // The body has no tag: the picture class must be known to read it.
+            CObject* object = CRuntimeClass::CreateObject("CImage");
+            auto* image = static_cast<CBaseObject*>(AfxDynamicDownCast(RUNTIME_CLASS(CBaseObject), object));
+            if (!image) {
+                delete object;
+                AfxThrowArchiveException(CArchiveException::badClass);
+            }
+            page.SetBackgroundImage(image);
+            image->Serialize(ar);
+        }
+        ReadObjectList(ar, page.m_objects, seen);
+        for (POSITION pos = page.m_objects.GetHeadPosition(); pos;) {
+            auto* object = static_cast<CBaseObject*>(page.m_objects.GetNext(pos));
+            if (object->m_bSelected)
+                page.m_selection.AddTail(object);
+        }
+    }
+}
+
+void CLabelDocument::Serialize(CArchive& ar, BOOL withBackgrounds)
+{
+    CLabelStock* stocks[3] = { &m_stockDisc, &m_stockFrontInside, &m_stockBack };
+    if (ar.IsStoring()) {
+        WriteText(ar, kVersion);
+        StorePages(ar, withBackgrounds);
+        ar << DWORD(m_tracks.size());
+        for (const CTrackInfo* track : m_tracks) {
+            WriteText(ar, track->m_strArtist);
+            WriteText(ar, track->m_strTitle);
+            WriteText(ar, track->m_strPlayTime);
+        }
+        WriteText(ar, m_strAlbumTitle);
+        WriteText(ar, m_strAlbumArtist);
+        WriteText(ar, m_strAlbumYear);
+        for (CLabelStock* stock : stocks)
+            WriteText(ar, stock->m_strPath);
+        return;
+    }
+    try {
+        CString version;
+        ReadText(ar, version);
+        LoadPages(ar);
+        DWORD count;
+        ar >> count;
+        // Each track takes at least three bytes: a count beyond the data ends at its end.
+        for (DWORD i = 0; i < count; ++i) {
+            auto* track = new CTrackInfo;
+            m_tracks.push_back(track);
+            ReadText(ar, track->m_strArtist);
+            ReadText(ar, track->m_strTitle);
+            ReadText(ar, track->m_strPlayTime);
+        }
+        ReadText(ar, m_strAlbumTitle);
+        ReadText(ar, m_strAlbumArtist);
+        ReadText(ar, m_strAlbumYear);
+        CString paths[3];
+        for (CString& path : paths)
+            ReadText(ar, path);
+        ReadLabelStock(m_stockDisc, paths[0], kDiscKind);
+        ReadLabelStock(m_stockFrontInside, paths[1], kFrontInsideKind);
+        ReadLabelStock(m_stockBack, paths[2], kBackKind);
+        ApplyStockSizes();
+    } catch (...) {
+        DeleteContents();
+        throw;
+    }
+}
