@@ -1,6 +1,7 @@
 // The ".zvd" form of the document: version, four pages (colour, background, objects),
 // tracks, album strings and stock paths, in one archive.
 #include "labeldoc/document/LabelDocument.h"
+#include "labeldoc/document/MemoryArchive.h"
 #include "labeldoc/document/ObjectList.h"
 #include "labeldoc/objects/ArchiveFields.h"
 
@@ -88,4 +89,15 @@ void CLabelDocument::Serialize(CArchive& ar, BOOL withBackgrounds)
         DeleteContents();
         throw;
     }
+}
+
+std::string CLabelDocument::StoreBytes(BOOL withBackgrounds)
+{
+    return StoreToBytes([this, withBackgrounds](CArchive& ar) { Serialize(ar, withBackgrounds); });
+}
+
+BOOL CLabelDocument::LoadBytes(const void* data, size_t size)
+{
+    DeleteContents();
+    return LoadFromBytes(data, size, [this](CArchive& ar) { Serialize(ar); });
 }

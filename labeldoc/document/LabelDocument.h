@@ -7,6 +7,7 @@
 #include "labeldoc/document/TrackInfo.h"
 #include "labeldoc/objects/TrackFieldSource.h"
 
+#include <string>
 #include <vector>
 
 // The stocks and face flags a new document starts with (from the settings).
@@ -41,6 +42,9 @@ public:
     // The ".zvd" form. Storing with withBackgrounds FALSE leaves the background bodies out
     // (the undo snapshot). A failed load throws with the document emptied.
     void Serialize(CArchive& ar, BOOL withBackgrounds = TRUE);
+    std::string StoreBytes(BOOL withBackgrounds = TRUE);
+    // FALSE (with the document emptied) when the bytes are not a sound document.
+    BOOL LoadBytes(const void* data, size_t size);
 
     void SetCurrentPage(CCoverPage* page);
     int PageIndex(const CCoverPage* page) const;

@@ -1,41 +1,24 @@
 #include "labeldoc/document/LayoutFile.h"
 
 #include "labeldoc/document/FolderPath.h"
+#include "labeldoc/document/MemoryArchive.h"
 #include "labeldoc/document/ObjectList.h"
-#include "platform/mfc/afxfile.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/SmallFile.h"
 
-#include <cstdlib>
-
 std::string ObjectListBytes(const CObList& list)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        WriteObjectList(ar, list);
-        ar.Close();
-    }
-    const size_t size = size_t(file.GetLength());
-    BYTE* bytes = file.Detach();
-    std::string out(reinterpret_cast<const char*>(bytes), size);
-    free(bytes);
-    return out;
+    return StoreToBytes([&list](CArchive& ar) { WriteObjectList(ar, list); });
 }
 
 BOOL ObjectListFromBytes(const void* data, size_t size, CObList& list)
 {
-    if (size > 0xFFFFFFFFu)
-        return FALSE;
-    CMemFile file(static_cast<BYTE*>(const_cast<void*>(data)), UINT(size));
     CObList read;
-    try {
-        CArchive ar(&file, CArchive::load);
-        ReadObjects seen;
-        ReadObjectList(ar, read, seen);
-    } catch (CException* e) {
-        e->Delete();
+    if (!LoadFromBytes(data, size, [&read](CArchive& ar) {
+            ReadObjects seen;
+            ReadObjectList(ar, read, seen);
+        })) {
         DeleteObjects(read);
         return FALSE;
     }
