@@ -31,6 +31,8 @@ public:
     int Bottom() const;
     // The box (left, top, right, bottom) with each coordinate times the zoom.
     RECT ZoomedBox() const;
+    // The zoomed box in device units of dc (unconverted when dc is null).
+    RECT DeviceBox(CDC* dc) const;
 
     int m_x = 0;
     int m_y = 0;
@@ -44,8 +46,6 @@ public:
     } m_rcSaved {};
 
 protected:
-    // The zoomed box in device units of dc (unconverted when dc is null).
-    RECT DeviceBox(CDC* dc) const;
     // The eight handle centres of a device box, in handle order.
     static void HandleCentres(const RECT& device, POINT out[8]);
     // Inverts a 6 x 6 handle square centred at (cx, cy) on the surface.

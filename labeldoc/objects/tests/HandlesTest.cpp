@@ -1,0 +1,74 @@
+// Handles: where they are hit, where the rounded rectangle's corner handle is offered, and
+// how the outline's dashes and inverted squares land on the surface.
+#include "labeldoc/objects/CirText.h"
+#include "labeldoc/objects/Shape.h"
+#include "labeldoc/objects/tests/ObjectTesting.h"
+
+using HandlesTest = ObjectTest;
+
+TEST_F(HandlesTest, HandlesAreHitInHandleOrderOnSixBySixSquares)
+{
+    // Device box 100..300 x 100..200 pixels.
+    CShape shape(RECT { 1000, -1000, 3000, -2000 }, CShape::rectangle, 0, 0);
+    const struct {
+        POINT at;
+        int handle;
+    } cases[] = { { { 100, 100 }, 0 }, { { 97, 97 }, 0 }, { { 102, 102 }, 0 }, { { 103, 103 }, -1 },
+        { { 200, 100 }, 1 }, { { 300, 100 }, 2 }, { { 300, 150 }, 3 }, { { 302, 202 }, 4 },
+        { { 200, 200 }, 5 }, { { 100, 200 }, 6 }, { { 96, 150 }, -1 }, { { 97, 150 }, 7 },
+        { { 200, 150 }, -1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(shape.HitTestHandle(c.at), c.handle) << c.at.x << "," << c.at.y;
+    // Handles of a tiny box overlap: the first in handle order wins.
+    CShape tiny(RECT { 0, 0, 20, -20 }, CShape::rectangle, 0, 0);
+    EXPECT_EQ(tiny.HitTestHandle(POINT { 1, 1 }), 0);
+    EXPECT_EQ(tiny.HitTestHandle(POINT { 4, 1 }), 2);
+}
+
+TEST_F(HandlesTest, TheCornerHandleIsOfferedOnlyWhereItIsDrawn)
+{
+    CShape round(RECT { 1000, -1000, 3000, -2000 }, CShape::roundRect, 0, 0);
+    // Top-right corner (300, 100), radii 50 x 50 pixels.
+    ASSERT_TRUE(round.HasCornerHandle());
+    EXPECT_EQ(round.CornerHandleCentre().x, 250);
+    EXPECT_EQ(round.CornerHandleCentre().y, 150);
+    EXPECT_EQ(round.HitTestHandle(POINT { 251, 151 }), 8);
+    round.m_nCornerWidth = 3000; // wider than the box
+    EXPECT_FALSE(round.HasCornerHandle());
+    EXPECT_EQ(round.HitTestHandle(POINT { 251, 151 }), -1);
+    CShape ellipse(RECT { 1000, -1000, 3000, -2000 }, CShape::ellipse, 0, 0);
+    EXPECT_EQ(ellipse.HitTestHandle(POINT { 250, 150 }), -1);
+    CCirText arc(POINT { 5000, -5000 }, 2000, 0, 0, "text", TRUE, FALSE);
+    const RECT box = NormalRect(arc.DeviceBox(g_pRefDC));
+    EXPECT_EQ(arc.HitTestHandle(POINT { box.left, box.top }), -1);
+}
+
+TEST_F(HandlesTest, OutlineDashesRunWithThePhaseAndHandlesAreInverted)
+{
+    auto dc = surface(60, 60);
+    dc->SetMapMode(MM_TEXT);
+    CShape shape(RECT { 100, -100, 500, -400 }, CShape::rectangle, 0, 0); // pixels 10..50 x 10..40
+    const DWORD phases[] = { 0, 4, 0xFFFFFFF0u };
+    for (DWORD phase : phases) {
+        g_nAntsPhase = phase;
+        dc->Fill(RGB(255, 255, 255));
+        shape.DrawTracker(dc.get(), 0, 0, FALSE);
+        for (int x = 11; x < 50; ++x) {
+            const unsigned a = (unsigned(x) + 10u + phase) % 6u < 3 ? 0xFFFFFF : 0;
+            const unsigned b = (unsigned(x) + 40u - phase) % 6u < 3 ? 0xFFFFFF : 0;
+            ASSERT_EQ(pixel(*dc, x, 10), a) << "top " << x << " phase " << phase;
+            ASSERT_EQ(pixel(*dc, x, 40), b) << "bottom " << x << " phase " << phase;
+        }
+        // The end points are not part of their edges: (50, 40) belongs to no edge.
+        EXPECT_EQ(pixel(*dc, 50, 40), 0xFFFFFFu);
+    }
+    dc->Fill(RGB(255, 255, 255));
+    shape.DrawTracker(dc.get(), 0, 0, TRUE);
+    // Outside the box, the handle squares are inverted white.
+    EXPECT_EQ(pixel(*dc, 8, 8), 0u);
+    EXPECT_EQ(pixel(*dc, 7, 7), 0u);
+    EXPECT_EQ(pixel(*dc, 6, 6), 0xFFFFFFu);
+    EXPECT_EQ(pixel(*dc, 30, 8), 0u); // top middle
+    EXPECT_EQ(pixel(*dc, 52, 42), 0u); // bottom right
+    EXPECT_EQ(pixel(*dc, 53, 43), 0xFFFFFFu);
+}

@@ -1,0 +1,69 @@
+#include "labeldoc/objects/tests/ObjectTesting.h"
+
+#include <fstream>
+
+void ObjectTest::SetUp()
+{
+    mfc_internal::ScreenMetrics m;
+    m.widthPixels = 1000;
+    m.heightPixels = 1000;
+    m.widthMm = 100;
+    m.heightMm = 100;
+    mfc_internal::setScreenMetrics(m);
+    savedZoom_ = g_fZoom;
+    g_fZoom = 1.0f;
+    g_nAntsPhase = 0;
+    ref_ = surface(100, 100);
+    g_pRefDC = ref_.get();
+}
+
+void ObjectTest::TearDown()
+{
+    g_pRefDC = nullptr;
+    ref_.reset();
+    g_fZoom = savedZoom_;
+    mfc_internal::resetScreenMetrics();
+}
+
+std::unique_ptr<CBackBufferDC> ObjectTest::surface(int widthPixels, int heightPixels)
+{
+    auto dc = std::make_unique<CBackBufferDC>();
+    dc->Create(widthPixels * 10, heightPixels * 10, nullptr);
+    dc->Fill(RGB(255, 255, 255));
+    return dc;
+}
+
+unsigned ObjectTest::pixel(const CBackBufferDC& dc, int x, int y)
+{
+    const BITMAPINFOHEADER& h = dc.m_info.bmiHeader;
+    const int stride = (3 * h.biWidth + 3) & ~3;
+    const BYTE* p = dc.m_bits + size_t(h.biHeight - 1 - y) * size_t(stride) + 3 * size_t(x);
+    return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
+}
+
+int ObjectTest::ink(const CBackBufferDC& dc, int left, int top, int right, int bottom)
+{
+    const BITMAPINFOHEADER& h = dc.m_info.bmiHeader;
+    if (right < 0)
+        right = h.biWidth;
+    if (bottom < 0)
+        bottom = h.biHeight;
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            n += pixel(dc, x, y) != 0xFFFFFF;
+    return n;
+}
+
+void ObjectTest::writePpm(const CBackBufferDC& dc, const std::string& path)
+{
+    const BITMAPINFOHEADER& h = dc.m_info.bmiHeader;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << h.biWidth << " " << h.biHeight << "\n255\n";
+    for (int y = 0; y < h.biHeight; ++y)
+        for (int x = 0; x < h.biWidth; ++x) {
+            const unsigned p = pixel(dc, x, y);
+            const char rgb[3] = { char(p >> 16), char(p >> 8), char(p) };
+            out.write(rgb, 3);
+        }
+}
