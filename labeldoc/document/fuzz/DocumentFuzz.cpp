@@ -1,0 +1,64 @@
+// Fuzz target: document bytes. The first byte picks the form (even: a whole ".zvd" document,
+// odd: an object list as layout files and the clipboard hold it). What loads is stored,
+// loaded again and stored again (the two stores must agree), then every page is drawn
+// at zoom 2 into a small back buffer, with outlines and hit tests.
+#include "labeldoc/buffers/BackBufferDC.h"
+#include "labeldoc/document/LabelDocument.h"
+#include "labeldoc/document/LayoutFile.h"
+#include "labeldoc/objects/Numbers.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+void exercise(CLabelDocument& doc)
+{
+    CBackBufferDC dc;
+    dc.Create(2000, 2000, nullptr);
+    g_pRefDC = &dc;
+    g_fZoom = 2.0f;
+    for (CCoverPage& page : doc.m_pages) {
+        doc.DrawPage(&dc, &page, TRUE);
+        for (POSITION pos = page.m_objects.GetHeadPosition(); pos;) {
+            auto* object = static_cast<CBaseObject*>(page.m_objects.GetNext(pos));
+            object->DrawTracker(&dc, 0, 0, TRUE);
+            object->HitTest(100, -100);
+            object->HitTestHandle(POINT { 10, 10 });
+            object->IntersectsRect(RECT { 0, 0, 5000, -5000 });
+        }
+    }
+    g_pRefDC = nullptr;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool list = data[0] & 1;
+    ++data;
+    --size;
+    CLabelDocument doc(StockDefaults { "", "", "" });
+    if (list) {
+        CObList objects;
+        if (!ObjectListFromBytes(data, size, objects))
+            return 0;
+        const std::string once = ObjectListBytes(objects);
+        for (POSITION pos = objects.GetHeadPosition(); pos;)
+            doc.m_pages[0].m_objects.AddTail(objects.GetNext(pos));
+        CObList again;
+        if (!ObjectListFromBytes(once.data(), once.size(), again) || ObjectListBytes(again) != once)
+            abort();
+        DeleteObjects(again);
+    } else {
+        if (!doc.LoadBytes(data, size))
+            return 0;
+        const std::string once = doc.StoreBytes();
+        CLabelDocument other(StockDefaults { "", "", "" });
+        if (!other.LoadBytes(once.data(), once.size()) || other.StoreBytes() != once)
+            abort();
+    }
+    exercise(doc);
+    return 0;
+}
