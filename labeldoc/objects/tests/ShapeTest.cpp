@@ -104,7 +104,7 @@ TEST_F(ShapeTest, ShapesDrawAsImageMagickDrawsThem)
     } cases[] = {
         { CShape::rectangle, "rectangle 100,60 399,259", 40 },
         { CShape::ellipse, "ellipse 249.5,159.5 149.5,99.5 0,360", 400 },
-        { CShape::diamond, "polygon 250,60 400,160 250,260 100,160", 700 },
+        { CShape::diamond, "polygon 250,60 400,160 250,260 100,160", 450 },
     };
     for (const auto& c : cases) {
         auto dc = surface(500, 320);
