@@ -42,6 +42,19 @@ void CLabelDocument::LoadPages(CArchive& ar)
     }
 }
 
+namespace
+{
+void serializeTrack(CArchive& ar, CTrackInfo& track)
+{
+    for (CString* field : { &track.m_strArtist, &track.m_strTitle, &track.m_strPlayTime }) {
+        if (ar.IsStoring())
+            WriteText(ar, *field);
+        else
+            ReadText(ar, *field);
+    }
+}
+} // namespace
+
 void CLabelDocument::Serialize(CArchive& ar, BOOL withBackgrounds)
 {
     CLabelStock* stocks[3] = { &m_stockDisc, &m_stockFrontInside, &m_stockBack };
@@ -49,11 +62,8 @@ void CLabelDocument::Serialize(CArchive& ar, BOOL withBackgrounds)
         WriteText(ar, kVersion);
         StorePages(ar, withBackgrounds);
         ar << DWORD(m_tracks.size());
-        for (const CTrackInfo* track : m_tracks) {
-            WriteText(ar, track->m_strArtist);
-            WriteText(ar, track->m_strTitle);
-            WriteText(ar, track->m_strPlayTime);
-        }
+        for (CTrackInfo* track : m_tracks)
+            serializeTrack(ar, *track);
         WriteText(ar, m_strAlbumTitle);
         WriteText(ar, m_strAlbumArtist);
         WriteText(ar, m_strAlbumYear);
@@ -69,11 +79,8 @@ void CLabelDocument::Serialize(CArchive& ar, BOOL withBackgrounds)
         ar >> count;
         // Each track takes at least three bytes: a count beyond the data ends at its end.
         for (DWORD i = 0; i < count; ++i) {
-            auto* track = new CTrackInfo;
-            m_tracks.push_back(track);
-            ReadText(ar, track->m_strArtist);
-            ReadText(ar, track->m_strTitle);
-            ReadText(ar, track->m_strPlayTime);
+            m_tracks.push_back(new CTrackInfo);
+            serializeTrack(ar, *m_tracks.back());
         }
         ReadText(ar, m_strAlbumTitle);
         ReadText(ar, m_strAlbumArtist);

@@ -21,6 +21,14 @@ int CBaseObject::Bottom() const
     return AddSat(m_y, m_height);
 }
 
+void CBaseObject::SetBox(const RECT& r)
+{
+    m_x = r.left;
+    m_y = r.top;
+    m_width = r.right - r.left;
+    m_height = r.bottom - r.top;
+}
+
 RECT CBaseObject::ZoomedBox() const
 {
     return RECT { Zoomed(m_x), Zoomed(m_y), Zoomed(Right()), Zoomed(Bottom()) };

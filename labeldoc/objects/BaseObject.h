@@ -33,6 +33,8 @@ public:
     RECT ZoomedBox() const;
     // The zoomed box in device units of dc (unconverted when dc is null).
     RECT DeviceBox(CDC* dc) const;
+    // The box of a rectangle in page units (height negative for a rectangle drawn downward).
+    void SetBox(const RECT& r);
 
     int m_x = 0;
     int m_y = 0;

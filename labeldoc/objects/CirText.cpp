@@ -262,27 +262,27 @@ void CCirText::PlaceCharacter(CDC* dc, const std::string& c, double x, double y,
     m_rgnHit.CombineRgn(&m_rgnHit, &box, RGN_OR);
 }
 
+void CCirText::UpdateHitRegion()
+{
+    if (m_bCircular)
+        return;
+    POINT pts[4];
+    BoxPolygon(pts);
+    m_rgnHit.DeleteObject();
+    m_rgnHit.CreatePolygonRgn(pts, 4, ALTERNATE);
+}
+
 BOOL CCirText::HitTest(int x, int y)
 {
     ZoomedGeometry geometry(*this);
-    if (!m_bCircular) {
-        POINT pts[4];
-        BoxPolygon(pts);
-        m_rgnHit.DeleteObject();
-        m_rgnHit.CreatePolygonRgn(pts, 4, ALTERNATE);
-    }
+    UpdateHitRegion();
     return m_rgnHit.PtInRegion(x, y);
 }
 
 BOOL CCirText::IntersectsRect(const RECT& rect)
 {
     ZoomedGeometry geometry(*this);
-    if (!m_bCircular) {
-        POINT pts[4];
-        BoxPolygon(pts);
-        m_rgnHit.DeleteObject();
-        m_rgnHit.CreatePolygonRgn(pts, 4, ALTERNATE);
-    }
+    UpdateHitRegion();
     RECT zoomed
         = NormalRect(RECT { Zoomed(rect.left), Zoomed(rect.top), Zoomed(rect.right), Zoomed(rect.bottom) });
     return m_rgnHit.RectInRegion(&zoomed);

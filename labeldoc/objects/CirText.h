@@ -58,6 +58,8 @@ private:
     void DrawOnArc(CDC* dc, const std::vector<std::string>& chars, LONG height);
     void PlaceCharacter(CDC* dc, const std::string& c, double x, double y, LONG height);
     void ResetHitRegion();
+    // Straight text: the hit region becomes the turned box (circular text keeps its drawing's).
+    void UpdateHitRegion();
 
     double m_dCentreDistance = 0;
 };

@@ -18,10 +18,7 @@ CShape::CShape(const RECT& r, int type, COLORREF fill, COLORREF border)
     , m_crBorder(border)
     , m_nType(type)
 {
-    m_x = r.left;
-    m_y = r.top;
-    m_width = r.right - r.left;
-    m_height = r.bottom - r.top;
+    SetBox(r);
 }
 
 void CShape::Serialize(CArchive& ar)

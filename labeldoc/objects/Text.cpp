@@ -20,10 +20,7 @@ CText::CText(const RECT& r, COLORREF colour, const CString& text)
     , m_strText(text)
     , m_lf(DefaultTextFont())
 {
-    m_x = r.left;
-    m_y = r.top;
-    m_width = r.right - r.left;
-    m_height = r.bottom - r.top;
+    SetBox(r);
 }
 
 void CText::Serialize(CArchive& ar)

@@ -7,12 +7,7 @@ using BackBufferTest = ObjectTest;
 
 TEST_F(BackBufferTest, SizeFollowsThePhysicalScreen)
 {
-    mfc_internal::ScreenMetrics m;
-    m.widthPixels = 1024;
-    m.heightPixels = 768;
-    m.widthMm = 320;
-    m.heightMm = 240;
-    mfc_internal::setScreenMetrics(m);
+    useScreen(1024, 768, 320, 240);
     CBackBufferDC dc;
     ASSERT_TRUE(dc.Create(30000, 24000, nullptr));
     EXPECT_EQ(dc.m_info.bmiHeader.biWidth, 960);

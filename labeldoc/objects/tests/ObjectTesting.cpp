@@ -2,14 +2,19 @@
 
 #include <fstream>
 
-void ObjectTest::SetUp()
+void ObjectTest::useScreen(int w, int h, int wMm, int hMm)
 {
     mfc_internal::ScreenMetrics m;
-    m.widthPixels = 1000;
-    m.heightPixels = 1000;
-    m.widthMm = 100;
-    m.heightMm = 100;
+    m.widthPixels = w;
+    m.heightPixels = h;
+    m.widthMm = wMm;
+    m.heightMm = hMm;
     mfc_internal::setScreenMetrics(m);
+}
+
+void ObjectTest::SetUp()
+{
+    useScreen(1000, 1000, 100, 100);
     savedZoom_ = g_fZoom;
     g_fZoom = 1.0f;
     g_nAntsPhase = 0;

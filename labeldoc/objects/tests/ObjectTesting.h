@@ -14,6 +14,8 @@ class ObjectTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
+    // Screen metrics of w x h pixels over wMm x hMm millimetres.
+    static void useScreen(int w, int h, int wMm, int hMm);
     void TearDown() override;
 
     // A white surface of w x h pixels in MM_HIMETRIC, its origin at the top-left corner.
