@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 IMPLEMENT_SERIAL(CCirText, CBaseObject, 0)
@@ -155,12 +156,12 @@ void CCirText::UpdateGeometry()
     m_dRadiusZoomed = m_dRadius * g_fZoom;
     const double d = std::sqrt(dx * dx + dy * dy);
     m_dCentreDistance = d;
-    if (std::abs(TruncToInt(d - m_dRadiusZoomed)) >= 1)
+    if (std::llabs(TruncToInt(d - m_dRadiusZoomed)) >= 1)
         m_dRadiusZoomed = d;
     // On the centre the text covers no angle: nothing is laid out on the arc then.
     m_dSpan = d >= 1 ? w * 180 / (d * 3.1415926) : 0;
     double t = -std::atan2(dx, dy) * kDegreesPerRadian;
-    if (std::abs((long long)TruncToInt(t - m_dAngle)) >= 1)
+    if (std::llabs(TruncToInt(t - m_dAngle)) >= 1)
         m_dAngle = t;
     if (m_bInverse && !m_bCircular)
         t += 180;
