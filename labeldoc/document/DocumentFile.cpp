@@ -17,7 +17,6 @@ void CLabelDocument::StorePages(CArchive& ar, BOOL withBackgrounds)
 
 void CLabelDocument::LoadPages(CArchive& ar)
 {
-    ReadObjects seen;
     for (CCoverPage& page : m_pages) {
         DWORD colour, hasBackground;
         ar >> colour >> hasBackground;
@@ -33,7 +32,7 @@ void CLabelDocument::LoadPages(CArchive& ar)
             page.SetBackgroundImage(image);
             image->Serialize(ar);
         }
-        ReadObjectList(ar, page.m_objects, seen);
+        ReadObjectList(ar, page.m_objects);
         for (POSITION pos = page.m_objects.GetHeadPosition(); pos;) {
             auto* object = static_cast<CBaseObject*>(page.m_objects.GetNext(pos));
             if (object->m_bSelected)

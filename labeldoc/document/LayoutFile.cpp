@@ -15,10 +15,7 @@ std::string ObjectListBytes(const CObList& list)
 BOOL ObjectListFromBytes(const void* data, size_t size, CObList& list)
 {
     CObList read;
-    if (!LoadFromBytes(data, size, [&read](CArchive& ar) {
-            ReadObjects seen;
-            ReadObjectList(ar, read, seen);
-        })) {
+    if (!LoadFromBytes(data, size, [&read](CArchive& ar) { ReadObjectList(ar, read); })) {
         DeleteObjects(read);
         return FALSE;
     }

@@ -6,11 +6,7 @@
 #include "labeldoc/objects/BaseObject.h"
 #include "platform/mfc/afxcoll.h"
 
-#include <set>
-
 void WriteObjectList(CArchive& ar, const CObList& list);
 
-// Objects read so far from one archive.
-using ReadObjects = std::set<const CObject*>;
 // Appends the objects to `list`, which owns them, also those read before a failure.
-void ReadObjectList(CArchive& ar, CObList& list, ReadObjects& seen);
+void ReadObjectList(CArchive& ar, CObList& list);

@@ -142,40 +142,6 @@ bool isUtf8(const std::string& s)
     return true;
 }
 
-// Reads n bytes in pieces, so a length beyond the data fails before memory is taken for it.
-std::string readBytes(CArchive& ar, size_t n)
-{
-    std::string out;
-    char piece[4096];
-    while (out.size() < n) {
-        const UINT want = UINT(std::min(sizeof piece, n - out.size()));
-        if (ar.Read(piece, want) != want)
-            AfxThrowArchiveException(CArchiveException::endOfFile);
-        out.append(piece, want);
-    }
-    return out;
-}
-
-DWORD readLength(CArchive& ar, bool* wide)
-{
-    BYTE b;
-    ar >> b;
-    if (b != 0xFF)
-        return b;
-    WORD w;
-    ar >> w;
-    if (w == 0xFFFE) {
-        if (*wide)
-            RejectStoredValue(); // one marker only
-        *wide = true;
-        return readLength(ar, wide);
-    }
-    if (w != 0xFFFF)
-        return w;
-    DWORD d;
-    ar >> d;
-    return d;
-}
 } // namespace
 
 std::string TextFromFile(const std::string& bytes)
@@ -192,26 +158,9 @@ std::string TextFromFile(const std::string& bytes)
 
 void ReadText(CArchive& ar, CString& text)
 {
-    bool wide = false;
-    const DWORD n = readLength(ar, &wide);
-    if (!wide) {
-        text = CString(TextFromFile(readBytes(ar, n)));
-        return;
-    }
-    const std::string units = readBytes(ar, size_t(n) * 2);
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t c = uint8_t(units[2 * i]) | uint32_t(uint8_t(units[2 * i + 1])) << 8;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) {
-            uint32_t low = uint8_t(units[2 * i + 2]) | uint32_t(uint8_t(units[2 * i + 3])) << 8;
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        appendUtf8(out, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
-    }
-    text = CString(out);
+    CString stored;
+    ar >> stored;
+    text = CString(TextFromFile(std::string((LPCTSTR)stored, size_t(stored.GetLength()))));
 }
 
 void WriteText(CArchive& ar, const CString& text)

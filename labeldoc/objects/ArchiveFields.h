@@ -17,8 +17,8 @@ double ReadFiniteDouble(CArchive& ar, double limit);
 void ReadLogFont(CArchive& ar, LOGFONT& font);
 void WriteLogFont(CArchive& ar, const LOGFONT& font);
 
-// Texts are written as UTF-8. Read: bytes that are not UTF-8 are Windows-1252; the wide
-// form (0xFF, 0xFFFE, then a length in UTF-16 units) is accepted too.
+// Texts are written as UTF-8. Read: bytes that are not UTF-8 are Windows-1252 (the archive
+// turns the wide form, 0xFF 0xFFFE and UTF-16 units, into UTF-8 itself).
 void ReadText(CArchive& ar, CString& text);
 void WriteText(CArchive& ar, const CString& text);
 // The conversion of a byte string read from a file.
