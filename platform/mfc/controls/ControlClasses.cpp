@@ -17,6 +17,9 @@ const ControlClass* const kClasses[] = { &dialogWindowClass, &buttonClass, &stat
 
 const ControlClass& controlClassNamed(const std::string& name)
 {
+    // Outside controls are named by their class id.
+    if (!name.empty() && name[0] == '{')
+        return hostedControlClass;
     std::string lower;
     for (char c : name)
         lower += (char)tolower((unsigned char)c);

@@ -28,6 +28,7 @@ enum class Kind {
     Trackbar,
     ScrollBar,
     Tab,
+    Hosted,
 };
 
 // One window class: everything the layer does differently for its windows.
@@ -56,7 +57,7 @@ const ControlClass& controlClassNamed(const std::string& name);
 // The entries of the table, each defined beside its procedure.
 extern const ControlClass plainWindowClass, dialogWindowClass, buttonClass, staticClass, editClass,
     comboBoxClass, listBoxClass, scrollBarClass, progressClass, toolTipClass, upDownClass, trackbarClass,
-    listViewClass, treeViewClass, tabClass;
+    listViewClass, treeViewClass, tabClass, hostedControlClass;
 
 // The class procedure of a control whose procedure takes the window's record.
 template <LRESULT (*Proc)(Window*, HWND, UINT, WPARAM, LPARAM)>

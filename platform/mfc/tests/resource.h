@@ -29,3 +29,7 @@
 #define IDB_TINY 500
 #define IDI_TINY 501
 #define IDC_TINY 502
+#define IDD_HOSTING 120
+#define IDD_HOSTING_UNKNOWN 121
+#define IDC_METER 1030
+#define IDC_METER2 1031

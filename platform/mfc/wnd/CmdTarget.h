@@ -8,6 +8,7 @@
 
 class CMenu;
 class CWnd;
+struct AFX_EVENTSINKMAP;
 
 class CCmdTarget : public CObject
 {
@@ -20,10 +21,13 @@ public:
     void BeginWaitCursor();
     void EndWaitCursor();
     void RestoreWaitCursor();
+    // The events of hosted controls this target handles (afxdisp.h).
+    virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+    static const AFX_EVENTSINKMAP* GetThisEventSinkMap();
 
     friend struct mfc_internal::MsgCall;
     friend class CWnd;

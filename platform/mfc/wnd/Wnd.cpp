@@ -3,6 +3,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Hosting_p.h"
 #include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/internal/Wnd_p.h"
 
@@ -319,6 +320,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
             return TRUE;
         }
         return FALSE;
+    }
+    if (message == kHostedEventMessage) {
+        BOOL handled = routeHostedEvent(this, (UINT)wParam, *reinterpret_cast<const EventCall*>(lParam));
+        if (result)
+            *result = handled;
+        return TRUE;
     }
     const AFX_MSGMAP* map = GetMessageMap();
     MsgCall call { message, wParam, lParam };
