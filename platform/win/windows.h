@@ -3,6 +3,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Error.h"
 #include "platform/win/Files.h"
+#include "platform/win/FindFiles.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The common file dialogs (open and save, CFileDialog) and the folder chooser.
 #include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/shell/ShellNamespace.h"
 
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
@@ -72,9 +73,6 @@ private:
 };
 
 // Folder chooser of the shell.
-struct _ITEMIDLIST;
-typedef _ITEMIDLIST* LPITEMIDLIST;
-typedef const _ITEMIDLIST* LPCITEMIDLIST;
 typedef int (*BFFCALLBACK)(HWND, UINT, LPARAM, LPARAM);
 struct BROWSEINFO {
     HWND hwndOwner;
@@ -87,10 +85,11 @@ struct BROWSEINFO {
     int iImage;
 };
 #define BIF_RETURNONLYFSDIRS 0x0001
+#define BIF_DONTGOBELOWDOMAIN 0x0002
+#define BIF_RETURNFSANCESTORS 0x0008
 #define BIF_EDITBOX 0x0010
 #define BIF_NEWDIALOGSTYLE 0x0040
 #define BFFM_INITIALIZED 1
 #define BFFM_SETSELECTION (WM_USER + 102)
+// The chosen folder's absolute item list (shell/ShellNamespace.h), null on cancel.
 LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* bi);
-BOOL SHGetPathFromIDList(LPCITEMIDLIST pidl, LPSTR path);
-void CoTaskMemFree(void* p);

@@ -286,29 +286,12 @@ LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* bi)
     }
     if (chosen.empty())
         return nullptr;
-    if (bi->pszDisplayName) {
-        std::string name = chosen.substr(chosen.find_last_of('/') + 1);
+    LPITEMIDLIST list = ILCreateFromPath(chosen.c_str());
+    if (list && bi->pszDisplayName) {
+        std::string name = chosen == "/" ? chosen : chosen.substr(chosen.find_last_of('/') + 1);
         size_t n = std::min(name.size(), (size_t)MAX_PATH - 1);
         memcpy(bi->pszDisplayName, name.data(), n);
         bi->pszDisplayName[n] = '\0';
     }
-    char* copy = static_cast<char*>(malloc(chosen.size() + 1));
-    memcpy(copy, chosen.c_str(), chosen.size() + 1);
-    return reinterpret_cast<LPITEMIDLIST>(copy);
-}
-
-BOOL SHGetPathFromIDList(LPCITEMIDLIST pidl, LPSTR path)
-{
-    if (!pidl || !path)
-        return FALSE;
-    const char* s = reinterpret_cast<const char*>(pidl);
-    size_t n = std::min(strlen(s), (size_t)MAX_PATH - 1);
-    memcpy(path, s, n);
-    path[n] = '\0';
-    return TRUE;
-}
-
-void CoTaskMemFree(void* p)
-{
-    free(p);
+    return list;
 }

@@ -4,8 +4,10 @@
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/gdi/GdiBridge.h"
 #include "platform/mfc/internal/QtText_p.h"
+#include "platform/mfc/internal/ShellNamespace_p.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
@@ -52,7 +54,26 @@ DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD attributes, SHFILEINFO* info, UINT in
 {
     if (!path || !info || infoSize < sizeof(SHFILEINFO))
         return 0;
-    std::string local = platform::LocalPath(path);
+    std::string local, shownName, shownIcon;
+    if (flags & SHGFI_PIDL) {
+        mfc_internal::IdListTarget t;
+        if (!mfc_internal::resolveIdList(reinterpret_cast<LPCITEMIDLIST>(path), t))
+            return 0;
+        if (t.path.empty()) // the desktop
+            t.location = { "Desktop", QDir::homePath().toStdString(), "user-desktop" };
+        local = t.path.empty() ? t.location.path : t.path;
+        if (t.path.empty() || t.isLocation) {
+            shownName = t.location.name;
+            shownIcon = t.location.icon;
+        }
+        flags &= ~SHGFI_USEFILEATTRIBUTES;
+    } else {
+        local = platform::LocalPath(path);
+        // A drive root ("C:\") names the file system's root.
+        if (local.size() <= 3 && local.size() >= 2 && isalpha((unsigned char)local[0]) && local[1] == ':'
+            && (local.size() == 2 || local[2] == '/'))
+            local = "/";
+    }
     QString qpath = QString::fromUtf8(local.c_str());
     bool folder;
     if (flags & SHGFI_USEFILEATTRIBUTES) {
@@ -68,6 +89,8 @@ DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD attributes, SHFILEINFO* info, UINT in
     QStringList names;
     QString typeName;
     QStyle::StandardPixmap fallback;
+    if (!shownIcon.empty())
+        names << QString::fromStdString(shownIcon);
     if (folder) {
         names << (open ? "folder-open" : "folder");
         if (open)
@@ -118,8 +141,12 @@ DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD attributes, SHFILEINFO* info, UINT in
                 : mfc_internal::iconFromImage(img.convertToFormat(QImage::Format_ARGB32));
         }
     }
-    if (flags & SHGFI_DISPLAYNAME)
-        copyText(QFileInfo(qpath).fileName(), info->szDisplayName, sizeof info->szDisplayName);
+    if (flags & SHGFI_DISPLAYNAME) {
+        QString name = !shownName.empty() ? QString::fromStdString(shownName)
+            : local == "/"                ? QString("/")
+                                          : QFileInfo(qpath).fileName();
+        copyText(name, info->szDisplayName, sizeof info->szDisplayName);
+    }
     if (flags & SHGFI_TYPENAME)
         copyText(typeName, info->szTypeName, sizeof info->szTypeName);
     if (flags & SHGFI_ATTRIBUTES)
