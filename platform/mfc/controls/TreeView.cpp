@@ -89,8 +89,10 @@ void applyTvItem(TreeData* d, QTreeWidget* t, QTreeWidgetItem* it, const TVITEM*
     }
     if (in->mask & TVIF_STATE) {
         UINT m = in->stateMask, s = in->state;
-        if (m & TVIS_EXPANDED)
+        if (m & TVIS_EXPANDED) {
+            QSignalBlocker b(t);
             it->setExpanded(s & TVIS_EXPANDED);
+        }
         if (m & TVIS_BOLD) {
             QFont f = it->font(0);
             f.setBold(s & TVIS_BOLD);
@@ -125,28 +127,96 @@ void notifyDelete(Window* w, QTreeWidgetItem* it)
     sendNm(w, &nm.hdr, TVN_DELETEITEM);
 }
 
+LPARAM paramOf(QTreeWidgetItem* it)
+{
+    return it ? (LPARAM)it->data(0, RoleParam).toLongLong() : 0;
+}
+
+void setCurrentQuietly(QTreeWidget* t, QTreeWidgetItem* it)
+{
+    {
+        QSignalBlocker b(t);
+        QSignalBlocker sb(t->selectionModel());
+        t->setCurrentItem(it);
+        t->clearSelection();
+        if (it)
+            it->setSelected(true);
+    }
+    t->viewport()->update();
+}
+
+// Makes `now` the selected item: TVN_SELCHANGING first (a non-zero answer keeps the old
+// selection), then TVN_SELCHANGED. False when refused.
+bool changeSelection(HWND hwnd, QTreeWidgetItem* now, UINT action)
+{
+    Window* w = find(hwnd);
+    if (!w)
+        return false;
+    auto* t = qobject_cast<QTreeWidget*>(w->widget.data());
+    auto* d = static_cast<TreeData*>(w->data.get());
+    QTreeWidgetItem* old = d->lastSelected;
+    if (now == old) {
+        setCurrentQuietly(t, now);
+        return true;
+    }
+    NMTREEVIEW nm {};
+    nm.action = action;
+    nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
+    nm.itemOld.hItem = old ? tvHandle(old) : nullptr;
+    nm.itemOld.lParam = paramOf(old);
+    nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+    nm.itemNew.hItem = now ? tvHandle(now) : nullptr;
+    nm.itemNew.lParam = paramOf(now);
+    nm.itemNew.state = TVIS_SELECTED;
+    // The old selection stays while the parent is asked.
+    setCurrentQuietly(t, old);
+    if (sendNm(w, &nm.hdr, TVN_SELCHANGING) || !find(hwnd))
+        return false;
+    if (now && !d->live.count(now))
+        return false; // deleted by the handler
+    d->lastSelected = now;
+    setCurrentQuietly(t, now);
+    sendNm(w, &nm.hdr, TVN_SELCHANGED);
+    return true;
+}
+
+// Expands or collapses an item: TVN_ITEMEXPANDING before the change (a non-zero answer
+// vetoes it), TVN_ITEMEXPANDED after. `notify` false for TVM_EXPAND of an item that was
+// expanded once already. The first expansion sets TVIS_EXPANDEDONCE.
+bool changeExpansion(HWND hwnd, QTreeWidgetItem* it, bool expand, bool notify)
+{
+    Window* w = find(hwnd);
+    if (!w)
+        return false;
+    auto* t = qobject_cast<QTreeWidget*>(w->widget.data());
+    auto* d = static_cast<TreeData*>(w->data.get());
+    NMTREEVIEW nm {};
+    nm.action = expand ? TVE_EXPAND : TVE_COLLAPSE;
+    nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+    nm.itemNew.hItem = tvHandle(it);
+    nm.itemNew.lParam = paramOf(it);
+    nm.itemNew.state = it->isExpanded() ? TVIS_EXPANDED : 0;
+    if (notify && (sendNm(w, &nm.hdr, TVN_ITEMEXPANDING) || !find(hwnd) || !d->live.count(it)))
+        return false;
+    {
+        QSignalBlocker b(t);
+        it->setExpanded(expand);
+    }
+    if (expand)
+        it->setData(0, RoleState, it->data(0, RoleState).toUInt() | TVIS_EXPANDEDONCE);
+    nm.itemNew.state = expand ? TVIS_EXPANDED | TVIS_EXPANDEDONCE : 0;
+    if (notify)
+        sendNm(w, &nm.hdr, TVN_ITEMEXPANDED);
+    return true;
+}
+
 void reportSelection(HWND hwnd, UINT action)
 {
     Window* w = find(hwnd);
     if (!w)
         return;
     auto* t = qobject_cast<QTreeWidget*>(w->widget.data());
-    auto* d = static_cast<TreeData*>(w->data.get());
-    QTreeWidgetItem* now = t->currentItem();
-    if (now == d->lastSelected)
-        return;
-    QTreeWidgetItem* old = d->lastSelected;
-    d->lastSelected = now;
-    NMTREEVIEW nm {};
-    nm.action = action;
-    nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
-    nm.itemOld.hItem = old ? tvHandle(old) : nullptr;
-    nm.itemOld.lParam = old ? (LPARAM)old->data(0, RoleParam).toLongLong() : 0;
-    nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
-    nm.itemNew.hItem = now ? tvHandle(now) : nullptr;
-    nm.itemNew.lParam = now ? (LPARAM)now->data(0, RoleParam).toLongLong() : 0;
-    nm.itemNew.state = TVIS_SELECTED;
-    sendNm(w, &nm.hdr, TVN_SELCHANGED);
+    changeSelection(hwnd, t->currentItem(), action);
 }
 
 void applyTreeViewStyle(Window* w)
@@ -243,7 +313,22 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return FALSE;
         UINT code = (UINT)wParam & 3;
         bool expand = code == TVE_EXPAND || (code == TVE_TOGGLE && !it->isExpanded());
-        it->setExpanded(expand);
+        bool once = it->data(0, RoleState).toUInt() & TVIS_EXPANDEDONCE;
+        if (expand != it->isExpanded() && !changeExpansion(hwnd, it, expand, !once))
+            return FALSE;
+        if (!expand && (wParam & TVE_COLLAPSERESET) && find(hwnd)) {
+            // The children go and the item may be filled again at its next expansion.
+            while (it->childCount()) {
+                QTreeWidgetItem* c = it->child(0);
+                notifyDelete(w, c);
+                if (!find(hwnd))
+                    return FALSE;
+                forgetTree(d, c);
+                QSignalBlocker b(t);
+                delete c;
+            }
+            it->setData(0, RoleState, it->data(0, RoleState).toUInt() & ~TVIS_EXPANDEDONCE);
+        }
         return TRUE;
     }
     case TVM_GETCOUNT: {
@@ -305,19 +390,8 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (lParam && !it)
             return FALSE;
         switch ((UINT)wParam) {
-        case TVGN_CARET: {
-            {
-                QSignalBlocker b(t);
-                QSignalBlocker sb(t->selectionModel());
-                t->setCurrentItem(it);
-                t->clearSelection();
-                if (it)
-                    it->setSelected(true);
-            }
-            t->viewport()->update();
-            reportSelection(hwnd, TVC_UNKNOWN);
-            return TRUE;
-        }
+        case TVGN_CARET:
+            return changeSelection(hwnd, it, TVC_UNKNOWN);
         case TVGN_DROPHILITE:
             if (d->dropHilite)
                 d->dropHilite->setBackground(0, QBrush());
@@ -506,19 +580,16 @@ QWidget* makeTreeView(Window* w)
         UINT action = (QApplication::mouseButtons() != Qt::NoButton) ? TVC_BYMOUSE : TVC_BYKEYBOARD;
         reportSelection(h, action);
     });
-    auto expansion = [h](QTreeWidgetItem* it, bool expanded) {
-        Window* x = find(h);
-        if (!x)
+    // Qt has changed the expansion already: undo it quietly and redo it through the parent's
+    // TVN_ITEMEXPANDING, which sees the item as it was and may veto.
+    auto expansion = [h, t](QTreeWidgetItem* it, bool expanded) {
+        if (!find(h))
             return;
-        NMTREEVIEW nm {};
-        nm.action = expanded ? TVE_EXPAND : TVE_COLLAPSE;
-        nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
-        nm.itemNew.hItem = tvHandle(it);
-        nm.itemNew.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
-        nm.itemNew.state = expanded ? TVIS_EXPANDED : 0;
-        sendNm(x, &nm.hdr, TVN_ITEMEXPANDING);
-        if (find(h))
-            sendNm(x, &nm.hdr, TVN_ITEMEXPANDED);
+        {
+            QSignalBlocker b(t);
+            it->setExpanded(!expanded);
+        }
+        changeExpansion(h, it, expanded, true);
     };
     QObject::connect(
         t, &QTreeWidget::itemExpanded, [expansion](QTreeWidgetItem* it) { expansion(it, true); });
