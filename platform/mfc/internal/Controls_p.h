@@ -29,6 +29,9 @@ enum class Kind {
     ScrollBar,
     Tab,
     Hosted,
+    ShellTree,
+    ShellList,
+    ShellCombo,
 };
 
 // One window class: everything the layer does differently for its windows.
@@ -57,7 +60,8 @@ const ControlClass& controlClassNamed(const std::string& name);
 // The entries of the table, each defined beside its procedure.
 extern const ControlClass plainWindowClass, dialogWindowClass, buttonClass, staticClass, editClass,
     comboBoxClass, listBoxClass, scrollBarClass, progressClass, toolTipClass, upDownClass, trackbarClass,
-    listViewClass, treeViewClass, tabClass, hostedControlClass;
+    listViewClass, treeViewClass, tabClass, hostedControlClass, shellTreeClass, shellListClass,
+    shellComboClass;
 
 // The class procedure of a control whose procedure takes the window's record.
 template <LRESULT (*Proc)(Window*, HWND, UINT, WPARAM, LPARAM)>

@@ -90,7 +90,7 @@ bool routeInput(Window* w, MSG& m, bool mouse)
 
 // ---------------------------------------------------------------- keys
 
-static UINT virtualKey(const QKeyEvent* k)
+UINT virtualKey(const QKeyEvent* k)
 {
     int key = k->key();
     if (key >= Qt::Key_A && key <= Qt::Key_Z)

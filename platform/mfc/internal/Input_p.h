@@ -7,6 +7,7 @@
 
 class QCursor;
 class QEvent;
+class QKeyEvent;
 class QWidget;
 
 namespace mfc_internal
@@ -23,6 +24,8 @@ bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<b
 bool routeInput(Window* w, MSG& m, bool mouse);
 // PreTranslateMessage from the target up to its top-level window, then the application's.
 bool preTranslate(MSG& m);
+// The virtual-key code of a key event.
+UINT virtualKey(const QKeyEvent* k);
 
 // While WM_SETCURSOR is handled for a widget: the widget SetCursor sets the cursor of, and
 // whether a handler set one.

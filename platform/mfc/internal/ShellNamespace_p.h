@@ -3,6 +3,7 @@
 // Explorer-style controls share about folders.
 #include "platform/mfc/shell/ShellNamespace.h"
 
+#include <QIcon>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct DesktopLocation {
 
 // Home, Desktop (when it exists), "/" and the mounted volumes, in that order.
 std::vector<DesktopLocation> desktopLocations();
+
+// The location a path lies under (the longest matching path; null for none), and the names
+// from the location down to the path.
+const DesktopLocation* locationOf(const std::vector<DesktopLocation>& locations, const std::string& path);
+std::vector<std::string> namesBelow(const DesktopLocation& location, const std::string& path);
 
 // One item: a desktop location, or a name inside a folder.
 LPITEMIDLIST makeLocationItem(const DesktopLocation& location);
@@ -46,5 +52,9 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // without listing; a folder that is one of its own ancestors (a link loop) answers no.
 bool folderHasSubFolders(const std::string& path);
 bool isLinkLoop(const std::string& path);
+
+// The small or large icon of a path, and of a desktop location (shell icons, GUI thread).
+QIcon shellIcon(const std::string& path, bool small);
+QIcon locationIcon(const DesktopLocation& location, bool small);
 
 } // namespace mfc_internal

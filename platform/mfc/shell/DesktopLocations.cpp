@@ -59,4 +59,33 @@ std::vector<DesktopLocation> desktopLocations()
     return out;
 }
 
+const DesktopLocation* locationOf(const std::vector<DesktopLocation>& locations, const std::string& path)
+{
+    const DesktopLocation* best = nullptr;
+    for (const DesktopLocation& l : locations) {
+        bool under = path == l.path || l.path == "/"
+            || (path.compare(0, l.path.size(), l.path) == 0 && path.size() > l.path.size()
+                && path[l.path.size()] == '/');
+        if (under && (!best || l.path.size() > best->path.size()))
+            best = &l;
+    }
+    return best;
+}
+
+std::vector<std::string> namesBelow(const DesktopLocation& location, const std::string& path)
+{
+    std::vector<std::string> names;
+    size_t at = location.path == "/" ? 1 : location.path.size() + 1;
+    while (at < path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string name = path.substr(at, end - at);
+        if (!name.empty() && name != ".")
+            names.push_back(name);
+        at = end + 1;
+    }
+    return names;
+}
+
 } // namespace mfc_internal

@@ -179,26 +179,14 @@ LPITEMIDLIST ILCreateFromPath(LPCSTR path)
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     // Under the desktop location whose path is the longest prefix.
-    const DesktopLocation* best = nullptr;
     std::vector<DesktopLocation> locations = desktopLocations();
-    for (const DesktopLocation& l : locations) {
-        bool under = p == l.path || l.path == "/"
-            || (p.compare(0, l.path.size(), l.path) == 0 && p[l.path.size()] == '/');
-        if (under && (!best || l.path.size() > best->path.size()))
-            best = &l;
-    }
-    if (!best)
+    const DesktopLocation* location = locationOf(locations, p);
+    if (!location)
         return nullptr;
-    LPITEMIDLIST list = makeLocationItem(*best);
-    size_t at = best->path == "/" ? 1 : best->path.size() + 1;
-    while (list && at < p.size() + 1) {
-        size_t end = p.find('/', at);
-        if (end == std::string::npos)
-            end = p.size();
-        std::string name = p.substr(at, end - at);
-        at = end + 1;
-        if (name.empty() || name == ".")
-            continue;
+    LPITEMIDLIST list = makeLocationItem(*location);
+    for (const std::string& name : namesBelow(*location, p)) {
+        if (!list)
+            break;
         LPITEMIDLIST item = makeNameItem(name);
         LPITEMIDLIST joined = item ? ILCombine(list, item) : nullptr;
         ILFree(item);

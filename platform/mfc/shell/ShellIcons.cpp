@@ -3,6 +3,7 @@
 #include "platform/mfc/ShellApi.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/gdi/GdiBridge.h"
+#include "platform/mfc/internal/ImageLists_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 #include "platform/mfc/internal/ShellNamespace_p.h"
 
@@ -153,3 +154,27 @@ DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD attributes, SHFILEINFO* info, UINT in
         info->dwAttributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     return result;
 }
+
+namespace mfc_internal
+{
+
+QIcon shellIcon(const std::string& path, bool small)
+{
+    SHFILEINFO info {};
+    auto list = reinterpret_cast<HIMAGELIST>(SHGetFileInfo(
+        path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | (small ? SHGFI_SMALLICON : 0)));
+    return list ? iconFrom(list, info.iIcon) : QIcon();
+}
+
+QIcon locationIcon(const DesktopLocation& location, bool small)
+{
+    LPITEMIDLIST item = makeLocationItem(location);
+    SHFILEINFO info {};
+    auto list = item ? reinterpret_cast<HIMAGELIST>(SHGetFileInfo(reinterpret_cast<LPCSTR>(item), 0, &info,
+                    sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | (small ? SHGFI_SMALLICON : 0)))
+                     : nullptr;
+    ILFree(item);
+    return list ? iconFrom(list, info.iIcon) : QIcon();
+}
+
+} // namespace mfc_internal
