@@ -12,6 +12,7 @@
 #include "platform/mfc/controls/Progress.h"
 #include "platform/mfc/controls/ScrollBar.h"
 #include "platform/mfc/controls/Static.h"
+#include "platform/mfc/controls/Tab.h"
 #include "platform/mfc/controls/ToolTip.h"
 #include "platform/mfc/controls/Trackbar.h"
 #include "platform/mfc/controls/TreeView.h"

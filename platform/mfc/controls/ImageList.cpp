@@ -4,9 +4,11 @@
 #include "platform/mfc/internal/Drawing_p.h"
 #include "platform/mfc/internal/ImageLists_p.h"
 
+#include <QPainter>
 #include <QPixmap>
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace mfc_internal
@@ -14,6 +16,14 @@ namespace mfc_internal
 
 namespace
 {
+
+// Guards the lists and their images. Lists are written on the window thread (a loader thread
+// hands its images over inside a sent message); the lock keeps a stray writer from racing.
+std::recursive_mutex& listLock()
+{
+    static std::recursive_mutex m;
+    return m;
+}
 
 std::set<ImageListObj*>& imageLists()
 {
@@ -52,15 +62,24 @@ int addImages(ImageListObj* o, QImage strip, const QImage* mask, const COLORREF*
     return first;
 }
 
+QImage blankImage(const ImageListObj* o)
+{
+    QImage img(o->cx, o->cy, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    return img;
+}
+
 } // namespace
 
 ImageListObj* imageListObject(HIMAGELIST list)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     return il(list);
 }
 
 QIcon iconFrom(HIMAGELIST list, int index)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = il(list);
     if (!o || index < 0 || index >= (int)o->images.size())
         return QIcon();
@@ -73,6 +92,7 @@ using namespace mfc_internal;
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT, int, int)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     if (cx <= 0 || cy <= 0)
         return nullptr;
     auto* o = new ImageListObj;
@@ -84,6 +104,7 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT, int, int)
 
 BOOL ImageList_Destroy(HIMAGELIST list)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = il(list);
     if (!o)
         return FALSE;
@@ -94,12 +115,14 @@ BOOL ImageList_Destroy(HIMAGELIST list)
 
 int ImageList_GetImageCount(HIMAGELIST list)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = il(list);
     return o ? (int)o->images.size() : 0;
 }
 
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = il(list);
     if (!o)
         return -1;
@@ -109,6 +132,7 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
 
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = il(list);
     if (!o)
         return -1;
@@ -117,6 +141,7 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask)
 
 int ImageList_AddIcon(HIMAGELIST list, HICON icon)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = il(list);
     if (!o)
         return -1;
@@ -130,6 +155,7 @@ int ImageList_AddIcon(HIMAGELIST list, HICON icon)
 
 BOOL ImageList_Remove(HIMAGELIST list, int index)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = il(list);
     if (!o)
         return FALSE;
@@ -143,8 +169,31 @@ BOOL ImageList_Remove(HIMAGELIST list, int index)
     return TRUE;
 }
 
+BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask)
+{
+    std::lock_guard<std::recursive_mutex> lock(listLock());
+    ImageListObj* o = il(list);
+    if (!o || index < 0 || index >= (int)o->images.size())
+        return FALSE;
+    // Cut like an added image, then put in place of the old one.
+    ImageListObj cell;
+    cell.cx = o->cx;
+    cell.cy = o->cy;
+    QImage m = mask ? qtImage(mask) : QImage();
+    if (addImages(&cell, qtImage(image), mask ? &m : nullptr, nullptr) < 0)
+        return FALSE;
+    QImage img = blankImage(o);
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, cell.images[0]);
+    p.end();
+    o->images[(size_t)index] = img;
+    return TRUE;
+}
+
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = il(list);
     if (!o || index < 0 || index >= (int)o->images.size())
         return FALSE;
@@ -154,6 +203,7 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
 
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = il(list);
     if (!o)
         return FALSE;
@@ -169,6 +219,13 @@ IMPLEMENT_DYNCREATE(CImageList, CObject)
 namespace
 {
 std::map<HIMAGELIST, CImageList*>& imageListTemporaries()
+{
+    static std::map<HIMAGELIST, CImageList*> m;
+    return m;
+}
+
+// The object a list is attached to.
+std::map<HIMAGELIST, CImageList*>& imageListObjects()
 {
     static std::map<HIMAGELIST, CImageList*> m;
     return m;
@@ -191,8 +248,12 @@ CImageList::~CImageList()
 
 CImageList* CImageList::FromHandle(HIMAGELIST list)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     if (!list)
         return nullptr;
+    auto permanent = imageListObjects().find(list);
+    if (permanent != imageListObjects().end())
+        return permanent->second;
     CImageList*& t = imageListTemporaries()[list];
     if (!t) {
         t = new CImageList;
@@ -222,14 +283,20 @@ BOOL CImageList::Attach(HIMAGELIST list)
 {
     if (!list || m_hImageList)
         return FALSE;
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     m_hImageList = list;
+    imageListObjects()[list] = this;
     return TRUE;
 }
 
 HIMAGELIST CImageList::Detach()
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     HIMAGELIST h = m_hImageList;
     m_hImageList = nullptr;
+    auto it = imageListObjects().find(h);
+    if (it != imageListObjects().end() && it->second == this)
+        imageListObjects().erase(it);
     return h;
 }
 
@@ -237,7 +304,17 @@ BOOL CImageList::DeleteImageList()
 {
     if (!m_hImageList)
         return FALSE;
-    return ImageList_Destroy(Detach());
+    std::lock_guard<std::recursive_mutex> lock(listLock());
+    HIMAGELIST h = Detach();
+    // A temporary object of the list goes with it.
+    auto it = imageListTemporaries().find(h);
+    if (it != imageListTemporaries().end()) {
+        CImageList* t = it->second;
+        imageListTemporaries().erase(it);
+        t->m_hImageList = nullptr;
+        delete t;
+    }
+    return ImageList_Destroy(h);
 }
 
 int CImageList::GetImageCount() const
@@ -262,12 +339,18 @@ BOOL CImageList::Remove(int index)
 }
 BOOL CImageList::Replace(int index, HICON icon)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = imageListObject(m_hImageList);
     QImage img = qtImage(icon);
     if (!o || img.isNull() || index < 0 || index >= (int)o->images.size())
         return FALSE;
     o->images[(size_t)index] = img.scaled(o->cx, o->cy).convertToFormat(QImage::Format_ARGB32);
     return TRUE;
+}
+BOOL CImageList::Replace(int index, CBitmap* bitmap, CBitmap* mask)
+{
+    return ImageList_Replace(
+        m_hImageList, index, bitmapHandleOf(bitmap), mask ? bitmapHandleOf(mask) : nullptr);
 }
 HICON CImageList::ExtractIcon(int)
 {
@@ -279,6 +362,7 @@ BOOL CImageList::Draw(CDC* dc, int index, POINT pt, UINT style)
 }
 COLORREF CImageList::SetBkColor(COLORREF c)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = imageListObject(m_hImageList);
     if (!o)
         return CLR_NONE;
@@ -288,19 +372,22 @@ COLORREF CImageList::SetBkColor(COLORREF c)
 }
 COLORREF CImageList::GetBkColor() const
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = imageListObject(m_hImageList);
     return o ? o->bk : CLR_NONE;
 }
 BOOL CImageList::SetImageCount(UINT count)
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = imageListObject(m_hImageList);
     if (!o)
         return FALSE;
-    o->images.resize(count, QImage(o->cx, o->cy, QImage::Format_ARGB32));
+    o->images.resize(count, blankImage(o));
     return TRUE;
 }
 BOOL CImageList::GetImageInfo(int index, IMAGEINFO* info) const
 {
+    std::lock_guard<std::recursive_mutex> lock(listLock());
     ImageListObj* o = imageListObject(m_hImageList);
     if (!o || !info || index < 0 || index >= (int)o->images.size())
         return FALSE;

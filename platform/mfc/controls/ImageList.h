@@ -29,6 +29,7 @@ public:
     int Add(HICON icon);
     BOOL Remove(int index);
     BOOL Replace(int index, HICON icon);
+    BOOL Replace(int index, CBitmap* bitmap, CBitmap* mask);
     HICON ExtractIcon(int index);
     BOOL Draw(CDC* dc, int index, POINT pt, UINT style);
     COLORREF SetBkColor(COLORREF c);
@@ -45,5 +46,6 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
 int ImageList_AddIcon(HIMAGELIST list, HICON icon);
 BOOL ImageList_Remove(HIMAGELIST list, int index);
+BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);

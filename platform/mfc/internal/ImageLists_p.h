@@ -1,7 +1,7 @@
 #pragma once
 // Inside the window layer: the image lists behind HIMAGELIST handles, which list and tree
 // views draw their items' images from.
-#include "platform/win/wintypes.h"
+#include "platform/mfc/WinUser.h"
 
 #include <QIcon>
 #include <QImage>
