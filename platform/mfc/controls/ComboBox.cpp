@@ -1,13 +1,18 @@
 // Combo boxes ("ComboBox"): drop-down lists with or without an edit field, with CB_* messages
 // and CBN_* notifications, and the class library's CComboBox.
 #include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/gdi/WinGdi.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Drawing_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <cstring>
 
 namespace mfc_internal
@@ -16,10 +21,125 @@ namespace mfc_internal
 namespace
 {
 
+const int RoleHeight = Qt::UserRole + 1; // an owner-drawn item's measured height
+
+bool ownerDrawn(const Window* w)
+{
+    return w->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+}
+
+// The height of owner-drawn items: asked of the parent (WM_MEASUREITEM, reflected to
+// CComboBox::MeasureItem) once for all items of a fixed combo, once per item of a variable one.
+int itemHeight(HWND hwnd, int item)
+{
+    Window* w = find(hwnd);
+    auto* c = w ? qobject_cast<QComboBox*>(w->widget.data()) : nullptr;
+    if (!c)
+        return 16;
+    bool variable = w->style & CBS_OWNERDRAWVARIABLE;
+    QVariant known = variable ? c->itemData(item, RoleHeight) : c->property("itemHeight");
+    if (known.isValid())
+        return known.toInt();
+    MEASUREITEMSTRUCT mis {};
+    mis.CtlType = ODT_COMBOBOX;
+    mis.CtlID = (UINT)w->id;
+    mis.itemID = variable ? (UINT)item : 0;
+    mis.itemWidth = (UINT)c->width();
+    mis.itemHeight = (UINT)c->fontMetrics().height();
+    mis.itemData = variable ? (ULONG_PTR)c->itemData(item).toLongLong() : 0;
+    if (w->parent)
+        dispatch(w->parent, WM_MEASUREITEM, (WPARAM)w->id, (LPARAM)&mis);
+    if (!find(hwnd))
+        return 16;
+    int h = std::max(1, (int)mis.itemHeight);
+    if (variable)
+        c->setItemData(item, h, RoleHeight);
+    else
+        c->setProperty("itemHeight", h);
+    return h;
+}
+
+// An owner-drawn item (-1: the empty selection field) drawn by the parent (WM_DRAWITEM,
+// reflected to CComboBox::DrawItem) into an image of its size.
+QImage drawnItem(HWND hwnd, int item, QSize size, UINT state)
+{
+    Window* w = find(hwnd);
+    auto* c = w ? qobject_cast<QComboBox*>(w->widget.data()) : nullptr;
+    if (!c || size.isEmpty() || !w->parent)
+        return QImage();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateBitmap(size.width(), size.height(), 1, 32, nullptr);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    HFONT font = w->font ? w->font : fontHandle(c->font());
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    DRAWITEMSTRUCT dis {};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.CtlID = (UINT)w->id;
+    dis.itemID = (UINT)item;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state | ((w->style & WS_DISABLED) ? ODS_DISABLED : 0);
+    dis.hwndItem = hwnd;
+    dis.hDC = dc;
+    dis.rcItem = RECT { 0, 0, size.width(), size.height() };
+    dis.itemData = item >= 0 ? (ULONG_PTR)c->itemData(item).toLongLong() : 0;
+    dispatch(w->parent, WM_DRAWITEM, (WPARAM)w->id, (LPARAM)&dis);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBmp);
+    QImage img = qtImage(bmp);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return img;
+}
+
+// The drop-down list of an owner-drawn combo: sizes and pictures from the parent.
+class OwnerDrawDelegate : public QStyledItemDelegate
+{
+public:
+    OwnerDrawDelegate(HWND hwnd, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , hwnd_(hwnd)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(option.rect.width(), itemHeight(hwnd_, index.row()));
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        UINT state = 0;
+        if (option.state & QStyle::State_Selected)
+            state |= ODS_SELECTED;
+        if (option.state & QStyle::State_HasFocus)
+            state |= ODS_FOCUS;
+        QImage img = drawnItem(hwnd_, index.row(), option.rect.size(), state);
+        if (!img.isNull())
+            p->drawImage(option.rect.topLeft(), img);
+    }
+
+private:
+    HWND hwnd_;
+};
+
 class ComboBox : public Host<QComboBox>
 {
 public:
     using Host::Host;
+    void paintEvent(QPaintEvent* e) override
+    {
+        Host::paintEvent(e);
+        if (!rec_ || !ownerDrawn(rec_))
+            return;
+        // The selection field is the parent's to draw too.
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        UINT state = ODS_COMBOBOXEDIT | (hasFocus() ? ODS_SELECTED | ODS_FOCUS : 0);
+        QImage img = drawnItem(rec_->hwnd, currentIndex(), field.size(), state);
+        if (!img.isNull()) {
+            QPainter p(this);
+            p.drawImage(field.topLeft(), img);
+        }
+    }
     void showPopup() override
     {
         if (rec_)
@@ -41,6 +161,8 @@ QWidget* makeComboBox(Window* w)
     c->setEditable(ct == CBS_DROPDOWN || ct == CBS_SIMPLE);
     c->setInsertPolicy(QComboBox::NoInsert);
     HWND h = w->hwnd;
+    if (ownerDrawn(w))
+        c->setItemDelegate(new OwnerDrawDelegate(h, c));
     QObject::connect(c, QOverload<int>::of(&QComboBox::activated),
         [h](int) { notifyParentTwice(h, CBN_SELCHANGE, CBN_SELENDOK); });
     if (c->lineEdit())
@@ -81,21 +203,20 @@ LRESULT comboProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             reinterpret_cast<char*>(lParam), wParam);
     case WM_GETTEXTLENGTH:
         return (LRESULT)us(c->currentIndex() >= 0 || c->isEditable() ? c->currentText() : QString()).size();
-    case CB_ADDSTRING: {
-        QString s = qs(reinterpret_cast<const char*>(lParam));
-        int i = (w->style & CBS_SORT) ? sortedIndex(items(), s) : c->count();
-        int cur = c->currentIndex();
-        c->insertItem(i, s);
-        if (cur < 0)
-            c->setCurrentIndex(-1);
-        return i;
-    }
+    case CB_ADDSTRING:
     case CB_INSERTSTRING: {
+        // Owner-drawn items without strings keep lParam as their data.
+        bool data = ownerDrawn(w) && !(w->style & CBS_HASSTRINGS);
+        QString s = data ? QString() : qs(reinterpret_cast<const char*>(lParam));
         int i = (int)(intptr_t)wParam;
-        if (i < 0 || i > c->count())
+        if (msg == CB_ADDSTRING)
+            i = (w->style & CBS_SORT) && !data ? sortedIndex(items(), s) : c->count();
+        else if (i < 0 || i > c->count())
             i = c->count();
         int cur = c->currentIndex();
-        c->insertItem(i, qs(reinterpret_cast<const char*>(lParam)));
+        c->insertItem(i, s);
+        if (data)
+            c->setItemData(i, QVariant((qlonglong)lParam));
         if (cur < 0)
             c->setCurrentIndex(-1);
         return i;
@@ -189,8 +310,25 @@ LRESULT comboProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             GetWindowRect(hwnd, reinterpret_cast<LPRECT>(lParam));
         return TRUE;
     case CB_SETITEMHEIGHT:
+        if (ownerDrawn(w) && (int)wParam >= 0) {
+            if (w->style & CBS_OWNERDRAWVARIABLE)
+                c->setItemData((int)wParam, (int)lParam, RoleHeight);
+            else
+                c->setProperty("itemHeight", (int)lParam);
+        }
+        return 0;
     case CB_GETITEMHEIGHT:
+        if (ownerDrawn(w) && (int)wParam >= 0 && (int)wParam < c->count()) {
+            block.unblock();
+            return itemHeight(hwnd, (int)wParam);
+        }
         return c->fontMetrics().height();
+    case CB_SETDROPPEDWIDTH:
+        if (c->view())
+            c->view()->setMinimumWidth((int)wParam);
+        return c->view() ? std::max((int)wParam, c->width()) : CB_ERR;
+    case CB_GETDROPPEDWIDTH:
+        return c->view() ? std::max(c->view()->minimumWidth(), c->width()) : CB_ERR;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_WANTARROWS;
     case WM_ERASEBKGND:

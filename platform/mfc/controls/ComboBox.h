@@ -66,6 +66,13 @@ public:
         return (BOOL)SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(start, end));
     }
     DWORD GetEditSel() const { return (DWORD)SendMessage(CB_GETEDITSEL); }
+    int SetDroppedWidth(UINT width) { return (int)SendMessage(CB_SETDROPPEDWIDTH, width); }
+    int GetDroppedWidth() const { return (int)SendMessage(CB_GETDROPPEDWIDTH); }
+    int SetItemHeight(int index, UINT height)
+    {
+        return (int)SendMessage(CB_SETITEMHEIGHT, (WPARAM)index, (LPARAM)height);
+    }
+    int GetItemHeight(int index) const { return (int)SendMessage(CB_GETITEMHEIGHT, (WPARAM)index); }
     virtual void DrawItem(LPDRAWITEMSTRUCT dis);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
