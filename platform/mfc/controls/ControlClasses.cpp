@@ -12,7 +12,7 @@ namespace
 const ControlClass* const kClasses[]
     = { &dialogWindowClass, &buttonClass, &staticClass, &editClass, &comboBoxClass, &listBoxClass,
           &scrollBarClass, &progressClass, &toolTipClass, &upDownClass, &trackbarClass, &listViewClass,
-          &treeViewClass, &tabClass, &shellTreeClass, &shellListClass, &shellComboClass };
+          &treeViewClass, &tabClass, &shellTreeClass, &shellListClass, &shellComboClass, &headerClass };
 
 } // namespace
 

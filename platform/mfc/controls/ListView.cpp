@@ -9,6 +9,7 @@
 #include "platform/mfc/internal/QtText_p.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,7 @@ namespace
 
 struct ListData : ControlData {
     HIMAGELIST images[3] = { nullptr, nullptr, nullptr };
+    HWND header = nullptr; // made at the first LVM_GETHEADER
     DWORD exStyle = 0;
     int selectionMark = -1;
     LabelEdit edit;
@@ -447,6 +449,25 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                                          : t->fontMetrics().height() + 4;
         return std::max(1, t->viewport()->height() / std::max(row, 1));
     }
+    case LVM_SCROLL: {
+        // Pixels; report lists scroll whole rows vertically.
+        QScrollBar* hs = t->horizontalScrollBar();
+        QScrollBar* vs = t->verticalScrollBar();
+        hs->setValue(hs->value() + (int)(intptr_t)wParam);
+        int dy = (int)lParam;
+        if (t->verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+            int row = t->topLevelItemCount() ? t->visualItemRect(t->topLevelItem(0)).height() : 0;
+            dy = row > 0 ? (dy >= 0 ? (dy + row - 1) / row : -((-dy + row - 1) / row)) : 0;
+        }
+        vs->setValue(vs->value() + dy);
+        return TRUE;
+    }
+    case LVM_GETHEADER: {
+        auto* d = static_cast<ListData*>(w->data.get());
+        if (!d->header || !find(d->header))
+            d->header = createWindow(0, "SysHeader32", "", WS_CHILD, QRect(), hwnd, 0, nullptr);
+        return reinterpret_cast<LRESULT>(d->header);
+    }
     case LVM_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         QTreeWidgetItem* it = lvItem(t, (int)wParam);
@@ -676,6 +697,21 @@ QWidget* makeListView(Window* w)
         sendNm(x, &nm.hdr, LVN_COLUMNCLICK);
     });
     LabelEdit::watch(t, h, listEdit, labelEdited);
+    // The list's own scroll bars tell it WM_HSCROLL and WM_VSCROLL (Qt has scrolled already).
+    auto scrolled = [h](UINT message, QScrollBar* bar, int action) {
+        static const std::pair<int, UINT> codes[] = { { QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN },
+            { QAbstractSlider::SliderSingleStepSub, SB_LINEUP },
+            { QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN },
+            { QAbstractSlider::SliderPageStepSub, SB_PAGEUP }, { QAbstractSlider::SliderToMinimum, SB_TOP },
+            { QAbstractSlider::SliderToMaximum, SB_BOTTOM }, { QAbstractSlider::SliderMove, SB_THUMBTRACK } };
+        for (const auto& c : codes)
+            if (c.first == action && find(h))
+                dispatch(h, message, MAKEWPARAM(c.second, bar->sliderPosition()), 0);
+    };
+    QScrollBar* hs = t->horizontalScrollBar();
+    QScrollBar* vs = t->verticalScrollBar();
+    QObject::connect(hs, &QAbstractSlider::actionTriggered, [=](int a) { scrolled(WM_HSCROLL, hs, a); });
+    QObject::connect(vs, &QAbstractSlider::actionTriggered, [=](int a) { scrolled(WM_VSCROLL, vs, a); });
     return t;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // CListCtrl: report list views (the "SysListView32" class).
 #include "platform/mfc/controls/Edit.h"
+#include "platform/mfc/controls/Header.h"
 #include "platform/mfc/controls/ImageList.h"
 #include "platform/mfc/wnd/Wnd.h"
 
@@ -64,6 +65,13 @@ public:
         return (BOOL)SendMessage(LVM_ENSUREVISIBLE, (WPARAM)item, partialOk);
     }
     int GetTopIndex() const { return (int)SendMessage(LVM_GETTOPINDEX); }
+    // Scrolls by pixels (vertically in whole rows in report view).
+    BOOL Scroll(CSize size) { return (BOOL)SendMessage(LVM_SCROLL, (WPARAM)size.cx, (LPARAM)size.cy); }
+    CHeaderCtrl* GetHeaderCtrl() const
+    {
+        return static_cast<CHeaderCtrl*>(
+            CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER))));
+    }
     int GetCountPerPage() const { return (int)SendMessage(LVM_GETCOUNTPERPAGE); }
     BOOL GetItemRect(int item, LPRECT rect, UINT code) const
     {

@@ -32,6 +32,7 @@ enum class Kind {
     ShellTree,
     ShellList,
     ShellCombo,
+    Header,
 };
 
 // One window class: everything the layer does differently for its windows.
@@ -61,7 +62,7 @@ const ControlClass& controlClassNamed(const std::string& name);
 extern const ControlClass plainWindowClass, dialogWindowClass, buttonClass, staticClass, editClass,
     comboBoxClass, listBoxClass, scrollBarClass, progressClass, toolTipClass, upDownClass, trackbarClass,
     listViewClass, treeViewClass, tabClass, hostedControlClass, shellTreeClass, shellListClass,
-    shellComboClass;
+    shellComboClass, headerClass;
 
 // The class procedure of a control whose procedure takes the window's record.
 template <LRESULT (*Proc)(Window*, HWND, UINT, WPARAM, LPARAM)>

@@ -1,0 +1,82 @@
+// What an editable report list needs: its header's columns, scrolling by pixels, its own scroll
+// bars reported as WM_VSCROLL and WM_HSCROLL, and child edits placed exactly over sub-items.
+#include "platform/mfc/tests/GuiSupport.h"
+
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace gui_test;
+
+namespace
+{
+
+class CEditableList : public CListCtrl
+{
+public:
+    std::vector<std::string> scrolls;
+    afx_msg void OnVScroll(UINT code, UINT, CScrollBar*) { scrolls.push_back("v " + std::to_string(code)); }
+    afx_msg void OnHScroll(UINT code, UINT, CScrollBar*) { scrolls.push_back("h " + std::to_string(code)); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CEditableList, CListCtrl)
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+TEST(ReportEdit, HeaderScrollingAndChildEditsOverSubItems)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Report host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+        10, 400, 300, nullptr, nullptr));
+    CEditableList list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(5, 5, 300, 200), &host, 7));
+    const char* columns[] = { "Track", "Title", "Artist" };
+    for (int c = 0; c < 3; ++c)
+        list.InsertColumn(c, columns[c], LVCFMT_LEFT, 120);
+    for (int i = 0; i < 40; ++i) {
+        list.InsertItem(i, std::to_string(i + 1).c_str());
+        list.SetItemText(i, 1, ("Song " + std::to_string(i + 1)).c_str());
+    }
+    pump();
+
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(list.GetHeaderCtrl(), header); // one header
+    EXPECT_EQ(header->GetItemCount(), 3);
+    CRect h1;
+    ASSERT_TRUE(header->GetItemRect(1, &h1));
+    EXPECT_EQ(h1.Width(), 120);
+    CRect top;
+    ASSERT_TRUE(list.GetItemRect(0, &top, LVIR_BOUNDS));
+    EXPECT_EQ(h1.bottom, top.top); // rows start below the header
+    EXPECT_FALSE(header->GetItemRect(3, &h1));
+
+    EXPECT_TRUE(list.Scroll(CSize(0, top.Height() * 5)));
+    EXPECT_EQ(list.GetTopIndex(), 5);
+    EXPECT_TRUE(list.Scroll(CSize(0, -top.Height())));
+    EXPECT_EQ(list.GetTopIndex(), 4);
+
+    auto* t = qobject_cast<QTreeWidget*>(widget(&list));
+    t->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    t->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    t->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(list.scrolls, (std::vector<std::string> { "v 1", "v 2", "h 1" }));
+
+    // An edit over row 6, column 1 covers exactly that cell.
+    CRect cell;
+    ASSERT_TRUE(list.GetSubItemRect(6, 1, LVIR_BOUNDS, cell));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, cell, &list, 1));
+    pump();
+    QWidget* e = widget(&edit);
+    QRect onScreen(e->mapToGlobal(QPoint(0, 0)), e->size());
+    QRect item = t->visualRect(t->model()->index(6, 1));
+    QRect itemOnScreen(t->viewport()->mapToGlobal(item.topLeft()), item.size());
+    EXPECT_EQ(onScreen, itemOnScreen);
+    host.DestroyWindow();
+}
+
+} // namespace
