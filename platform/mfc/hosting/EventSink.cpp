@@ -6,10 +6,11 @@
 namespace
 {
 
-CEventArg tagged(VARTYPE vt)
+template <class T, class V> CEventArg tagged(VARTYPE vt, T CEventArg::*field, V value)
 {
     CEventArg a;
     a.vt = vt;
+    a.*field = (T)value;
     return a;
 }
 
@@ -17,57 +18,39 @@ CEventArg tagged(VARTYPE vt)
 
 CEventArg CEventArg::I2(short v)
 {
-    CEventArg a = tagged(VT_I2);
-    a.iVal = v;
-    return a;
+    return tagged(VT_I2, &CEventArg::iVal, v);
 }
 CEventArg CEventArg::I4(LONG v)
 {
-    CEventArg a = tagged(VT_I4);
-    a.lVal = v;
-    return a;
+    return tagged(VT_I4, &CEventArg::lVal, v);
 }
 CEventArg CEventArg::R8(double v)
 {
-    CEventArg a = tagged(VT_R8);
-    a.dblVal = v;
-    return a;
+    return tagged(VT_R8, &CEventArg::dblVal, v);
 }
 CEventArg CEventArg::Date(double v)
 {
-    CEventArg a = tagged(VT_DATE);
-    a.dblVal = v;
-    return a;
+    return tagged(VT_DATE, &CEventArg::dblVal, v);
 }
 CEventArg CEventArg::Bstr(LPCTSTR v)
 {
-    CEventArg a = tagged(VT_BSTR);
-    a.strVal = v ? v : "";
-    return a;
+    return tagged(VT_BSTR, &CEventArg::strVal, CString(v ? v : ""));
 }
 CEventArg CEventArg::Bool(BOOL v)
 {
-    CEventArg a = tagged(VT_BOOL);
-    a.lVal = v ? TRUE : FALSE;
-    return a;
+    return tagged(VT_BOOL, &CEventArg::lVal, v ? TRUE : FALSE);
 }
 CEventArg CEventArg::PBool(BOOL* v)
 {
-    CEventArg a = tagged(VT_BOOL | VT_BYREF);
-    a.byref = v;
-    return a;
+    return tagged(VT_BOOL | VT_BYREF, &CEventArg::byref, (void*)v);
 }
 CEventArg CEventArg::PI2(short* v)
 {
-    CEventArg a = tagged(VT_I2 | VT_BYREF);
-    a.byref = v;
-    return a;
+    return tagged(VT_I2 | VT_BYREF, &CEventArg::byref, (void*)v);
 }
 CEventArg CEventArg::PI4(LONG* v)
 {
-    CEventArg a = tagged(VT_I4 | VT_BYREF);
-    a.byref = v;
-    return a;
+    return tagged(VT_I4 | VT_BYREF, &CEventArg::byref, (void*)v);
 }
 
 const AFX_EVENTSINKMAP* CCmdTarget::GetThisEventSinkMap()
