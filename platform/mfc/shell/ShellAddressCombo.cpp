@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QStyledItemDelegate>
 
-IMPLEMENT_DYNAMIC(CShellAddressCombo, CWnd)
+IMPLEMENT_DYNAMIC(CShellAddressCombo, CShellFolderView)
 
 namespace mfc_internal
 {
@@ -100,12 +100,12 @@ LRESULT shellComboProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     if (!c || !d)
         return nativeDefault(w, hwnd, msg, wParam, lParam);
     switch (msg) {
-    case SHCM_SETRELATED:
+    case SHVM_SETRELATED:
         d->tree = reinterpret_cast<HWND>(wParam);
         return 0;
-    case SHCM_SETFOLDER:
+    case SHVM_SETFOLDER:
         return lParam && showFolder(c, d, reinterpret_cast<LPCSTR>(lParam));
-    case SHCM_GETFOLDER:
+    case SHVM_GETFOLDER:
         if (lParam)
             *reinterpret_cast<CString*>(lParam) = d->folder.c_str();
         return !d->folder.empty();

@@ -18,17 +18,16 @@
 #define SHTM_SELECTPATH (SHM_FIRST + 1) // lParam: LPCSTR folder (null: the desktop) -> BOOL
 #define SHTM_GETPATH (SHM_FIRST + 2) // lParam: CString* -> BOOL (a file-system folder selected)
 #define SHTM_SELECTPARENT (SHM_FIRST + 3) // -> BOOL
-#define SHLM_SETRELATED (SHM_FIRST + 10) // wParam: tree window
-#define SHLM_SETFOLDER (SHM_FIRST + 11) // lParam: LPCSTR folder -> BOOL
-#define SHLM_GETFOLDER (SHM_FIRST + 12) // lParam: CString* -> BOOL
+// The list's and the combo's.
+#define SHVM_SETRELATED (SHM_FIRST + 10) // wParam: tree window
+#define SHVM_SETFOLDER (SHM_FIRST + 11) // lParam: LPCSTR folder -> BOOL
+#define SHVM_GETFOLDER (SHM_FIRST + 12) // lParam: CString* -> BOOL
+// The list's own.
 #define SHLM_SETVIEW (SHM_FIRST + 13) // wParam: LVS_REPORT, LVS_ICON, LVS_SMALLICON or LVS_LIST
 #define SHLM_GETVIEW (SHM_FIRST + 14)
 #define SHLM_GETSELECTED (SHM_FIRST + 15) // lParam: CStringArray* -> count (paths, in list order)
 #define SHLM_GETCOUNT (SHM_FIRST + 16) // the entries shown (loading may still add some)
 #define SHLM_SELECT (SHM_FIRST + 17) // wParam: entry, lParam: TRUE to add to the selection
-#define SHCM_SETRELATED (SHM_FIRST + 20) // wParam: tree window
-#define SHCM_SETFOLDER (SHM_FIRST + 21) // lParam: LPCSTR folder -> BOOL
-#define SHCM_GETFOLDER (SHM_FIRST + 22) // lParam: CString* -> BOOL
 
 // The folder tree. Tells its parent TVN_SELCHANGED (itemNew.lParam 0) when the selection moves.
 class CShellFolderTree : public CWnd
@@ -50,20 +49,34 @@ public:
     BOOL SelectParent() { return (BOOL)SendMessage(SHTM_SELECTPARENT); }
 };
 
+// What the file list and the address combo share: the folder they show, and the tree they
+// follow.
+class CShellFolderView : public CWnd
+{
+    DECLARE_DYNAMIC(CShellFolderView)
+public:
+    void SetRelatedTree(CWnd* tree) { SendMessage(SHVM_SETRELATED, (WPARAM)tree->GetSafeHwnd()); }
+    BOOL DisplayFolder(LPCTSTR folder) { return (BOOL)SendMessage(SHVM_SETFOLDER, 0, (LPARAM)folder); }
+    BOOL GetCurrentFolder(CString& folder) const
+    {
+        return (BOOL)SendMessage(SHVM_GETFOLDER, 0, (LPARAM)&folder);
+    }
+
+protected:
+    BOOL CreateView(LPCTSTR className, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+    {
+        return CWnd::CreateEx(0, className, nullptr, style | WS_CHILD, rect, parent, id);
+    }
+};
+
 // The file list. Tells its parent NM_DBLCLK and LVN_KEYDOWN like a list view.
-class CShellFileList : public CWnd
+class CShellFileList : public CShellFolderView
 {
     DECLARE_DYNAMIC(CShellFileList)
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     {
-        return CWnd::CreateEx(0, SHELLLIST_CLASS, nullptr, style | WS_CHILD, rect, parent, id);
-    }
-    void SetRelatedTree(CWnd* tree) { SendMessage(SHLM_SETRELATED, (WPARAM)tree->GetSafeHwnd()); }
-    BOOL DisplayFolder(LPCTSTR folder) { return (BOOL)SendMessage(SHLM_SETFOLDER, 0, (LPARAM)folder); }
-    BOOL GetCurrentFolder(CString& folder) const
-    {
-        return (BOOL)SendMessage(SHLM_GETFOLDER, 0, (LPARAM)&folder);
+        return CreateView(SHELLLIST_CLASS, style, rect, parent, id);
     }
     void SetView(UINT lvsType) { SendMessage(SHLM_SETVIEW, lvsType); }
     UINT GetView() const { return (UINT)SendMessage(SHLM_GETVIEW); }
@@ -77,18 +90,12 @@ public:
 };
 
 // The address combo.
-class CShellAddressCombo : public CWnd
+class CShellAddressCombo : public CShellFolderView
 {
     DECLARE_DYNAMIC(CShellAddressCombo)
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     {
-        return CWnd::CreateEx(0, SHELLCOMBO_CLASS, nullptr, style | WS_CHILD, rect, parent, id);
-    }
-    void SetRelatedTree(CWnd* tree) { SendMessage(SHCM_SETRELATED, (WPARAM)tree->GetSafeHwnd()); }
-    BOOL DisplayFolder(LPCTSTR folder) { return (BOOL)SendMessage(SHCM_SETFOLDER, 0, (LPARAM)folder); }
-    BOOL GetCurrentFolder(CString& folder) const
-    {
-        return (BOOL)SendMessage(SHCM_GETFOLDER, 0, (LPARAM)&folder);
+        return CreateView(SHELLCOMBO_CLASS, style, rect, parent, id);
     }
 };

@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-IMPLEMENT_DYNAMIC(CShellFileList, CWnd)
+IMPLEMENT_DYNAMIC(CShellFolderView, CWnd)
+IMPLEMENT_DYNAMIC(CShellFileList, CShellFolderView)
 
 namespace mfc_internal
 {
@@ -167,7 +168,7 @@ void opened(HWND hwnd, const QModelIndex& index)
     if (d->tree && ::SendMessage(d->tree, SHTM_SELECTPATH, 0, (LPARAM)path.c_str()))
         return;
     if (find(hwnd))
-        ::SendMessage(hwnd, SHLM_SETFOLDER, 0, (LPARAM)path.c_str());
+        ::SendMessage(hwnd, SHVM_SETFOLDER, 0, (LPARAM)path.c_str());
 }
 
 // Keys pressed in the views reach the parent as LVN_KEYDOWN.
@@ -202,10 +203,10 @@ LRESULT shellListProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     if (!l || !d)
         return nativeDefault(w, hwnd, msg, wParam, lParam);
     switch (msg) {
-    case SHLM_SETRELATED:
+    case SHVM_SETRELATED:
         d->tree = reinterpret_cast<HWND>(wParam);
         return 0;
-    case SHLM_SETFOLDER: {
+    case SHVM_SETFOLDER: {
         std::string folder = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         struct stat st;
         if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -217,7 +218,7 @@ LRESULT shellListProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         l->icons->setRootIndex(root);
         return TRUE;
     }
-    case SHLM_GETFOLDER:
+    case SHVM_GETFOLDER:
         if (lParam)
             *reinterpret_cast<CString*>(lParam) = d->folder.c_str();
         return !d->folder.empty();

@@ -115,9 +115,9 @@ void selectionMoved(HWND hwnd)
     std::string path = pathOf(t->currentItem());
     if (!path.empty()) {
         if (d->list)
-            ::SendMessage(d->list, SHLM_SETFOLDER, 0, (LPARAM)path.c_str());
+            ::SendMessage(d->list, SHVM_SETFOLDER, 0, (LPARAM)path.c_str());
         if (d->combo)
-            ::SendMessage(d->combo, SHCM_SETFOLDER, 0, (LPARAM)path.c_str());
+            ::SendMessage(d->combo, SHVM_SETFOLDER, 0, (LPARAM)path.c_str());
     }
     if (!(w = find(hwnd)))
         return;
