@@ -1,6 +1,7 @@
 // Property sheets: a dialog window with a tab widget whose pages are child dialogs made from
 // their templates (CPropertySheet, CPropertyPage).
 #include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/internal/Dialogs_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 #include "platform/mfc/internal/Window_p.h"
 
@@ -78,6 +79,7 @@ void CPropertyPage::CancelToClose()
 struct CPropertySheet::Impl {
     QTabWidget* tabs = nullptr;
     int active = -1;
+    std::vector<QWidget*> holders; // each tab's frame; a page comes into it when first shown
 };
 
 CPropertySheet::CPropertySheet()
@@ -184,8 +186,27 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* msg)
     return ::IsDialogMessage(m_hWnd, msg);
 }
 
+void CPropertySheet::createPage(int index)
+{
+    if (index < 0 || index >= (int)pages_.size() || index >= (int)impl_->holders.size())
+        return;
+    CPropertyPage* page = pages_[(size_t)index];
+    if (page->m_hWnd)
+        return;
+    page->Create(page->m_lpszTemplateName, this);
+    Window* pw = find(page->m_hWnd);
+    if (!pw || !pw->widget)
+        return;
+    pw->style |= WS_CHILD;
+    QWidget* holder = impl_->holders[(size_t)index];
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(pw->widget);
+    pw->widget->show();
+}
+
 // The sheet is a dialog window holding a tab widget; each page is a child dialog made
-// from its template and shown in its tab.
+// from its template when its tab is first shown.
 INT_PTR CPropertySheet::DoModal()
 {
     CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
@@ -197,22 +218,28 @@ INT_PTR CPropertySheet::DoModal()
     HWND sheet = createWindow(0, "#32770", m_strCaption.str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
         QRect(0, 0, 400, 300), ownerHwnd, 0, nullptr, ownerHwnd);
     Window* sw = find(sheet);
-    Attach(sheet);
+    // Subclassed, so a derived sheet's own message map sees the sheet's messages.
+    SubclassWindow(sheet);
     auto* tabs = new QTabWidget(sw->widget);
     impl_->tabs = tabs;
+    // Pages are made when first shown, so pages never opened run no code and store nothing;
+    // the sheet takes the size of the largest page template.
     int maxW = 0, maxH = 0;
+    impl_->holders.clear();
     for (CPropertyPage* page : pages_) {
         page->m_pParentWnd = this;
-        page->Create(page->m_lpszTemplateName, this);
-        Window* pw = find(page->m_hWnd);
-        if (!pw || !pw->widget)
-            continue;
-        pw->style |= WS_CHILD;
-        QString title = page->m_strCaption.IsEmpty() ? pw->widget->windowTitle() : qs(page->m_strCaption);
-        QWidget* pageWidget = pw->widget;
-        maxW = std::max(maxW, pageWidget->width());
-        maxH = std::max(maxH, pageWidget->height());
-        tabs->addTab(pageWidget, title);
+        DialogDesc d;
+        QString title = qs(page->m_strCaption);
+        if (resolveTemplate(page->m_lpszTemplateName, d)) {
+            int bx = d.hasFont ? 6 : 8, by = d.hasFont ? 13 : 16;
+            maxW = std::max(maxW, MulDiv(d.cx, bx, 4));
+            maxH = std::max(maxH, MulDiv(d.cy, by, 8));
+            if (title.isEmpty())
+                title = qs(d.caption.c_str());
+        }
+        auto* holder = new QWidget;
+        impl_->holders.push_back(holder);
+        tabs->addTab(holder, title);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, sw->widget);
     auto* layout = new QVBoxLayout(sw->widget);
@@ -241,6 +268,7 @@ INT_PTR CPropertySheet::DoModal()
         if (impl_->active >= 0 && impl_->active < (int)pages_.size() && impl_->active != index)
             pages_[(size_t)impl_->active]->OnKillActive();
         impl_->active = index;
+        createPage(index);
         if (index >= 0 && index < (int)pages_.size())
             pages_[(size_t)index]->OnSetActive();
     });
@@ -248,6 +276,7 @@ INT_PTR CPropertySheet::DoModal()
     tabs->setCurrentIndex(std::clamp(start_, 0, std::max(0, (int)pages_.size() - 1)));
     if (impl_->active < 0 && !pages_.empty()) {
         impl_->active = tabs->currentIndex();
+        createPage(impl_->active);
         pages_[(size_t)impl_->active]->OnSetActive();
     }
     CenterWindow();

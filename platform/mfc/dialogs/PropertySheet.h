@@ -64,6 +64,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<CPropertyPage*> pages_;
     int start_ = 0;
+    void createPage(int index);
     friend class CPropertyPage;
 };
 
