@@ -5,16 +5,22 @@
 // audio track list and the unit conversions. The drive, the writes, the erase and the session
 // import join it with the engine's additions; the events other than the two listings are raised
 // by the hosting layer from the engine's reports (docs/architecture.md, "CD-writer control").
+#include "engine/jobs/DriveQuery.h"
 #include "platform/win/wintypes.h"
+#include "writer/drive/DriveList.h"
 #include "writer/iso/IsoImage.h"
 #include "writer/layout/LayoutModel.h"
 #include "writer/tracks/TrackList.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace writer
 {
+
+class WriterEngine;
 
 class CdWriterControl
 {
@@ -43,6 +49,29 @@ public:
     void SetVolumeLabel(const std::string& label) { volumeLabel_ = label; }
     const std::string& GetTextOption16() const { return albumTitle_; }
     void SetTextOption16(const std::string& title) { albumTitle_ = title; }
+
+    // The recorders found when the control was made (drives with a write driver), by index.
+    SHORT GetDriveCount() const { return SHORT(drives_.size()); }
+    std::string GetDriveName(SHORT index) const;
+    std::string GetDriveProduct(SHORT index) const;
+    std::string GetDriveVendor(SHORT index) const;
+    // FALSE for a bad index (the selection stays). Forgets the disc state seen before.
+    BOOL SelectDrive(SHORT index);
+    LONG GetSelectedDrive() const { return selected_; }
+
+    // Quick looks at the selected recorder: one TEST UNIT READY and the disc information when
+    // the control is idle, the state seen at the start of the running operation otherwise.
+    BOOL IsWritableMediaLoaded();
+    // 0 empty, 1 appendable, 2 closed, 3 no disc or not known.
+    LONG GetDiscStatus();
+    BOOL IsDiscRewritable();
+    // Unit 1: blocks left on the disc; unit 0: the same in 1/75 s.
+    LONG GetFreeSpace(LONG unit);
+    // The highest write speed factor, 0 when not known.
+    SHORT GetMaxWriteSpeed();
+    // Feature 7: the drive writes CD-RW discs. Nothing else is supported.
+    BOOL DriveSupports(LONG feature);
+    void SetWriteSpeed(LONG speed) { writeSpeed_ = speed; }
 
     // The data layout. A null or empty local file makes a folder.
     BOOL AddLayoutFile(const char* discPath, const char* localFile);
@@ -89,6 +118,18 @@ public:
     IsoSettings isoSettings(uint32_t startBlock = 0) const;
 
 private:
+    // The last look at the recorder: a fresh one when idle.
+    const CdrDriveQuery& queryDrive();
+
+    std::unique_ptr<WriterEngine> engine_;
+    std::vector<WriterDrive> drives_;
+    LONG selected_ = -1;
+    CdrDeviceSpec recorder_;
+    CdrJobDevices devices_;
+    CdrDriveQuery discState_;
+    bool busy_ = false;
+    LONG writeSpeed_ = 0;
+
     LayoutModel layout_;
     TrackList tracks_;
     IsoFailure isoFailure_;
