@@ -4,6 +4,7 @@
 #include "writer/drive/DiscState.h"
 #include "writer/drive/WriterEngine.h"
 #include "writer/iso/IsoFile.h"
+#include "writer/write/WriteRun.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,14 +29,29 @@ LONG clampLong(uint64_t v)
 
 CdWriterControl::CdWriterControl()
     : engine_(std::make_unique<WriterEngine>())
+    , events_([this] { engine_->postDrain(); })
 {
+    engine_->onDrain = [this] { events_.drain(); };
+    engine_->onReport = [this](int level, LPARAM lParam) {
+        if (run_)
+            run_->report(level, lParam);
+    };
+    engine_->onFinished = [this](int serial, int result) { finishRun(serial, result); };
     CdrDeviceInfo* scan = engine_->scanDrives();
     drives_ = writerDrives(scan);
     if (scan)
         freeDeviceList(scan);
 }
 
-CdWriterControl::~CdWriterControl() = default;
+CdWriterControl::~CdWriterControl()
+{
+    // The running job is stopped and waited for before anything it points to goes; its events
+    // are never raised.
+    events_.setSink(nullptr);
+    if (run_)
+        run_->abort();
+    engine_.reset();
+}
 
 std::string CdWriterControl::GetDriveName(SHORT index) const
 {
@@ -57,14 +73,14 @@ BOOL CdWriterControl::SelectDrive(SHORT index)
     if (index < 0 || size_t(index) >= drives_.size())
         return FALSE;
     selected_ = index;
-    if (!busy_)
+    if (!run_)
         discState_ = CdrDriveQuery();
     return TRUE;
 }
 
 const CdrDriveQuery& CdWriterControl::queryDrive()
 {
-    if (busy_)
+    if (run_)
         return discState_;
     discState_ = CdrDriveQuery();
     if (selected_ < 0)

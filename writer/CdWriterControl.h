@@ -8,6 +8,7 @@
 #include "engine/jobs/DriveQuery.h"
 #include "platform/win/wintypes.h"
 #include "writer/drive/DriveList.h"
+#include "writer/events/EventQueue.h"
 #include "writer/iso/IsoImage.h"
 #include "writer/layout/LayoutModel.h"
 #include "writer/tracks/TrackList.h"
@@ -21,6 +22,7 @@ namespace writer
 {
 
 class WriterEngine;
+class WriteRun;
 
 class CdWriterControl
 {
@@ -73,6 +75,23 @@ public:
     BOOL DriveSupports(LONG feature);
     void SetWriteSpeed(LONG speed) { writeSpeed_ = speed; }
 
+    // Starts writing (WriteMode 1: the layout as one data session; 0: the track list as an
+    // audio disc) and returns at once; the outcome arrives as events. FALSE when busy, without
+    // a drive, with nothing to write or a local file gone (FileError 0 follows).
+    BOOL StartWrite();
+    // Writes an ISO file to a blank disc as its data track.
+    BOOL WriteIsoImage(const char* isoFile);
+    // Stops the running write; it then ends with WriteCancelled.
+    BOOL AbortWrite();
+    // Forgets the disc state seen during the write.
+    BOOL FinishAfterWrite();
+    // Erases a CD-RW (quick: the minimal erase); EraseComplete or WriteError follows.
+    BOOL EraseDisc(BOOL quick);
+    bool busy() const { return run_ != nullptr; }
+
+    // Where the queued events are raised (null: dropped).
+    void setEventSink(WriterEventSink* sink) { events_.setSink(sink); }
+
     // The data layout. A null or empty local file makes a folder.
     BOOL AddLayoutFile(const char* discPath, const char* localFile);
     BOOL AddLayoutTree(const char* discPath, const char* localPattern);
@@ -120,14 +139,20 @@ public:
 private:
     // The last look at the recorder: a fresh one when idle.
     const CdrDriveQuery& queryDrive();
+    BOOL startDataWrite();
+    // Queues WritePreparing and starts the run, or ends it at once with WriteError(`code`).
+    BOOL startRun(std::unique_ptr<WriteRun> run, long code);
+    void finishRun(int serial, int result);
 
     std::unique_ptr<WriterEngine> engine_;
+    EventQueue events_;
+    std::unique_ptr<WriteRun> run_;
+    int runSerial_ = 0;
     std::vector<WriterDrive> drives_;
     LONG selected_ = -1;
     CdrDeviceSpec recorder_;
     CdrJobDevices devices_;
     CdrDriveQuery discState_;
-    bool busy_ = false;
     LONG writeSpeed_ = 0;
 
     LayoutModel layout_;

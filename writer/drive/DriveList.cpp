@@ -21,8 +21,11 @@ std::vector<WriterDrive> writerDrives(const CdrDeviceInfo* scan)
         drive.vendor = d->vendor;
         drive.product = d->product;
         drive.revision = d->revision;
-        drive.driver = d->writeDriver;
-        drive.driverOptions = d->writeOptions;
+        // A drive the table does not know is taken as an MMC drive writing session at once
+        // (the table's own default, the raw driver, cannot leave a session open).
+        const bool known = d->matchQuality > 1;
+        drive.driver = known ? d->writeDriver : "generic-mmc";
+        drive.driverOptions = known ? d->writeOptions : 0;
         drives.push_back(std::move(drive));
     }
     return drives;

@@ -19,7 +19,8 @@ struct WriterDrive {
     int driverOptions = 0;
 };
 
-// The drives of a scan that can write, in scan order.
+// The drives of a scan that can write, in scan order; drives without a row of their own in the
+// driver table use the generic MMC driver.
 std::vector<WriterDrive> writerDrives(const CdrDeviceInfo* scan);
 
 // The device entry a job on `drive` uses; it points into `drive`, which must outlive it.

@@ -7,6 +7,7 @@ namespace
 {
 
 constexpr const char* kWindowClass = "WriterEngineWindow";
+constexpr UINT kDrainMessage = WM_APP + 54;
 
 void registerWindowClass(WNDPROC proc)
 {
@@ -68,26 +69,33 @@ CdrDeviceInfo* WriterEngine::scanDrives()
 {
     scanReplied_ = false;
     PostThreadMessage(threadId_, WM_CDR_SCAN_DEVICES, 0, 0);
-    waitFor([this] {
-        // The answer is posted: take it from the queue without dispatching anything else.
-        MSG msg;
-        if (PeekMessage(&msg, window_, WM_CDR_REPLY, WM_CDR_REPLY, PM_REMOVE)) {
-            if (msg.wParam == 4) {
-                scanReply_ = reinterpret_cast<CdrDeviceInfo*>(msg.lParam);
-                scanReplied_ = true;
+    waitFor(
+        [this] {
+            // The answer is posted: take it from the queue without dispatching anything else.
+            MSG msg;
+            if (PeekMessage(&msg, window_, WM_CDR_REPLY, WM_CDR_REPLY, PM_REMOVE)) {
+                if (msg.wParam == 4) {
+                    scanReply_ = reinterpret_cast<CdrDeviceInfo*>(msg.lParam);
+                    scanReplied_ = true;
+                }
             }
-        }
-        return scanReplied_;
-    });
+            return scanReplied_;
+        },
+        QS_POSTMESSAGE);
     CdrDeviceInfo* list = scanReply_;
     scanReply_ = nullptr;
     return list;
 }
 
-void WriterEngine::waitFor(const std::function<bool()>& done)
+void WriterEngine::postDrain()
+{
+    PostMessage(window_, kDrainMessage, 0, 0);
+}
+
+void WriterEngine::waitFor(const std::function<bool()>& done, DWORD wakeMask)
 {
     while (!done()) {
-        DWORD r = MsgWaitForMultipleObjects(1, &wake_, FALSE, 10, QS_SENDMESSAGE);
+        DWORD r = MsgWaitForMultipleObjects(1, &wake_, FALSE, INFINITE, QS_SENDMESSAGE | wakeMask);
         if (r == WAIT_OBJECT_0 + 1) {
             MSG msg;
             PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE); // handles the sent messages
@@ -100,6 +108,11 @@ LRESULT CALLBACK WriterEngine::windowProc(HWND window, UINT message, WPARAM wPar
     auto* self = reinterpret_cast<WriterEngine*>(GetWindowLongPtr(window, GWLP_USERDATA));
     if (self && message == WM_CDR_LOG)
         return self->handle(message, wParam, lParam);
+    if (self && message == kDrainMessage) {
+        if (self->onDrain)
+            self->onDrain();
+        return 0;
+    }
     return DefWindowProc(window, message, wParam, lParam);
 }
 

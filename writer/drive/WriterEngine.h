@@ -34,11 +34,16 @@ public:
     // A job ended: its serial and result.
     std::function<void(int serial, int result)> onFinished;
 
+    // Posts the drain message of the control's event queue; `onDrain` handles it.
+    void postDrain();
+    std::function<void()> onDrain;
+
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-    // Waits, handling sent messages only, until `done` is true.
-    void waitFor(const std::function<bool()>& done);
+    // Waits, handling sent messages only, until `done` is true; `wakeMask` adds the message
+    // kinds that end a wait to look at `done` again.
+    void waitFor(const std::function<bool()>& done, DWORD wakeMask = 0);
 
     HWND window_ = nullptr;
     HANDLE thread_ = nullptr;
