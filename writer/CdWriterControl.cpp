@@ -37,6 +37,7 @@ CdWriterControl::CdWriterControl()
             run_->report(level, lParam);
     };
     engine_->onFinished = [this](int serial, int result) { finishRun(serial, result); };
+    engine_->onPrepared = [this] { audioPrepared(); };
     CdrDeviceInfo* scan = engine_->scanDrives();
     drives_ = writerDrives(scan);
     if (scan)
@@ -50,22 +51,30 @@ CdWriterControl::~CdWriterControl()
     events_.setSink(nullptr);
     if (run_)
         run_->abort();
+    // A run still preparing has no job: its decoder thread is stopped while the window lives.
+    if (run_ && !runSerial_)
+        run_.reset();
     engine_.reset();
+}
+
+const WriterDrive* CdWriterControl::drive(SHORT index) const
+{
+    return index >= 0 && size_t(index) < drives_.size() ? &drives_[size_t(index)] : nullptr;
 }
 
 std::string CdWriterControl::GetDriveName(SHORT index) const
 {
-    return index >= 0 && size_t(index) < drives_.size() ? drives_[size_t(index)].name : std::string();
+    return drive(index) ? drive(index)->name : std::string();
 }
 
 std::string CdWriterControl::GetDriveProduct(SHORT index) const
 {
-    return index >= 0 && size_t(index) < drives_.size() ? drives_[size_t(index)].product : std::string();
+    return drive(index) ? drive(index)->product : std::string();
 }
 
 std::string CdWriterControl::GetDriveVendor(SHORT index) const
 {
-    return index >= 0 && size_t(index) < drives_.size() ? drives_[size_t(index)].vendor : std::string();
+    return drive(index) ? drive(index)->vendor : std::string();
 }
 
 BOOL CdWriterControl::SelectDrive(SHORT index)

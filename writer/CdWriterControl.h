@@ -139,7 +139,14 @@ public:
 private:
     // The last look at the recorder: a fresh one when idle.
     const CdrDriveQuery& queryDrive();
+    // Drive `index`, or null.
+    const WriterDrive* drive(SHORT index) const;
     BOOL startDataWrite();
+    BOOL startAudioWrite();
+    // The audio preparation ended: the write starts, or the run ends.
+    void audioPrepared();
+    // Posts the run's WRITE job.
+    void postWrite();
     // Queues WritePreparing and starts the run, or ends it at once with WriteError(`code`).
     BOOL startRun(std::unique_ptr<WriteRun> run, long code);
     void finishRun(int serial, int result);

@@ -4,6 +4,7 @@
 #include "engine/drivers/DriverOptions.h"
 #include "writer/drive/DiscState.h"
 #include "writer/drive/WriterEngine.h"
+#include "writer/write/AudioToc.h"
 #include "writer/write/ErrorCodes.h"
 #include "writer/write/WriteRun.h"
 
@@ -52,7 +53,57 @@ BOOL CdWriterControl::StartWrite()
         return FALSE;
     if (writeMode_ == 1)
         return startDataWrite();
+    if (writeMode_ == 0)
+        return startAudioWrite();
     return FALSE;
+}
+
+BOOL CdWriterControl::startAudioWrite()
+{
+    if (tracks_.count() == 0)
+        return FALSE;
+    const CdrDriveQuery& query = queryDrive();
+    const DiscStatus status = discStatus(query);
+    // An audio disc is written whole, onto a blank disc, after the first track's pre-gap.
+    long code = 0;
+    if (status == DISC_UNKNOWN)
+        code = query.noDisc ? kErrorNoDisc : 1002;
+    else if (status != DISC_EMPTY)
+        code = kErrorDiscClosed;
+    else if (long(tracks_.totalSectors()) + 150 > freeBlocks(query))
+        code = kErrorPastEnd;
+    events_.push({ WriterEventId::WritePreparing });
+    if (code) {
+        events_.push({ WriterEventId::WriteError, 0, code });
+        return TRUE;
+    }
+    run_ = std::make_unique<WriteRun>(WriteRun::Kind::Audio, drives_[size_t(selected_)], events_);
+    run_->closeDisc = true;
+    runSerial_ = 0;
+    WriterEngine* engine = engine_.get();
+    run_->audio = std::make_unique<AudioWorker>(tracks_.tracks(), [engine] { engine->postPrepared(); });
+    return TRUE;
+}
+
+void CdWriterControl::audioPrepared()
+{
+    if (!run_ || !run_->audio || runSerial_)
+        return;
+    const PrepareResult result = run_->audio->result();
+    if (result == PrepareResult::Done && !run_->aborted()) {
+        buildAudioToc(run_->audio->preparation().prepared(), run_->toc, run_->trackBlocks);
+        postWrite();
+        return;
+    }
+    std::unique_ptr<WriteRun> run = std::move(run_);
+    discState_ = CdrDriveQuery();
+    if (run->aborted() || result == PrepareResult::Cancelled) {
+        events_.push({ WriterEventId::WriteCancelled });
+        return;
+    }
+    const PrepareFailure& failure = run->audio->preparation().failure();
+    events_.push({ WriterEventId::FileError, long(failure.kind), 0, 0, failure.file });
+    events_.push({ WriterEventId::WriteError, 0, kErrorNoData });
 }
 
 BOOL CdWriterControl::startDataWrite()
@@ -144,15 +195,21 @@ BOOL CdWriterControl::startRun(std::unique_ptr<WriteRun> run, long code)
         events_.push({ WriterEventId::WriteError, 0, code });
         return TRUE;
     }
-    run->job.operation = WRITE;
-    run->job.toc = &run->toc;
-    run->job.simulate = testWrite_ ? 1 : 0;
-    run->job.speed = writeSpeed_;
-    if (!burnProof_)
-        run->job.devices->recorder->driverOptions |= OPT_MMC_NO_BURNPROOF;
     run_ = std::move(run);
-    runSerial_ = engine_->post(&run_->job);
+    postWrite();
     return TRUE;
+}
+
+void CdWriterControl::postWrite()
+{
+    CdrJob& job = run_->job;
+    job.operation = WRITE;
+    job.toc = &run_->toc;
+    job.simulate = testWrite_ ? 1 : 0;
+    job.speed = writeSpeed_;
+    if (!burnProof_)
+        job.devices->recorder->driverOptions |= OPT_MMC_NO_BURNPROOF;
+    runSerial_ = engine_->post(&job);
 }
 
 void CdWriterControl::finishRun(int serial, int result)

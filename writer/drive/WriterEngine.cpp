@@ -8,6 +8,7 @@ namespace
 
 constexpr const char* kWindowClass = "WriterEngineWindow";
 constexpr UINT kDrainMessage = WM_APP + 54;
+constexpr UINT kPreparedMessage = WM_APP + 55;
 
 void registerWindowClass(WNDPROC proc)
 {
@@ -87,6 +88,11 @@ CdrDeviceInfo* WriterEngine::scanDrives()
     return list;
 }
 
+void WriterEngine::postPrepared()
+{
+    PostMessage(window_, kPreparedMessage, 0, 0);
+}
+
 void WriterEngine::postDrain()
 {
     PostMessage(window_, kDrainMessage, 0, 0);
@@ -108,6 +114,11 @@ LRESULT CALLBACK WriterEngine::windowProc(HWND window, UINT message, WPARAM wPar
     auto* self = reinterpret_cast<WriterEngine*>(GetWindowLongPtr(window, GWLP_USERDATA));
     if (self && message == WM_CDR_LOG)
         return self->handle(message, wParam, lParam);
+    if (self && message == kPreparedMessage) {
+        if (self->onPrepared)
+            self->onPrepared();
+        return 0;
+    }
     if (self && message == kDrainMessage) {
         if (self->onDrain)
             self->onDrain();

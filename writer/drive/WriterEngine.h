@@ -34,6 +34,10 @@ public:
     // A job ended: its serial and result.
     std::function<void(int serial, int result)> onFinished;
 
+    // Posts the notice that an audio preparation ended (from any thread); `onPrepared` handles it.
+    void postPrepared();
+    std::function<void()> onPrepared;
+
     // Posts the drain message of the control's event queue; `onDrain` handles it.
     void postDrain();
     std::function<void()> onDrain;

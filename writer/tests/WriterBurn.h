@@ -26,6 +26,10 @@ inline aspi::sim::DriveOptions driveOption(const std::string& key, const std::st
     return o;
 }
 
+// Event numbers, for the tables of expected orders.
+constexpr int kClosingDisc = 1, kClosingSession = 2, kErase = 4, kCancelled = 5, kComplete = 6,
+              kPreparing = 7, kTrackStart = 9, kError = 11, kClosingTrack = 12, kFileError = 23;
+
 // The events as raised, and a hook run inside each handler.
 struct RecordingSink : writer::WriterEventSink {
     std::vector<writer::WriterEvent> events;
@@ -104,6 +108,16 @@ inline std::vector<int> ids(const std::vector<writer::WriterEvent>& events)
     std::vector<int> out;
     for (const writer::WriterEvent& e : events)
         out.push_back(int(e.id));
+    return out;
+}
+
+// The same without the progress records, whose number depends on the drive's pace.
+inline std::vector<int> withoutProgress(const std::vector<writer::WriterEvent>& events)
+{
+    std::vector<int> out;
+    for (int id : ids(events))
+        if (id != int(writer::WriterEventId::WriteProgress))
+            out.push_back(id);
     return out;
 }
 

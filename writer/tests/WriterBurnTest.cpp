@@ -14,19 +14,6 @@ using testing_support::TempDir;
 namespace
 {
 
-constexpr int kPreparing = 7, kTrackStart = 9, kProgress = 10, kClosingSession = 2, kClosingDisc = 1,
-              kComplete = 6, kCancelled = 5, kError = 11, kFileError = 23, kErase = 4;
-
-// The events without the progress records, whose number depends on the drive's pace.
-std::vector<int> withoutProgress(const std::vector<WriterEvent>& events)
-{
-    std::vector<int> out;
-    for (int id : ids(events))
-        if (id != kProgress)
-            out.push_back(id);
-    return out;
-}
-
 // Files of the session starting at `block`, extracted by xorriso, against what was added.
 void expectSession(
     const std::string& flat, int block, const std::map<std::string, std::string>& files, const TempDir& dir)

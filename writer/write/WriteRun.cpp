@@ -28,6 +28,8 @@ void WriteRun::abort()
     // Before the job can be aborted the source is stopped; once it can, the job is asked.
     if (image)
         image->cancel();
+    if (audio)
+        audio->cancel();
     cdrRequestAbort(&abortSlot_);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/win/wintypes.h"
 #include "writer/drive/DriveList.h"
 #include "writer/events/EventQueue.h"
+#include "writer/write/AudioWorker.h"
 #include "writer/write/IsoBlockSource.h"
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     bool closeDisc = true;
     // The data track's source, when it streams an image.
     std::shared_ptr<IsoBlockSource> image;
+    // The audio tracks being decoded, then their temporary files until the run goes.
+    std::unique_ptr<AudioWorker> audio;
 
     // A report of the job (WM_CDR_LOG other than its end).
     void report(int level, LPARAM lParam);
