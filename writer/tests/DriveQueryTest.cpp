@@ -1,4 +1,5 @@
 // The drive list and the quick looks at the recorder, over simulated drives.
+#include "WriterBurn.h"
 #include "testing/SimAspi.h"
 #include "writer/CdWriterControl.h"
 #include "writer/drive/DiscState.h"
@@ -7,18 +8,7 @@
 
 using namespace writer;
 
-namespace
-{
-
-aspi::sim::DriveOptions option(const std::string& key, const std::string& value)
-{
-    aspi::sim::DriveOptions o;
-    std::string error;
-    EXPECT_TRUE(o.set(key, value, error)) << error;
-    return o;
-}
-
-} // namespace
+using writer_test::driveOption;
 
 TEST(WriterDrives, TheRecordersAreListedAndSelected)
 {
@@ -61,9 +51,9 @@ TEST(WriterDrives, QuickLooksAtTheDisc)
     const Case cases[] = {
         { "blank CD-R", "cdr", {}, TRUE, 0, FALSE, TRUE, 359849 },
         { "blank CD-RW", "cdrw", {}, TRUE, 0, TRUE, TRUE, 359849 },
-        { "CD-R drive", "cdrw", option("cdrw-write", "no"), TRUE, 0, TRUE, FALSE, 359849 },
-        { "empty tray", "cdr", option("media", "none"), FALSE, 3, FALSE, TRUE, 0 },
-        { "pressed disc", "cdr", option("media", "rom"), FALSE, 2, FALSE, TRUE, 0 },
+        { "CD-R drive", "cdrw", driveOption("cdrw-write", "no"), TRUE, 0, TRUE, FALSE, 359849 },
+        { "empty tray", "cdr", driveOption("media", "none"), FALSE, 3, FALSE, TRUE, 0 },
+        { "pressed disc", "cdr", driveOption("media", "rom"), FALSE, 2, FALSE, TRUE, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
