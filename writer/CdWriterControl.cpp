@@ -1,7 +1,10 @@
 #include "writer/CdWriterControl.h"
 
 #include "writer/WriterUnits.h"
+#include "writer/drive/DiscState.h"
+#include "writer/drive/WriterEngine.h"
 #include "writer/iso/IsoFile.h"
+#include "writer/write/WriteRun.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,8 +27,117 @@ LONG clampLong(uint64_t v)
 
 } // namespace
 
-CdWriterControl::CdWriterControl() = default;
-CdWriterControl::~CdWriterControl() = default;
+CdWriterControl::CdWriterControl()
+    : engine_(std::make_unique<WriterEngine>())
+    , events_([this] { engine_->postDrain(); })
+{
+    engine_->onDrain = [this] { events_.drain(); };
+    engine_->onReport = [this](int level, LPARAM lParam) {
+        if (run_)
+            run_->report(level, lParam);
+    };
+    engine_->onFinished = [this](int serial, int result) { finishRun(serial, result); };
+    engine_->onPrepared = [this] { audioPrepared(); };
+    CdrDeviceInfo* scan = engine_->scanDrives();
+    drives_ = writerDrives(scan);
+    if (scan)
+        freeDeviceList(scan);
+}
+
+CdWriterControl::~CdWriterControl()
+{
+    // The running job is stopped and waited for before anything it points to goes; its events
+    // are never raised.
+    events_.setSink(nullptr);
+    if (run_)
+        run_->abort();
+    // A run still preparing has no job: its decoder thread is stopped while the window lives.
+    if (run_ && !runSerial_)
+        run_.reset();
+    engine_.reset();
+}
+
+const WriterDrive* CdWriterControl::drive(SHORT index) const
+{
+    return index >= 0 && size_t(index) < drives_.size() ? &drives_[size_t(index)] : nullptr;
+}
+
+std::string CdWriterControl::GetDriveName(SHORT index) const
+{
+    return drive(index) ? drive(index)->name : std::string();
+}
+
+std::string CdWriterControl::GetDriveProduct(SHORT index) const
+{
+    return drive(index) ? drive(index)->product : std::string();
+}
+
+std::string CdWriterControl::GetDriveVendor(SHORT index) const
+{
+    return drive(index) ? drive(index)->vendor : std::string();
+}
+
+BOOL CdWriterControl::SelectDrive(SHORT index)
+{
+    if (index < 0 || size_t(index) >= drives_.size())
+        return FALSE;
+    selected_ = index;
+    if (!run_)
+        discState_ = CdrDriveQuery();
+    return TRUE;
+}
+
+const CdrDriveQuery& CdWriterControl::queryDrive()
+{
+    if (run_)
+        return discState_;
+    discState_ = CdrDriveQuery();
+    if (selected_ < 0)
+        return discState_;
+    recorder_ = deviceSpec(drives_[size_t(selected_)]);
+    devices_.recorder = &recorder_;
+    devices_.source = &recorder_;
+    CdrDriveQuery query;
+    CdrJob job;
+    job.operation = QUERY_DRIVE;
+    job.devices = &devices_;
+    job.query = &query;
+    engine_->run(&job);
+    discState_ = query;
+    return discState_;
+}
+
+BOOL CdWriterControl::IsWritableMediaLoaded()
+{
+    return writableMediaLoaded(queryDrive());
+}
+
+LONG CdWriterControl::GetDiscStatus()
+{
+    return discStatus(queryDrive());
+}
+
+BOOL CdWriterControl::IsDiscRewritable()
+{
+    return discRewritable(queryDrive());
+}
+
+LONG CdWriterControl::GetFreeSpace(LONG unit)
+{
+    // A block is 1/75 s of audio, so both units count the same.
+    return unit == 0 || unit == 1 ? clampLong(uint64_t(freeBlocks(queryDrive()))) : 0;
+}
+
+SHORT CdWriterControl::GetMaxWriteSpeed()
+{
+    const CdrDriveQuery& query = queryDrive();
+    return query.capabilitiesKnown ? SHORT(query.maxWriteSpeedFactor()) : 0;
+}
+
+BOOL CdWriterControl::DriveSupports(LONG feature)
+{
+    return feature == 7 && queryDrive().writesCdRw;
+}
 
 BOOL CdWriterControl::AddLayoutFile(const char* discPath, const char* localFile)
 {

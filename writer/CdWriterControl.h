@@ -5,16 +5,24 @@
 // audio track list and the unit conversions. The drive, the writes, the erase and the session
 // import join it with the engine's additions; the events other than the two listings are raised
 // by the hosting layer from the engine's reports (docs/architecture.md, "CD-writer control").
+#include "engine/jobs/DriveQuery.h"
 #include "platform/win/wintypes.h"
+#include "writer/drive/DriveList.h"
+#include "writer/events/EventQueue.h"
 #include "writer/iso/IsoImage.h"
 #include "writer/layout/LayoutModel.h"
 #include "writer/tracks/TrackList.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace writer
 {
+
+class WriterEngine;
+class WriteRun;
 
 class CdWriterControl
 {
@@ -43,6 +51,46 @@ public:
     void SetVolumeLabel(const std::string& label) { volumeLabel_ = label; }
     const std::string& GetTextOption16() const { return albumTitle_; }
     void SetTextOption16(const std::string& title) { albumTitle_ = title; }
+
+    // The recorders found when the control was made (drives with a write driver), by index.
+    SHORT GetDriveCount() const { return SHORT(drives_.size()); }
+    std::string GetDriveName(SHORT index) const;
+    std::string GetDriveProduct(SHORT index) const;
+    std::string GetDriveVendor(SHORT index) const;
+    // FALSE for a bad index (the selection stays). Forgets the disc state seen before.
+    BOOL SelectDrive(SHORT index);
+    LONG GetSelectedDrive() const { return selected_; }
+
+    // Quick looks at the selected recorder: one TEST UNIT READY and the disc information when
+    // the control is idle, the state seen at the start of the running operation otherwise.
+    BOOL IsWritableMediaLoaded();
+    // 0 empty, 1 appendable, 2 closed, 3 no disc or not known.
+    LONG GetDiscStatus();
+    BOOL IsDiscRewritable();
+    // Unit 1: blocks left on the disc; unit 0: the same in 1/75 s.
+    LONG GetFreeSpace(LONG unit);
+    // The highest write speed factor, 0 when not known.
+    SHORT GetMaxWriteSpeed();
+    // Feature 7: the drive writes CD-RW discs. Nothing else is supported.
+    BOOL DriveSupports(LONG feature);
+    void SetWriteSpeed(LONG speed) { writeSpeed_ = speed; }
+
+    // Starts writing (WriteMode 1: the layout as one data session; 0: the track list as an
+    // audio disc) and returns at once; the outcome arrives as events. FALSE when busy, without
+    // a drive, with nothing to write or a local file gone (FileError 0 follows).
+    BOOL StartWrite();
+    // Writes an ISO file to a blank disc as its data track.
+    BOOL WriteIsoImage(const char* isoFile);
+    // Stops the running write; it then ends with WriteCancelled.
+    BOOL AbortWrite();
+    // Forgets the disc state seen during the write.
+    BOOL FinishAfterWrite();
+    // Erases a CD-RW (quick: the minimal erase); EraseComplete or WriteError follows.
+    BOOL EraseDisc(BOOL quick);
+    bool busy() const { return run_ != nullptr; }
+
+    // Where the queued events are raised (null: dropped).
+    void setEventSink(WriterEventSink* sink) { events_.setSink(sink); }
 
     // The data layout. A null or empty local file makes a folder.
     BOOL AddLayoutFile(const char* discPath, const char* localFile);
@@ -89,6 +137,31 @@ public:
     IsoSettings isoSettings(uint32_t startBlock = 0) const;
 
 private:
+    // The last look at the recorder: a fresh one when idle.
+    const CdrDriveQuery& queryDrive();
+    // Drive `index`, or null.
+    const WriterDrive* drive(SHORT index) const;
+    BOOL startDataWrite();
+    BOOL startAudioWrite();
+    // The audio preparation ended: the write starts, or the run ends.
+    void audioPrepared();
+    // Posts the run's WRITE job.
+    void postWrite();
+    // Queues WritePreparing and starts the run, or ends it at once with WriteError(`code`).
+    BOOL startRun(std::unique_ptr<WriteRun> run, long code);
+    void finishRun(int serial, int result);
+
+    std::unique_ptr<WriterEngine> engine_;
+    EventQueue events_;
+    std::unique_ptr<WriteRun> run_;
+    int runSerial_ = 0;
+    std::vector<WriterDrive> drives_;
+    LONG selected_ = -1;
+    CdrDeviceSpec recorder_;
+    CdrJobDevices devices_;
+    CdrDriveQuery discState_;
+    LONG writeSpeed_ = 0;
+
     LayoutModel layout_;
     TrackList tracks_;
     IsoFailure isoFailure_;

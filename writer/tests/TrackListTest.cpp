@@ -23,27 +23,13 @@ std::string made(const std::string& name)
 // A 16-bit stereo 44.1 kHz WAVE file of `frames` frames of a ramp.
 std::string writeWave(const testing_support::TempDir& dir, const std::string& name, uint32_t frames)
 {
-    auto le = [](std::string& s, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            s += char((v >> (8 * i)) & 0xFF);
-    };
-    std::string s = "RIFF";
-    le(s, 36 + frames * 4, 4);
-    s += "WAVEfmt ";
-    le(s, 16, 4);
-    le(s, 1, 2);
-    le(s, 2, 2);
-    le(s, 44100, 4);
-    le(s, 44100 * 4, 4);
-    le(s, 4, 2);
-    le(s, 16, 2);
-    s += "data";
-    le(s, frames * 4, 4);
-    for (uint32_t i = 0; i < frames; ++i) {
-        le(s, i & 0xFFFF, 2);
-        le(s, (~i) & 0xFFFF, 2);
-    }
-    return dir.write(name, s);
+    std::string s;
+    for (uint32_t i = 0; i < frames; ++i)
+        for (uint32_t v : { i & 0xFFFF, ~i & 0xFFFF }) {
+            s += char(v & 0xFF);
+            s += char(v >> 8);
+        }
+    return writer_test::writeWaveSamples(dir, name, s);
 }
 
 std::vector<int16_t> bigEndianSamples(const std::string& bytes)

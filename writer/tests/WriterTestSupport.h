@@ -27,6 +27,29 @@ inline std::string content(size_t size, unsigned seed)
     return s;
 }
 
+// A 16-bit stereo 44.1 kHz WAVE file holding `samples` (little-endian frame bytes).
+inline std::string writeWaveSamples(
+    const testing_support::TempDir& dir, const std::string& name, const std::string& samples)
+{
+    auto le = [](std::string& s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            s += char((v >> (8 * i)) & 0xFF);
+    };
+    std::string s = "RIFF";
+    le(s, uint32_t(36 + samples.size()), 4);
+    s += "WAVEfmt ";
+    le(s, 16, 4);
+    le(s, 1, 2);
+    le(s, 2, 2);
+    le(s, 44100, 4);
+    le(s, 44100 * 4, 4);
+    le(s, 4, 2);
+    le(s, 16, 2);
+    s += "data";
+    le(s, uint32_t(samples.size()), 4);
+    return dir.write(name, s + samples);
+}
+
 // Local files made in a folder and added to a layout, with what each disc path holds.
 struct LayoutFixture {
     std::map<std::string, std::string> files; // disc path -> contents

@@ -1,0 +1,254 @@
+// The control's operations on the drive: writes, the ISO file burn, abort and erase.
+#include "writer/CdWriterControl.h"
+
+#include "engine/drivers/DriverOptions.h"
+#include "writer/drive/DiscState.h"
+#include "writer/drive/WriterEngine.h"
+#include "writer/write/AudioToc.h"
+#include "writer/write/ErrorCodes.h"
+#include "writer/write/WriteRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace writer
+{
+
+namespace
+{
+
+constexpr long kErrorNoDisc = 1033;
+constexpr long kErrorDiscClosed = 1032;
+
+// The first local file of the tree that is no longer a regular file, or null.
+const LayoutNode* missingSource(const LayoutNode& node)
+{
+    if (!node.folder) {
+        std::error_code error;
+        return node.imported() || std::filesystem::is_regular_file(node.localPath, error) ? nullptr : &node;
+    }
+    for (const auto& child : node.children)
+        if (const LayoutNode* missing = missingSource(*child))
+            return missing;
+    return nullptr;
+}
+
+// Why a disc of this state cannot take a session of `blocks` blocks, or 0.
+long refusal(const CdrDriveQuery& query, long blocks)
+{
+    const DiscStatus status = discStatus(query);
+    if (status == DISC_CLOSED)
+        return kErrorDiscClosed;
+    if (status == DISC_UNKNOWN)
+        return query.noDisc ? kErrorNoDisc : 1002;
+    return blocks > freeBlocks(query) ? kErrorPastEnd : 0;
+}
+
+} // namespace
+
+BOOL CdWriterControl::StartWrite()
+{
+    if (run_ || selected_ < 0)
+        return FALSE;
+    if (writeMode_ == 1)
+        return startDataWrite();
+    if (writeMode_ == 0)
+        return startAudioWrite();
+    return FALSE;
+}
+
+BOOL CdWriterControl::startAudioWrite()
+{
+    if (tracks_.count() == 0)
+        return FALSE;
+    const CdrDriveQuery& query = queryDrive();
+    const DiscStatus status = discStatus(query);
+    // An audio disc is written whole, onto a blank disc, after the first track's pre-gap.
+    long code = 0;
+    if (status == DISC_UNKNOWN)
+        code = query.noDisc ? kErrorNoDisc : 1002;
+    else if (status != DISC_EMPTY)
+        code = kErrorDiscClosed;
+    else if (long(tracks_.totalSectors()) + 150 > freeBlocks(query))
+        code = kErrorPastEnd;
+    events_.push({ WriterEventId::WritePreparing });
+    if (code) {
+        events_.push({ WriterEventId::WriteError, 0, code });
+        return TRUE;
+    }
+    run_ = std::make_unique<WriteRun>(WriteRun::Kind::Audio, drives_[size_t(selected_)], events_);
+    run_->closeDisc = true;
+    runSerial_ = 0;
+    WriterEngine* engine = engine_.get();
+    run_->audio = std::make_unique<AudioWorker>(tracks_.tracks(), [engine] { engine->postPrepared(); });
+    return TRUE;
+}
+
+void CdWriterControl::audioPrepared()
+{
+    if (!run_ || !run_->audio || runSerial_)
+        return;
+    const PrepareResult result = run_->audio->result();
+    if (result == PrepareResult::Done && !run_->aborted()) {
+        buildAudioToc(run_->audio->preparation().prepared(), run_->toc, run_->trackBlocks);
+        postWrite();
+        return;
+    }
+    std::unique_ptr<WriteRun> run = std::move(run_);
+    discState_ = CdrDriveQuery();
+    if (run->aborted() || result == PrepareResult::Cancelled) {
+        events_.push({ WriterEventId::WriteCancelled });
+        return;
+    }
+    const PrepareFailure& failure = run->audio->preparation().failure();
+    events_.push({ WriterEventId::FileError, long(failure.kind), 0, 0, failure.file });
+    events_.push({ WriterEventId::WriteError, 0, kErrorNoData });
+}
+
+BOOL CdWriterControl::startDataWrite()
+{
+    if (layout_.empty() || layout_.hasImported())
+        return FALSE;
+    std::unique_ptr<LayoutNode> snapshot = layout_.root().clone();
+    if (const LayoutNode* missing = missingSource(*snapshot)) {
+        events_.push({ WriterEventId::FileError, 0, 0, 0, missing->localPath });
+        return FALSE;
+    }
+    const CdrDriveQuery& query = queryDrive();
+    const bool appendable = discStatus(query) == DISC_APPENDABLE;
+    auto run = std::make_unique<WriteRun>(WriteRun::Kind::Data, drives_[size_t(selected_)], events_);
+    IsoFailure failure;
+    std::unique_ptr<IsoImageStream> stream = IsoImageStream::start(
+        *snapshot, isoSettings(appendable ? uint32_t(query.disc.thisSessionLba) : 0), &failure);
+    if (!stream) {
+        if (!failure.file.empty())
+            events_.push({ WriterEventId::FileError, failure.kind == IsoFailure::Kind::SourceMissing ? 0 : 1,
+                0, 0, failure.file });
+        return FALSE;
+    }
+    run->image = std::make_shared<IsoBlockSource>(std::move(stream));
+    const long blocks = long(run->image->blockCount());
+    // An open session, or one after a session written that way, is written as XA.
+    const bool xa = !closeDisc_ || (appendable && query.disc.diskTocType == 0x20);
+    const TrackData::Mode mode = xa ? TrackData::MODE2_FORM1 : TrackData::MODE1;
+    run->toc.setDiscType(xa ? Toc::CD_ROM_XA : Toc::CD_ROM);
+    ::Track track(mode, TrackData::SUBCHAN_NONE);
+    track.appendPiece(
+        TrackData::streamed(mode, TrackData::SUBCHAN_NONE, run->image, uint64_t(blocks) * kIsoBlockSize));
+    run->toc.appendTrack(&track);
+    run->trackBlocks = { blocks };
+    run->closeDisc = closeDisc_ != FALSE;
+    run->job.multiSession = closeDisc_ ? 0 : 1;
+    return startRun(std::move(run), refusal(query, blocks));
+}
+
+BOOL CdWriterControl::WriteIsoImage(const char* isoFile)
+{
+    if (run_ || selected_ < 0 || !isoFile || !*isoFile)
+        return FALSE;
+    std::error_code error;
+    const std::filesystem::path path(isoFile);
+    if (!std::filesystem::is_regular_file(path, error))
+        return FALSE;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0 || size % kIsoBlockSize || size < 17 * kIsoBlockSize
+        || size > TrackData::kMaxFileSize)
+        return FALSE;
+    char magic[6] = {};
+    if (FILE* f = std::fopen(isoFile, "rb")) {
+        const bool read = std::fseek(f, 16 * kIsoBlockSize, SEEK_SET) == 0 && std::fread(magic, 1, 6, f) == 6;
+        std::fclose(f);
+        if (!read)
+            return FALSE;
+    }
+    if (std::string(magic + 1, 5) != "CD001")
+        return FALSE;
+    const CdrDriveQuery& query = queryDrive();
+    // An image is built for block 0: only a blank disc takes it.
+    if (discStatus(query) != DISC_EMPTY)
+        return FALSE;
+    const long blocks = long(size / kIsoBlockSize);
+    if (blocks > freeBlocks(query))
+        return FALSE;
+    auto run = std::make_unique<WriteRun>(WriteRun::Kind::Data, drives_[size_t(selected_)], events_);
+    const bool xa = !closeDisc_;
+    const TrackData::Mode mode = xa ? TrackData::MODE2_FORM1 : TrackData::MODE1;
+    run->toc.setDiscType(xa ? Toc::CD_ROM_XA : Toc::CD_ROM);
+    ::Track track(mode, TrackData::SUBCHAN_NONE);
+    track.appendPiece(TrackData(mode, TrackData::SUBCHAN_NONE, isoFile, 0, size));
+    // The shortest data track a disc takes.
+    if (blocks < long(kMinDataTrackBlocks))
+        track.appendPiece(
+            TrackData(mode, TrackData::SUBCHAN_NONE, uint64_t(kMinDataTrackBlocks - blocks) * kIsoBlockSize));
+    run->toc.appendTrack(&track);
+    run->trackBlocks = { std::max(blocks, long(kMinDataTrackBlocks)) };
+    run->closeDisc = closeDisc_ != FALSE;
+    run->job.multiSession = closeDisc_ ? 0 : 1;
+    return startRun(std::move(run), 0);
+}
+
+BOOL CdWriterControl::startRun(std::unique_ptr<WriteRun> run, long code)
+{
+    events_.push({ WriterEventId::WritePreparing });
+    if (code) {
+        events_.push({ WriterEventId::WriteError, 0, code });
+        return TRUE;
+    }
+    run_ = std::move(run);
+    postWrite();
+    return TRUE;
+}
+
+void CdWriterControl::postWrite()
+{
+    CdrJob& job = run_->job;
+    job.operation = WRITE;
+    job.toc = &run_->toc;
+    job.simulate = testWrite_ ? 1 : 0;
+    job.speed = writeSpeed_;
+    if (!burnProof_)
+        job.devices->recorder->driverOptions |= OPT_MMC_NO_BURNPROOF;
+    runSerial_ = engine_->post(&job);
+}
+
+void CdWriterControl::finishRun(int serial, int result)
+{
+    if (!run_ || serial != runSerial_)
+        return;
+    std::unique_ptr<WriteRun> run = std::move(run_);
+    discState_ = CdrDriveQuery();
+    if (result == 0 && !run->aborted() && run->kind() != WriteRun::Kind::Erase && finishByItself_)
+        FinishAfterWrite();
+    run->finish(result);
+}
+
+BOOL CdWriterControl::AbortWrite()
+{
+    if (!run_ || run_->kind() == WriteRun::Kind::Erase)
+        return FALSE;
+    run_->abort();
+    return TRUE;
+}
+
+BOOL CdWriterControl::FinishAfterWrite()
+{
+    if (!run_)
+        discState_ = CdrDriveQuery();
+    return TRUE;
+}
+
+BOOL CdWriterControl::EraseDisc(BOOL quick)
+{
+    if (run_ || selected_ < 0 || !IsDiscRewritable() || !DriveSupports(7))
+        return FALSE;
+    auto run = std::make_unique<WriteRun>(WriteRun::Kind::Erase, drives_[size_t(selected_)], events_);
+    run->job.operation = BLANK;
+    run->job.blankMode = quick ? 1 : 0;
+    run->job.speed = writeSpeed_;
+    run_ = std::move(run);
+    runSerial_ = engine_->post(&run_->job);
+    return TRUE;
+}
+
+} // namespace writer

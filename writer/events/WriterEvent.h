@@ -1,0 +1,50 @@
+#pragma once
+// One event of the control as the burners' sink maps know it: its number and arguments.
+#include <string>
+
+namespace writer
+{
+
+enum class WriterEventId : int {
+    ClosingDisc = 1,
+    ClosingSession = 2,
+    EraseComplete = 4,
+    WriteCancelled = 5,
+    WriteComplete = 6,
+    WritePreparing = 7,
+    TrackWriteStart = 9, // track, size in blocks
+    WriteProgress = 10, // track, done in blocks, buffer fill in per cent
+    WriteError = 11, // 0, code
+    ClosingTrack = 12, // track
+    FileError = 23, // kind, file
+};
+
+struct WriterEvent {
+    WriterEvent() = default;
+    WriterEvent(WriterEventId id, long first = 0, long second = 0, long third = 0, std::string file = {})
+        : id(id)
+        , first(first)
+        , second(second)
+        , third(third)
+        , file(std::move(file))
+    {
+    }
+
+    WriterEventId id = WriterEventId::WritePreparing;
+    long first = 0; // track, or the FileError kind
+    long second = 0; // size, done, or the WriteError code
+    long third = 0; // buffer fill
+    std::string file;
+
+    bool operator==(const WriterEvent&) const = default;
+};
+
+// Where the control raises its queued events, one at a time on the control's thread.
+class WriterEventSink
+{
+public:
+    virtual ~WriterEventSink() = default;
+    virtual void raise(const WriterEvent& event) = 0;
+};
+
+} // namespace writer

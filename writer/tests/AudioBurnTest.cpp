@@ -1,0 +1,104 @@
+// Audio discs written by the control on a simulated recorder: the samples on the disc against
+// the WAVE files' own, the events of the write, and the ends of a preparation.
+#include "WriterBurn.h"
+#include "WriterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace writer;
+using namespace writer_test;
+using testing_support::TempDir;
+
+namespace
+{
+
+// The sample bytes of a 16-bit stereo 44.1 kHz WAVE file of `frames` frames.
+std::string waveSamples(uint32_t frames, unsigned seed)
+{
+    return content(size_t(frames) * 4, seed);
+}
+
+// The disc's audio from `lba` on, `bytes` long.
+std::string discAudio(aspi::sim::SimDevice& drive, int lba, size_t bytes)
+{
+    std::string out;
+    for (int block = lba; out.size() < bytes; ++block) {
+        const std::vector<uint8_t> b = testing_support::storedBlock(drive, block);
+        out.append(reinterpret_cast<const char*>(b.data()), 2352);
+    }
+    out.resize(bytes);
+    return out;
+}
+
+} // namespace
+
+TEST(AudioBurn, WaveTracksReachTheDiscBitExactAndBackToBack)
+{
+    TempDir dir;
+    WriterBurn burn;
+    const std::string one = waveSamples(5 * 44100 + 300, 1), two = waveSamples(44100, 2); // 1 s: padded
+    burn.control->SetWriteMode(0);
+    ASSERT_EQ(burn.control->InsertTrack(writeWaveSamples(dir, "one.wav", one).c_str(), 1), TRUE);
+    ASSERT_EQ(burn.control->InsertTrack(writeWaveSamples(dir, "two.wav", two).c_str(), 2), TRUE);
+    ASSERT_EQ(burn.control->StartWrite(), TRUE);
+    ASSERT_TRUE(burn.waitEnd());
+    EXPECT_EQ(withoutProgress(burn.sink.events),
+        (std::vector<int> { kPreparing, kTrackStart, kClosingTrack, kTrackStart, kClosingTrack,
+            kClosingSession, kComplete }));
+
+    const aspi::sim::Disc disc = burn.drive().disc();
+    ASSERT_EQ(disc.tracks.size(), 2u);
+    EXPECT_EQ(disc.tracks[0].start, 0);
+    const int oneSectors = (5 * 44100 + 300 + 587) / 588;
+    EXPECT_EQ(disc.tracks[1].start, oneSectors); // no gap between the tracks
+    EXPECT_EQ(discAudio(burn.drive(), 0, one.size()), one);
+    EXPECT_EQ(discAudio(burn.drive(), oneSectors, two.size()), two);
+    // Padding is silence.
+    EXPECT_EQ(discAudio(burn.drive(), oneSectors, 4 * 44100 * 4).substr(two.size()),
+        std::string(3 * 44100 * 4, '\0'));
+}
+
+TEST(AudioBurn, PreparationEndsCancelledOrFailed)
+{
+    TempDir dir;
+    WriterBurn burn;
+    burn.control->SetWriteMode(0);
+    const std::string wave = writeWaveSamples(dir, "long.wav", waveSamples(60 * 44100, 3));
+    ASSERT_EQ(burn.control->InsertTrack(wave.c_str(), 1), TRUE);
+
+    // Abort while preparing.
+    ASSERT_EQ(burn.control->StartWrite(), TRUE);
+    EXPECT_EQ(burn.control->AbortWrite(), TRUE);
+    ASSERT_TRUE(burn.waitEnd());
+    EXPECT_EQ(ids(burn.sink.events), (std::vector<int> { kPreparing, kCancelled }));
+
+    // A source that changed since it was added.
+    burn.sink.events.clear();
+    writeWaveSamples(dir, "long.wav", waveSamples(50 * 44100, 3));
+    ASSERT_EQ(burn.control->StartWrite(), TRUE);
+    ASSERT_TRUE(burn.waitEnd());
+    EXPECT_EQ(ids(burn.sink.events), (std::vector<int> { kPreparing, kFileError, kError }));
+    EXPECT_EQ(burn.sink.events[1].file, wave);
+    EXPECT_EQ(burn.drive().disc().tracks.size(), 0u);
+}
+
+TEST(AudioBurn, TheControlGoesWhilePreparingOrWriting)
+{
+    TempDir dir;
+    const std::string wave = writeWaveSamples(dir, "long.wav", waveSamples(30 * 44100, 4));
+    for (const WriterEventId at : { WriterEventId::WritePreparing, WriterEventId::WriteProgress }) {
+        WriterBurn burn;
+        burn.control->SetWriteMode(0);
+        ASSERT_EQ(burn.control->InsertTrack(wave.c_str(), 1), TRUE);
+        ASSERT_EQ(burn.control->StartWrite(), TRUE);
+        ASSERT_TRUE(pumpUntil([&] { return !burn.sink.events.empty() && burn.sink.events.back().id == at; }));
+        const size_t seen = burn.sink.events.size();
+        burn.control.reset();
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        EXPECT_EQ(burn.sink.events.size(), seen);
+    }
+}

@@ -1,0 +1,29 @@
+#include "writer/write/AudioWorker.h"
+
+namespace writer
+{
+
+AudioWorker::AudioWorker(std::vector<Track> tracks, std::function<void()> done)
+    : preparation_(std::move(tracks))
+{
+    thread_ = std::thread([this, done = std::move(done)] {
+        result_ = preparation_.run(cancel_);
+        done();
+    });
+}
+
+AudioWorker::~AudioWorker()
+{
+    cancel_.store(true);
+    if (thread_.joinable())
+        thread_.join();
+}
+
+PrepareResult AudioWorker::result()
+{
+    if (thread_.joinable())
+        thread_.join();
+    return result_;
+}
+
+} // namespace writer
