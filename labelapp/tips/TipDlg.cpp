@@ -77,6 +77,9 @@ void CTipDlg::DoDataExchange(CDataExchange* dx)
 BOOL CTipDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The bulb area only gives its rectangle: the dialog paints it.
+    if (CWnd* area = GetDlgItem(IDC_TIP_BULB))
+        area->ShowWindow(SW_HIDE);
     if (!m_bHasTips)
         GetDlgItem(IDC_NEXT_TIP)->EnableWindow(FALSE);
     return TRUE;
