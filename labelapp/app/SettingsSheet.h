@@ -16,10 +16,11 @@ public:
     int m_nOffsetX = 0;
     int m_nOffsetY = 0;
 
+    void OnOK() override;
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-    void OnOK() override;
 };
 
 class CMyPropertyPage2 : public CPropertyPage
@@ -38,11 +39,11 @@ public:
     int m_bAuthentication = 0;
 
     afx_msg void UpdateControls();
+    void OnOK() override;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-    void OnOK() override;
     DECLARE_MESSAGE_MAP()
 };
 
@@ -57,10 +58,11 @@ public:
     int m_bPrintDisc = 0;
     int m_bPrintFrontInside = 0;
 
+    BOOL OnApply() override;
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-    BOOL OnApply() override;
     afx_msg void OnBorderStyle();
     DECLARE_MESSAGE_MAP()
 };
