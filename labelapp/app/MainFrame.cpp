@@ -114,9 +114,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     CSizingControlBar::GlobalLoadState(this, theSettings.GetIniPath());
     ClampBarSizes();
-    if (m_wndObjPropertyBar.IsFloating())
-        FloatControlBar(
-            &m_wndObjPropertyBar, CPoint(250, 300), CBRS_ALIGN_TOP); // its floating size may have changed
+    // Which bars show and on which side, as they were at the last close.
+    LoadBarState("barstate");
+    // Its floating size may have changed; it always starts at the same place on the screen.
+    if (m_wndObjPropertyBar.IsFloating()) {
+        const BOOL visible = m_wndObjPropertyBar.IsVisible();
+        FloatControlBar(&m_wndObjPropertyBar, CPoint(250, 300), CBRS_ALIGN_TOP);
+        ShowControlBar(&m_wndObjPropertyBar, visible, FALSE);
+    }
 
     if (!SetClockIndicators())
         return -1;

@@ -137,5 +137,9 @@ BOOL CZelvaneApp::PreTranslateMessage(MSG* msg)
 
 int CZelvaneApp::ExitInstance()
 {
+    // The next start may run from here on.
+    if (m_hInstanceMutex)
+        CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = nullptr;
     return CWinApp::ExitInstance();
 }

@@ -108,6 +108,27 @@ TEST_F(Zelvane, ClosingStoresTheWindowsPlaceAndTheSettings)
     EXPECT_NE(ini("SCBar-121", "sizeVertCX"), "<none>");
 }
 
+TEST_F(Zelvane, HiddenBarsStayHiddenAtTheNextStart)
+{
+    start();
+    frame()->SendMessage(WM_COMMAND, ID_VIEW_ALIGN_BAR);
+    frame()->SendMessage(WM_COMMAND, ID_VIEW_PROPERTY_BAR);
+    EXPECT_FALSE(frame()->m_wndAlignBar.IsVisible());
+    frame()->SendMessage(WM_CLOSE);
+    QCoreApplication::processEvents();
+    app_.m_pMainWnd = nullptr;
+    app_.ExitInstance();
+
+    CZelvaneApp again;
+    ASSERT_TRUE(again.InitInstance());
+    auto* next = static_cast<CMainFrame*>(again.m_pMainWnd);
+    EXPECT_FALSE(next->m_wndAlignBar.IsVisible());
+    EXPECT_FALSE(next->m_wndObjPropertyBar.IsVisible());
+    EXPECT_TRUE(next->m_wndObjectBar.IsVisible());
+    next->DestroyWindow();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(Zelvane, TheHelpMenuGetsTheTipItemOnce)
 {
     start();
