@@ -58,17 +58,28 @@ function(suite_add_tests name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# suite_add_program_smoke(<program target> <main window title>)
+# suite_add_program_smoke(<program target> <main window title> [DISMISS <window title>...]
+#                         [ALLOW <window title>...])
 # A test that starts the program (on Xvfb, with a simulated drive), waits for its main window,
 # saves a screenshot as screenshots/<program>.png in the build folder and closes the window;
 # the program must end cleanly. scripts/update-screenshots copies the pictures into docs/.
+# DISMISS: windows shown at start over the main window (a tip), closed before the picture;
+# ALLOW: windows that belong beside the main window (floating bars).
 function(suite_add_program_smoke target title)
+  cmake_parse_arguments(S "" "" "DISMISS;ALLOW" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
     return()
   endif()
+  set(dismiss)
+  foreach(d ${S_DISMISS})
+    list(APPEND dismiss --dismiss ${d})
+  endforeach()
+  foreach(a ${S_ALLOW})
+    list(APPEND dismiss --allow ${a})
+  endforeach()
   add_test(NAME smoke_${target}
     COMMAND ${PROJECT_SOURCE_DIR}/testing/program_smoke.py $<TARGET_FILE:${target}>
-      --title ${title}
+      --title ${title} ${dismiss}
       --screenshot ${CMAKE_BINARY_DIR}/screenshots/${target}.png
       --work ${CMAKE_BINARY_DIR}/smoke/${target})
   set_tests_properties(smoke_${target} PROPERTIES LABELS "smoke" TIMEOUT 600)

@@ -202,6 +202,10 @@ def main():
     parser.add_argument("--title", required=True)
     parser.add_argument("--screenshot", required=True)
     parser.add_argument("--work", required=True)
+    # A window the program shows at start over its main window (a tip), closed by its close box.
+    parser.add_argument("--dismiss", action="append", default=[])
+    # A window that belongs beside the main window (a floating bar).
+    parser.add_argument("--allow", action="append", default=[])
     args = parser.parse_args()
 
     shutil.rmtree(args.work, ignore_errors=True)
@@ -239,11 +243,16 @@ def main():
                 return next((w for w, t in screen.windows_of(process.pid) if t == args.title), None)
 
             def no_other_windows():
-                others = [t for w, t in screen.windows_of(process.pid) if w.id != window.id]
+                others = [t for w, t in screen.windows_of(process.pid) if w.id != window.id and t not in args.allow]
                 if others:  # a message box at start-up
                     fail(f"other windows beside the main window: {others}", log)
 
             window = wait_until(f'main window "{args.title}"', START_LIMIT, main_window, process, log)
+            for title in args.dismiss:
+                def shown(t=title):
+                    return next((w for w, n in screen.windows_of(process.pid) if n == t), None)
+                screen.request_close(wait_until(f'window "{title}"', START_LIMIT, shown, process, log))
+                wait_until(f'"{title}" closed', START_LIMIT, lambda t=title: not shown(t) or None, process, log)
             no_other_windows()
             width, height, rows = settled_picture(screen, window, process, log)
             no_other_windows()

@@ -27,6 +27,8 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
                                                                                       : q->geometry();
     if (w->style & WS_CHILD)
         r = QRect(q->pos(), q->size());
+    else // as SetWindowPos takes it: the frame's top-left corner with the client size
+        r.moveTopLeft(r.topLeft() - (q->geometry().topLeft() - q->frameGeometry().topLeft()));
     placement->rcNormalPosition = RECT { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() };
     return TRUE;
 }

@@ -1,0 +1,65 @@
+#pragma once
+// The label designer's main frame: three toolbars, the status bar with page information,
+// date and time, the art gallery and object property bars, the Help menu's Tip of the Day.
+#include "platform/mfc/afx.h"
+#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxext.h"
+#include "platform/mfc/afxwin.h"
+
+class CMainFrame : public CFrameWnd
+{
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+
+    int m_nDatePane = -1;
+    int m_nTimePane = -1;
+    // Stand-ins for the object property bar and the art gallery bar until their contents join.
+    CSizingControlBar m_wndObjPropertyBar;
+    CSizingControlBar m_wndArtGallery;
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    CToolBar m_wndObjectBar;
+    CToolBar m_wndAlignBar;
+    struct PaneInfo {
+        UINT id = 0;
+        UINT style = 0;
+        int width = -1; // -1: nothing saved
+    } m_menuPaneInfo;
+    int m_bMenuSelected = 0;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+    BOOL SetClockIndicators();
+    // Text of the page-information pane: the stock name and the page size in whole millimetres.
+    static CString PageInfoText(const CString& stockName, int width, int height);
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
+    afx_msg void OnDestroy();
+    afx_msg void OnClose();
+    afx_msg void OnInitMenu(CMenu* menu);
+    afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+    afx_msg void OnMenuSelect(UINT itemId, UINT flags, HMENU menu);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnViewPropertyBar();
+    afx_msg void OnViewObjectBar();
+    afx_msg void OnViewTemplateWindow();
+    afx_msg void OnViewAlignBar();
+    afx_msg void OnUpdateViewPropertyBar(CCmdUI* ui);
+    afx_msg void OnUpdateViewObjectBar(CCmdUI* ui);
+    afx_msg void OnUpdateViewTemplateWindow(CCmdUI* ui);
+    afx_msg void OnUpdateViewAlignBar(CCmdUI* ui);
+    afx_msg void OnSettings();
+    afx_msg void OnUpdatePageInfo(CCmdUI* ui);
+    afx_msg void OnUpdateDate(CCmdUI* ui);
+    afx_msg void OnUpdateTime(CCmdUI* ui);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ToggleBar(CControlBar& bar);
+    void SetPaneTextSized(CCmdUI* ui, const CString& text);
+    void ClampBarSizes();
+    CImageList m_imagesNormal, m_imagesDisabled;
+    HMENU m_hHelpPopup = nullptr; // the Help popup that carries the tip item
+};

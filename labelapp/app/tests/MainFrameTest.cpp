@@ -1,0 +1,247 @@
+// The program started offscreen: settings at the first start and at close, the window's
+// place from saved and edited values, the Help menu's tip item, the status panes, the
+// Settings sheet's pages.
+#include "labelapp/app/MainFrame.h"
+#include "labelapp/app/SettingsSheet.h"
+#include "labelapp/app/ZelvaneApp.h"
+#include "labelapp/app/standin/LabelDoc.h"
+#include "labelapp/settings/AppSettings.h"
+#include "platform/mfc/mfctesting.h"
+#include "platform/win/Profile.h"
+#include "resources/zelvane/resource.h"
+#include "testing/TempDir.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using testing_support::TempDir;
+
+namespace
+{
+
+class Zelvane : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+        theSettings = CAppSettings(program_.file("zelvane"));
+        // No tip over the window: the tests drive the frame.
+        app_.SetRegistryKey("Kavora Zelvane");
+        app_.WriteProfileInt("Tip", "StartUp", 1);
+    }
+    void TearDown() override
+    {
+        if (CWnd* f = app_.m_pMainWnd)
+            f->DestroyWindow();
+        QCoreApplication::processEvents();
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    void start()
+    {
+        ASSERT_TRUE(app_.InitInstance());
+        QCoreApplication::processEvents();
+    }
+    CMainFrame* frame() { return static_cast<CMainFrame*>(app_.m_pMainWnd); }
+    std::string ini(const char* section, const char* key)
+    {
+        char buf[1024];
+        DWORD n = GetPrivateProfileString(section, key, "<none>", buf, sizeof buf, theSettings.GetIniPath());
+        return std::string(buf, n);
+    }
+    // Where the window stands and its size, as the frame stores them.
+    CRect windowRect()
+    {
+        WINDOWPLACEMENT placement {};
+        placement.length = sizeof placement;
+        ::GetWindowPlacement(frame()->m_hWnd, &placement);
+        return placement.rcNormalPosition;
+    }
+
+    TempDir config_, runtime_, program_;
+    CZelvaneApp app_;
+};
+
+TEST_F(Zelvane, TheFirstStartWritesTheSettingsAndOpensAtTheDefaultPlace)
+{
+    start();
+    for (auto [section, key, value] :
+        { std::tuple { "MainWindow", "Left", "30" }, { "MainWindow", "Width", "750" },
+            { "General", "CDBBProxyPort", "80" }, { "default", "printdisc", "1" } })
+        EXPECT_EQ(ini(section, key), value) << key;
+    EXPECT_NE(ini("ProxyAuthentication", "PasswordLength"), "<none>");
+    EXPECT_EQ(windowRect(), CRect(30, 30, 780, 530));
+    CString title;
+    frame()->GetWindowText(title);
+    EXPECT_EQ(title, CString("Untitled - Kavora Zelvane"));
+}
+
+TEST_F(Zelvane, EditedPlacesAndBarSizesFallBackToUsableOnes)
+{
+    WritePrivateProfileString("MainWindow", "Width", "0", theSettings.GetIniPath());
+    WritePrivateProfileString("MainWindow", "Left", "-30000", theSettings.GetIniPath());
+    WritePrivateProfileString("SCBar-121", "sizeVertCX", "-40", theSettings.GetIniPath());
+    WritePrivateProfileString("SCBar-121", "sizeVertCY", "999999", theSettings.GetIniPath());
+    start();
+    EXPECT_EQ(windowRect(), CRect(30, 30, 780, 530));
+    const CSize vert = frame()->m_wndArtGallery.m_szVert;
+    EXPECT_EQ(vert.cx, 24);
+    EXPECT_EQ(vert.cy, GetSystemMetrics(SM_CYSCREEN));
+}
+
+TEST_F(Zelvane, ClosingStoresTheWindowsPlaceAndTheSettings)
+{
+    start();
+    frame()->MoveWindow(60, 40, 700, 480);
+    theSettings.m_nOffsetX = 7;
+    frame()->SendMessage(WM_CLOSE);
+    QCoreApplication::processEvents();
+    app_.m_pMainWnd = nullptr;
+    EXPECT_EQ(ini("MainWindow", "Left"), "60");
+    EXPECT_EQ(ini("MainWindow", "Top"), "40");
+    EXPECT_EQ(ini("MainWindow", "Width"), "700");
+    EXPECT_EQ(ini("MainWindow", "Height"), "480");
+    EXPECT_EQ(ini("Print", "Offset_X"), "7");
+    EXPECT_NE(ini("SCBar-121", "sizeVertCX"), "<none>");
+}
+
+TEST_F(Zelvane, HiddenBarsStayHiddenAtTheNextStart)
+{
+    start();
+    frame()->SendMessage(WM_COMMAND, ID_VIEW_ALIGN_BAR);
+    frame()->SendMessage(WM_COMMAND, ID_VIEW_PROPERTY_BAR);
+    EXPECT_FALSE(frame()->m_wndAlignBar.IsVisible());
+    frame()->SendMessage(WM_CLOSE);
+    QCoreApplication::processEvents();
+    app_.m_pMainWnd = nullptr;
+    app_.ExitInstance();
+
+    CZelvaneApp again;
+    ASSERT_TRUE(again.InitInstance());
+    auto* next = static_cast<CMainFrame*>(again.m_pMainWnd);
+    EXPECT_FALSE(next->m_wndAlignBar.IsVisible());
+    EXPECT_FALSE(next->m_wndObjPropertyBar.IsVisible());
+    EXPECT_TRUE(next->m_wndObjectBar.IsVisible());
+    next->DestroyWindow();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Zelvane, TheHelpMenuGetsTheTipItemOnce)
+{
+    start();
+    CMenu* menu = frame()->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 3; ++i)
+        frame()->SendMessage(WM_INITMENU, (WPARAM)menu->GetSafeHmenu());
+    CMenu* help = menu->GetSubMenu((int)menu->GetMenuItemCount() - 1);
+    ASSERT_NE(help, nullptr);
+    CString first, about;
+    help->GetMenuString(0, first, MF_BYPOSITION);
+    EXPECT_EQ(first, CString("Ti&p of the Day..."));
+    EXPECT_EQ(help->GetMenuItemID(1), 0u); // separator
+    help->GetMenuString(help->GetMenuItemCount() - 1, about, MF_BYPOSITION);
+    EXPECT_EQ(about, CString("&About..."));
+    EXPECT_EQ(help->GetMenuItemCount(), 7u);
+}
+
+TEST_F(Zelvane, ThePageInformationFollowsTheCurrentPagesStock)
+{
+    theSettings.m_strDiscStock = program_.write("disc.ini", "[general]\nname=Disc Labels\n");
+    theSettings.m_strFrontInsideStock = program_.write("front.ini", "[general]\nname=Booklet\n");
+    theSettings.m_strBackStock = program_.write("back.ini", "[general]\nname=Inlay\n");
+    start();
+    CView* view = frame()->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    const char* expected[] = { "Disc Labels - (118,118)mm", "Booklet - (121,120)mm", "Booklet - (121,120)mm",
+        "Inlay - (151,118)mm" };
+    for (int page = 0; page < 4; ++page) {
+        view->SendMessage(WM_SELECT_PAGE, (WPARAM)page);
+        app_.OnIdle(0);
+        EXPECT_EQ(frame()->m_wndStatusBar.GetPaneText(1), CString(expected[page])) << page;
+    }
+    EXPECT_FALSE(frame()->m_wndStatusBar.GetPaneText(frame()->m_nTimePane).IsEmpty());
+    EXPECT_FALSE(frame()->m_wndStatusBar.GetPaneText(frame()->m_nDatePane).IsEmpty());
+}
+
+TEST_F(Zelvane, TheMessagePaneSpansTheBarWhileAMenuIsOpen)
+{
+    start();
+    CStatusBar& bar = frame()->m_wndStatusBar;
+    UINT id, style;
+    int before, during, after;
+    bar.GetPaneInfo(0, id, style, before);
+    CMenu* menu = frame()->GetMenu();
+    CMenu* file = menu->GetSubMenu(0);
+    frame()->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), (LPARAM)menu->GetSafeHmenu());
+    frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)file->GetSafeHmenu(), 0);
+    bar.GetPaneInfo(0, id, style, during);
+    EXPECT_EQ(during, 16384);
+    frame()->SendMessage(WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0), 0);
+    bar.GetPaneInfo(0, id, style, after);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(Zelvane, TheInternetPageEnablesTheProxyFieldsByItsChecks)
+{
+    start();
+    theSettings.m_bUseProxy = 0;
+    theSettings.m_strProxyPassword = "secret";
+    CMyPropertyPage2 page;
+    ASSERT_TRUE(page.Create(IDD_PROPPAGE_INTERNET, frame()));
+    auto enabled = [&](int id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+    for (int id :
+        { IDC_PROXY_SERVER, IDC_PROXY_PORT, IDC_AUTHENTICATION, IDC_PROXY_USER, IDC_PROXY_PASSWORD })
+        EXPECT_FALSE(enabled(id)) << id;
+    page.CheckDlgButton(IDC_USE_PROXY, BST_CHECKED);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_USE_PROXY, BN_CLICKED), 0);
+    EXPECT_TRUE(enabled(IDC_PROXY_SERVER));
+    EXPECT_TRUE(enabled(IDC_PROXY_PORT));
+    EXPECT_TRUE(enabled(IDC_AUTHENTICATION));
+    EXPECT_FALSE(enabled(IDC_PROXY_USER));
+    page.CheckDlgButton(IDC_AUTHENTICATION, BST_CHECKED);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUTHENTICATION, BN_CLICKED), 0);
+    EXPECT_TRUE(enabled(IDC_PROXY_USER));
+    EXPECT_TRUE(enabled(IDC_PROXY_PASSWORD));
+    // The password entry keeps what the settings can store.
+    page.SetDlgItemText(IDC_PROXY_PASSWORD, std::string(100, 'p').c_str());
+    CString typed;
+    page.GetDlgItemText(IDC_PROXY_PASSWORD, typed);
+    EXPECT_LE(typed.GetLength(), 79);
+    page.SetDlgItemText(IDC_PROXY_SERVER, "proxy.example");
+    page.SetDlgItemText(IDC_PROXY_PORT, "3128");
+    page.OnOK();
+    EXPECT_EQ(theSettings.m_bUseProxy, 1);
+    EXPECT_EQ(theSettings.m_bUseAuthentication, 1);
+    EXPECT_EQ(theSettings.m_nProxyPort, 3128);
+    EXPECT_EQ(theSettings.m_strProxyAddress, CString("proxy.example"));
+    page.DestroyWindow();
+}
+
+TEST_F(Zelvane, TheAlignmentAndDefaultPagesStoreTheirValues)
+{
+    start();
+    CMyPropertyPage1 alignment;
+    ASSERT_TRUE(alignment.Create(IDD_PROPPAGE_ALIGNMENT, frame()));
+    alignment.SetDlgItemText(IDC_OFFSET_X, "150"); // beyond the arrows' range, kept as typed
+    alignment.SetDlgItemText(IDC_EXPAND_HEIGHT, "-3");
+    alignment.OnOK();
+    EXPECT_EQ(theSettings.m_nOffsetX, 150);
+    EXPECT_EQ(theSettings.m_nExpandHeight, -3);
+    alignment.DestroyWindow();
+
+    theSettings.m_nBorderLineStyle = 0;
+    CMyPropertyPage3 defaults;
+    ASSERT_TRUE(defaults.Create(IDD_PROPPAGE_DEFAULT, frame()));
+    EXPECT_TRUE(defaults.IsDlgButtonChecked(IDC_BORDER_SOLID));
+    defaults.CheckRadioButton(IDC_BORDER_SOLID, IDC_BORDER_DASHED, IDC_BORDER_DASHED);
+    defaults.CheckDlgButton(IDC_PRINT_BACK, BST_UNCHECKED);
+    defaults.OnApply();
+    EXPECT_EQ(theSettings.m_nBorderLineStyle, 1);
+    EXPECT_EQ(theSettings.m_bPrintBack, 0);
+    defaults.DestroyWindow();
+}
+
+} // namespace

@@ -1,0 +1,4 @@
+// Zelvane, the label designer.
+#include "labelapp/app/ZelvaneApp.h"
+
+CZelvaneApp theApp;
