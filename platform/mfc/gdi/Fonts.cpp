@@ -485,7 +485,11 @@ RealFont realize(const LOGFONT& lf, double scaleX, double scaleY, bool monoTarge
     f.weight = lf.lfWeight ? int(lf.lfWeight) : FW_NORMAL;
     f.charSet = lf.lfCharSet;
     f.pitchAndFamily = BYTE((fd.fixedPitch ? FIXED_PITCH : VARIABLE_PITCH) | (lf.lfPitchAndFamily & 0xF0));
+    // Escapement turns counter-clockwise in logical space: under a mapping that flips an
+    // axis (y up) the device sees the opposite turn.
     f.angle = lf.lfEscapement / 10.0;
+    if ((scaleX < 0) != (scaleY < 0))
+        f.angle = -f.angle;
     f.antialias = !monoTarget && lf.lfQuality != NONANTIALIASED_QUALITY;
     return f;
 }

@@ -722,6 +722,9 @@ BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* pts, int count);
 BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count);
 BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polylines);
+// Calls proc for every point of the line from the start up to, but not including, the end.
+typedef void (*LINEDDAPROC)(int x, int y, LPARAM data);
+BOOL LineDDA(int xStart, int yStart, int xEnd, int yEnd, LINEDDAPROC proc, LPARAM data);
 BOOL Polygon(HDC hdc, const POINT* pts, int count);
 BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);

@@ -18,7 +18,7 @@ struct RealFont {
     int face = 0; // index into the face table
     int ppem = 16; // em size in device pixels
     double xScale = 1.0; // lfWidth stretch
-    double angle = 0; // escapement, degrees counter-clockwise on the device
+    double angle = 0; // escapement as turned on the device, degrees counter-clockwise
     bool synthBold = false, synthItalic = false;
     bool underline = false, strikeOut = false;
     bool antialias = true;
