@@ -5,6 +5,7 @@
 // take the background colour in OPAQUE mode and every ROP2 is exact; wider pens, curves
 // and fills go through QPainter without antialiasing, with pixel centres on the outline
 // so a shape covers [left, right) x [top, bottom).
+#include "platform/mfc/gdi/WindowSurface.h"
 #include "platform/mfc/gdi/internal/LineSteps.h"
 #include "platform/mfc/gdi/internal/Objects.h"
 
@@ -591,6 +592,12 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     Dc* dc = dcOf(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->type == Dc::Type::Info && !dc->hwnd) {
+        // The screen's DC: what the screen shows there.
+        QPoint p = toDevice(dc, x, y);
+        COLORREF c;
+        return mfc_internal::screenPixel(POINT { p.x(), p.y() }, &c) ? c : CLR_INVALID;
+    }
     Surface s = surfaceOf(dc);
     if (!s.image)
         return CLR_INVALID;
