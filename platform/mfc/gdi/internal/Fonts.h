@@ -39,6 +39,12 @@ struct RealFont {
     QRawFont rawFont() const;
 };
 
+// The families of the font database (fontconfig's) that are scalable and whose names fit a
+// LOGFONT; CreateFontIndirect draws each by its own face. Empty without a GUI application.
+std::vector<std::string> installedFamilies();
+// The Windows faces drawn with metric-compatible stand-ins.
+std::vector<std::string> windowsFacesDrawn();
+
 // Realises a LOGFONT for a device context: heights in logical units go through the
 // mapping's y scale, widths through its x scale.
 RealFont realize(const LOGFONT& lf, double scaleX, double scaleY, bool monoTarget);
