@@ -4,3 +4,5 @@
 #include "platform/mfc/dialogs/ColorDialog.h"
 #include "platform/mfc/dialogs/FileDialog.h"
 #include "platform/mfc/dialogs/PropertySheet.h"
+#include "platform/mfc/print/PrintDialog.h"
+#include "platform/mfc/print/PrintInfo.h"

@@ -49,6 +49,28 @@ struct ColorDialogCall {
 };
 std::vector<ColorDialogCall> colorDialogCalls();
 
+// Print dialogs (print, Print Setup, and the application's printer of a direct job): the
+// next ones answer these; a printer is a PDF file on A4 (or the page Print Setup chose).
+// Without an answer left the dialog is cancelled.
+struct PrintDialogAnswer {
+    bool ok = true;
+    std::string pdfPath;
+    int fromPage = 0, toPage = 0; // 0: all pages
+    int copies = 1;
+    std::string printerName = "PDF";
+    std::string paper = "A4"; // A4, A5 or Letter
+};
+void scriptPrintDialogs(const std::vector<PrintDialogAnswer>& answers);
+struct PrintDialogCall {
+    bool shown; // false: the application's printer taken without a dialog
+    bool setup;
+    DWORD flags;
+    WORD minPage, maxPage;
+};
+std::vector<PrintDialogCall> printDialogCalls();
+// Forgets the printer Print Setup chose.
+void resetApplicationPrinter();
+
 // ShellExecute, WinExec and PlaySound record what they would start instead (null: real).
 struct ShellCall {
     std::string verb;
