@@ -4,6 +4,7 @@
 #include "platform/mfc/afxole.h"
 #include "platform/mfc/gdi/GdiBridge.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/mfc/tests/ClipboardBlocks.h"
 #include "platform/win/DropFiles.h"
 
 #include <QClipboard>
@@ -15,39 +16,17 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace clipboard_test;
+
 namespace
 {
 
-HGLOBAL blockWith(const void* data, size_t size)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
-    std::memcpy(GlobalLock(block), data, size);
-    GlobalUnlock(block);
-    return block;
-}
-
-std::string bytesOf(HANDLE block)
-{
-    std::string out(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-    GlobalUnlock(block);
-    return out;
-}
-
-// A packed 24-bit DIB, 3 x 2, bottom-up: red, green, blue over white, black, grey.
+// 3 x 2: red, green, blue over white, black, grey.
 std::string smallDib()
 {
-    BITMAPINFOHEADER bh {};
-    bh.biSize = sizeof(bh);
-    bh.biWidth = 3;
-    bh.biHeight = 2;
-    bh.biPlanes = 1;
-    bh.biBitCount = 24;
-    std::string dib(reinterpret_cast<const char*>(&bh), sizeof(bh));
-    const unsigned char bottom[12] = { 255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0 };
-    const unsigned char top[12] = { 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0 };
-    dib.append(reinterpret_cast<const char*>(bottom), 12);
-    dib.append(reinterpret_cast<const char*>(top), 12);
-    return dib;
+    return packedDib(3, 2,
+        std::string("\xff\xff\xff\x00\x00\x00\x80\x80\x80\x00\x00\x00", 12)
+            + std::string("\x00\x00\xff\x00\xff\x00\xff\x00\x00\x00\x00\x00", 12));
 }
 
 // Places blocks as a program does: open, empty, set each, close.

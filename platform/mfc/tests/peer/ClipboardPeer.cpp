@@ -5,6 +5,7 @@
 //                             corner pixels), zvd (the bytes) or files (one name a line)
 #include "platform/mfc/afxole.h"
 #include "platform/mfc/gdi/GdiBridge.h"
+#include "platform/mfc/tests/ClipboardBlocks.h"
 #include "platform/win/DropFiles.h"
 
 #include <QApplication>
@@ -15,25 +16,10 @@
 #include <string>
 #include <unistd.h>
 
+using namespace clipboard_test;
+
 namespace
 {
-
-HGLOBAL blockWith(const std::string& bytes)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
-}
-
-std::string bytesOf(HANDLE block)
-{
-    if (!block)
-        return std::string();
-    std::string out(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-    GlobalUnlock(block);
-    return out;
-}
 
 // The bytes of a copy the data object hands over, which the caller frees.
 std::string takeBytes(HGLOBAL copy)
@@ -43,19 +29,12 @@ std::string takeBytes(HGLOBAL copy)
     return out;
 }
 
-// 2 x 2, bottom-up: top row red, green; bottom row blue, white.
+// 2 x 2: top row red, green; bottom row blue, white.
 std::string pictureDib()
 {
-    BITMAPINFOHEADER bh {};
-    bh.biSize = sizeof(bh);
-    bh.biWidth = 2;
-    bh.biHeight = 2;
-    bh.biPlanes = 1;
-    bh.biBitCount = 24;
-    std::string dib(reinterpret_cast<const char*>(&bh), sizeof(bh));
-    dib += std::string("\xff\x00\x00\xff\xff\xff\x00\x00", 8);
-    dib += std::string("\x00\x00\xff\x00\xff\x00\x00\x00", 8);
-    return dib;
+    return packedDib(2, 2,
+        std::string("\xff\x00\x00\xff\xff\xff\x00\x00", 8)
+            + std::string("\x00\x00\xff\x00\xff\x00\x00\x00", 8));
 }
 
 int put(QApplication& app)
