@@ -147,27 +147,9 @@ int readSettingsFile(const std::string& path, std::string& bytes, FileIdentity& 
         err = EFBIG;
     if (err == 0) {
         id = identityOf(st);
-        char chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                err = errno ? errno : EIO;
-                break;
-            }
-            if (n == 0)
-                break;
-            bytes.append(chunk, size_t(n));
-            if (bytes.size() > kMaxSettingsFile) {
-                err = EFBIG;
-                break;
-            }
-        }
+        err = platform::ReadOpenFile(fd, bytes, kMaxSettingsFile);
     }
     ::close(fd);
-    if (err != 0)
-        bytes.clear();
     return err;
 }
 
