@@ -6,7 +6,9 @@
 
 #include <functional>
 
-struct CPrintInfo {
+class CPrintInfo
+{
+public:
     CPrintInfo();
     ~CPrintInfo();
     CPrintInfo(const CPrintInfo&) = delete;

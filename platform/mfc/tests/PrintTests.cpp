@@ -179,3 +179,53 @@ TEST_F(Printing, RangesCancelAndThePrinterOfPrintSetup)
     EXPECT_FALSE(mfc_testing::printDialogCalls()[0].shown);
     EXPECT_EQ(pdfField(direct, "Page size"), "612 x 792 pts (letter)");
 }
+
+namespace
+{
+
+// A view as programs write one: its page count in OnPreparePrinting, a page per OnPrint.
+class TwoPageView : public CView
+{
+public:
+    std::vector<UINT> printed;
+    bool prepared = false;
+    void OnDraw(CDC*) override { }
+    BOOL OnPreparePrinting(CPrintInfo* info) override
+    {
+        info->SetMaxPage(2);
+        info->m_pPD->m_pd.Flags |= PD_NOPAGENUMS;
+        return DoPreparePrinting(info);
+    }
+    void OnPrepareDC(CDC* dc, CPrintInfo* info) override
+    {
+        prepared = prepared || (info && dc->IsPrinting());
+        dc->SetMapMode(MM_HIMETRIC);
+    }
+    void OnPrint(CDC* dc, CPrintInfo* info) override
+    {
+        printed.push_back(info->m_nCurPage);
+        CBrush black;
+        black.CreateSolidBrush(RGB(0, 0, 0));
+        CRect r(2000, -2000, 6000, -4000);
+        dc->FillRect(&r, &black);
+    }
+};
+
+} // namespace
+
+TEST_F(Printing, ViewsPrintThroughTheirPrintMembers)
+{
+    const std::string pdf = dir.file("view.pdf");
+    mfc_testing::scriptPrintDialogs({ { true, pdf } });
+    TwoPageView view;
+    view.OnFilePrint();
+    EXPECT_EQ(view.printed, (std::vector<UINT> { 1, 2 }));
+    EXPECT_TRUE(view.prepared);
+    EXPECT_EQ(pdfField(pdf, "Pages"), "2");
+    EXPECT_TRUE(mfc_testing::printDialogCalls().at(0).flags & PD_NOPAGENUMS);
+
+    mfc_testing::scriptPrintDialogs({ { false, dir.file("no.pdf") } });
+    TwoPageView cancelled;
+    cancelled.OnFilePrint();
+    EXPECT_TRUE(cancelled.printed.empty());
+}
