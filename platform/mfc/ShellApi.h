@@ -2,6 +2,7 @@
 // The shell's file information: the system image lists of file and folder icons, filled
 // from the desktop's icon theme by file type (the file need not exist).
 #include "platform/mfc/WinUser.h"
+#include "platform/win/DropFiles.h"
 #include "platform/win/Files.h"
 
 struct SHFILEINFO {

@@ -381,6 +381,10 @@ HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 // cursors come shared).
 HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 HCURSOR CopyCursor(HCURSOR cursor);
+// A monochrome cursor from its AND and XOR planes (rows padded to 16 bits): AND 0 and XOR 0
+// black, 0 and 1 white, 1 and 0 transparent, 1 and 1 the screen inverted.
+HCURSOR CreateCursor(HINSTANCE instance, int xHot, int yHot, int width, int height, const void* andPlane,
+    const void* xorPlane);
 BOOL DestroyCursor(HCURSOR cursor);
 int ShowCursor(BOOL show);
 SHORT GetKeyState(int key);
@@ -467,6 +471,32 @@ void DragAcceptFiles(HWND hwnd, BOOL accept);
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buf, UINT max);
 BOOL DragQueryPoint(HDROP drop, LPPOINT p);
 void DragFinish(HDROP drop);
+
+// ---- Clipboard ----
+
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_OEMTEXT 7
+#define CF_DIB 8
+#define CF_UNICODETEXT 13
+#define CF_HDROP 15
+
+// One window opens the clipboard at a time (FALSE, ERROR_ACCESS_DENIED while another holds
+// it). CF_TEXT is UTF-8 text (text/plain), CF_DIB a packed DIB (offered as image/png and
+// image/bmp, read from any picture as 24 bits), CF_HDROP a DROPFILES list (text/uri-list; the
+// block itself is kept beside it), a registered format its own private type. Blocks handed to
+// SetClipboardData belong to the clipboard; those GetClipboardData gives stay the clipboard's
+// too and are good until the clipboard closes. GUI thread only.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE mem);
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+// Formats from 0xC000 up; the same name (any case) gives the same format. 0 for no name.
+UINT RegisterClipboardFormat(LPCSTR name);
+int GetClipboardFormatName(UINT format, LPSTR buf, int max);
+HWND GetClipboardOwner();
 
 // ---- Shell and sound ----
 

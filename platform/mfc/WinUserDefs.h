@@ -571,6 +571,8 @@
 #define VK_RSHIFT 0xA1
 #define VK_LCONTROL 0xA2
 #define VK_RCONTROL 0xA3
+#define VK_LMENU 0xA4
+#define VK_RMENU 0xA5
 
 // ---- Cursors and icons (standard ids) ----
 #define IDC_ARROW ((LPCTSTR)(uintptr_t)32512)

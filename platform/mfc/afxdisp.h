@@ -1,5 +1,6 @@
 #pragma once
-// OLE automation as the programs use it: hosted outside controls and event-sink maps.
+// OLE automation as the programs use it: hosted outside controls, event-sink maps and dates.
+#include "platform/mfc/OleDateTime.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/hosting/EventSink.h"
 #include "platform/mfc/hosting/HostedControl.h"

@@ -3,6 +3,8 @@
 // file drops made by hand, the widgets behind windows. Programs never call these.
 #include "platform/mfc/WinUser.h"
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,38 @@ struct FileDialogCall {
 };
 std::vector<FileDialogCall> fileDialogCalls();
 
+// Colour dialogs: the next ones answer these colours (nullopt = the user cancelled); the
+// calls shown while scripted, with the colour each started from.
+void scriptColorDialogs(const std::vector<std::optional<COLORREF>>& answers);
+struct ColorDialogCall {
+    HWND owner;
+    COLORREF initial;
+    DWORD flags;
+};
+std::vector<ColorDialogCall> colorDialogCalls();
+
+// Print dialogs (print, Print Setup, and the application's printer of a direct job): the
+// next ones answer these; a printer is a PDF file on A4 (or the page Print Setup chose).
+// Without an answer left the dialog is cancelled.
+struct PrintDialogAnswer {
+    bool ok = true;
+    std::string pdfPath;
+    int fromPage = 0, toPage = 0; // 0: all pages
+    int copies = 1;
+    std::string printerName = "PDF";
+    std::string paper = "A4"; // A4, A5 or Letter
+};
+void scriptPrintDialogs(const std::vector<PrintDialogAnswer>& answers);
+struct PrintDialogCall {
+    bool shown; // false: the application's printer taken without a dialog
+    bool setup;
+    DWORD flags;
+    WORD minPage, maxPage;
+};
+std::vector<PrintDialogCall> printDialogCalls();
+// Forgets the printer Print Setup chose.
+void resetApplicationPrinter();
+
 // ShellExecute, WinExec and PlaySound record what they would start instead (null: real).
 struct ShellCall {
     std::string verb;
@@ -49,6 +83,30 @@ void recordShellCalls(std::vector<ShellCall>* sink);
 
 // A drop of these files, as WM_DROPFILES carries it.
 HDROP makeDrop(const std::vector<std::string>& files, POINT point);
+
+// While it lives, another program holds the clipboard open: OpenClipboard fails.
+class ClipboardHeldElsewhere
+{
+public:
+    ClipboardHeldElsewhere();
+    ~ClipboardHeldElsewhere();
+    ClipboardHeldElsewhere(const ClipboardHeldElsewhere&) = delete;
+    ClipboardHeldElsewhere& operator=(const ClipboardHeldElsewhere&) = delete;
+};
+
+// While it lives, GetKeyState reports these keys down (VK_SHIFT counts as the left Shift key
+// and VK_LSHIFT as Shift; the same for Ctrl and Alt), as if the user held them.
+class HoldKeys
+{
+public:
+    HoldKeys(std::initializer_list<int> keys);
+    ~HoldKeys();
+    HoldKeys(const HoldKeys&) = delete;
+    HoldKeys& operator=(const HoldKeys&) = delete;
+
+private:
+    std::vector<int> keys_;
+};
 
 // The Qt widget behind a window (null for none): what the window shows and takes input on.
 QWidget* widgetOf(HWND hwnd);

@@ -166,12 +166,9 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes)
     return out.open() && out.write(bytes.data(), bytes.size()) && out.commit();
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes)
+int ReadOpenFile(int fd, std::string& bytes, size_t limit)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno ? errno : EIO;
     int err = 0;
     char chunk[65536];
     for (;;) {
@@ -185,10 +182,24 @@ int ReadWholeFile(const std::string& path, std::string& bytes)
         if (n == 0)
             break;
         bytes.append(chunk, size_t(n));
+        if (bytes.size() > limit) {
+            err = EFBIG;
+            break;
+        }
     }
-    ::close(fd);
     if (err != 0)
         bytes.clear();
+    return err;
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno ? errno : EIO;
+    const int err = ReadOpenFile(fd, bytes);
+    ::close(fd);
     return err;
 }
 

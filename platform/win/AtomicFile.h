@@ -60,6 +60,9 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // Reads the whole file: 0, or the errno of the failure (ENOENT for a missing file). A read
 // error is an error, never the end of the file; `bytes` is empty after a failure.
 int ReadWholeFile(const std::string& path, std::string& bytes);
+// Reads an open file to its end, at most `limit` bytes (EFBIG beyond them); 0 or an errno
+// value, with `bytes` empty after an error. The caller closes the file.
+int ReadOpenFile(int fd, std::string& bytes, size_t limit = SIZE_MAX);
 
 // Serializes read-modify-replace of the files in one folder across processes and threads
 // (an exclusive flock on the folder) while it lives. Best effort: where the folder cannot be

@@ -46,6 +46,7 @@
 #define ERROR_CANTREAD 1012L
 #define ERROR_CANTWRITE 1013L
 #define ERROR_KEY_DELETED 1018L
+#define ERROR_CLIPBOARD_NOT_OPEN 1418L
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

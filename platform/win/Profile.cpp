@@ -7,9 +7,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -103,14 +106,56 @@ Line parseLine(const std::string& raw)
     return line;
 }
 
-IniFile load(const std::string& path)
+// Settings files may name files from documents: only regular files are read (a device or a
+// pipe could block or never end), up to this size.
+const size_t kMaxSettingsFile = 4u << 20;
+
+// What identifies one content of a file: a replaced or rewritten file differs.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime {
+    }, ctime {};
+    bool operator==(const FileIdentity& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+            && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+            && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileIdentity identityOf(const struct stat& st)
+{
+    return FileIdentity { st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim };
+}
+
+// Reads a regular file of at most kMaxSettingsFile bytes; errno-style result.
+int readSettingsFile(const std::string& path, std::string& bytes, FileIdentity& id)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno ? errno : EIO;
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno ? errno : EIO;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (size_t(st.st_size) > kMaxSettingsFile)
+        err = EFBIG;
+    if (err == 0) {
+        id = identityOf(st);
+        err = platform::ReadOpenFile(fd, bytes, kMaxSettingsFile);
+    }
+    ::close(fd);
+    return err;
+}
+
+IniFile parse(const std::string& bytes)
 {
     IniFile ini;
-    std::string bytes;
-    const int err = platform::ReadWholeFile(path, bytes);
-    ini.exists = err == 0;
-    if (err != 0 && err != ENOENT)
-        ini.readError = err;
     ini.crlf = bytes.find("\r\n") != std::string::npos;
     size_t pos = 0;
     while (pos < bytes.size()) {
@@ -126,8 +171,57 @@ IniFile load(const std::string& path)
     return ini;
 }
 
+// Files read lately, so a run of calls on an unchanged file reads it once (callers hold
+// profileMutex()).
+struct CachedFile {
+    std::string path;
+    FileIdentity id;
+    IniFile ini;
+};
+std::deque<CachedFile>& cache()
+{
+    static auto* c = new std::deque<CachedFile>;
+    return *c;
+}
+
+void forget(const std::string& path)
+{
+    std::deque<CachedFile>& c = cache();
+    for (auto it = c.begin(); it != c.end(); ++it) {
+        if (it->path == path) {
+            c.erase(it);
+            return;
+        }
+    }
+}
+
+IniFile load(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        for (const CachedFile& f : cache())
+            if (f.path == path && f.id == identityOf(st))
+                return f.ini;
+    }
+    forget(path);
+    std::string bytes;
+    FileIdentity id;
+    const int err = readSettingsFile(path, bytes, id);
+    IniFile ini = parse(bytes);
+    ini.exists = err == 0;
+    if (err != 0 && err != ENOENT)
+        ini.readError = err;
+    if (err == 0) {
+        cache().push_front({ path, id, ini });
+        if (cache().size() > 8)
+            cache().pop_back();
+    }
+    return ini;
+}
+
 bool save(const std::string& path, const IniFile& ini)
 {
+    forget(path);
     std::string eol = ini.crlf ? "\r\n" : "\n";
     std::string bytes;
     for (const Line& l : ini.lines)
@@ -247,8 +341,16 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
     if (value[i] == '-' || value[i] == '+')
         negative = value[i++] == '-';
     uint32_t n = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-        n = n * 10u + static_cast<uint32_t>(value[i] - '0');
+    if (i + 1 < value.size() && value[i] == '0' && (value[i + 1] == 'x' || value[i + 1] == 'X')) {
+        // "0x10" is 16, as Windows reads it.
+        for (i += 2; i < value.size() && std::isxdigit(static_cast<unsigned char>(value[i])); ++i) {
+            const char c = char(std::tolower(static_cast<unsigned char>(value[i])));
+            n = n * 16u + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+    } else {
+        for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+            n = n * 10u + static_cast<uint32_t>(value[i] - '0');
+    }
     return negative ? 0u - n : n;
 }
 
@@ -283,6 +385,13 @@ namespace
 // the key goes). False when nothing changed.
 bool applyWrite(IniFile& ini, LPCSTR section, LPCSTR key, LPCSTR value)
 {
+    // A value is stored without the blanks it starts with.
+    std::string stored;
+    if (value) {
+        stored = value;
+        stored.erase(0, stored.find_first_not_of(" \t"));
+        value = stored.c_str();
+    }
     size_t end = 0;
     size_t header = ini.findSection(section, end);
     if (!key) {
@@ -400,6 +509,7 @@ bool ProfileBatch::commit(bool privateFile)
     std::string path = pathOf(fileName_.c_str());
     platform::FolderLock folderLock(path);
     IniFile ini = load(path);
+    forget(path);
     if (ini.readError != 0) {
         SetLastError(ERROR_READ_FAULT);
         return false;

@@ -1,4 +1,5 @@
 #include "platform/win/TemplateDialog.h"
+#include "platform/win/Utf16.h"
 
 #include <mutex>
 
@@ -75,37 +76,8 @@ void DialogTemplateBuilder::dword(DWORD d)
 
 void DialogTemplateBuilder::text(const std::string& utf8)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-    const size_t n = utf8.size();
-    for (size_t i = 0; i < n;) {
-        const uint32_t c = s[i];
-        const size_t extra = (c >= 0xC2 && c <= 0xDF) ? 1
-            : (c >= 0xE0 && c <= 0xEF)                ? 2
-            : (c >= 0xF0 && c <= 0xF4)                ? 3
-                                                      : 0;
-        uint32_t code = c;
-        size_t used = 1;
-        if (extra > 0 && i + extra < n) {
-            uint32_t v = c & (0x3Fu >> extra);
-            bool ok = true;
-            for (size_t k = 1; k <= extra && ok; ++k) {
-                ok = (s[i + k] & 0xC0) == 0x80;
-                v = v << 6 | (s[i + k] & 0x3F);
-            }
-            if (ok) {
-                code = v;
-                used = extra + 1;
-            }
-        }
-        i += used;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            word(uint16_t(0xD800 + (code >> 10)));
-            word(uint16_t(0xDC00 + (code & 0x3FF)));
-        } else {
-            word(uint16_t(code));
-        }
-    }
+    for (char16_t c : Utf8ToUtf16(utf8))
+        word(uint16_t(c));
     word(0);
 }
 

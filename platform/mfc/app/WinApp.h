@@ -51,6 +51,8 @@ public:
     void SetDialogBkColor(COLORREF = 0, COLORREF = 0) { }
     virtual void DoWaitCursor(int code);
     void ParseCommandLine(class CCommandLineInfo&) { }
+    // Print Setup (ID_FILE_PRINT_SETUP): chooses the printer the application prints on.
+    void OnFilePrintSetup();
 
     // The profile (app/Profile.cpp): with a registry key, the user's registry under
     // Software\<key>\<application name>\<section>; without, the INI file m_pszProfileName.

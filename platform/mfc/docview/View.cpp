@@ -6,6 +6,7 @@
 #include "platform/mfc/docview/Document.h"
 #include "platform/mfc/frame/FrameWnd.h"
 #include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/print/PrintInfo.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -114,6 +115,26 @@ void CView::OnPrint(CDC* dc, CPrintInfo*)
     OnDraw(dc);
 }
 void CView::OnEndPrinting(CDC*, CPrintInfo*)
+{
+}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* info)
+{
+    return mfc_print::DoPreparePrinting(this, info);
+}
+
+void CView::OnFilePrint()
+{
+    using namespace std::placeholders;
+    const MSG* msg = GetCurrentMessage();
+    const bool direct = msg && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT;
+    mfc_print::PrintView view { std::bind(&CView::OnPreparePrinting, this, _1),
+        std::bind(&CView::OnBeginPrinting, this, _1, _2), std::bind(&CView::OnPrepareDC, this, _1, _2),
+        std::bind(&CView::OnPrint, this, _1, _2), std::bind(&CView::OnEndPrinting, this, _1, _2) };
+    mfc_print::RunPrintJob(view, this, m_pDocument ? m_pDocument->GetTitle() : CString(), direct);
+}
+
+void CView::OnFilePrintPreview()
 {
 }
 

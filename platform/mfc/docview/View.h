@@ -40,6 +40,10 @@ public:
     virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
     virtual void OnPrint(CDC* dc, CPrintInfo* info);
     virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+    // The print dialog for OnPreparePrinting (print/PrintInfo.h runs the flow).
+    BOOL DoPreparePrinting(CPrintInfo* info);
+    afx_msg void OnFilePrint(); // ID_FILE_PRINT, and ID_FILE_PRINT_DIRECT without the dialog
+    afx_msg void OnFilePrintPreview(); // no preview: does nothing
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;

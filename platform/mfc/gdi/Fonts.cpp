@@ -4,11 +4,13 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -240,7 +242,16 @@ struct FaceData {
 };
 
 std::mutex gFaceMutex;
-FaceData gFaceData[std::size(kFaces)];
+// The pinned faces first, then the installed faces asked for by name (never removed, so
+// references stay good).
+std::deque<FaceData> gFaceData(std::size(kFaces));
+
+// A face of the font database (fontconfig's), beyond the pinned ones.
+struct InstalledFace {
+    QString family;
+    bool bold, italic;
+};
+std::deque<InstalledFace> gInstalled; // face std::size(kFaces) + index
 
 void readTables(FaceData& fd)
 {
@@ -328,48 +339,89 @@ bool haveGuiApp()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// Tables of the font database's face, rebuilt from its raw font (no file needed).
+void loadFromDatabase(FaceData& fd, const QString& family, bool bold, bool italic)
+{
+    QFont f(family);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setPixelSize(1000);
+    fd.prototype = QRawFont::fromFont(f);
+    static const char* tags[] = { "head", "hhea", "maxp", "OS/2", "post", "hmtx", "cmap" };
+    QByteArray dir(12 + 16 * int(std::size(tags)), '\0');
+    dir[5] = char(std::size(tags));
+    QByteArray body;
+    for (size_t i = 0; i < std::size(tags); ++i) {
+        QByteArray tbl = fd.prototype.fontTable(tags[i]);
+        uint32_t off = uint32_t(dir.size() + body.size()), len = uint32_t(tbl.size());
+        char* rec = dir.data() + 12 + 16 * i;
+        std::memcpy(rec, tags[i], 4);
+        for (int k = 0; k < 4; ++k) {
+            rec[8 + k] = char(off >> (24 - 8 * k));
+            rec[12 + k] = char(len >> (24 - 8 * k));
+        }
+        body += tbl;
+        while (body.size() % 4)
+            body += '\0';
+    }
+    fd.data = dir + body;
+}
+
 const FaceData& faceData(int index)
 {
     std::lock_guard<std::mutex> lock(gFaceMutex);
-    FaceData& fd = gFaceData[index];
+    FaceData& fd = gFaceData[size_t(index)];
     if (fd.loaded)
         return fd;
     fd.loaded = true;
-    const FaceFile& ff = kFaces[index];
-    QFile file(QString::fromUtf8(ff.dir) + QString::fromUtf8(ff.file));
-    if (file.open(QIODevice::ReadOnly))
-        fd.data = file.readAll();
-    if (fd.data.isEmpty() && haveGuiApp()) {
+    if (size_t(index) >= std::size(kFaces)) {
+        const InstalledFace& face = gInstalled[size_t(index) - std::size(kFaces)];
+        if (haveGuiApp())
+            loadFromDatabase(fd, face.family, face.bold, face.italic);
+    } else {
+        const FaceFile& ff = kFaces[index];
+        QFile file(QString::fromUtf8(ff.dir) + QString::fromUtf8(ff.file));
+        if (file.open(QIODevice::ReadOnly))
+            fd.data = file.readAll();
         // The pinned file is missing: the font database's face of that family.
-        QFont f(QString::fromUtf8(ff.family));
-        f.setBold(ff.bold);
-        f.setItalic(ff.italic);
-        f.setPixelSize(1000);
-        fd.prototype = QRawFont::fromFont(f);
-        // Its tables give the same metrics.
-        QByteArray rebuilt;
-        static const char* tags[] = { "head", "hhea", "maxp", "OS/2", "post", "hmtx", "cmap" };
-        QByteArray dir(12 + 16 * int(std::size(tags)), '\0');
-        dir[5] = char(std::size(tags));
-        QByteArray body;
-        for (size_t i = 0; i < std::size(tags); ++i) {
-            QByteArray tbl = fd.prototype.fontTable(tags[i]);
-            uint32_t off = uint32_t(dir.size() + body.size()), len = uint32_t(tbl.size());
-            char* rec = dir.data() + 12 + 16 * i;
-            std::memcpy(rec, tags[i], 4);
-            for (int k = 0; k < 4; ++k) {
-                rec[8 + k] = char(off >> (24 - 8 * k));
-                rec[12 + k] = char(len >> (24 - 8 * k));
-            }
-            body += tbl;
-            while (body.size() % 4)
-                body += '\0';
-        }
-        fd.data = dir + body;
+        if (fd.data.isEmpty() && haveGuiApp())
+            loadFromDatabase(fd, QString::fromUtf8(ff.family), ff.bold, ff.italic);
     }
     if (!fd.data.isEmpty())
         readTables(fd);
     return fd;
+}
+
+// The face index of an installed family in a style, added on first use.
+int installedFace(const QString& family, bool bold, bool italic)
+{
+    std::lock_guard<std::mutex> lock(gFaceMutex);
+    for (size_t i = 0; i < gInstalled.size(); ++i)
+        if (gInstalled[i].family == family && gInstalled[i].bold == bold && gInstalled[i].italic == italic)
+            return int(std::size(kFaces) + i);
+    gInstalled.push_back({ family, bold, italic });
+    gFaceData.emplace_back();
+    return int(std::size(kFaces) + gInstalled.size() - 1);
+}
+
+bool faceIsItalic(int index)
+{
+    if (size_t(index) < std::size(kFaces))
+        return kFaces[index].italic;
+    std::lock_guard<std::mutex> lock(gFaceMutex);
+    return gInstalled[size_t(index) - std::size(kFaces)].italic;
+}
+
+// Whether the database has a real bold or italic style of a family (else one is made).
+bool hasStyle(const QString& family, bool bold, bool italic)
+{
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const bool b = QFontDatabase::weight(family, style) >= QFont::DemiBold;
+        const bool i = QFontDatabase::italic(family, style);
+        if (b == bold && i == italic)
+            return true;
+    }
+    return false;
 }
 
 // Per-thread cache of sized faces for drawing.
@@ -411,7 +463,45 @@ int scaled(int designUnits, int ppem, int upem)
     return int(std::lround(double(designUnits) * ppem / upem));
 }
 
+// The installed family a face name names (any case, blanks around it ignored), or none.
+QString installedFamily(const char* face)
+{
+    const std::string want = lower(face);
+    if (want.empty())
+        return QString();
+    for (const std::string& family : installedFamilies())
+        if (lower(family.c_str()) == want)
+            return QString::fromStdString(family);
+    return QString();
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- the face list
+
+std::vector<std::string> installedFamilies()
+{
+    static std::mutex mutex;
+    static std::vector<std::string> families;
+    static bool listed = false;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!listed && haveGuiApp()) {
+        listed = true;
+        for (const QString& family : QFontDatabase::families()) {
+            const std::string name = family.toStdString();
+            if (!name.empty() && name.size() < LF_FACESIZE && QFontDatabase::isSmoothlyScalable(family)
+                && !QFontDatabase::isPrivateFamily(family))
+                families.push_back(name);
+        }
+    }
+    return families;
+}
+
+std::vector<std::string> windowsFacesDrawn()
+{
+    // The Windows faces whose pinned stand-ins share their metrics.
+    return { "Arial", "Arial Narrow", "Times New Roman", "Courier New" };
+}
 
 // ---------------------------------------------------------------- realisation
 
@@ -429,7 +519,22 @@ RealFont realize(const LOGFONT& lf, double scaleX, double scaleY, bool monoTarge
             break;
         }
     }
+    const bool wantBold = lf.lfWeight >= FW_SEMIBOLD;
+    const bool wantItalic = lf.lfItalic != 0;
+    int pick = -1;
     if (!family) {
+        // An installed face by its name, as the face list offers it.
+        const QString installed = installedFamily(face);
+        if (!installed.isEmpty()) {
+            const bool bold = wantBold && hasStyle(installed, true, wantItalic);
+            const bool italic = wantItalic && hasStyle(installed, bold, true);
+            pick = installedFace(installed, bold, italic);
+            f.synthBold = wantBold && !bold;
+            f.synthItalic = wantItalic && !italic;
+            f.windowsFace = installed.toStdString();
+        }
+    }
+    if (!family && pick < 0) {
         int fam = lf.lfPitchAndFamily & 0xF0;
         if (fam == FF_ROMAN)
             family = &kSerif;
@@ -439,17 +544,17 @@ RealFont realize(const LOGFONT& lf, double scaleX, double scaleY, bool monoTarge
             family = &kSans;
         f.windowsFace = family->windowsName;
     }
-    const bool wantBold = lf.lfWeight >= FW_SEMIBOLD;
-    const bool wantItalic = lf.lfItalic != 0;
-    int pick = wantBold ? (wantItalic ? family->boldItalic : family->bold)
+    if (pick < 0) {
+        pick = wantBold ? (wantItalic ? family->boldItalic : family->bold)
                         : (wantItalic ? family->italic : family->regular);
-    if (pick < 0) {
-        pick = wantBold ? family->bold : family->regular;
-        f.synthItalic = wantItalic;
-    }
-    if (pick < 0) {
-        pick = family->regular;
-        f.synthBold = wantBold;
+        if (pick < 0) {
+            pick = wantBold ? family->bold : family->regular;
+            f.synthItalic = wantItalic;
+        }
+        if (pick < 0) {
+            pick = family->regular;
+            f.synthBold = wantBold;
+        }
     }
     f.face = pick;
     const FaceData& fd = faceData(pick);
@@ -485,7 +590,11 @@ RealFont realize(const LOGFONT& lf, double scaleX, double scaleY, bool monoTarge
     f.weight = lf.lfWeight ? int(lf.lfWeight) : FW_NORMAL;
     f.charSet = lf.lfCharSet;
     f.pitchAndFamily = BYTE((fd.fixedPitch ? FIXED_PITCH : VARIABLE_PITCH) | (lf.lfPitchAndFamily & 0xF0));
+    // Escapement turns counter-clockwise in logical space: under a mapping that flips an
+    // axis (y up) the device sees the opposite turn.
     f.angle = lf.lfEscapement / 10.0;
+    if ((scaleX < 0) != (scaleY < 0))
+        f.angle = -f.angle;
     f.antialias = !monoTarget && lf.lfQuality != NONANTIALIASED_QUALITY;
     return f;
 }
@@ -535,7 +644,7 @@ TEXTMETRIC textMetricOf(const RealFont& f)
     tm.tmLastChar = 0xFF;
     tm.tmDefaultChar = 0x1F;
     tm.tmBreakChar = 0x20;
-    tm.tmItalic = f.synthItalic || kFaces[f.face].italic ? 0xFF : 0;
+    tm.tmItalic = f.synthItalic || faceIsItalic(f.face) ? 0xFF : 0;
     tm.tmUnderlined = f.underline ? 0xFF : 0;
     tm.tmStruckOut = f.strikeOut ? 0xFF : 0;
     // TMPF_FIXED_PITCH (1) is set for variable pitch; 2 vector, 4 TrueType.

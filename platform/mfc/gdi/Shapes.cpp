@@ -5,6 +5,8 @@
 // take the background colour in OPAQUE mode and every ROP2 is exact; wider pens, curves
 // and fills go through QPainter without antialiasing, with pixel centres on the outline
 // so a shape covers [left, right) x [top, bottom).
+#include "platform/mfc/gdi/WindowSurface.h"
+#include "platform/mfc/gdi/internal/LineSteps.h"
 #include "platform/mfc/gdi/internal/Objects.h"
 
 #include <QPainterPath>
@@ -19,23 +21,12 @@ namespace gdi
 void rasterLine(QImage& img, const QRegion& clip, QPoint a, QPoint b, QRgb color, int rop2, LineStyle& style,
     bool opaqueGaps, QRgb bk, bool includeLast)
 {
-    const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-    const int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
-    const int steps = std::max(dx, dy) + (includeLast ? 1 : 0);
     const QRect box = clip.boundingRect();
     const bool simple = clip.rectCount() <= 1;
     int total = 0;
     for (int d : style.dashes)
         total += d;
-    for (int i = 0; i < steps; ++i) {
-        int x, y;
-        if (dx >= dy) {
-            x = a.x() + sx * i;
-            y = a.y() + sy * int((2 * int64_t(i) * dy + dx) / (2 * int64_t(std::max(dx, 1))));
-        } else {
-            y = a.y() + sy * i;
-            x = a.x() + sx * int((2 * int64_t(i) * dx + dy) / (2 * int64_t(dy)));
-        }
+    stepLine(a.x(), a.y(), b.x(), b.y(), includeLast, [&](int x, int y) {
         bool on = true;
         if (total > 0) {
             int pos = style.phase % total;
@@ -49,12 +40,12 @@ void rasterLine(QImage& img, const QRegion& clip, QPoint a, QPoint b, QRgb color
             ++style.phase;
         }
         if (!on && !opaqueGaps)
-            continue;
+            return;
         if (!box.contains(x, y) || (!simple && !clip.contains(QPoint(x, y))))
-            continue;
+            return;
         QRgb& px = reinterpret_cast<QRgb*>(img.scanLine(y))[x];
         px = rop2Apply(rop2, on ? color : bk, px);
-    }
+    });
 }
 
 } // namespace gdi
@@ -601,6 +592,12 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     Dc* dc = dcOf(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->type == Dc::Type::Info && !dc->hwnd) {
+        // The screen's DC: what the screen shows there.
+        QPoint p = toDevice(dc, x, y);
+        COLORREF c;
+        return mfc_internal::screenPixel(POINT { p.x(), p.y() }, &c) ? c : CLR_INVALID;
+    }
     Surface s = surfaceOf(dc);
     if (!s.image)
         return CLR_INVALID;

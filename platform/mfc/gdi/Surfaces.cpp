@@ -202,4 +202,10 @@ const QRegion* paintRegion(HWND hwnd)
     return s ? s->paintRegion(hwnd) : nullptr;
 }
 
+bool screenPixel(POINT p, COLORREF* out)
+{
+    WindowSurfaces* s = gSurfaces.load();
+    return s && s->screenPixel(p, out);
+}
+
 } // namespace mfc_internal

@@ -444,6 +444,40 @@ struct TEXTMETRIC {
 };
 typedef TEXTMETRIC* LPTEXTMETRIC;
 
+// ---- font enumeration
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+#define LF_FULLFACESIZE 64
+#define NTM_REGULAR 0x00000040
+#define NTM_BOLD 0x00000020
+#define NTM_ITALIC 0x00000001
+#define NTM_TT_OPENTYPE 0x00040000
+
+struct ENUMLOGFONTEX {
+    LOGFONT elfLogFont;
+    CHAR elfFullName[LF_FULLFACESIZE];
+    CHAR elfStyle[LF_FACESIZE];
+    CHAR elfScript[LF_FACESIZE];
+};
+typedef ENUMLOGFONTEX* LPENUMLOGFONTEX;
+struct NEWTEXTMETRIC : TEXTMETRIC {
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+};
+struct FONTSIGNATURE {
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
+};
+struct NEWTEXTMETRICEX {
+    NEWTEXTMETRIC ntmTm;
+    FONTSIGNATURE ntmFontSig;
+};
+// Called with an ENUMLOGFONTEX and a NEWTEXTMETRICEX; 0 stops the enumeration.
+typedef int (*FONTENUMPROC)(const LOGFONT* lf, const TEXTMETRIC* tm, DWORD fontType, LPARAM data);
+
 struct LOGPEN {
     UINT lopnStyle;
     POINT lopnWidth;
@@ -630,6 +664,10 @@ HBRUSH CreatePatternBrush(HBITMAP bmp);
 HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 HFONT CreateFontIndirect(const LOGFONT* lf);
+// The faces CreateFontIndirect draws as themselves, all TrueType: with an empty face name one
+// call per face (sorted), with a face name one per style of that face. Returns the last
+// callback's answer (1 when there was no call).
+int EnumFontFamiliesEx(HDC hdc, LPLOGFONT lf, FONTENUMPROC proc, LPARAM data, DWORD flags);
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
     DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
     DWORD pitchAndFamily, LPCSTR face);
@@ -722,6 +760,9 @@ BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* pts, int count);
 BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count);
 BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polylines);
+// Calls proc for every point of the line from the start up to, but not including, the end.
+typedef void (*LINEDDAPROC)(int x, int y, LPARAM data);
+BOOL LineDDA(int xStart, int yStart, int xEnd, int yEnd, LINEDDAPROC proc, LPARAM data);
 BOOL Polygon(HDC hdc, const POINT* pts, int count);
 BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);

@@ -28,6 +28,9 @@ public:
     // Inside the WM_PAINT of hwnd: the region being painted, in client coordinates; null
     // outside WM_PAINT. BeginPaint/CPaintDC clip to it and validate it.
     virtual const QRegion* paintRegion(HWND hwnd) = 0;
+    // The colour of a pixel of the screen (GetPixel on the screen's DC); false where it
+    // cannot be read.
+    virtual bool screenPixel(POINT, COLORREF*) { return false; }
 };
 
 // Installs the keeper of the windows (null: none) and returns the one installed before.
@@ -37,5 +40,6 @@ WindowSurfaces* setWindowSurfaces(WindowSurfaces* surfaces);
 QImage* clientSurface(HWND hwnd);
 void surfaceChanged(HWND hwnd, const RECT* changed);
 const QRegion* paintRegion(HWND hwnd);
+bool screenPixel(POINT p, COLORREF* out);
 
 } // namespace mfc_internal

@@ -8,8 +8,10 @@
 #include "platform/mfc/internal/Painting_p.h"
 #include "platform/mfc/internal/Window_p.h"
 
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace mfc_internal
 {
@@ -148,6 +150,29 @@ public:
     {
         Window* w = find(hwnd);
         return w ? w->paintRegion : nullptr;
+    }
+    bool screenPixel(POINT p, COLORREF* out) override
+    {
+        // The whole screen where the window system lets programs grab it (X11); elsewhere
+        // what this program's own windows show there.
+        const QPoint at(p.x, p.y);
+        QScreen* screen = QGuiApplication::screenAt(at);
+        if (screen) {
+            const QPoint local = at - screen->geometry().topLeft();
+            QImage shot = screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage();
+            if (shot.width() == 1 && shot.height() == 1) {
+                *out = colorrefOf(shot.pixelColor(0, 0));
+                return true;
+            }
+        }
+        QWidget* widget = QApplication::widgetAt(at);
+        if (!widget)
+            return false;
+        QImage shot = widget->grab(QRect(widget->mapFromGlobal(at), QSize(1, 1))).toImage();
+        if (shot.isNull())
+            return false;
+        *out = colorrefOf(shot.pixelColor(0, 0));
+        return true;
     }
 };
 

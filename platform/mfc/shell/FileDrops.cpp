@@ -1,31 +1,20 @@
-// Files dropped on windows: WM_DROPFILES and the drop handles it carries.
+// Files dropped on windows: WM_DROPFILES and the drop handles it carries, which are DROPFILES
+// blocks in global memory like the clipboard's CF_HDROP lists.
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 #include "platform/mfc/internal/Shell_p.h"
 #include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/win/DropFiles.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
-#include <set>
 
 using namespace mfc_internal;
-
-namespace
-{
-struct DropObj {
-    std::vector<std::string> files;
-    POINT point;
-};
-std::set<DropObj*>& drops()
-{
-    static std::set<DropObj*> s;
-    return s;
-}
-} // namespace
 
 void DragAcceptFiles(HWND hwnd, BOOL accept)
 {
@@ -43,9 +32,7 @@ void DragAcceptFiles(HWND hwnd, BOOL accept)
 
 HDROP mfc_testing::makeDrop(const std::vector<std::string>& files, POINT point)
 {
-    auto* d = new DropObj { files, point };
-    drops().insert(d);
-    return reinterpret_cast<HDROP>(d);
+    return static_cast<HDROP>(platform::MakeDropFiles(files, point));
 }
 
 bool mfc_internal::handleFileDrop(Window* w, QEvent* e)
@@ -87,34 +74,32 @@ bool mfc_internal::handleFileDrop(Window* w, QEvent* e)
 
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buf, UINT max)
 {
-    auto* d = reinterpret_cast<DropObj*>(drop);
-    if (!drops().count(d))
+    platform::DropFileList list;
+    if (!platform::ReadDropFiles(drop, list))
         return 0;
     if (index == 0xFFFFFFFF)
-        return (UINT)d->files.size();
-    if (index >= d->files.size())
+        return UINT(list.names.size());
+    if (index >= list.names.size())
         return 0;
-    const std::string& f = d->files[index];
+    const std::string& f = list.names[index];
     if (!buf || max == 0)
-        return (UINT)f.size();
-    size_t n = std::min(f.size(), (size_t)max - 1);
-    memcpy(buf, f.data(), n);
+        return UINT(f.size());
+    size_t n = std::min(f.size(), size_t(max) - 1);
+    std::memcpy(buf, f.data(), n);
     buf[n] = '\0';
-    return (UINT)n;
+    return UINT(n);
 }
 
 BOOL DragQueryPoint(HDROP drop, LPPOINT p)
 {
-    auto* d = reinterpret_cast<DropObj*>(drop);
-    if (!drops().count(d) || !p)
+    platform::DropFileList list;
+    if (!p || !platform::ReadDropFiles(drop, list))
         return FALSE;
-    *p = d->point;
-    return TRUE;
+    *p = list.point;
+    return !list.nonClient;
 }
 
 void DragFinish(HDROP drop)
 {
-    auto* d = reinterpret_cast<DropObj*>(drop);
-    if (drops().erase(d))
-        delete d;
+    GlobalFree(drop);
 }

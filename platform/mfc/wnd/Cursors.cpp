@@ -4,10 +4,12 @@
 #include "platform/mfc/internal/Resources_p.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCursor>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -130,6 +132,30 @@ HCURSOR cursorFromFile(const unsigned char* data, size_t size)
     return makeCursor(QCursor(QPixmap::fromImage(img), hotX, hotY));
 }
 } // namespace
+
+HCURSOR CreateCursor(
+    HINSTANCE, int xHot, int yHot, int width, int height, const void* andPlane, const void* xorPlane)
+{
+    if (width <= 0 || height <= 0 || width > 256 || height > 256 || !andPlane || !xorPlane)
+        return nullptr;
+    const auto* a = static_cast<const unsigned char*>(andPlane);
+    const auto* x = static_cast<const unsigned char*>(xorPlane);
+    const int stride = (width + 15) / 16 * 2;
+    // Qt's bitmap and mask: black where bitmap and mask are set, white where only the mask
+    // is, transparent where neither is, the screen inverted where only the bitmap is.
+    QImage bitmap(width, height, QImage::Format_RGB32), mask(width, height, QImage::Format_RGB32);
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const int at = row * stride + col / 8, bit = 0x80 >> (col % 8);
+            const bool andBit = a[at] & bit, xorBit = x[at] & bit;
+            bitmap.setPixel(col, row, andBit == xorBit ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            mask.setPixel(col, row, andBit ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+    }
+    return makeCursor(QCursor(QBitmap::fromImage(bitmap, Qt::MonoOnly | Qt::ThresholdDither),
+        QBitmap::fromImage(mask, Qt::MonoOnly | Qt::ThresholdDither), std::clamp(xHot, 0, width - 1),
+        std::clamp(yHot, 0, height - 1)));
+}
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name)
 {

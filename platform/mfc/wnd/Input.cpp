@@ -4,18 +4,68 @@
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/internal/Window_p.h"
+#include "platform/mfc/mfctesting.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <set>
 
 using namespace mfc_internal;
 
 namespace
 {
 HWND g_capture = nullptr;
+
+// Keys a test holds down (mfc_testing::HoldKeys).
+std::multiset<int>& heldKeys()
+{
+    static std::multiset<int> keys;
+    return keys;
+}
+
+// A held key, its generic key for a left or right one, and the left one for a generic one.
+bool heldDown(int key)
+{
+    const std::multiset<int>& held = heldKeys();
+    auto any = [&](std::initializer_list<int> keys) {
+        for (int k : keys)
+            if (held.count(k))
+                return true;
+        return false;
+    };
+    switch (key) {
+    case VK_SHIFT:
+        return any({ VK_SHIFT, VK_LSHIFT, VK_RSHIFT });
+    case VK_LSHIFT:
+        return any({ VK_SHIFT, VK_LSHIFT });
+    case VK_CONTROL:
+        return any({ VK_CONTROL, VK_LCONTROL, VK_RCONTROL });
+    case VK_LCONTROL:
+        return any({ VK_CONTROL, VK_LCONTROL });
+    case VK_MENU:
+        return any({ VK_MENU, VK_LMENU, VK_RMENU });
+    case VK_LMENU:
+        return any({ VK_MENU, VK_LMENU });
+    default:
+        return held.count(key) > 0;
+    }
+}
 } // namespace
+
+mfc_testing::HoldKeys::HoldKeys(std::initializer_list<int> keys)
+    : keys_(keys)
+{
+    for (int k : keys_)
+        heldKeys().insert(k);
+}
+
+mfc_testing::HoldKeys::~HoldKeys()
+{
+    for (int k : keys_)
+        heldKeys().erase(heldKeys().find(k));
+}
 
 void mfc_internal::dropCapture(HWND hwnd, QWidget* widget)
 {
@@ -146,29 +196,31 @@ SHORT GetKeyState(int key)
 {
     Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
     Qt::MouseButtons b = QGuiApplication::mouseButtons();
-    bool down = false;
+    bool down = heldDown(key);
     switch (key) {
     case VK_SHIFT:
     case VK_LSHIFT:
     case VK_RSHIFT:
-        down = m & Qt::ShiftModifier;
+        down = down || (m & Qt::ShiftModifier);
         break;
     case VK_CONTROL:
     case VK_LCONTROL:
     case VK_RCONTROL:
-        down = m & Qt::ControlModifier;
+        down = down || (m & Qt::ControlModifier);
         break;
     case VK_MENU:
-        down = m & Qt::AltModifier;
+    case VK_LMENU:
+    case VK_RMENU:
+        down = down || (m & Qt::AltModifier);
         break;
     case VK_LBUTTON:
-        down = b & Qt::LeftButton;
+        down = down || (b & Qt::LeftButton);
         break;
     case VK_RBUTTON:
-        down = b & Qt::RightButton;
+        down = down || (b & Qt::RightButton);
         break;
     case VK_MBUTTON:
-        down = b & Qt::MiddleButton;
+        down = down || (b & Qt::MiddleButton);
         break;
     default:
         break;

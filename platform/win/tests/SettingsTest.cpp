@@ -32,6 +32,9 @@ TEST(Profile, ReadsFollowTheWindowsRules)
         "Quoted=\"  padded  \"\r\n"
         "Number= -42abc\r\n"
         "Letters=abc\r\n"
+        "Hex=0x10\r\n"
+        "Upper hex=0XfF\r\n"
+        "Negative hex=-0x10\r\n"
         "Empty=\r\n"
         "Selected device=12\r\n"
         "Dup=first\r\n"
@@ -56,7 +59,7 @@ TEST(Profile, ReadsFollowTheWindowsRules)
         { "s/vcd menu", "name", "x", 64, "caf\xc3\xa9" }, // LF file, bytes as they are
         { nullptr, nullptr, nullptr, 64, "General|S/VCD menu|" }, // section names
         { "General", nullptr, nullptr, 256,
-            "Volume label|Quoted|Number|Letters|Empty|Selected device|Dup|dup|" },
+            "Volume label|Quoted|Number|Letters|Hex|Upper hex|Negative hex|Empty|Selected device|Dup|dup|" },
         { nullptr, nullptr, nullptr, 10, "General|" }, // list cut to size - 2, two zeros
     };
     for (const Read& r : reads) {
@@ -86,6 +89,9 @@ TEST(Profile, ReadsFollowTheWindowsRules)
         { "Empty", 5, 5 },
         { "Missing", 7, 7 },
         { "Volume label", 3, 0 },
+        { "Hex", 0, 16 },
+        { "Upper hex", 0, 255 },
+        { "Negative hex", 0, (UINT)-16 },
     };
     for (const Int& i : ints)
         EXPECT_EQ(GetPrivateProfileInt("General", i.key, i.def, f), i.want) << i.key;
@@ -112,6 +118,10 @@ TEST(Profile, WritesCreateReplaceAndDelete)
     std::string crlf = dir.write("w.ini", "[A]\r\n; note\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
     ASSERT_TRUE(WritePrivateProfileString("A", "z", "3", crlf.c_str()));
     EXPECT_EQ(TempDir::read(crlf), "[A]\r\n; note\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
+
+    // A value is stored without its leading blanks.
+    ASSERT_TRUE(WritePrivateProfileString("A", "padded", "  \t value ", crlf.c_str()));
+    EXPECT_NE(TempDir::read(crlf).find("padded=value \r\n"), std::string::npos);
 
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", dir.file("no/such/folder.ini").c_str()));
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", nullptr));
@@ -153,6 +163,34 @@ TEST(Profile, BatchReplacesTheFileOnceAndDropsStaleSequenceKeys)
     bad.write("A", "line\nbreak", "x");
     EXPECT_FALSE(bad.commit());
     EXPECT_EQ(TempDir::read(fresh), "[A]\nb=c\n");
+}
+
+TEST(Profile, FilesNamedByDocumentsAreReadSafely)
+{
+    // Label stocks name their files: a pipe, a folder or a huge file gives the defaults at
+    // once and is never written over.
+    TempDir dir;
+    const std::string pipe = dir.file("pipe.ini");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = dir.file("folder.ini");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string huge = dir.write("huge.ini", "[A]\nk=1\n" + std::string(5u << 20, ';') + "\n");
+    for (const std::string& path : { pipe, folder, huge }) {
+        char buf[16];
+        EXPECT_EQ(GetPrivateProfileString("A", "k", "d", buf, sizeof buf, path.c_str()), 1u) << path;
+        EXPECT_STREQ(buf, "d");
+        EXPECT_EQ(GetPrivateProfileInt("A", "k", 7, path.c_str()), 7u) << path;
+        EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", path.c_str())) << path;
+    }
+
+    // A file read once is read again when it changed, however it changed.
+    const std::string ini = dir.write("stock.ini", "[A]\nk=1\n");
+    EXPECT_EQ(GetPrivateProfileInt("A", "k", 0, ini.c_str()), 1u);
+    EXPECT_EQ(GetPrivateProfileInt("A", "k", 0, ini.c_str()), 1u);
+    dir.write("stock.ini", "[A]\nk=2\n"); // rewritten in place, same size
+    EXPECT_EQ(GetPrivateProfileInt("A", "k", 0, ini.c_str()), 2u);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "3", ini.c_str()));
+    EXPECT_EQ(GetPrivateProfileInt("A", "k", 0, ini.c_str()), 3u);
 }
 
 class Registry : public ::testing::Test

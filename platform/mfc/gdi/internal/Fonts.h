@@ -18,7 +18,7 @@ struct RealFont {
     int face = 0; // index into the face table
     int ppem = 16; // em size in device pixels
     double xScale = 1.0; // lfWidth stretch
-    double angle = 0; // escapement, degrees counter-clockwise on the device
+    double angle = 0; // escapement as turned on the device, degrees counter-clockwise
     bool synthBold = false, synthItalic = false;
     bool underline = false, strikeOut = false;
     bool antialias = true;
@@ -38,6 +38,12 @@ struct RealFont {
     // The face at this size, for drawing (cached per thread).
     QRawFont rawFont() const;
 };
+
+// The families of the font database (fontconfig's) that are scalable and whose names fit a
+// LOGFONT; CreateFontIndirect draws each by its own face. Empty without a GUI application.
+std::vector<std::string> installedFamilies();
+// The Windows faces drawn with metric-compatible stand-ins.
+std::vector<std::string> windowsFacesDrawn();
 
 // Realises a LOGFONT for a device context: heights in logical units go through the
 // mapping's y scale, widths through its x scale.

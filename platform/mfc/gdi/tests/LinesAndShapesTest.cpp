@@ -2,7 +2,10 @@
 #include "platform/mfc/gdi/AfxGdi.h"
 #include "platform/mfc/gdi/tests/GdiTestUtil.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 using gdi_test::Canvas;
 
@@ -215,4 +218,35 @@ TEST(Shapes, PixelsAndGradients)
     EXPECT_EQ(canvas.at(5, 2), RGB(127, 127, 127));
     EXPECT_LT(GetRValue(canvas.at(4, 0)), GetRValue(canvas.at(9, 0)));
     EXPECT_EQ(canvas.at(5, 0), canvas.at(5, 3)); // horizontal ramp: columns are uniform
+}
+
+TEST(Lines, LineDdaVisitsWhatLineToDrawsWithoutTheEnd)
+{
+    struct Case {
+        POINT a, b;
+    };
+    const Case cases[] = {
+        { { 1, 1 }, { 10, 1 } }, { { 10, 2 }, { 1, 2 } }, { { 3, 0 }, { 3, 11 } }, { { 1, 1 }, { 9, 9 } },
+        { { 11, 1 }, { 2, 6 } }, { { 2, 10 }, { 5, 0 } }, { { 4, 4 }, { 4, 4 } }, // empty line
+    };
+    for (const Case& c : cases) {
+        std::vector<POINT> points;
+        auto collect = [](int x, int y, LPARAM data) {
+            reinterpret_cast<std::vector<POINT>*>(data)->push_back(POINT { x, y });
+        };
+        ASSERT_TRUE(LineDDA(c.a.x, c.a.y, c.b.x, c.b.y, collect, LPARAM(&points)));
+        const size_t expected = size_t(std::max(std::abs(c.b.x - c.a.x), std::abs(c.b.y - c.a.y)));
+        ASSERT_EQ(points.size(), expected) << c.a.x << "," << c.a.y;
+        Canvas drawn(12, 12), marked(12, 12);
+        MoveToEx(drawn.dc(), c.a.x, c.a.y, nullptr);
+        LineTo(drawn.dc(), c.b.x, c.b.y);
+        for (const POINT& p : points)
+            SetPixel(marked.dc(), p.x, p.y, kBlack);
+        EXPECT_EQ(marked.art(), drawn.art()) << c.a.x << "," << c.a.y;
+        if (!points.empty()) {
+            EXPECT_EQ(points.front().x, c.a.x);
+            EXPECT_EQ(points.front().y, c.a.y);
+        }
+    }
+    EXPECT_FALSE(LineDDA(0, 0, 5, 5, nullptr, 0));
 }

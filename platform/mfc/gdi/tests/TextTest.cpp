@@ -146,29 +146,46 @@ TEST(Text, BackgroundIsFilledOnlyWhenOpaque)
     EXPECT_EQ(blue, QRect(5, 5, sz.cx, sz.cy));
 }
 
-TEST(Text, EscapementTurnsTextCounterClockwise)
+TEST(Text, EscapementTurnsWithTheLogicalYAxis)
 {
-    // The same turn on the device whichever way the mapping runs y.
+    // 900 on a y-down mapping and -900 on a y-up one both turn the text counter-clockwise on
+    // the page: the same pixels, reading upwards from the reference point.
     gdi_test::useTestScreen();
     struct Case {
-        int mapMode, height, x, y;
+        int mapMode, height, escapement, x, y;
     };
-    for (const Case& c : { Case { MM_TEXT, -16, 10, 90 }, Case { MM_HIMETRIC, -500, 313, -2813 } }) {
+    const Case cases[] = { { MM_TEXT, -16, 900, 10, 90 }, { MM_HIMETRIC, -500, -900, 313, -2813 } };
+    QImage pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
         Canvas canvas(60, 100);
         SetMapMode(canvas.dc(), c.mapMode);
-        HFONT font = makeFont(c.height, "Arial", FW_NORMAL, 900);
+        HFONT font = makeFont(c.height, "Arial", FW_NORMAL, c.escapement);
         HGDIOBJ old = SelectObject(canvas.dc(), font);
         SetBkMode(canvas.dc(), TRANSPARENT);
         TextOut(canvas.dc(), c.x, c.y, "Hello", 5);
         QRect ink = canvas.inkBox();
-        EXPECT_GT(ink.height(), ink.width()) << c.mapMode << canvas.art();
+        EXPECT_GT(ink.height(), 30) << c.mapMode << canvas.art();
+        EXPECT_GT(ink.height(), ink.width()) << c.mapMode;
         EXPECT_LE(ink.bottom(), 90) << c.mapMode; // reads upwards from the reference point
-        EXPECT_GE(ink.left(), 10)
-            << c.mapMode; // the glyph tops lean right of it (top-left reference, turned)
-        EXPECT_GT(ink.height(), 30) << c.mapMode;
+        EXPECT_GE(ink.left(), 10) << c.mapMode; // glyph tops lean right of it (top-left reference)
+        pictures[i] = canvas.image();
         SelectObject(canvas.dc(), old);
         DeleteObject(font);
     }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    // The positive turn on a y-up mapping goes the other way: clockwise, down from the point.
+    Canvas canvas(60, 100);
+    SetMapMode(canvas.dc(), MM_HIMETRIC);
+    HFONT font = makeFont(-500, "Arial", FW_NORMAL, 900);
+    HGDIOBJ old = SelectObject(canvas.dc(), font);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    TextOut(canvas.dc(), 1563, -313, "Hello", 5);
+    QRect ink = canvas.inkBox();
+    EXPECT_GE(ink.top(), 10) << canvas.art();
+    EXPECT_LE(ink.right(), 50);
+    SelectObject(canvas.dc(), old);
+    DeleteObject(font);
     mfc_internal::resetScreenMetrics();
 }
 

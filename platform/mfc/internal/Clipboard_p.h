@@ -1,0 +1,31 @@
+#pragma once
+// Inside the window layer: the clipboard's Windows formats as MIME data.
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/wintypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QMimeData;
+
+namespace mfc_internal
+{
+
+// Whether the clipboard can be read (a GUI application, not held open by another program),
+// and a format's bytes as GetClipboardData would give them, without opening it.
+bool clipboardReachable();
+QByteArray clipboardBytes(UINT format);
+// A global memory block's bytes (bounded by its size), and a new moveable block holding bytes.
+QByteArray blockBytes(HGLOBAL block);
+HGLOBAL blockOf(const QByteArray& bytes);
+// The private MIME type of a registered format (empty for none).
+QString registeredFormatMime(UINT format);
+// Puts a format's block on `mime` as the types other programs read. False for a format the
+// layer cannot offer or a block it cannot read.
+bool offerFormat(QMimeData& mime, UINT format, const QByteArray& block);
+// Whether `mime` holds something a format can be made from, and the block made from it
+// (empty when it cannot).
+bool formatAvailable(const QMimeData& mime, UINT format);
+QByteArray formatBlock(const QMimeData& mime, UINT format);
+
+} // namespace mfc_internal

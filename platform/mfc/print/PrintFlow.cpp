@@ -1,0 +1,120 @@
+// The class library's print flow for a view: the dialog, the document, the page loop.
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/print/PrintInfo.h"
+#include "platform/mfc/wnd/Wnd.h"
+
+#include <algorithm>
+
+CPrintInfo::CPrintInfo()
+    : m_pPD(new CPrintDialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION))
+{
+    SetMinPage(1);
+    SetMaxPage(0xFFFF);
+    m_pPD->m_pd.nFromPage = 1;
+    m_pPD->m_pd.nToPage = 0xFFFF;
+}
+
+CPrintInfo::~CPrintInfo()
+{
+    delete m_pPD;
+}
+
+UINT CPrintInfo::GetFromPage() const
+{
+    return (m_pPD->m_pd.Flags & PD_PAGENUMS) ? m_pPD->m_pd.nFromPage : GetMinPage();
+}
+
+UINT CPrintInfo::GetToPage() const
+{
+    return (m_pPD->m_pd.Flags & PD_PAGENUMS) ? m_pPD->m_pd.nToPage : GetMaxPage();
+}
+
+namespace mfc_print
+{
+
+BOOL DoPreparePrinting(CWnd* owner, CPrintInfo* info)
+{
+    if (!info)
+        return FALSE;
+    CPrintDialog* pd = info->m_pPD;
+    pd->m_pd.nFromPage = WORD(info->GetMinPage());
+    pd->m_pd.nToPage = WORD(info->GetMaxPage());
+    if (info->m_bPreview || info->m_bDirect) {
+        if (!pd->GetDefaults())
+            return FALSE;
+    } else {
+        pd->m_pParentWnd = owner;
+        if (pd->DoModal() != IDOK)
+            return FALSE;
+    }
+    return pd->m_pd.hDC != nullptr;
+}
+
+void RunPrintJob(const PrintView& view, CWnd* owner, const CString& docName, BOOL direct)
+{
+    CPrintInfo info;
+    info.m_bDirect = direct;
+    const bool prepared
+        = view.preparePrinting ? view.preparePrinting(&info) : DoPreparePrinting(owner, &info);
+    if (!prepared || !info.m_pPD->m_pd.hDC)
+        return;
+    CDC dc;
+    dc.Attach(info.m_pPD->m_pd.hDC);
+    dc.m_bPrinting = TRUE;
+    DOCINFO di {};
+    di.cbSize = sizeof di;
+    di.lpszDocName = docName;
+    if (dc.StartDoc(&di) <= 0) {
+        dc.Detach();
+        AfxMessageBox("Failed to start print job.");
+        return;
+    }
+    if (view.beginPrinting)
+        view.beginPrinting(&dc, &info);
+    const UINT low = info.GetMinPage(), high = std::max(info.GetMaxPage(), low);
+    const UINT first = std::clamp(info.GetFromPage(), low, high);
+    const UINT last = std::clamp(info.GetToPage(), low, high);
+    bool failed = false;
+    for (info.m_nCurPage = first; info.m_nCurPage <= last && !failed; ++info.m_nCurPage) {
+        if (view.prepareDC)
+            view.prepareDC(&dc, &info);
+        else // a view that does not know its page count prints the first page only
+            info.m_bContinuePrinting = info.GetMaxPage() != 0xFFFF || info.m_nCurPage == 1;
+        if (!info.m_bContinuePrinting)
+            break;
+        if (dc.StartPage() <= 0) {
+            failed = true;
+            break;
+        }
+        info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+        dc.DPtoLP(&info.m_rectDraw);
+        if (view.print)
+            view.print(&dc, &info);
+        failed = dc.EndPage() <= 0;
+    }
+    if (view.endPrinting)
+        view.endPrinting(&dc, &info);
+    if (failed)
+        dc.AbortDoc();
+    else
+        dc.EndDoc();
+    dc.Detach();
+}
+
+void PrintPreview(const PrintView&)
+{
+}
+
+void PrintSetup(CWnd* owner)
+{
+    CPrintDialog pd(TRUE);
+    pd.m_pParentWnd = owner;
+    pd.DoModal();
+}
+
+} // namespace mfc_print
+
+void CWinApp::OnFilePrintSetup()
+{
+    mfc_print::PrintSetup(AfxGetMainWnd());
+}
