@@ -3,6 +3,7 @@
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Error.h"
 #include "platform/win/Files.h"
+#include "platform/win/SmallFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -133,23 +134,10 @@ FileIdentity identityOf(const struct stat& st)
 // Reads a regular file of at most kMaxSettingsFile bytes; errno-style result.
 int readSettingsFile(const std::string& path, std::string& bytes, FileIdentity& id)
 {
-    bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno ? errno : EIO;
     struct stat st;
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno ? errno : EIO;
-    else if (!S_ISREG(st.st_mode))
-        err = EINVAL;
-    else if (size_t(st.st_size) > kMaxSettingsFile)
-        err = EFBIG;
-    if (err == 0) {
+    const int err = platform::ReadSmallRegularFile(path, kMaxSettingsFile, bytes, &st);
+    if (err == 0)
         id = identityOf(st);
-        err = platform::ReadOpenFile(fd, bytes, kMaxSettingsFile);
-    }
-    ::close(fd);
     return err;
 }
 

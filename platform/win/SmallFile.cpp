@@ -1,5 +1,7 @@
 #include "platform/win/SmallFile.h"
 
+#include "platform/win/AtomicFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +10,7 @@
 namespace platform
 {
 
-int ReadSmallRegularFile(const std::string& path, size_t maxBytes, std::string& bytes)
+int ReadSmallRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, struct stat* facts)
 {
     bytes.clear();
     // Non-blocking, so opening a FIFO without a writer returns at once.
@@ -23,23 +25,12 @@ int ReadSmallRegularFile(const std::string& path, size_t maxBytes, std::string& 
         err = EINVAL;
     else if (size_t(st.st_size) > maxBytes)
         err = EFBIG;
-    char chunk[16384];
-    while (err == 0) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            err = errno ? errno : EIO;
-        else if (n == 0)
-            break;
-        else if (bytes.size() + size_t(n) > maxBytes)
-            err = EFBIG; // grew while read
-        else
-            bytes.append(chunk, size_t(n));
+    if (err == 0) {
+        if (facts)
+            *facts = st;
+        err = ReadOpenFile(fd, bytes, maxBytes); // EFBIG also when it grew while read
     }
     ::close(fd);
-    if (err != 0)
-        bytes.clear();
     return err;
 }
 

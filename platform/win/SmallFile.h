@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <string>
 
+struct stat;
+
 namespace platform
 {
 
 // 0 with the bytes; otherwise the errno of the failure: ENOENT missing, EINVAL not a
 // regular file, EFBIG larger than maxBytes, or the read error. `bytes` is empty then.
-int ReadSmallRegularFile(const std::string& path, size_t maxBytes, std::string& bytes);
+// `facts`, when given, receives the opened file's status.
+int ReadSmallRegularFile(
+    const std::string& path, size_t maxBytes, std::string& bytes, struct stat* facts = nullptr);
 
 } // namespace platform
