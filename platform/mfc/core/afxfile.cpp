@@ -100,7 +100,11 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
         if (!(openFlags & modeNoTruncate))
             flags |= O_TRUNC;
     }
-    int fd = ::open(nativePath(fileName).c_str(), flags, 0666);
+    // Opened without blocking, so a FIFO nobody writes to (or reads from) cannot hang the caller;
+    // the descriptor blocks again once open.
+    int fd = ::open(nativePath(fileName).c_str(), flags | O_NONBLOCK, 0666);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fd < 0) {
         int err = errno;
         if (error) {

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testing_support::TempDir;
 
@@ -230,6 +231,16 @@ TEST_F(DocView, FailedOpenLeavesAnEmptyNewDocumentOrTheOldOne)
     EXPECT_NE(boxes.boxes()[2].text.find("missing.tst was not found"), std::string::npos);
     EXPECT_EQ(doc()->text, CString("unsaved"));
     EXPECT_TRUE(doc()->IsModified());
+}
+
+TEST_F(DocView, OpeningAFifoFailsInsteadOfWaitingForAWriter)
+{
+    std::string fifo = dir.file("pipe.tst");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    EXPECT_EQ(app.OpenDocumentFile(fifo.c_str()), nullptr);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(doc()->text.IsEmpty());
 }
 
 TEST_F(DocView, CloseAsksToSaveAModifiedDocument)
