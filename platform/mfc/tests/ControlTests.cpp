@@ -434,6 +434,28 @@ TEST_F(ControlTest, FileDialogsReturnPathsAsTheOriginalDoes)
     EXPECT_TRUE(calls[2].flags & OFN_OVERWRITEPROMPT);
 }
 
+// A long picture filter with tabs and blanks inside one pattern list and an odd "*,jng"
+// pattern keeps every one of its entries.
+TEST_F(ControlTest, FileDialogFilterWithTabsAndOddPatternsKeepsEveryEntry)
+{
+    mfc_testing::scriptFileDialogs({ {} });
+    CFileDialog open(TRUE, nullptr, nullptr, OFN_HIDEREADONLY,
+        "All pictures|*.bmp;*.jpg;\t\t *.jpeg; \t*.png;  *.gif;\t*,jng|Bitmaps (*.bmp)|*.bmp|"
+        "JPEG (*.jpg)|*.jpg;*.jpeg|PNG (*.png)|*.png|GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|"
+        "Targa (*.tga)|*.tga|TIFF (*.tif)|*.tif;*.tiff|Icons (*.ico)|*.ico|"
+        "Metafiles (*.wmf;*.emf)|*.wmf;*.emf|All files (*.*)|*.*||",
+        &host);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    auto calls = mfc_testing::fileDialogCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::string& filter = calls[0].filter;
+    size_t entries = 1;
+    for (size_t at = filter.find(";;"); at != std::string::npos; at = filter.find(";;", at + 2))
+        ++entries;
+    EXPECT_EQ(entries, 11u) << filter;
+    EXPECT_EQ(filter.substr(0, filter.find(";;")), "All pictures (*.bmp *.jpg *.jpeg *.png *.gif *,jng)");
+}
+
 namespace
 {
 
