@@ -191,6 +191,7 @@ const SenseCodeEntry kGeneral[] = {
     { 0x2C, 0x04, "current program area is empty" },
     { 0x2C, 0x05, "illegal power condition request [proposed]" },
     { 0x2D, 0x00, "overwrite error on update in place" },
+    { 0x2E, 0x00, "insufficient time for operation" },
     { 0x2F, 0x00, "commands cleared by another initiator" },
     { 0x30, 0x00, "incompatible medium installed" },
     { 0x30, 0x01, "cannot read medium - unknown format" },

@@ -133,6 +133,7 @@ TEST(SenseCodes, TableLookup)
         { 0x38, 0x02, "esn - power management class event" },
         { 0x38, 0x04, "esn - media class event" },
         { 0x38, 0x06, "esn - device busy class event" },
+        { 0x2E, 0x00, "insufficient time for operation" },
         { 0x18, 0x08, "recovered data with linking" },
         { 0x5D, 0x03, "spare area exhaustion prediction threshold exceeded [proposed]" },
     };
