@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <cmath>
+#include <vector>
 
 using namespace mfc_internal;
 
@@ -186,7 +187,28 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
     return hwnd;
 }
 
-// The owner is disabled while the dialog runs, then enabled before the dialog goes away.
+namespace
+{
+
+// The enabled windows a modal dialog disables besides its owner: the top-level windows the owner
+// owns (floating bars, modeless boxes), which stay usable otherwise.
+std::vector<HWND> disableOwnedWindows(HWND owner)
+{
+    std::vector<HWND> disabled;
+    for (HWND h : topLevelWindows()) {
+        Window* w = find(h);
+        if (h != owner && w && w->owner == owner && !w->destroying && IsWindowEnabled(h)) {
+            EnableWindow(h, FALSE);
+            disabled.push_back(h);
+        }
+    }
+    return disabled;
+}
+
+} // namespace
+
+// The owner and the windows it owns are disabled while the dialog runs, then enabled before the
+// dialog goes away.
 INT_PTR runModalDialog(const DialogDesc& d, HWND parent, DLGPROC proc, LPARAM param, CWnd* wnd)
 {
     // The window holding the mouse gives it up, as when any modal window comes up.
@@ -199,7 +221,9 @@ INT_PTR runModalDialog(const DialogDesc& d, HWND parent, DLGPROC proc, LPARAM pa
         owner = o->parent;
     }
     bool enableOwner = false;
+    std::vector<HWND> owned;
     if (owner && IsWindowEnabled(owner)) {
+        owned = disableOwnedWindows(owner);
         EnableWindow(owner, FALSE);
         enableOwner = true;
     }
@@ -212,6 +236,9 @@ INT_PTR runModalDialog(const DialogDesc& d, HWND parent, DLGPROC proc, LPARAM pa
         if (find(hwnd))
             ShowWindow(hwnd, SW_HIDE);
     }
+    for (HWND h : owned)
+        if (find(h))
+            EnableWindow(h, TRUE);
     if (enableOwner && find(owner)) {
         EnableWindow(owner, TRUE);
         SetActiveWindow(owner);

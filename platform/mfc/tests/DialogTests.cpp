@@ -228,6 +228,50 @@ TEST_F(DialogTest, ModalDialogKeepsReceivingMessagesSentFromAWorker)
     EXPECT_EQ(modal.m_hWnd, nullptr);
 }
 
+TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndTheWindowsTheOwnerOwns)
+{
+    CWnd owner, floating, other;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+        300, 200, nullptr, nullptr));
+    ASSERT_TRUE(floating.CreateEx(0, AfxRegisterWndClass(0), "Floating", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+        50, 50, 100, 80, owner.m_hWnd, nullptr));
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 10,
+        100, 80, nullptr, nullptr));
+    ASSERT_EQ(::GetWindow(floating.m_hWnd, GW_OWNER), owner.m_hWnd);
+    struct Probe : CTestDlg {
+        std::function<void()> onInit;
+        BOOL OnInitDialog() override
+        {
+            BOOL r = CTestDlg::OnInitDialog();
+            onInit();
+            EndDialog(IDOK);
+            return r;
+        }
+    } modal;
+    bool ownerEnabled = true, floatingEnabled = true, otherEnabled = false;
+    modal.onInit = [&] {
+        ownerEnabled = owner.IsWindowEnabled();
+        floatingEnabled = floating.IsWindowEnabled();
+        otherEnabled = other.IsWindowEnabled();
+    };
+    modal.m_pParentWnd = &owner;
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_FALSE(floatingEnabled);
+    EXPECT_TRUE(otherEnabled);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_TRUE(floating.IsWindowEnabled());
+
+    // A window the owner had disabled itself stays disabled afterwards.
+    floating.EnableWindow(FALSE);
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_FALSE(floating.IsWindowEnabled());
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    other.DestroyWindow();
+    floating.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 TEST_F(DialogTest, ControlsLandWhereTheTemplateSays)
 {
     open();
