@@ -308,6 +308,7 @@ void CMainFrame::OnUpdateViewAlignBar(CCmdUI* ui)
 void CMainFrame::OnSettings()
 {
     CMyPropertySheet sheet(nullptr);
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_PROPTITLE;
     sheet.DoModal();
 }
 

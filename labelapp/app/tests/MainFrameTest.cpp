@@ -11,7 +11,11 @@
 #include "resources/zelvane/resource.h"
 #include "testing/TempDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -242,6 +246,25 @@ TEST_F(Zelvane, TheAlignmentAndDefaultPagesStoreTheirValues)
     EXPECT_EQ(theSettings.m_nBorderLineStyle, 1);
     EXPECT_EQ(theSettings.m_bPrintBack, 0);
     defaults.DestroyWindow();
+}
+
+TEST_F(Zelvane, TheSettingsSheetOpensWithoutApply)
+{
+    start();
+    bool found = false, apply = true;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == "Settings...") {
+                found = true;
+                auto* box = w->findChild<QDialogButtonBox*>();
+                apply = box && box->button(QDialogButtonBox::Apply);
+                box->button(QDialogButtonBox::Cancel)->click();
+            }
+        }
+    });
+    frame()->SendMessage(WM_COMMAND, ID_SETTINGS);
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(apply);
 }
 
 } // namespace

@@ -187,11 +187,6 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
     return hwnd;
 }
 
-namespace
-{
-
-// The enabled windows a modal dialog disables besides its owner: the top-level windows the owner
-// owns (floating bars, modeless boxes), which stay usable otherwise.
 std::vector<HWND> disableOwnedWindows(HWND owner)
 {
     std::vector<HWND> disabled;
@@ -204,8 +199,6 @@ std::vector<HWND> disableOwnedWindows(HWND owner)
     }
     return disabled;
 }
-
-} // namespace
 
 // The owner and the windows it owns are disabled while the dialog runs, then enabled before the
 // dialog goes away.

@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -71,6 +72,8 @@ BOOL CPropertyPage::OnQueryCancel()
 void CPropertyPage::SetModified(BOOL changed)
 {
     modified_ = changed;
+    if (sheet_)
+        sheet_->pageModified();
 }
 void CPropertyPage::CancelToClose()
 {
@@ -78,6 +81,8 @@ void CPropertyPage::CancelToClose()
 
 struct CPropertySheet::Impl {
     QTabWidget* tabs = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+    QPushButton* apply = nullptr; // none with PSH_NOAPPLYNOW
     int active = -1;
     std::vector<QWidget*> holders; // each tab's frame; a page comes into it when first shown
 };
@@ -93,6 +98,7 @@ CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT selectPage)
     , start_((int)selectPage)
 {
     m_strCaption.LoadString(captionId);
+    m_psh.nStartPage = selectPage;
 }
 
 CPropertySheet::CPropertySheet(LPCTSTR caption, CWnd* parent, UINT selectPage)
@@ -101,6 +107,7 @@ CPropertySheet::CPropertySheet(LPCTSTR caption, CWnd* parent, UINT selectPage)
     , impl_(std::make_unique<Impl>())
     , start_((int)selectPage)
 {
+    m_psh.nStartPage = selectPage;
 }
 
 CPropertySheet::~CPropertySheet() = default;
@@ -161,11 +168,51 @@ BOOL CPropertySheet::SetActivePage(CPropertyPage* page)
     return SetActivePage(GetPageIndex(page));
 }
 
-void CPropertySheet::SetTitle(LPCTSTR title, UINT)
+namespace
+{
+
+CString sheetTitle(const CString& caption, DWORD flags)
+{
+    if (!(flags & PSH_PROPTITLE))
+        return caption;
+    CString title;
+    title.Format("%s Properties", (LPCTSTR)caption);
+    return title;
+}
+
+} // namespace
+
+void CPropertySheet::SetTitle(LPCTSTR title, UINT style)
 {
     m_strCaption = title;
+    m_psh.dwFlags = (m_psh.dwFlags & ~(DWORD)PSH_PROPTITLE) | (style & PSH_PROPTITLE);
     if (m_hWnd)
-        SetWindowText(title);
+        SetWindowText(sheetTitle(m_strCaption, m_psh.dwFlags));
+}
+
+// Apply is offered while a page says it holds changes.
+void CPropertySheet::pageModified()
+{
+    if (!impl_->apply)
+        return;
+    bool any = std::any_of(pages_.begin(), pages_.end(), [](CPropertyPage* p) { return p->modified_; });
+    impl_->apply->setEnabled(any);
+}
+
+// The active page checks its fields, then every page made so far applies; all must agree.
+BOOL CPropertySheet::applyNow()
+{
+    CPropertyPage* active = GetActivePage();
+    if (active && active->m_hWnd && !active->OnKillActive())
+        return FALSE;
+    for (CPropertyPage* p : pages_)
+        if (p->m_hWnd && !p->OnApply())
+            return FALSE;
+    // Applied: nothing is pending any more, whatever the pages did with their flags.
+    for (CPropertyPage* p : pages_)
+        p->modified_ = false;
+    pageModified();
+    return TRUE;
 }
 
 void CPropertySheet::EndDialog(int result)
@@ -179,6 +226,32 @@ void CPropertySheet::PressButton(int button)
         SendMessage(WM_COMMAND, IDOK);
     else if (button == PSBTN_CANCEL)
         SendMessage(WM_COMMAND, IDCANCEL);
+    else if (button == PSBTN_APPLYNOW)
+        SendMessage(WM_COMMAND, ID_APPLY_NOW);
+}
+
+// OK, Cancel and Apply as commands (PressButton, keys) do what their buttons do.
+BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    QPushButton* button = nullptr;
+    if (impl_->buttons && HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            button = impl_->buttons->button(QDialogButtonBox::Ok);
+            break;
+        case IDCANCEL:
+            button = impl_->buttons->button(QDialogButtonBox::Cancel);
+            break;
+        case ID_APPLY_NOW:
+            button = impl_->apply;
+            break;
+        }
+    }
+    if (!button)
+        return CWnd::OnCommand(wParam, lParam);
+    if (button->isEnabled())
+        button->click();
+    return TRUE;
 }
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* msg)
@@ -215,8 +288,11 @@ INT_PTR CPropertySheet::DoModal()
         ::EnableWindow(ownerHwnd, FALSE);
     else
         ownerHwnd = nullptr;
-    HWND sheet = createWindow(0, "#32770", m_strCaption.str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-        QRect(0, 0, 400, 300), ownerHwnd, 0, nullptr, ownerHwnd);
+    std::vector<HWND> owned;
+    if (ownerHwnd)
+        owned = disableOwnedWindows(ownerHwnd);
+    HWND sheet = createWindow(0, "#32770", sheetTitle(m_strCaption, m_psh.dwFlags).str(),
+        WS_POPUP | WS_CAPTION | WS_SYSMENU, QRect(0, 0, 400, 300), ownerHwnd, 0, nullptr, ownerHwnd);
     Window* sw = find(sheet);
     // Subclassed, so a derived sheet's own message map sees the sheet's messages.
     SubclassWindow(sheet);
@@ -241,7 +317,16 @@ INT_PTR CPropertySheet::DoModal()
         impl_->holders.push_back(holder);
         tabs->addTab(holder, title);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, sw->widget);
+    QDialogButtonBox::StandardButtons kinds = QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
+    if (!(m_psh.dwFlags & PSH_NOAPPLYNOW))
+        kinds |= QDialogButtonBox::Apply;
+    auto* buttons = new QDialogButtonBox(kinds, sw->widget);
+    impl_->buttons = buttons;
+    impl_->apply = buttons->button(QDialogButtonBox::Apply);
+    if (impl_->apply) {
+        pageModified();
+        QObject::connect(impl_->apply, &QPushButton::clicked, [this] { applyNow(); });
+    }
     auto* layout = new QVBoxLayout(sw->widget);
     layout->addWidget(tabs);
     layout->addWidget(buttons);
@@ -289,6 +374,11 @@ INT_PTR CPropertySheet::DoModal()
             sw->modalLoop = nullptr;
     }
     INT_PTR result = (sw = find(sheet)) ? sw->dlgResult : IDCANCEL;
+    impl_->buttons = nullptr;
+    impl_->apply = nullptr;
+    for (HWND o : owned)
+        if (find(o))
+            ::EnableWindow(o, TRUE);
     if (ownerHwnd && find(ownerHwnd))
         ::EnableWindow(ownerHwnd, TRUE);
     for (CPropertyPage* p : pages_)

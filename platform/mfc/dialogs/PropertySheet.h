@@ -7,6 +7,21 @@
 
 class CPropertySheet;
 
+// The sheet header flags the sheet reads.
+#define PSH_DEFAULT 0x00000000
+#define PSH_PROPTITLE 0x00000001
+#define PSH_NOAPPLYNOW 0x00000080
+
+struct PROPSHEETHEADER {
+    DWORD dwSize = sizeof(PROPSHEETHEADER);
+    DWORD dwFlags = PSH_DEFAULT;
+    HWND hwndParent = nullptr;
+    HINSTANCE hInstance = nullptr;
+    LPCTSTR pszCaption = nullptr;
+    UINT nPages = 0;
+    UINT nStartPage = 0;
+};
+
 class CPropertyPage : public CDialog
 {
     DECLARE_DYNAMIC(CPropertyPage)
@@ -28,6 +43,21 @@ public:
 
 private:
     friend class CPropertySheet;
+
+// The sheet header flags the sheet reads.
+#define PSH_DEFAULT 0x00000000
+#define PSH_PROPTITLE 0x00000001
+#define PSH_NOAPPLYNOW 0x00000080
+
+    struct PROPSHEETHEADER {
+        DWORD dwSize = sizeof(PROPSHEETHEADER);
+        DWORD dwFlags = PSH_DEFAULT;
+        HWND hwndParent = nullptr;
+        HINSTANCE hInstance = nullptr;
+        LPCTSTR pszCaption = nullptr;
+        UINT nPages = 0;
+        UINT nStartPage = 0;
+    };
     CPropertySheet* sheet_ = nullptr;
     bool modified_ = false;
 };
@@ -55,9 +85,13 @@ public:
     void EndDialog(int result);
     void PressButton(int button);
     BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CString m_strCaption;
     CWnd* m_pParentWnd = nullptr;
+    // dwFlags: PSH_NOAPPLYNOW leaves the Apply button out; PSH_PROPTITLE makes the title
+    // "<caption> Properties". The pages and the parent are the sheet's own members.
+    PROPSHEETHEADER m_psh;
 
 private:
     struct Impl;
@@ -65,6 +99,8 @@ private:
     std::vector<CPropertyPage*> pages_;
     int start_ = 0;
     void createPage(int index);
+    void pageModified();
+    BOOL applyNow();
     friend class CPropertyPage;
 };
 
@@ -74,3 +110,5 @@ private:
 #define PSBTN_OK 3
 #define PSBTN_APPLYNOW 4
 #define PSBTN_CANCEL 5
+
+#define ID_APPLY_NOW 0x3021

@@ -49,6 +49,9 @@ DialogDesc fromTemplate(LPCDLGTEMPLATE t);
 HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, CWnd* creating);
 // Runs a dialog modally (its owner disabled meanwhile) and gives its result.
 INT_PTR runModalDialog(const DialogDesc& d, HWND parent, DLGPROC proc, LPARAM param, CWnd* wnd);
+// Disables the enabled top-level windows the owner owns (floating bars, modeless boxes), as a
+// modal window does besides its owner; returns them, to be enabled again afterwards.
+std::vector<HWND> disableOwnedWindows(HWND owner);
 
 // ---- the dialog manager (DialogManager.cpp, TemplateDialogHost.cpp)
 // The class procedure of dialogs ("#32770").

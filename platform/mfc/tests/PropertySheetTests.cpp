@@ -73,4 +73,42 @@ TEST(PropertySheet, PagesAreMadeWhenFirstShownAndOnlyThoseApply)
             { "first init", "sheet shown", "third init", "first apply", "third apply" }));
 }
 
+TEST(PropertySheet, ApplyComesWithChangesAndTheHeaderCanLeaveItOut)
+{
+    g_sheetLog.clear();
+    CLogPage first("first"), second("second");
+    CLogSheet sheet("Settings");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    QTimer::singleShot(0, [&] {
+        QWidget* w = mfc_testing::widgetOf(sheet.m_hWnd);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), "Settings");
+        QPushButton* apply = w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
+        ASSERT_TRUE(apply);
+        EXPECT_FALSE(apply->isEnabled());
+        first.SetModified(TRUE);
+        EXPECT_TRUE(apply->isEnabled());
+        sheet.PressButton(PSBTN_APPLYNOW);
+        EXPECT_FALSE(apply->isEnabled()); // the pages' OnApply took the changes
+        EXPECT_TRUE(sheet.m_hWnd); // the sheet stays open
+        sheet.PressButton(PSBTN_CANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(g_sheetLog, std::vector<std::string>({ "first init", "sheet shown", "first apply" }));
+
+    CLogPage only("only");
+    CLogSheet bare("Property Sheet");
+    bare.AddPage(&only);
+    bare.m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_PROPTITLE;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = mfc_testing::widgetOf(bare.m_hWnd);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), "Property Sheet Properties");
+        EXPECT_FALSE(w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply));
+        bare.PressButton(PSBTN_OK);
+    });
+    EXPECT_EQ(bare.DoModal(), IDOK);
+}
+
 } // namespace
