@@ -1,5 +1,7 @@
 #include "labeldoc/document/CoverPage.h"
 
+#include "labeldoc/objects/Image.h"
+
 CCoverPage::~CCoverPage()
 {
     Clear();
@@ -41,6 +43,8 @@ void CCoverPage::SetBackgroundImage(CBaseObject* image)
     if (image) {
         Detach(image);
         image->m_bSelected = FALSE;
+        if (auto* picture = dynamic_cast<CImage*>(image))
+            picture->m_bPageBackground = TRUE;
     }
     m_pBackground = image;
 }

@@ -4,6 +4,7 @@
 #include "labeldoc/document/MemoryArchive.h"
 #include "labeldoc/document/ObjectList.h"
 #include "labeldoc/objects/ArchiveFields.h"
+#include "labeldoc/objects/Image.h"
 
 void CLabelDocument::StorePages(CArchive& ar, BOOL withBackgrounds)
 {
@@ -22,13 +23,8 @@ void CLabelDocument::LoadPages(CArchive& ar)
         ar >> colour >> hasBackground;
         page.m_crBackground = colour;
         if (hasBackground) {
-            // The body has no tag: the picture class must be known to read it.
-            CObject* object = CRuntimeClass::CreateObject("CImage");
-            auto* image = static_cast<CBaseObject*>(AfxDynamicDownCast(RUNTIME_CLASS(CBaseObject), object));
-            if (!image) {
-                delete object;
-                AfxThrowArchiveException(CArchiveException::badClass);
-            }
+            // The body has no tag; the page owns the picture before it is read.
+            auto* image = new CImage;
             page.SetBackgroundImage(image);
             image->Serialize(ar);
         }

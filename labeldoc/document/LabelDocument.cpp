@@ -1,5 +1,6 @@
 #include "labeldoc/document/LabelDocument.h"
 
+#include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Numbers.h"
 
 const char* const CLabelDocument::kVersion = "V1.0";
@@ -128,6 +129,7 @@ BOOL CLabelDocument::GetPageClipRgn(POINT origin, CDC* dc, CCoverPage* page)
 
 void CLabelDocument::DrawPage(CDC* dc, CCoverPage* page, BOOL bBackground)
 {
+    CDrawnPageScope drawn(page->m_nWidth, page->m_nHeight);
     CBrush brush(page->m_crBackground);
     RECT all { 0, 0, Zoomed(page->m_nWidth), -Zoomed(page->m_nHeight) };
     dc->FillRect(&all, &brush);

@@ -1,15 +1,18 @@
 #include "labeldoc/document/ObjectList.h"
 
 #include "labeldoc/objects/CirText.h"
+#include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/Text.h"
+#include "labeldoc/objects/VectorImage.h"
 
 namespace
 {
 // The classes files name are created by name only: naming them here links their
 // registrations into every program that reads files.
 [[gnu::used]] const CRuntimeClass* const kStoredClasses[]
-    = { RUNTIME_CLASS(CBaseObject), RUNTIME_CLASS(CShape), RUNTIME_CLASS(CText), RUNTIME_CLASS(CCirText) };
+    = { RUNTIME_CLASS(CBaseObject), RUNTIME_CLASS(CShape), RUNTIME_CLASS(CText), RUNTIME_CLASS(CCirText),
+          RUNTIME_CLASS(CImage), RUNTIME_CLASS(CVectorImage) };
 } // namespace
 
 void WriteObjectList(CArchive& ar, const CObList& list)

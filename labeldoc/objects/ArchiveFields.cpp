@@ -1,8 +1,10 @@
 #include "labeldoc/objects/ArchiveFields.h"
 
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/afxfile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -31,6 +33,19 @@ BOOL ReadFlag(CArchive& ar)
     DWORD v;
     ar >> v;
     return v != 0;
+}
+
+ULONGLONG ArchiveBytesLeft(CArchive& ar)
+{
+    CFile* file = ar.GetFile();
+    const ULONGLONG length = file->GetLength(), position = file->GetPosition();
+    return position < length ? length - position : 0;
+}
+
+void ReadExactly(CArchive& ar, void* buffer, ULONGLONG count)
+{
+    if (count > ArchiveBytesLeft(ar) || count > UINT_MAX || ar.Read(buffer, UINT(count)) != count)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
 }
 
 double ReadFiniteDouble(CArchive& ar, double limit)

@@ -12,6 +12,10 @@ int ReadCoordinate(CArchive& ar);
 // Any non-zero value reads as TRUE.
 BOOL ReadFlag(CArchive& ar);
 double ReadFiniteDouble(CArchive& ar, double limit);
+// Bytes a loading archive has left (the archive reads its file unbuffered).
+ULONGLONG ArchiveBytesLeft(CArchive& ar);
+// Reads count bytes, failing the load first when the archive holds fewer.
+void ReadExactly(CArchive& ar, void* buffer, ULONGLONG count);
 
 // The 60-byte LOGFONT record; the face name always ends within its 32 bytes.
 void ReadLogFont(CArchive& ar, LOGFONT& font);
