@@ -5,7 +5,7 @@ set -e
 here=$(dirname "$0")
 fixtures="$here/../tests/fixtures"
 mkdir -p "$here/corpus"
-for f in empty objects cp1252 full-face-name; do
+for f in empty objects cp1252 full-face-name pictures odd-pictures; do
   { printf '\000'; cat "$fixtures/$f.zvd"; } > "$here/corpus/$f"
 done
 { printf '\001'; cat "$fixtures/objects.lay"; } > "$here/corpus/layout"
