@@ -1,7 +1,9 @@
 #include "labeldoc/objects/BaseObject.h"
 
 #include "labeldoc/buffers/BackBufferDC.h"
+#include "labeldoc/buffers/DibBuffer.h"
 #include "labeldoc/objects/ArchiveFields.h"
+#include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Numbers.h"
 
 #include <algorithm>
@@ -183,4 +185,19 @@ void CBaseObject::DrawTracker(CDC* dc, int dx, int dy, BOOL bHandles)
 
 void CBaseObject::RenderToDib(CDibBuffer*, CDC*)
 {
+}
+
+void CBaseObject::RenderByDrawing(CDibBuffer* target, CDC* reference)
+{
+    if (!target || !target->m_bitmap)
+        return;
+    CDC memory;
+    memory.CreateCompatibleDC(reference);
+    memory.SetMapMode(MM_HIMETRIC);
+    HGDIOBJ old = memory.SelectObject(target->m_bitmap);
+    {
+        CZoomScope unzoomed(1.0f);
+        Draw(&memory, 0, 0);
+    }
+    memory.SelectObject(old);
 }

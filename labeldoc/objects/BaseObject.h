@@ -48,6 +48,9 @@ public:
     } m_rcSaved {};
 
 protected:
+    // Draws the object unzoomed into the buffer's bitmap, its page origin at the buffer's
+    // top-left corner, through a memory context at the reference's scale.
+    void RenderByDrawing(CDibBuffer* target, CDC* reference);
     // The eight handle centres of a device box, in handle order.
     static void HandleCentres(const RECT& device, POINT out[8]);
     // Inverts a 6 x 6 handle square centred at (cx, cy) on the surface.

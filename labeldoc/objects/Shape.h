@@ -13,6 +13,7 @@ public:
     void Serialize(CArchive& ar) override;
 
     void Draw(CDC* dc, int dx, int dy) override;
+    void RenderToDib(CDibBuffer* target, CDC* reference) override { RenderByDrawing(target, reference); }
     BOOL IntersectsRect(const RECT& rect) override;
     int HitTestHandle(POINT point) override;
     BOOL HitTest(int x, int y) override;

@@ -12,6 +12,7 @@ public:
     void Serialize(CArchive& ar) override;
 
     void Draw(CDC* dc, int dx, int dy) override;
+    void RenderToDib(CDibBuffer* target, CDC* reference) override { RenderByDrawing(target, reference); }
     BOOL HitTest(int x, int y) override;
 
     void SetColor(COLORREF colour) { m_crColor = colour; }

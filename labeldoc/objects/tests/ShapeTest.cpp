@@ -1,6 +1,8 @@
 // Shapes: hit and rubber-band tests by type, outlines that vanish into the fill, and the
 // drawing compared with ImageMagick's drawing of the same shapes.
 #include "labeldoc/objects/Shape.h"
+#include "labeldoc/buffers/DibBuffer.h"
+#include "labeldoc/objects/Text.h"
 #include "labeldoc/objects/tests/ObjectTesting.h"
 
 #include <cstdio>
@@ -118,4 +120,28 @@ TEST_F(ShapeTest, ShapesDrawAsImageMagickDrawsThem)
         // Against the drawn area (tens of thousands of pixels) that is a thin seam.
         EXPECT_GT(ink(*dc), 30000) << c.draw;
     }
+}
+
+TEST_F(ShapeTest, RenderingIntoABufferDrawsUnzoomedAtThePagePosition)
+{
+    g_fZoom = 2.0f;
+    CDibBuffer buffer;
+    ASSERT_TRUE(buffer.Create(60, 60));
+    CShape shape(RECT { 100, -100, 500, -500 }, CShape::rectangle, RGB(0, 0, 255), RGB(0, 0, 255));
+    shape.RenderToDib(&buffer, g_pRefDC);
+    CText text(RECT { 0, -450, 600, -600 }, RGB(255, 0, 0), "MMMM");
+    text.RenderToDib(&buffer, g_pRefDC);
+    auto at = [&buffer](int x, int y) {
+        const BYTE* p = buffer.TopRow(y) + 3 * x;
+        return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(at(30, 30), 0x0000FFu);
+    EXPECT_EQ(at(12, 12), 0x0000FFu);
+    EXPECT_EQ(at(55, 30), 0xFFFFFFu);
+    int red = 0;
+    for (int y = 45; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            red += at(x, y) != 0xFFFFFFu;
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(g_fZoom, 2.0f);
 }
