@@ -1,0 +1,196 @@
+// Faces printed on their label stocks through the print flow to PDF printers, checked with
+// poppler: pdfinfo for the sheets, pdftoppm pixels at 0.1 mm for where labels, pictures,
+// alignment and outlines land.
+#include "labeldoc/print/LabelPrinting.h"
+#include "labeldoc/objects/DrawScopes.h"
+#include "labeldoc/objects/Image.h"
+#include "platform/mfc/afx.h"
+#include "platform/mfc/mfctesting.h"
+#include "platform/win/MessageBox.h"
+#include "testing/TempDir.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string tool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput().toStdString();
+}
+
+StockDefaults stocks()
+{
+    StockDefaults d;
+    d.disc = "disc\\two labels, standard hole (A4).ini";
+    return d;
+}
+
+constexpr COLORREF kDisc = RGB(255, 0, 0), kFront = RGB(0, 0, 255), kInside = RGB(0, 160, 0),
+                   kBack = RGB(255, 255, 0);
+
+// A sheet's picture at 254 dots per inch: 10 pixels per millimetre.
+struct Sheet {
+    QImage image;
+    QRgb at(double xmm, double ymm) const { return image.pixel(int(xmm * 10), int(ymm * 10)); }
+    bool is(double xmm, double ymm, COLORREF c) const
+    {
+        const QRgb p = at(xmm, ymm);
+        return std::abs(qRed(p) - GetRValue(c)) < 40 && std::abs(qGreen(p) - GetGValue(c)) < 40
+            && std::abs(qBlue(p) - GetBValue(c)) < 40;
+    }
+};
+
+class LabelPrinting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()
+            || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+        mfc_testing::resetApplicationPrinter();
+        const COLORREF colours[4] = { kDisc, kFront, kInside, kBack };
+        for (int i = 0; i < 4; ++i)
+            doc.m_pages[i].m_crBackground = colours[i];
+    }
+    void TearDown() override { mfc_testing::resetApplicationPrinter(); }
+
+    // Runs a job as the view does; the sheets printed.
+    int print(const PrintAlignment& alignment = PrintAlignment())
+    {
+        const std::string pdf = dir.file("job.pdf");
+        mfc_testing::scriptPrintDialogs({ { true, pdf } });
+        mfc_print::PrintView view;
+        view.preparePrinting = [this](CPrintInfo* info) {
+            const UINT pages = PrintJobPages(doc);
+            if (!pages)
+                return FALSE;
+            info->SetMaxPage(pages);
+            info->m_pPD->m_pd.Flags |= PD_NOPAGENUMS;
+            return mfc_print::DoPreparePrinting(nullptr, info);
+        };
+        view.print = [this, alignment](CDC* dc, CPrintInfo* info) {
+            PrintLabelSheet(dc, info->m_nCurPage, doc, alignment);
+            EXPECT_EQ(g_pPrintClipRgn, nullptr);
+        };
+        mfc_print::RunPrintJob(view, nullptr, "Labels", FALSE);
+        const std::string report = tool("pdfinfo", { QString::fromStdString(pdf) });
+        EXPECT_NE(report.find("pts (A4)"), std::string::npos) << report;
+        const size_t at = report.find("Pages:");
+        return at == std::string::npos ? 0 : std::stoi(report.substr(at + 6));
+    }
+
+    Sheet sheet(int page)
+    {
+        const std::string prefix = dir.file("sheet" + std::to_string(page));
+        tool("pdftoppm",
+            { "-r", "254", "-f", QString::number(page), "-l", QString::number(page), "-png", "-singlefile",
+                QString::fromStdString(dir.file("job.pdf")), QString::fromStdString(prefix) });
+        return Sheet { QImage(QString::fromStdString(prefix + ".png")) };
+    }
+
+    testing_support::TempDir dir;
+    CLabelDocument doc { stocks() };
+};
+} // namespace
+
+TEST_F(LabelPrinting, SheetsFollowTheChosenFacesAndSharedStocks)
+{
+    const CString backName = doc.m_stockBack.m_strName;
+    const struct {
+        bool disc, frontInside, back, sameName;
+        UINT pages;
+    } cases[] = {
+        { true, true, true, false, 3 },
+        { true, true, true, true, 2 },
+        { false, true, true, true, 1 },
+        { true, false, true, true, 2 },
+        { true, false, false, false, 1 },
+    };
+    for (const auto& c : cases) {
+        doc.m_stockDisc.m_bPrintThisFace = c.disc;
+        doc.m_stockFrontInside.m_bPrintThisFace = c.frontInside;
+        doc.m_stockBack.m_bPrintThisFace = c.back;
+        doc.m_stockBack.m_strName = c.sameName ? doc.m_stockFrontInside.m_strName : backName;
+        EXPECT_EQ(PrintJobPages(doc), c.pages) << c.disc << c.frontInside << c.back << c.sameName;
+    }
+
+    // Front/inside and back on one sheet: the second sheet carries all three pages.
+    doc.m_stockDisc.m_bPrintThisFace = TRUE;
+    doc.m_stockFrontInside.m_bPrintThisFace = TRUE;
+    doc.m_stockBack.m_bPrintThisFace = TRUE;
+    doc.m_stockBack.m_strName = doc.m_stockFrontInside.m_strName;
+    ASSERT_EQ(print(), 2);
+    const Sheet discs = sheet(1);
+    // Two disc labels, each an ellipse: the page inside, paper at the box's corners.
+    EXPECT_TRUE(discs.is(60, 75, kDisc));
+    EXPECT_TRUE(discs.is(105, 217, kDisc));
+    EXPECT_TRUE(discs.is(48, 23, RGB(255, 255, 255)));
+    EXPECT_TRUE(discs.is(162, 136, RGB(255, 255, 255)));
+    const Sheet shared = sheet(2);
+    EXPECT_TRUE(shared.is(100, 25, kFront));
+    EXPECT_TRUE(shared.is(100, 210, kInside));
+    // The back page lies over the front's place on the same sheet.
+    EXPECT_TRUE(shared.is(35, 35, kBack));
+    EXPECT_TRUE(shared.is(20, 80, RGB(255, 255, 255)));
+}
+
+TEST_F(LabelPrinting, NothingToPrintSaysSoAndStartsNoJob)
+{
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockFrontInside.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    EXPECT_EQ(PrintJobPages(doc), 0u);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "No face is chosen for printing.");
+}
+
+TEST_F(LabelPrinting, AlignmentMovesAndExpandsTheLabelsAndBordersOutlineThem)
+{
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockFrontInside.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintBorder = TRUE;
+    doc.m_pages[CLabelDocument::backPage].m_crBackground = RGB(255, 255, 255);
+    // A picture across the back label's left edge: clipped there.
+    auto* picture = new CImage(RECT { -1000, -1000, 2000, -3000 });
+    ASSERT_TRUE(picture->Create(30, 20, 24, IMAGE_FORMAT_BMP));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            picture->SetPixelColor(x, y, RGB(0, 0, 0));
+    doc.m_pages[CLabelDocument::backPage].m_objects.AddTail(picture);
+    PrintAlignment alignment;
+    alignment.offsetX = 2;
+    alignment.offsetY = 3;
+    alignment.expandWidth = 1;
+    alignment.borderColour = RGB(0, 0, 255);
+    ASSERT_EQ(print(alignment), 1);
+    const Sheet back = sheet(1);
+    // The back label runs 29.5..180.5 x 30..148 mm; 2 mm left, 3 mm down, 1 mm wider.
+    // The picture: page x -10..20 mm, y 10..30 mm: sheet 27.5..47.5 x 43..63, clipped at 27.5.
+    EXPECT_TRUE(back.is(28.5, 50, RGB(0, 0, 0)));
+    EXPECT_TRUE(back.is(46.5, 62, RGB(0, 0, 0)));
+    EXPECT_TRUE(back.is(26.5, 50, RGB(255, 255, 255)));
+    EXPECT_TRUE(back.is(48.5, 50, RGB(255, 255, 255)));
+    // The outline in the border colour, around the expanded label.
+    auto blueNear = [&back](double xmm, double ymm, bool vertical) {
+        for (int d = -10; d <= 10; ++d)
+            if (back.is(xmm + (vertical ? d / 10.0 : 0), ymm + (vertical ? 0 : d / 10.0), RGB(0, 0, 255)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(blueNear(27.5, 100, true));
+    EXPECT_TRUE(blueNear(179.5, 100, true));
+    EXPECT_TRUE(blueNear(100, 33, false));
+    EXPECT_TRUE(blueNear(100, 151, false));
+    EXPECT_FALSE(blueNear(29.5, 100, true) && blueNear(180.5, 100, true) && blueNear(100, 30, false));
+}
