@@ -1,0 +1,211 @@
+// Pages exported as JPEG pictures and as layouts: sizes and quality read by ImageMagick's
+// identify, margins, frames, spines and centring probed in the pictures read back, layout
+// names kept inside their folder, failures reported without partial files, and layouts
+// applied to a page.
+#include "labeldoc/document/FolderPath.h"
+#include "labeldoc/document/LayoutFile.h"
+#include "labeldoc/export/LayoutExport.h"
+#include "labeldoc/export/PageExport.h"
+#include "labeldoc/objects/Shape.h"
+#include "labeldoc/objects/tests/ObjectTesting.h"
+#include "platform/win/Files.h"
+#include "platform/win/MessageBox.h"
+#include "testing/TempDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+constexpr COLORREF kBack = RGB(255, 255, 0), kDisc = RGB(255, 0, 0);
+
+class Export : public ObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectTest::SetUp();
+        // Two pixels a millimetre: the back page (151 x 118 mm) is 302 x 236 pixels.
+        useScreen(2000, 2000, 1000, 1000);
+        ref_ = surface(50, 50);
+        g_pRefDC = ref_.get();
+        const char* old = getenv("XDG_CONFIG_HOME");
+        savedConfig_ = old ? old : "";
+        hadConfig_ = old != nullptr;
+        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+        doc.m_pages[CLabelDocument::backPage].m_crBackground = kBack;
+        doc.m_pages[CLabelDocument::discPage].m_crBackground = kDisc;
+    }
+    void TearDown() override
+    {
+        if (hadConfig_)
+            setenv("XDG_CONFIG_HOME", savedConfig_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        ObjectTest::TearDown();
+    }
+
+    // A picture read back (JPEG at quality 100: channels within a few levels).
+    struct Picture {
+        CRasterImage image;
+        bool near(int x, int y, COLORREF c) const
+        {
+            const RGBQUAD p = image.GetPixelColor(x, image.GetHeight() - 1 - y);
+            return std::abs(p.rgbRed - GetRValue(c)) < 24 && std::abs(p.rgbGreen - GetGValue(c)) < 24
+                && std::abs(p.rgbBlue - GetBValue(c)) < 24;
+        }
+    };
+    static void load(Picture& picture, const std::string& path)
+    {
+        ASSERT_TRUE(picture.image.Load(path.c_str(), IMAGE_FORMAT_JPG)) << path;
+    }
+
+    testing_support::TempDir dir;
+    CLabelDocument doc;
+    std::string savedConfig_;
+    bool hadConfig_ = false;
+};
+} // namespace
+
+TEST_F(Export, PageImagesHaveTheZoomOneSizeAtEveryZoom)
+{
+    for (float zoom : { 1.0f, 2.0f, 0.6f }) {
+        g_fZoom = zoom;
+        const std::string base = dir.file("cover" + std::to_string(int(zoom * 10)));
+        ASSERT_TRUE(ExportPageImage(doc, CLabelDocument::backPage, CString(base.c_str())));
+        EXPECT_EQ(run("identify -format '%m %wx%h %Q' " + base + ".jpg"), "JPEG 302x236 100") << zoom;
+    }
+    // Below zoom 1 the smaller rendering sits centred on white.
+    Picture small;
+    load(small, dir.file("cover6.jpg"));
+    EXPECT_TRUE(small.near(2, 2, RGB(255, 255, 255)));
+    EXPECT_TRUE(small.near(151, 118, kBack));
+    EXPECT_TRUE(small.near(151, 40, RGB(255, 255, 255)));
+}
+
+TEST_F(Export, BackPagesHaveAFrameAndSpinesAndDiscsSitOnGrey)
+{
+    const BOOL checked[4] = { TRUE, FALSE, FALSE, TRUE };
+    ASSERT_TRUE(ExportPageImages(doc, checked, CString(dir.path().c_str()), "cover"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("cover__BACK.jpg")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("cover__DISK.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("cover__FRONT.jpg")));
+
+    // 312 x 246 scaled into 302 x 236: the frame at 5 and the spines at 20 and w - 10 move in
+    // by about 3 %.
+    Picture back;
+    load(back, dir.file("cover__BACK.jpg"));
+
+    EXPECT_TRUE(back.near(1, 100, RGB(255, 255, 255)));
+    EXPECT_TRUE(back.near(40, 100, kBack));
+    // One-pixel lines come out resampled: clearly darker than the page around them.
+    auto darkColumnNear = [&back](int x) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const RGBQUAD p = back.image.GetPixelColor(x + dx, 100);
+            if (p.rgbRed + p.rgbGreen + p.rgbBlue < 400)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(darkColumnNear(5));
+    EXPECT_TRUE(darkColumnNear(19));
+    EXPECT_TRUE(darkColumnNear(283));
+    EXPECT_FALSE(darkColumnNear(150));
+
+    Picture disc;
+    load(disc, dir.file("cover__DISK.jpg"));
+    EXPECT_TRUE(disc.near(3, 3, RGB(0xC0, 0xC0, 0xC0)));
+    EXPECT_TRUE(disc.near(120, 30, kDisc));
+    EXPECT_TRUE(disc.near(120, 120, RGB(0xC0, 0xC0, 0xC0))); // the hole
+}
+
+TEST_F(Export, LayoutsGoBesideTheirThumbnailsAndNamesStayInTheirFolder)
+{
+    CCoverPage& back = doc.m_pages[CLabelDocument::backPage];
+    back.m_objects.AddTail(new CShape(RECT { 1000, -1000, 3000, -3000 }, CShape::ellipse, RGB(0, 0, 255), 0));
+    const BOOL checked[4] = { FALSE, FALSE, FALSE, TRUE };
+    {
+        platform::ScriptedMessageBoxes boxes({ IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK });
+        for (const char* name : { "../x", "a/b", "a\\b", ".hidden", "", "tab\there", "up..down" })
+            EXPECT_FALSE(ExportLayouts(doc, checked, name)) << name;
+        EXPECT_EQ(boxes.boxes().size(), 7u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Invalid layout name!");
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::string((LPCTSTR)UserLayoutFolder(3))));
+
+    ASSERT_TRUE(ExportLayouts(doc, checked, "Blue dot"));
+    const std::string folder = (LPCTSTR)UserLayoutFolder(CLabelDocument::backPage);
+    EXPECT_EQ(run("identify -format '%m %wx%h %Q' '" + folder + "Blue dot.jpg'"), "JPEG 120x120 100");
+    // A page wider than high fills the width, centred on white.
+    Picture thumbnail;
+    load(thumbnail, folder + "Blue dot.jpg");
+    EXPECT_TRUE(thumbnail.near(60, 5, RGB(255, 255, 255)));
+    EXPECT_TRUE(thumbnail.near(60, 60, kBack));
+    CObList read;
+    ASSERT_TRUE(ReadLayoutFile(CString((folder + "Blue dot.lay").c_str()), read));
+    EXPECT_EQ(read.GetCount(), 1);
+    DeleteObjects(read);
+    EXPECT_STREQ((LPCTSTR)GetLayoutFolder(0), (platform::ProgramFolder() + "layouts/disk/").c_str());
+    EXPECT_STREQ((LPCTSTR)GetLayoutFolder(7), (platform::ProgramFolder() + "layouts/").c_str());
+}
+
+TEST_F(Export, FailedExportsSaySoAndLeaveNoFiles)
+{
+    platform::ScriptedMessageBoxes boxes({ IDOK, IDOK });
+    const BOOL back[4] = { FALSE, FALSE, FALSE, TRUE };
+    EXPECT_FALSE(ExportPageImages(doc, back, CString(dir.file("missing").c_str()), "cover"));
+    // A file where the user's layout folder should be.
+    std::filesystem::create_directories(dir.path() / "compact-disc-suite" / "layouts");
+    dir.write("compact-disc-suite/layouts/back", "in the way");
+    EXPECT_FALSE(ExportLayouts(doc, back, "mine"));
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Export image file error!");
+    EXPECT_EQ(boxes.boxes()[1].text, "Export layout file error!");
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1); // the file in the way
+}
+
+TEST_F(Export, ApplyingALayoutReplacesTheEarlierOneBelowTheUsersObjects)
+{
+    CCoverPage source;
+    source.m_objects.AddTail(new CShape(RECT { 0, 0, 100, -100 }, CShape::rectangle, RGB(1, 0, 0), 0));
+    source.m_objects.AddTail(new CShape(RECT { 0, 0, 100, -100 }, CShape::rectangle, RGB(2, 0, 0), 0));
+    static_cast<CBaseObject*>(source.m_objects.GetHead())->m_bSelected = TRUE;
+    const std::string path = dir.write("two.lay", ObjectListBytes(source.m_objects));
+    const std::string damaged = dir.write("damaged.lay", ObjectListBytes(source.m_objects).substr(0, 40));
+
+    CCoverPage& page = doc.m_pages[CLabelDocument::frontPage];
+    auto* own = new CShape(RECT { 0, 0, 100, -100 }, CShape::rectangle, RGB(9, 0, 0), 0);
+    page.m_objects.AddTail(own);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(ApplyLayoutFile(doc, page, CString(path.c_str())));
+    EXPECT_FALSE(ApplyLayoutFile(doc, page, CString(damaged.c_str())));
+    EXPECT_FALSE(ApplyLayoutFile(doc, page, CString(dir.file("missing.lay").c_str())));
+
+    ASSERT_EQ(page.m_objects.GetCount(), 3);
+    const COLORREF expected[3] = { RGB(1, 0, 0), RGB(2, 0, 0), RGB(9, 0, 0) };
+    int i = 0;
+    for (POSITION pos = page.m_objects.GetHeadPosition(); pos; ++i) {
+        auto* shape = static_cast<CShape*>(page.m_objects.GetNext(pos));
+        EXPECT_EQ(shape->m_crFill, expected[i]);
+        EXPECT_EQ(bool(shape->m_bFromLayout), i < 2);
+        EXPECT_FALSE(shape->m_bSelected);
+    }
+    EXPECT_EQ(page.m_objects.GetTail(), own);
+}
