@@ -1,10 +1,12 @@
 // Fuzz target: document bytes. The first byte picks the form (even: a whole ".zvd" document,
 // odd: an object list as layout files and the clipboard hold it). What loads is stored,
-// loaded again and stored again (the two stores must agree), then every page is drawn
-// at zoom 2 into a small back buffer, with outlines and hit tests.
+// loaded again and stored again (the two stores must agree unless a picture is kept as
+// JPEG, which is lossy), then every page is drawn at zoom 2 into a small back buffer, with
+// outlines and hit tests.
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/document/LabelDocument.h"
 #include "labeldoc/document/LayoutFile.h"
+#include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Numbers.h"
 
 #include <cstdint>
@@ -12,6 +14,27 @@
 
 namespace
 {
+// A picture kept in the JPEG form is encoded again at every store, and JPEG is lossy: its
+// bytes need not repeat.
+bool storedAsJpeg(CObject* object)
+{
+    auto* image = dynamic_cast<CImage*>(object);
+    return image && image->IsValid() && (image->GetNumColors() == 0 || image->IsGrayScale())
+        && !image->GetAlpha() && !image->Info().useTransparentColour;
+}
+
+bool holdsJpeg(CLabelDocument& doc)
+{
+    for (CCoverPage& page : doc.m_pages) {
+        if (storedAsJpeg(page.m_pBackground))
+            return true;
+        for (POSITION pos = page.m_objects.GetHeadPosition(); pos;)
+            if (storedAsJpeg(page.m_objects.GetNext(pos)))
+                return true;
+    }
+    return false;
+}
+
 void exercise(CLabelDocument& doc)
 {
     CBackBufferDC dc;
@@ -48,15 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (POSITION pos = objects.GetHeadPosition(); pos;)
             doc.m_pages[0].m_objects.AddTail(objects.GetNext(pos));
         CObList again;
-        if (!ObjectListFromBytes(once.data(), once.size(), again) || ObjectListBytes(again) != once)
+        if (!ObjectListFromBytes(once.data(), once.size(), again))
             abort();
+        const bool same = ObjectListBytes(again) == once;
         DeleteObjects(again);
+        if (!same && !holdsJpeg(doc))
+            abort();
     } else {
         if (!doc.LoadBytes(data, size))
             return 0;
         const std::string once = doc.StoreBytes();
         CLabelDocument other(StockDefaults { "", "", "" });
-        if (!other.LoadBytes(once.data(), once.size()) || other.StoreBytes() != once)
+        if (!other.LoadBytes(once.data(), once.size()) || (other.StoreBytes() != once && !holdsJpeg(doc)))
             abort();
     }
     exercise(doc);
