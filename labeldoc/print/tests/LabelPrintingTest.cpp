@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,4 +195,52 @@ TEST_F(LabelPrinting, AlignmentMovesAndExpandsTheLabelsAndBordersOutlineThem)
     EXPECT_TRUE(blueNear(100, 33, false));
     EXPECT_TRUE(blueNear(100, 151, false));
     EXPECT_FALSE(blueNear(29.5, 100, true) && blueNear(180.5, 100, true) && blueNear(100, 30, false));
+}
+
+TEST_F(LabelPrinting, ADocumentWithPicturesSavesReopensAndPrintsOnBothDiscLabels)
+{
+    // The independent writer's pictures (a metafile among them) with a photo behind them and
+    // a picture half see-through.
+    std::ifstream in(std::string(DOCUMENT_FIXTURE_DIR) + "/pictures.zvd", std::ios::binary);
+    const std::string fixture((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_TRUE(doc.LoadBytes(fixture.data(), fixture.size()));
+    const StockDefaults d = stocks();
+    doc.ReadLabelStock(doc.m_stockDisc, d.disc, CLabelDocument::kDiscKind);
+    doc.ReadLabelStock(doc.m_stockFrontInside, d.frontInside, CLabelDocument::kFrontInsideKind);
+    doc.ReadLabelStock(doc.m_stockBack, d.back, CLabelDocument::kBackKind);
+    doc.ApplyStockSizes();
+    CCoverPage& disc = doc.m_pages[CLabelDocument::discPage];
+    auto* photo = new CImage(RECT { 0, 0, 12000, -12000 });
+    ASSERT_TRUE(photo->Create(60, 60, 24, IMAGE_FORMAT_BMP));
+    auto* half = new CImage(RECT { 2000, -8000, 6000, -10000 });
+    ASSERT_TRUE(half->Create(40, 20, 24, IMAGE_FORMAT_BMP));
+    ASSERT_TRUE(half->AlphaCreate());
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            photo->SetPixelColor(x, y, RGB(0, 128, 255));
+            if (x < 40 && y < 20) {
+                half->SetPixelColor(x, y, RGB(255, 0, 0));
+                half->AlphaSetAt(x, y, x < 20 ? 0 : 255);
+            }
+        }
+    disc.SetBackgroundImage(photo);
+    disc.m_objects.AddTail(half);
+    const std::string saved = doc.StoreBytes();
+    ASSERT_TRUE(doc.LoadBytes(saved.data(), saved.size()));
+    ASSERT_EQ(doc.m_stockDisc.m_nLabelCount, 2);
+    ASSERT_NE(doc.m_pages[0].m_pBackground, nullptr);
+
+    doc.m_stockFrontInside.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    ASSERT_EQ(print(), 1);
+    const Sheet sheet1 = sheet(1);
+    for (double top : { 21.5, 158.5 }) { // the two labels' tops
+        EXPECT_TRUE(sheet1.is(60, top + 55, RGB(0, 128, 255))) << top;
+        EXPECT_TRUE(sheet1.is(48, top + 2, RGB(255, 255, 255))) << top; // clipped to the disc
+        // The metafile's black rectangle: page 50 + 2.5 .. 22.9 mm by 50 + 2.5 .. 10.2 mm.
+        EXPECT_TRUE(sheet1.is(46.5 + 60, top + 56, RGB(0, 0, 0))) << top;
+        // The half-see-through picture: page 20..60 x 80..100 mm, the left half transparent.
+        EXPECT_TRUE(sheet1.is(46.5 + 30, top + 90, RGB(0, 128, 255))) << top;
+        EXPECT_TRUE(sheet1.is(46.5 + 50, top + 90, RGB(255, 0, 0))) << top;
+    }
 }
