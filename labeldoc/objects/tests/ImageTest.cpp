@@ -198,6 +198,16 @@ TEST_F(ImageTest, AMetafileIsSizedByItsPlaceableHeaderAndFillsItsBox)
         EXPECT_NE(vector.m_picture.m_hEmf, nullptr);
     }
     EXPECT_FALSE(vector.LoadFile(dir.file("missing.wmf").c_str()));
+
+    // Without a placeable header the metafile's own frame sizes it: never 0 x 0.
+    CVectorImage bare(POINT { 0, 0 });
+    ASSERT_TRUE(bare.LoadFile(dir.write("bare.wmf", placeableWmf(1440, 720, 1440).substr(22)).c_str()));
+    ENHMETAHEADER header {};
+    GetEnhMetaFileHeader(bare.m_picture.m_hEmf, sizeof header, &header);
+    EXPECT_EQ(bare.m_width, header.rclFrame.right - header.rclFrame.left);
+    EXPECT_EQ(bare.m_height, header.rclFrame.top - header.rclFrame.bottom);
+    EXPECT_GT(bare.m_width, 0);
+    EXPECT_EQ(bare.m_picture.UnitsPerInch(), 0);
 }
 
 TEST_F(ImageTest, AlignRectAnchorsStretchesAndFits)
