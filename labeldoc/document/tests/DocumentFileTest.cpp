@@ -95,11 +95,13 @@ TEST(DocumentFile, DamagedDocumentsAreRefusedAndLeaveAnEmptyDocument)
 
 TEST(DocumentFile, EveryTruncationOfADocumentIsRefused)
 {
-    const std::string bytes = fixtureBytes("objects.zvd");
-    for (size_t n = 0; n < bytes.size(); ++n) {
-        CLabelDocument doc;
-        EXPECT_FALSE(doc.LoadBytes(bytes.data(), n)) << n;
-        expectEmpty(doc);
+    for (const char* name : { "objects.zvd", "pictures.zvd" }) {
+        const std::string bytes = fixtureBytes(name);
+        for (size_t n = 0; n < bytes.size(); ++n) {
+            CLabelDocument doc;
+            EXPECT_FALSE(doc.LoadBytes(bytes.data(), n)) << name << " " << n;
+            expectEmpty(doc);
+        }
     }
 }
 

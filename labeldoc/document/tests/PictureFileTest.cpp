@@ -7,6 +7,7 @@
 #include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/VectorImage.h"
+#include "labeldoc/objects/tests/ObjectTesting.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,6 @@ template <class T> T* objectAt(CCoverPage& page, int index)
 {
     POSITION pos = page.m_objects.FindIndex(index);
     return pos ? dynamic_cast<T*>(page.m_objects.GetAt(pos)) : nullptr;
-}
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
 }
 
 // The encoded picture (PNG or JPEG file) starting at the signature, through its length.
@@ -91,16 +80,6 @@ TEST(PictureFile, PicturesLoadWithTheirFieldsAndAreWrittenBackExactly)
     DeleteObjects(copy);
 }
 
-TEST(PictureFile, EveryTruncationOfAPictureDocumentIsRefused)
-{
-    const std::string bytes = fixtureBytes("pictures.zvd");
-    for (size_t n = 0; n < bytes.size(); ++n) {
-        CLabelDocument doc;
-        EXPECT_FALSE(doc.LoadBytes(bytes.data(), n)) << n;
-        EXPECT_EQ(doc.m_pages[0].m_pBackground, nullptr);
-    }
-}
-
 TEST(PictureFile, StoredRecordsLoadSoundAndABrokenPictureLoadsEmpty)
 {
     const std::string bytes = fixtureBytes("odd-pictures.zvd");
@@ -132,7 +111,8 @@ TEST(PictureFile, StoredRecordsLoadSoundAndABrokenPictureLoadsEmpty)
 
 TEST(PictureFile, EncodedPicturesInASavedDocumentAreReadByOtherTools)
 {
-    if (!run("for t in identify pngcheck djpeg; do command -v $t >/dev/null || echo missing; done").empty())
+    if (!RunCommand("for t in identify pngcheck djpeg; do command -v $t >/dev/null || echo missing; done")
+             .empty())
         GTEST_SKIP() << "imagemagick, pngcheck and libjpeg-turbo-progs come with scripts/setup";
     CLabelDocument doc;
     auto* photo = new CImage(POINT { 0, 0 });
@@ -152,10 +132,10 @@ TEST(PictureFile, EncodedPicturesInASavedDocumentAreReadByOtherTools)
     testing_support::TempDir dir;
     const std::string jpeg = dir.write("photo.jpg", encodedAt(saved, "\xFF\xD8\xFF"));
     const std::string png = dir.write("cutout.png", encodedAt(saved, "\x89PNG"));
-    EXPECT_EQ(run("identify -format '%m %wx%h %Q' " + jpeg), "JPEG 40x30 100");
-    EXPECT_EQ(run("identify -format '%m %wx%h' " + png), "PNG 20x10");
-    EXPECT_NE(run("pngcheck " + png).find("OK"), std::string::npos);
-    EXPECT_NE(run("djpeg -pnm " + jpeg + " | head -c 2"), "");
+    EXPECT_EQ(RunCommand("identify -format '%m %wx%h %Q' " + jpeg), "JPEG 40x30 100");
+    EXPECT_EQ(RunCommand("identify -format '%m %wx%h' " + png), "PNG 20x10");
+    EXPECT_NE(RunCommand("pngcheck " + png).find("OK"), std::string::npos);
+    EXPECT_NE(RunCommand("djpeg -pnm " + jpeg + " | head -c 2"), "");
 
     // Reopened, the cut-out keeps its pixels and plane exactly (PNG); the photo its size.
     CLabelDocument again;

@@ -19,17 +19,6 @@
 
 namespace
 {
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 constexpr COLORREF kBack = RGB(255, 255, 0), kDisc = RGB(255, 0, 0);
 
@@ -87,7 +76,7 @@ TEST_F(Export, PageImagesHaveTheZoomOneSizeAtEveryZoom)
         g_fZoom = zoom;
         const std::string base = dir.file("cover" + std::to_string(int(zoom * 10)));
         ASSERT_TRUE(ExportPageImage(doc, CLabelDocument::backPage, CString(base.c_str())));
-        EXPECT_EQ(run("identify -format '%m %wx%h %Q' " + base + ".jpg"), "JPEG 302x236 100") << zoom;
+        EXPECT_EQ(RunCommand("identify -format '%m %wx%h %Q' " + base + ".jpg"), "JPEG 302x236 100") << zoom;
     }
     // Below zoom 1 the smaller rendering sits centred on white.
     Picture small;
@@ -149,7 +138,7 @@ TEST_F(Export, LayoutsGoBesideTheirThumbnailsAndNamesStayInTheirFolder)
 
     ASSERT_TRUE(ExportLayouts(doc, checked, "Blue dot"));
     const std::string folder = (LPCTSTR)UserLayoutFolder(CLabelDocument::backPage);
-    EXPECT_EQ(run("identify -format '%m %wx%h %Q' '" + folder + "Blue dot.jpg'"), "JPEG 120x120 100");
+    EXPECT_EQ(RunCommand("identify -format '%m %wx%h %Q' '" + folder + "Blue dot.jpg'"), "JPEG 120x120 100");
     // A page wider than high fills the width, centred on white.
     Picture thumbnail;
     load(thumbnail, folder + "Blue dot.jpg");

@@ -237,10 +237,7 @@ TEST_F(ImageTest, RenderingIntoABufferBlendsThePictureUnzoomed)
     CDibBuffer buffer;
     ASSERT_TRUE(buffer.Create(40, 40));
     image.RenderToDib(&buffer, g_pRefDC);
-    auto at = [&buffer](int x, int y) {
-        const BYTE* p = buffer.TopRow(y) + 3 * x;
-        return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
-    };
+    auto at = [&buffer](int x, int y) { return dibPixel(buffer, x, y); };
     // (200 * 128 + 255 * 127) / 256 = 226 in blue; white elsewhere: (255 * 127) / 256 = 126.
     EXPECT_EQ(at(15, 15), 0x7E7EE2u);
     EXPECT_EQ(at(29, 19), 0x7E7EE2u);

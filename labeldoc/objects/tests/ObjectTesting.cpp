@@ -1,6 +1,27 @@
 #include "labeldoc/objects/tests/ObjectTesting.h"
 
+#include "labeldoc/buffers/DibBuffer.h"
+
+#include <cstdio>
 #include <fstream>
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+unsigned ObjectTest::dibPixel(const CDibBuffer& buffer, int x, int y)
+{
+    const BYTE* p = buffer.TopRow(y) + 3 * size_t(x);
+    return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
+}
 
 void ObjectTest::useScreen(int w, int h, int wMm, int hMm)
 {

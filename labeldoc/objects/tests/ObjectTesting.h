@@ -10,6 +10,11 @@
 #include <memory>
 #include <string>
 
+class CDibBuffer;
+
+// Runs a shell command; its standard output and error.
+std::string RunCommand(const std::string& command);
+
 class ObjectTest : public ::testing::Test
 {
 protected:
@@ -25,6 +30,8 @@ protected:
     // Pixels that are not white.
     static int ink(const CBackBufferDC& dc, int left = 0, int top = 0, int right = -1, int bottom = -1);
     static void writePpm(const CBackBufferDC& dc, const std::string& path);
+    // Pixel (x, y) from the top of a DIB buffer, as 0xRRGGBB.
+    static unsigned dibPixel(const CDibBuffer& buffer, int x, int y);
 
     std::unique_ptr<CBackBufferDC> ref_;
     float savedZoom_ = 1;

@@ -131,10 +131,7 @@ TEST_F(ShapeTest, RenderingIntoABufferDrawsUnzoomedAtThePagePosition)
     shape.RenderToDib(&buffer, g_pRefDC);
     CText text(RECT { 0, -450, 600, -600 }, RGB(255, 0, 0), "MMMM");
     text.RenderToDib(&buffer, g_pRefDC);
-    auto at = [&buffer](int x, int y) {
-        const BYTE* p = buffer.TopRow(y) + 3 * x;
-        return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
-    };
+    auto at = [&buffer](int x, int y) { return dibPixel(buffer, x, y); };
     EXPECT_EQ(at(30, 30), 0x0000FFu);
     EXPECT_EQ(at(12, 12), 0x0000FFu);
     EXPECT_EQ(at(55, 30), 0xFFFFFFu);
