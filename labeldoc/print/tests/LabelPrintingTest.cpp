@@ -1,9 +1,10 @@
 // Faces printed on their label stocks through the print flow to PDF printers, checked with
 // poppler: pdfinfo for the sheets, pdftoppm pixels at 0.1 mm for where labels, pictures,
-// alignment and outlines land.
+// alignment, texts and outlines land.
 #include "labeldoc/print/LabelPrinting.h"
 #include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Image.h"
+#include "labeldoc/objects/Text.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/MessageBox.h"
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -170,6 +173,8 @@ TEST_F(LabelPrinting, AlignmentMovesAndExpandsTheLabelsAndBordersOutlineThem)
         for (int x = 0; x < 30; ++x)
             picture->SetPixelColor(x, y, RGB(0, 0, 0));
     doc.m_pages[CLabelDocument::backPage].m_objects.AddTail(picture);
+    doc.m_pages[CLabelDocument::backPage].m_objects.AddTail(
+        new CText(RECT { 6000, -4000, 14000, -6000 }, RGB(0, 0, 0), "Printed"));
     PrintAlignment alignment;
     alignment.offsetX = 2;
     alignment.offsetY = 3;
@@ -195,6 +200,18 @@ TEST_F(LabelPrinting, AlignmentMovesAndExpandsTheLabelsAndBordersOutlineThem)
     EXPECT_TRUE(blueNear(100, 33, false));
     EXPECT_TRUE(blueNear(100, 151, false));
     EXPECT_FALSE(blueNear(29.5, 100, true) && blueNear(180.5, 100, true) && blueNear(100, 30, false));
+
+    // The text's box starts at page (60, 40) mm: sheet (87.5, 73) mm after the alignment. Its
+    // ink (glyphs are drawn as outlines) begins just inside.
+    int left = INT_MAX, top = INT_MAX;
+    for (int y = 650; y < 950; ++y)
+        for (int x = 800; x < 1400; ++x)
+            if (qGray(back.image.pixel(x, y)) < 100) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    EXPECT_NEAR(left / 10.0, 88, 1.0);
+    EXPECT_NEAR(top / 10.0, 74.5, 1.5);
 }
 
 TEST_F(LabelPrinting, ADocumentWithPicturesSavesReopensAndPrintsOnBothDiscLabels)
