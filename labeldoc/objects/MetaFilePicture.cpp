@@ -22,6 +22,19 @@ LONG between(LONG v, LONG a, LONG b)
     return std::clamp(v, std::min(a, b), std::max(a, b));
 }
 
+// Puts a span of `size` at the start (0), the middle (1) or the end (2) of lo..hi.
+void anchor(LONG& lo, LONG& hi, LONG size, int where)
+{
+    if (where == 0) {
+        hi = lo + size;
+    } else if (where == 1) {
+        lo = (lo + hi - size) / 2;
+        hi = lo + size;
+    } else {
+        lo = hi - size;
+    }
+}
+
 // Whole Windows metafiles are read; one beyond this is refused rather than held.
 constexpr ULONGLONG kMaxMetafileBytes = 64u << 20;
 } // namespace
@@ -125,19 +138,8 @@ void CMetaFilePicture::AlignRect(RECT& rc, SIZE natural, int mode)
         }
         return;
     }
-    const int row = (mode - 1) / 3, column = (mode - 1) % 3;
-    if (row == 0)
-        rc.bottom = rc.top + natural.cy;
-    else if (row == 1)
-        rc.top = (rc.top + rc.bottom - natural.cy) / 2, rc.bottom = rc.top + natural.cy;
-    else
-        rc.top = rc.bottom - natural.cy;
-    if (column == 0)
-        rc.right = rc.left + natural.cx;
-    else if (column == 1)
-        rc.left = (rc.left + rc.right - natural.cx) / 2, rc.right = rc.left + natural.cx;
-    else
-        rc.left = rc.right - natural.cx;
+    anchor(rc.top, rc.bottom, natural.cy, (mode - 1) / 3);
+    anchor(rc.left, rc.right, natural.cx, (mode - 1) % 3);
     rc.left = between(rc.left, given.left, given.right);
     rc.right = between(rc.right, given.left, given.right);
     rc.top = between(rc.top, given.top, given.bottom);
