@@ -6,6 +6,7 @@
 #include "labeldoc/document/LayoutFile.h"
 #include "labeldoc/export/LayoutExport.h"
 #include "labeldoc/export/PageExport.h"
+#include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/tests/ObjectTesting.h"
 #include "platform/win/Files.h"
@@ -197,4 +198,43 @@ TEST_F(Export, ApplyingALayoutReplacesTheEarlierOneBelowTheUsersObjects)
         EXPECT_FALSE(shape->m_bSelected);
     }
     EXPECT_EQ(page.m_objects.GetTail(), own);
+}
+
+TEST_F(Export, PicturesShowInPageImagesAndBackgroundsStayOutOfThumbnails)
+{
+    CCoverPage& front = doc.m_pages[CLabelDocument::frontPage];
+    front.m_crBackground = RGB(255, 255, 255);
+    auto* photo = new CImage(RECT { 0, 0, 12000, -12000 });
+    ASSERT_TRUE(photo->Create(30, 30, 24, IMAGE_FORMAT_BMP));
+    auto* half = new CImage(RECT { 2000, -2000, 6000, -4000 });
+    ASSERT_TRUE(half->Create(40, 20, 24, IMAGE_FORMAT_BMP));
+    ASSERT_TRUE(half->AlphaCreate());
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            photo->SetPixelColor(x, y, RGB(0, 128, 255));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            half->SetPixelColor(x, y, RGB(255, 0, 0));
+            half->AlphaSetAt(x, y, x < 20 ? 0 : 255);
+        }
+    front.SetBackgroundImage(photo);
+    front.m_objects.AddTail(half);
+
+    const std::string base = dir.file("front");
+    ASSERT_TRUE(ExportPageImage(doc, CLabelDocument::frontPage, CString(base.c_str())));
+    EXPECT_EQ(RunCommand("identify -format '%wx%h' " + base + ".jpg"), "240x240");
+    // The picture (page 20..60 x 20..40 mm, two pixels a millimetre) over the photo, its left
+    // half see-through; the rendering's margin scales it by 240 / 250.
+    Picture page;
+    load(page, base + ".jpg");
+    EXPECT_TRUE(page.near(200, 200, RGB(0, 128, 255)));
+    EXPECT_TRUE(page.near(60, 60, RGB(0, 128, 255)));
+    EXPECT_TRUE(page.near(100, 60, RGB(255, 0, 0)));
+
+    const BOOL checked[4] = { FALSE, TRUE, FALSE, FALSE };
+    ASSERT_TRUE(ExportLayouts(doc, checked, "photo"));
+    Picture thumbnail;
+    load(thumbnail, std::string((LPCTSTR)UserLayoutFolder(CLabelDocument::frontPage)) + "photo.jpg");
+    EXPECT_TRUE(thumbnail.near(90, 90, RGB(255, 255, 255)));
+    EXPECT_TRUE(thumbnail.near(50, 30, RGB(255, 0, 0)));
 }
