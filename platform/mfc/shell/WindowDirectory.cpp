@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <map>
@@ -171,7 +172,9 @@ HWND askPeers(const std::string& verb, const std::string& text, bool byProp)
     std::string own = std::to_string(getpid());
     while (dirent* e = readdir(dp)) {
         std::string entry = e->d_name;
-        if (entry == "." || entry == ".." || entry == own)
+        // Programs' sockets are named by process id; anything else (a socket still being set
+        // up under its temporary name) is not asked, so it is never taken for a stale one.
+        if (entry == own || entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::string path = dir + "/" + entry;
         if (ask(path, verb, text)) {
@@ -197,19 +200,24 @@ void mfc_internal::startWindowDirectory()
     if (!safeDirectory(dir))
         return;
     d.path = dir + "/" + std::to_string(getpid());
-    unlink(d.path.c_str());
+    // Bound and listening under a temporary name, then renamed into place: a peer asking
+    // between bind and listen would be refused and take the socket for a stale one.
+    const std::string temp = d.path + ".new";
+    unlink(temp.c_str());
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return;
     sockaddr_un a {};
     a.sun_family = AF_UNIX;
-    if (d.path.size() >= sizeof a.sun_path) {
+    if (temp.size() >= sizeof a.sun_path) {
         close(fd);
         return;
     }
-    memcpy(a.sun_path, d.path.c_str(), d.path.size() + 1);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) {
+    memcpy(a.sun_path, temp.c_str(), temp.size() + 1);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0
+        || rename(temp.c_str(), d.path.c_str()) != 0) {
         close(fd);
+        unlink(temp.c_str());
         return;
     }
     d.fd = fd;
