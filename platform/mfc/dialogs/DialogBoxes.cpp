@@ -7,6 +7,7 @@
 #include "platform/mfc/internal/Drawing_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 #include "platform/mfc/internal/Resources_p.h"
+#include "platform/mfc/internal/Skin_p.h"
 #include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/internal/Wnd_p.h"
 
@@ -167,6 +168,11 @@ HWND createDialog(const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param, C
     if (!w)
         return nullptr;
     w->created = true;
+    if (!child) {
+        notifyDialogCreated(hwnd);
+        if (!find(hwnd))
+            return nullptr;
+    }
     HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
     LRESULT setFocus = dispatch(hwnd, WM_INITDIALOG, (WPARAM)first, param);
     if (!find(hwnd))

@@ -8,6 +8,7 @@
 #include "platform/mfc/internal/Painting_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 #include "platform/mfc/internal/Resources_p.h"
+#include "platform/mfc/internal/Skin_p.h"
 #include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/mfctesting.h"
 
@@ -461,6 +462,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
             chosen = 0;
     } else {
         QMenu q;
+        if (!popupMenuStyleSheet().isEmpty())
+            q.setStyleSheet(popupMenuStyleSheet());
         if (notify && owner)
             reportMenuSelect(&q, menu, owner);
         buildQMenu(&q, m, owner, notify, 0);
