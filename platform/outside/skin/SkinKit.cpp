@@ -98,10 +98,11 @@ void freeBrushes()
     kit().brushes.clear();
 }
 
-HBRUSH colorsFor(const SkinSection& s, UINT msg, HDC dc)
+HBRUSH colorsFor(const SkinSection& s, UINT msg, HDC dc, bool text)
 {
     bool control = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
-    ::SetTextColor(dc, control ? s.colors.controlText : s.colors.text);
+    if (text)
+        ::SetTextColor(dc, control ? s.colors.controlText : s.colors.text);
     ::SetBkColor(dc, control ? s.colors.controlFace : s.colors.face);
     const Brushes& b = kit().brushes[lower(s.name)];
     return control ? b.control : b.face;
@@ -116,8 +117,18 @@ LRESULT CALLBACK skinProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     WNDPROC old = it->second.oldProc;
     if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && wParam) {
         HWND item = lParam ? reinterpret_cast<HWND>(lParam) : hwnd;
-        if (const SkinSection* s = sectionOf(item))
-            return reinterpret_cast<LRESULT>(colorsFor(*s, msg, reinterpret_cast<HDC>(wParam)));
+        if (const SkinSection* s = sectionOf(item)) {
+            // The window's own colours (a link's, a label over a picture) stay; only the
+            // default answer becomes the skin's.
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            COLORREF textBefore = ::GetTextColor(dc);
+            LRESULT own = ::CallWindowProc(old, hwnd, msg, wParam, lParam);
+            HBRUSH brush = reinterpret_cast<HBRUSH>(own);
+            if (brush && brush != ::GetSysColorBrush(COLOR_BTNFACE)
+                && brush != ::GetSysColorBrush(COLOR_WINDOW))
+                return own;
+            return reinterpret_cast<LRESULT>(colorsFor(*s, msg, dc, ::GetTextColor(dc) == textBefore));
+        }
     }
     if (msg == WM_NCDESTROY) {
         k.windows.erase(it);

@@ -2,6 +2,7 @@
 // the fake clock: Open's results, Play returning at once and PlayEnded after the file's
 // length, stale ends dropped after Stop and after a new playback, destruction mid-playback,
 // and the file sink holding exactly the decoder's output.
+#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/outside/audio/AudioDecoder.h"
 #include "platform/outside/player/Mp3Play.h"
 #include "platform/outside/player/Mp3PlayControl.h"
@@ -19,24 +20,15 @@
 #include <sys/stat.h>
 #include <thread>
 
+using gui_test::pump;
+using gui_test::pumpUntil;
+
 namespace
 {
 
 const std::string kMade = AUDIO_MADE_DIR;
 const std::string kMp3 = kMade + "/cbr_44k_stereo.mp3"; // 3 s
 const std::string kWav = kMade + "/s16_44k_stereo.wav"; // 3 s
-
-bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Waits (without delivering messages) until the player has posted that many ends.
 bool waitForEnds(player::Mp3PlayControl* c, unsigned count)
@@ -49,12 +41,6 @@ bool waitForEnds(player::Mp3PlayControl* c, unsigned count)
         std::this_thread::yield();
     }
     return true;
-}
-
-void pump()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
 }
 
 class CPlayerDlg : public CDialog
@@ -148,7 +134,7 @@ TEST_F(PlayerTest, PlayReturnsAtOnceAndPlayEndedFollowsTheFilesLength)
         ULONGLONG start = GetTickCount64();
         EXPECT_EQ(dlg.m_player.Play(), 0);
         EXPECT_EQ(dlg.ended, before); // events come through the message loop only
-        ASSERT_TRUE(pumpUntil([&] { return dlg.ended == before + 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return dlg.ended == before + 1; }, 10000));
         EXPECT_GE(dlg.endedAt.back() - start, 3000u);
         EXPECT_LE(dlg.endedAt.back() - start, 3100u);
         pump();
@@ -156,7 +142,7 @@ TEST_F(PlayerTest, PlayReturnsAtOnceAndPlayEndedFollowsTheFilesLength)
     }
     // Played again from the start.
     EXPECT_EQ(dlg.m_player.Play(), 0);
-    ASSERT_TRUE(pumpUntil([&] { return dlg.ended == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return dlg.ended == 3; }, 10000));
 }
 
 TEST_F(PlayerTest, AnEndAlreadyQueuedIsDroppedAfterStopOrANewPlayback)
@@ -185,7 +171,7 @@ TEST_F(PlayerTest, AnEndAlreadyQueuedIsDroppedAfterStopOrANewPlayback)
     EXPECT_EQ(dlg.ended, 0); // the stale end was dropped, the new file still plays
     clock.setAutoAdvanceWaits(true);
     clock.advance(1);
-    ASSERT_TRUE(pumpUntil([&] { return dlg.ended == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return dlg.ended == 1; }, 10000));
     EXPECT_GE(dlg.endedAt.back() - start, 3000u);
 }
 
@@ -239,7 +225,7 @@ TEST_F(PlayerTest, TheFileSinkHoldsWhatWasPlayedAsTheDecoderGaveIt)
     };
     ASSERT_EQ(dlg.m_player.Open(kMp3.c_str(), ""), 0);
     dlg.m_player.Play();
-    ASSERT_TRUE(pumpUntil([&] { return dlg.ended == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return dlg.ended == 2; }, 10000));
 
     std::ifstream in(out, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -273,7 +259,7 @@ TEST_F(PlayerTest, AnUnusableSettingPlaysSilentlyAndSaysSoOnce)
     testing::internal::CaptureStderr();
     ASSERT_EQ(dlg.m_player.Open(kMp3.c_str(), ""), 0);
     dlg.m_player.Play();
-    ASSERT_TRUE(pumpUntil([&] { return dlg.ended == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return dlg.ended == 1; }, 10000));
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("plays silently"), std::string::npos) << said;
 }

@@ -2,16 +2,15 @@
 // the skin's colours and style sheet, windows taken out keep the default ones, loading and
 // exiting change what shows, popup menus reach their owner; the call recorder.
 #include "platform/outside/skin/SkinKit.h"
-#include "platform/mfc/afx.h"
 #include "platform/mfc/gdi/WindowSurface.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/outside/skin/SkinFile.h"
 #include "platform/outside/skin/SkinTesting.h"
 #include "platform/outside/skin/tests/resource.h"
 #include "testing/TempDir.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QTimer>
@@ -19,6 +18,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+using gui_test::pump;
+using gui_test::pumpUntil;
 using skin_testing::isSkinned;
 using skin_testing::SkinCallRecorder;
 
@@ -32,24 +33,6 @@ skin::SkinColors colorsOf(const std::string& file)
     skin::SkinFile f;
     EXPECT_TRUE(skin::readSkinFile(kSkins + "/" + file, &f, nullptr));
     return f.section("Dialog") ? f.section("Dialog")->colors : skin::SkinColors {};
-}
-
-void pump(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
-}
-
-bool pumpUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // A burner-like dialog: its icon button is taken out of skinning in OnInitDialog.
@@ -66,9 +49,17 @@ public:
         SkinRemoveFromWindow(GetDlgItem(IDC_ICONBTN)->m_hWnd);
         return TRUE;
     }
-    void OnCommand(UINT id) { commands.push_back(id); }
-    void DrawItem(int, LPDRAWITEMSTRUCT) { }
+    // The dialog's own colours for its check box: red text on yellow.
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT type)
+    {
+        if (wnd->GetDlgCtrlID() == IDC_CHECK) {
+            dc->SetTextColor(RGB(255, 0, 0));
+            return (HBRUSH)m_own.GetSafeHandle();
+        }
+        return CDialog::OnCtlColor(dc, wnd, type);
+    }
     std::vector<UINT> commands;
+    CBrush m_own { RGB(255, 255, 0) };
 
     HWND item(int id) { return GetDlgItem(id)->m_hWnd; }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
@@ -77,7 +68,12 @@ public:
             commands.push_back(LOWORD(wParam));
         return CDialog::OnCommand(wParam, lParam);
     }
+    DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(CSkinnedDlg, CDialog)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
 
 COLORREF ctlColorOf(HWND parent, HWND item, UINT msg, COLORREF* text = nullptr)
 {
@@ -137,7 +133,7 @@ TEST_F(SkinKitTest, DialogsCreatedAfterApplyToAllTakeTheSkinAndIconButtonsStayOu
     EXPECT_FALSE(isSkinned(second.item(IDC_ICONBTN)));
 
     // The background the platform paints, and the colours it gives the native controls.
-    EXPECT_TRUE(pumpUntil([&] { return pixelAt(second.m_hWnd, 2, 2) == qColor(c.face); }));
+    EXPECT_TRUE(pumpUntil([&] { return pixelAt(second.m_hWnd, 2, 2) == qColor(c.face); }, 10000));
     EXPECT_EQ(pixelAt(first.m_hWnd, 2, 2), qColor(::GetSysColor(COLOR_BTNFACE)));
     COLORREF text = 0;
     EXPECT_EQ(ctlColorOf(second.m_hWnd, second.item(IDC_LABEL), WM_CTLCOLORSTATIC, &text), c.face);
@@ -147,6 +143,9 @@ TEST_F(SkinKitTest, DialogsCreatedAfterApplyToAllTakeTheSkinAndIconButtonsStayOu
     EXPECT_EQ(
         ctlColorOf(second.m_hWnd, second.item(IDC_ICONBTN), WM_CTLCOLORBTN), ::GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(ctlColorOf(first.m_hWnd, first.item(IDC_NAME), WM_CTLCOLOREDIT), ::GetSysColor(COLOR_WINDOW));
+    // Colours the dialog gives a control itself stay.
+    EXPECT_EQ(ctlColorOf(second.m_hWnd, second.item(IDC_CHECK), WM_CTLCOLORSTATIC, &text), RGB(255, 255, 0));
+    EXPECT_EQ(text, RGB(255, 0, 0));
 
     // The style sheet selects the skinned widgets by their property.
     QWidget* edit = mfc_testing::widgetOf(second.item(IDC_NAME));
@@ -182,8 +181,8 @@ TEST_F(SkinKitTest, ApplyAndRemoveOneWindowAndAllDialogs)
     EXPECT_TRUE(SkinRemoveFromWindow(first.m_hWnd));
     EXPECT_FALSE(isSkinned(first.m_hWnd));
     EXPECT_FALSE(isSkinned(first.item(IDC_NAME)));
-    EXPECT_TRUE(
-        pumpUntil([&] { return pixelAt(first.m_hWnd, 2, 2) == qColor(::GetSysColor(COLOR_BTNFACE)); }));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return pixelAt(first.m_hWnd, 2, 2) == qColor(::GetSysColor(COLOR_BTNFACE)); }, 10000));
 
     // A removed window stays out when a new dialog hook would meet it; applying brings it back.
     EXPECT_TRUE(SkinApplyToWindow(first.m_hWnd, "Dialog"));
@@ -197,11 +196,11 @@ TEST_F(SkinKitTest, LoadingRecoloursSkinnedWindowsAndABadFileChangesNothing)
     ASSERT_TRUE(SkinApplyToAllDialogs("Dialog"));
     show(first);
     const skin::SkinColors devior = colorsOf("devior.smf"), xplus = colorsOf("x-plus.smf");
-    EXPECT_TRUE(pumpUntil([&] { return pixelAt(first.m_hWnd, 2, 2) == qColor(devior.face); }));
+    EXPECT_TRUE(pumpUntil([&] { return pixelAt(first.m_hWnd, 2, 2) == qColor(devior.face); }, 10000));
 
     // The burners write "<folder>\x-plus.smf" after a folder that ends in a separator.
     EXPECT_TRUE(SkinLoadFile((kSkins + "/\\x-plus.smf").c_str()));
-    EXPECT_TRUE(pumpUntil([&] { return pixelAt(first.m_hWnd, 2, 2) == qColor(xplus.face); }));
+    EXPECT_TRUE(pumpUntil([&] { return pixelAt(first.m_hWnd, 2, 2) == qColor(xplus.face); }, 10000));
 
     testing_support::TempDir dir;
     std::ofstream(dir.file("broken.smf")) << "[Dialog]\nFace=#123456\n";
@@ -252,7 +251,7 @@ TEST_F(SkinKitTest, PopupMenuChoiceReachesTheOwnerWithOrWithoutASkin)
     ASSERT_TRUE(SkinLoadFile((kSkins + "/kromo.smf").c_str()));
     mfc_testing::scriptMenuChoices({ ID_SKIN_NONE });
     EXPECT_TRUE(SkinTrackPopupMenu(sub, TPM_RIGHTBUTTON, 10, 10, first.m_hWnd, nullptr));
-    EXPECT_TRUE(pumpUntil([&] { return first.commands.size() == 2; }));
+    EXPECT_TRUE(pumpUntil([&] { return first.commands.size() == 2; }, 10000));
     EXPECT_EQ(first.commands, (std::vector<UINT> { ID_SKIN_KROMO, ID_SKIN_NONE }));
 
     // Shown for real, the menu carries the skin's style sheet.
