@@ -48,6 +48,7 @@ CdWriterControl::~CdWriterControl()
 {
     // The running job is stopped and waited for before anything it points to goes; its events
     // are never raised.
+    *alive_ = false;
     events_.setSink(nullptr);
     if (run_)
         run_->abort();
@@ -208,9 +209,13 @@ BOOL CdWriterControl::ListLayoutFolder(const char* discPath)
     std::vector<LayoutEntry> entries;
     if (!layout_.list(text(discPath), &entries))
         return FALSE;
-    for (const LayoutEntry& entry : entries)
+    const std::shared_ptr<bool> alive = alive_;
+    for (const LayoutEntry& entry : entries) {
+        if (!*alive)
+            break;
         if (onLayoutEntryListed)
             onLayoutEntryListed(entry);
+    }
     return TRUE;
 }
 
@@ -240,9 +245,13 @@ BOOL CdWriterControl::InsertTrack(const char* file, SHORT position)
 void CdWriterControl::ListTracks()
 {
     std::vector<TrackListing> listing = tracks_.listing();
-    for (const TrackListing& track : listing)
+    const std::shared_ptr<bool> alive = alive_;
+    for (const TrackListing& track : listing) {
+        if (!*alive)
+            break;
         if (onTrackListed)
             onTrackListed(track);
+    }
 }
 
 LONG CdWriterControl::ConvertToBytes(LONG amount, LONG unit) const
@@ -259,6 +268,11 @@ BOOL CdWriterControl::PrepareWrite(BOOL prepare)
 {
     prepared_ = prepare ? TRUE : FALSE;
     return TRUE;
+}
+
+BOOL CdWriterControl::ImportLastSession(BOOL)
+{
+    return FALSE;
 }
 
 } // namespace writer

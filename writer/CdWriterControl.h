@@ -125,8 +125,12 @@ public:
     // Records the intent only: nothing is decoded, made or sent to a drive before StartWrite.
     BOOL PrepareWrite(BOOL prepare);
     BOOL GetPrepared() const { return prepared_; }
+    // Puts the disc's last session into the layout, for a new session over it. Not built yet:
+    // FALSE.
+    BOOL ImportLastSession(BOOL import);
 
-    // The two events raised during a call (LayoutEntryListed, TrackListed).
+    // The two events raised during a call (LayoutEntryListed, TrackListed). A handler may
+    // destroy the control: the listing then stops.
     std::function<void(const LayoutEntry&)> onLayoutEntryListed;
     std::function<void(const TrackListing&)> onTrackListed;
 
@@ -180,6 +184,8 @@ private:
     std::string volumeLabel_ = "New Disk";
     std::string albumTitle_;
     BOOL prepared_ = FALSE;
+    // Cleared when the control goes, for the listings' loops.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace writer

@@ -120,8 +120,9 @@ LRESULT CALLBACK WriterEngine::windowProc(HWND window, UINT message, WPARAM wPar
         return 0;
     }
     if (self && message == kDrainMessage) {
-        if (self->onDrain)
-            self->onDrain();
+        // The handler of the event may destroy the engine with the control: a copy runs.
+        if (std::function<void()> drain = self->onDrain)
+            drain();
         return 0;
     }
     return DefWindowProc(window, message, wParam, lParam);
