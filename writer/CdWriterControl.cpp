@@ -270,9 +270,4 @@ BOOL CdWriterControl::PrepareWrite(BOOL prepare)
     return TRUE;
 }
 
-BOOL CdWriterControl::ImportLastSession(BOOL)
-{
-    return FALSE;
-}
-
 } // namespace writer

@@ -10,6 +10,7 @@
 #include "writer/drive/DriveList.h"
 #include "writer/events/EventQueue.h"
 #include "writer/iso/IsoImage.h"
+#include "writer/iso/SessionImport.h"
 #include "writer/layout/LayoutModel.h"
 #include "writer/tracks/TrackList.h"
 
@@ -125,8 +126,9 @@ public:
     // Records the intent only: nothing is decoded, made or sent to a drive before StartWrite.
     BOOL PrepareWrite(BOOL prepare);
     BOOL GetPrepared() const { return prepared_; }
-    // Puts the disc's last session into the layout, for a new session over it. Not built yet:
-    // FALSE.
+    // Puts the disc's last session in place of the layout, for a new session over it. FALSE
+    // (the layout unchanged) unless the disc is appendable and its last session holds an
+    // ISO 9660 tree.
     BOOL ImportLastSession(BOOL import);
 
     // The two events raised during a call (LayoutEntryListed, TrackListed). A handler may
@@ -146,6 +148,8 @@ private:
     // Drive `index`, or null.
     const WriterDrive* drive(SHORT index) const;
     BOOL startDataWrite();
+    // Reads the disc's last session on the engine thread; `seen` gets the disc's state.
+    bool importLast(ImportedSession* session, CdrDriveQuery* seen);
     BOOL startAudioWrite();
     // The audio preparation ended: the write starts, or the run ends.
     void audioPrepared();
@@ -169,6 +173,8 @@ private:
     LayoutModel layout_;
     TrackList tracks_;
     IsoFailure isoFailure_;
+    // The session the layout's imported entries come from.
+    SessionIdentity importedIdentity_;
     // GetLayoutSize's answer and the state of the layout it belongs to.
     LONG sizeBlocks_ = 0;
     uint64_t sizeGeneration_ = ~0ull;

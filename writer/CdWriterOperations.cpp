@@ -108,19 +108,27 @@ void CdWriterControl::audioPrepared()
 
 BOOL CdWriterControl::startDataWrite()
 {
-    if (layout_.empty() || layout_.hasImported())
+    if (layout_.empty())
         return FALSE;
     std::unique_ptr<LayoutNode> snapshot = layout_.root().clone();
     if (const LayoutNode* missing = missingSource(*snapshot)) {
         events_.push({ WriterEventId::FileError, 0, 0, 0, missing->localPath });
         return FALSE;
     }
+    // Over imported entries: the disc must still end with the session they came from.
+    ImportedSession imported;
+    if (layout_.hasImported()) {
+        CdrDriveQuery seen;
+        if (!importLast(&imported, &seen) || !(imported.identity == importedIdentity_))
+            return FALSE;
+    }
     const CdrDriveQuery& query = queryDrive();
     const bool appendable = discStatus(query) == DISC_APPENDABLE;
     auto run = std::make_unique<WriteRun>(WriteRun::Kind::Data, drives_[size_t(selected_)], events_);
     IsoFailure failure;
-    std::unique_ptr<IsoImageStream> stream = IsoImageStream::start(
-        *snapshot, isoSettings(appendable ? uint32_t(query.disc.thisSessionLba) : 0), &failure);
+    std::unique_ptr<IsoImageStream> stream
+        = IsoImageStream::start(*snapshot, isoSettings(appendable ? uint32_t(query.disc.thisSessionLba) : 0),
+            &failure, imported.image ? &imported.image : nullptr);
     if (!stream) {
         if (!failure.file.empty())
             events_.push({ WriterEventId::FileError, failure.kind == IsoFailure::Kind::SourceMissing ? 0 : 1,
