@@ -79,6 +79,11 @@ BOOL CdWriterControl::startAudioWrite()
     }
     run_ = std::make_unique<WriteRun>(WriteRun::Kind::Audio, drives_[size_t(selected_)], events_);
     run_->closeDisc = true;
+    if (!albumTitle_.empty()) {
+        run_->text.album = albumTitle_;
+        for (const TrackListing& track : tracks_.listing())
+            run_->text.titles.push_back(trackTitle(track.path));
+    }
     runSerial_ = 0;
     WriterEngine* engine = engine_.get();
     run_->audio = std::make_unique<AudioWorker>(tracks_.tracks(), [engine] { engine->postPrepared(); });
@@ -91,7 +96,7 @@ void CdWriterControl::audioPrepared()
         return;
     const PrepareResult result = run_->audio->result();
     if (result == PrepareResult::Done && !run_->aborted()) {
-        buildAudioToc(run_->audio->preparation().prepared(), run_->toc, run_->trackBlocks);
+        buildAudioToc(run_->audio->preparation().prepared(), run_->text, run_->toc, run_->trackBlocks);
         postWrite();
         return;
     }
@@ -217,6 +222,8 @@ void CdWriterControl::postWrite()
     job.speed = writeSpeed_;
     if (!burnProof_)
         job.devices->recorder->driverOptions |= OPT_MMC_NO_BURNPROOF;
+    if (!run_->text.album.empty())
+        job.devices->recorder->driverOptions |= OPT_MMC_CD_TEXT;
     runSerial_ = engine_->post(&job);
 }
 

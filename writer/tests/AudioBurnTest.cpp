@@ -102,3 +102,44 @@ TEST(AudioBurn, TheControlGoesWhilePreparingOrWriting)
         EXPECT_EQ(burn.sink.events.size(), seen);
     }
 }
+
+TEST(AudioBurn, AnAlbumTitleIsWrittenAsCdText)
+{
+    // The TITLE texts of the lead-in's CD-TEXT packs: the disc's, then each track's.
+    auto titles = [](const aspi::sim::Disc& disc) {
+        std::string text;
+        const auto& packs = disc.sessions.at(0).cdText;
+        for (size_t p = 0; p + 18 <= packs.size(); p += 18)
+            if (packs[p] == 0x80)
+                text.append(reinterpret_cast<const char*>(&packs[p + 4]), 12);
+        std::vector<std::string> out;
+        for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos && end > start;
+             start = end + 1)
+            out.push_back(text.substr(start, end - start));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string album;
+        std::vector<std::string> titles;
+    };
+    for (const Case& c : { Case { "none", "", {} },
+             Case { "album", "Best of \xE2\x98\x85 \xC3\x84rger",
+                 { "Best of ? \xC4rger", "\xDCnder", "two" } } }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriterBurn burn;
+        burn.control->SetWriteMode(0);
+        burn.control->SetTextOption16(c.album);
+        ASSERT_EQ(burn.control->InsertTrack(
+                      writeWaveSamples(dir, "\xC3\x9Cnder.wav", waveSamples(44100, 1)).c_str(), 1),
+            TRUE);
+        ASSERT_EQ(
+            burn.control->InsertTrack(writeWaveSamples(dir, "two.wav", waveSamples(44100, 2)).c_str(), 2),
+            TRUE);
+        ASSERT_EQ(burn.control->StartWrite(), TRUE);
+        ASSERT_TRUE(burn.waitEnd());
+        EXPECT_EQ(burn.sink.events.back().id, WriterEventId::WriteComplete);
+        EXPECT_EQ(titles(burn.drive().disc()), c.titles);
+    }
+}
