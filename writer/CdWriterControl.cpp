@@ -38,6 +38,7 @@ CdWriterControl::CdWriterControl()
     };
     engine_->onFinished = [this](int serial, int result) { finishRun(serial, result); };
     engine_->onPrepared = [this] { audioPrepared(); };
+    engine_->onFinish = [this] { finishWrite(); };
     CdrDeviceInfo* scan = engine_->scanDrives();
     drives_ = writerDrives(scan);
     if (scan)
@@ -88,6 +89,14 @@ BOOL CdWriterControl::SelectDrive(SHORT index)
     return TRUE;
 }
 
+CdrJobDevices* CdWriterControl::selectedDevices()
+{
+    recorder_ = deviceSpec(drives_[size_t(selected_)]);
+    devices_.recorder = &recorder_;
+    devices_.source = &recorder_;
+    return &devices_;
+}
+
 const CdrDriveQuery& CdWriterControl::queryDrive()
 {
     if (run_)
@@ -95,13 +104,10 @@ const CdrDriveQuery& CdWriterControl::queryDrive()
     discState_ = CdrDriveQuery();
     if (selected_ < 0)
         return discState_;
-    recorder_ = deviceSpec(drives_[size_t(selected_)]);
-    devices_.recorder = &recorder_;
-    devices_.source = &recorder_;
     CdrDriveQuery query;
     CdrJob job;
     job.operation = QUERY_DRIVE;
-    job.devices = &devices_;
+    job.devices = selectedDevices();
     job.query = &query;
     engine_->run(&job);
     discState_ = query;

@@ -84,7 +84,8 @@ public:
     BOOL WriteIsoImage(const char* isoFile);
     // Stops the running write; it then ends with WriteCancelled.
     BOOL AbortWrite();
-    // Forgets the disc state seen during the write.
+    // After a write: forgets the disc state seen during it and unlocks the drive's tray (in
+    // case the write could not). FALSE while busy or without a drive.
     BOOL FinishAfterWrite();
     // Erases a CD-RW (quick: the minimal erase); EraseComplete or WriteError follows.
     BOOL EraseDisc(BOOL quick);
@@ -143,6 +144,8 @@ public:
     IsoSettings isoSettings(uint32_t startBlock = 0) const;
 
 private:
+    // The job devices naming the selected recorder (there must be one).
+    CdrJobDevices* selectedDevices();
     // The last look at the recorder: a fresh one when idle.
     const CdrDriveQuery& queryDrive();
     // Drive `index`, or null.
@@ -158,6 +161,10 @@ private:
     // Queues WritePreparing and starts the run, or ends it at once with WriteError(`code`).
     BOOL startRun(std::unique_ptr<WriteRun> run, long code);
     void finishRun(int serial, int result);
+    // A write that ended well, finished by the control itself (BoolOption2).
+    void finishWrite();
+    // The run ends with `result`: its closing events are queued.
+    void endRun(int result);
 
     std::unique_ptr<WriterEngine> engine_;
     EventQueue events_;

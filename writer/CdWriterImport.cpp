@@ -14,13 +14,10 @@ bool CdWriterControl::importLast(ImportedSession* session, CdrDriveQuery* seen)
 {
     if (run_ || selected_ < 0)
         return false;
-    recorder_ = deviceSpec(drives_[size_t(selected_)]);
-    devices_.recorder = &recorder_;
-    devices_.source = &recorder_;
     bool refused = false;
     CdrJob job;
     job.operation = RUN_CALLBACK;
-    job.devices = &devices_;
+    job.devices = selectedDevices();
     job.callback = [&](CdrDriverCommon* recorder, const CdrDriveQuery& drive) {
         *seen = drive;
         // Only an appendable disc has a last session a new one can follow.

@@ -231,10 +231,30 @@ void CdWriterControl::finishRun(int serial, int result)
 {
     if (!run_ || serial != runSerial_)
         return;
+    // Finishing by itself runs a job: after this report of the end, which holds the engine.
+    if (result == 0 && !run_->aborted() && run_->kind() != WriteRun::Kind::Erase && finishByItself_) {
+        runSerial_ = -1;
+        engine_->postFinish();
+        return;
+    }
+    endRun(result);
+}
+
+void CdWriterControl::finishWrite()
+{
+    if (!run_ || runSerial_ != -1)
+        return;
+    const bool aborted = run_->aborted();
+    std::unique_ptr<WriteRun> run = std::move(run_);
+    if (!aborted)
+        FinishAfterWrite();
+    run->finish(0);
+}
+
+void CdWriterControl::endRun(int result)
+{
     std::unique_ptr<WriteRun> run = std::move(run_);
     discState_ = CdrDriveQuery();
-    if (result == 0 && !run->aborted() && run->kind() != WriteRun::Kind::Erase && finishByItself_)
-        FinishAfterWrite();
     run->finish(result);
 }
 
@@ -248,9 +268,13 @@ BOOL CdWriterControl::AbortWrite()
 
 BOOL CdWriterControl::FinishAfterWrite()
 {
-    if (!run_)
-        discState_ = CdrDriveQuery();
-    return TRUE;
+    if (run_ || selected_ < 0)
+        return FALSE;
+    discState_ = CdrDriveQuery();
+    CdrJob job;
+    job.operation = UNLOCK;
+    job.devices = selectedDevices();
+    return engine_->run(&job) == 0;
 }
 
 BOOL CdWriterControl::EraseDisc(BOOL quick)

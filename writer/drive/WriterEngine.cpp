@@ -9,6 +9,7 @@ namespace
 constexpr const char* kWindowClass = "WriterEngineWindow";
 constexpr UINT kDrainMessage = WM_APP + 54;
 constexpr UINT kPreparedMessage = WM_APP + 55;
+constexpr UINT kFinishMessage = WM_APP + 56;
 
 void registerWindowClass(WNDPROC proc)
 {
@@ -93,6 +94,11 @@ void WriterEngine::postPrepared()
     PostMessage(window_, kPreparedMessage, 0, 0);
 }
 
+void WriterEngine::postFinish()
+{
+    PostMessage(window_, kFinishMessage, 0, 0);
+}
+
 void WriterEngine::postDrain()
 {
     PostMessage(window_, kDrainMessage, 0, 0);
@@ -117,6 +123,11 @@ LRESULT CALLBACK WriterEngine::windowProc(HWND window, UINT message, WPARAM wPar
     if (self && message == kPreparedMessage) {
         if (self->onPrepared)
             self->onPrepared();
+        return 0;
+    }
+    if (self && message == kFinishMessage) {
+        if (self->onFinish)
+            self->onFinish();
         return 0;
     }
     if (self && message == kDrainMessage) {
