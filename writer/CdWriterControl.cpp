@@ -29,7 +29,11 @@ LONG clampLong(uint64_t v)
 
 CdWriterControl::CdWriterControl()
     : engine_(std::make_unique<WriterEngine>())
-    , events_([this] { engine_->postDrain(); })
+    , events_([this] {
+        // Not while the engine goes with the control (a job's end is still reported then).
+        if (engine_)
+            engine_->postDrain();
+    })
 {
     engine_->onDrain = [this] { events_.drain(); };
     engine_->onReport = [this](int level, LPARAM lParam) {

@@ -229,7 +229,8 @@ void CdWriterControl::postWrite()
 
 void CdWriterControl::finishRun(int serial, int result)
 {
-    if (!run_ || serial != runSerial_)
+    // A job ending while the control goes raises nothing and starts nothing.
+    if (!run_ || serial != runSerial_ || !*alive_)
         return;
     // Finishing by itself runs a job: after this report of the end, which holds the engine.
     if (result == 0 && !run_->aborted() && run_->kind() != WriteRun::Kind::Erase && finishByItself_) {

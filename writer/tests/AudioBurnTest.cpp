@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/aspi/sim/CueExport.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 using namespace writer;
@@ -32,7 +36,65 @@ std::string discAudio(aspi::sim::SimDevice& drive, int lba, size_t bytes)
     return out;
 }
 
+// A fixture made by the audio decoder's fixture script (its x.ref is ffmpeg's decode of x).
+std::string made(const std::string& name)
+{
+    return std::string(AUDIO_MADE_DIR) + "/" + name;
+}
+
+// The largest difference between two runs of 16-bit little-endian samples.
+int worstDifference(const std::string& a, const std::string& b)
+{
+    int worst = 0;
+    for (size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
+        const int x = int16_t(uint16_t(uint8_t(a[i]) | uint8_t(a[i + 1]) << 8));
+        const int y = int16_t(uint16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
+        worst = std::max(worst, std::abs(x - y));
+    }
+    return worst;
+}
+
 } // namespace
+
+TEST(AudioBurn, Mp3TracksOnTheDiscMatchFfmpegsDecode)
+{
+    TempDir dir;
+    WriterBurn burn;
+    burn.control->SetWriteMode(0);
+    // At the disc's rate, and resampled from 48 kHz.
+    const std::vector<std::string> names { "cbr_44k_stereo", "cbr_48k_stereo" };
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(burn.control->InsertTrack(made(names[i] + ".mp3").c_str(), SHORT(i + 1)), TRUE);
+    ASSERT_EQ(burn.control->StartWrite(), TRUE);
+    ASSERT_TRUE(burn.waitEnd());
+    ASSERT_EQ(burn.sink.events.back().id, WriterEventId::WriteComplete);
+
+    const aspi::sim::Disc disc = burn.drive().disc();
+    ASSERT_EQ(disc.tracks.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string ref = TempDir::read(made(names[i] + ".ref"));
+        ASSERT_GT(ref.size(), 44100u * 4 * 2);
+        const std::string ours = discAudio(burn.drive(), int(disc.tracks[i].start), ref.size());
+        EXPECT_LE(worstDifference(ours, ref), 1);
+    }
+
+    // cd-info reads the disc's export as an audio CD of two tracks.
+    const std::string cue = dir.file("disc.cue"), bin = dir.file("disc.bin");
+    std::string error;
+    ASSERT_TRUE(aspi::sim::exportCueBin(burn.drive().image(), cue, bin, error)) << error;
+    bool ok = false;
+    const std::string info = capture(
+        { "cd-info", "--no-header", "--no-device-info", "--no-disc-mode", "--no-cddb", "--cue-file", cue },
+        &ok);
+    EXPECT_TRUE(ok) << info;
+    EXPECT_NE(info.find("CD-ROM Track List (1 - 2)"), std::string::npos) << info;
+    for (size_t i = 0; i < names.size(); ++i) {
+        char row[32];
+        std::snprintf(row, sizeof row, "%06d audio", int(disc.tracks[i].start));
+        EXPECT_NE(info.find(row), std::string::npos) << row << "\n" << info;
+    }
+}
 
 TEST(AudioBurn, WaveTracksReachTheDiscBitExactAndBackToBack)
 {
