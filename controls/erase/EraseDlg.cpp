@@ -101,7 +101,7 @@ bool CEraseDlg::waitForErase(DWORD limitMs)
 {
     const ULONGLONG deadline = GetTickCount64() + limitMs;
     for (;;) {
-        if (WaitForSingleObject(eraseDone, 0) == WAIT_OBJECT_0)
+        if (eraseDone && WaitForSingleObject(eraseDone, 0) == WAIT_OBJECT_0)
             return true;
         // The main window's WriteError handler puts the state back to idle.
         if (g_burnState != kBurnErasing)
@@ -115,6 +115,6 @@ bool CEraseDlg::waitForErase(DWORD limitMs)
             DispatchMessage(&msg);
             continue;
         }
-        MsgWaitForMultipleObjects(1, &eraseDone, FALSE, DWORD(deadline - now), QS_ALLINPUT);
+        MsgWaitForMultipleObjects(eraseDone ? 1 : 0, &eraseDone, FALSE, DWORD(deadline - now), QS_ALLINPUT);
     }
 }
