@@ -47,11 +47,22 @@ struct PleaseWaitConfig {
     int textId = 0;
 };
 
+// CEraseDlg: its dialog resource and the quick-erase check box, Cancel and Erase buttons and
+// status line.
+struct EraseConfig {
+    UINT dialogId = 0;
+    int quickEraseId = 0;
+    int cancelId = 0;
+    int eraseId = 0;
+    int statusId = 0;
+};
+
 struct ComponentConfig {
     IconButtonConfig iconButton;
     ProgressConfig progress;
     AboutConfig about;
     PleaseWaitConfig pleaseWait;
+    EraseConfig erase;
 };
 
 // The program's configuration (its texts must live as long as the program).

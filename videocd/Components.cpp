@@ -7,6 +7,7 @@ const controls::ComponentConfig& MorvellComponents()
         controls::ProgressConfig { true, nullptr, true },
         controls::AboutConfig {},
         controls::PleaseWaitConfig {},
+        controls::EraseConfig {},
     };
     return config;
 }

@@ -29,7 +29,11 @@ LONG clampLong(uint64_t v)
 
 CdWriterControl::CdWriterControl()
     : engine_(std::make_unique<WriterEngine>())
-    , events_([this] { engine_->postDrain(); })
+    , events_([this] {
+        // Not while the engine goes with the control (a job's end is still reported then).
+        if (engine_)
+            engine_->postDrain();
+    })
 {
     engine_->onDrain = [this] { events_.drain(); };
     engine_->onReport = [this](int level, LPARAM lParam) {
@@ -38,6 +42,7 @@ CdWriterControl::CdWriterControl()
     };
     engine_->onFinished = [this](int serial, int result) { finishRun(serial, result); };
     engine_->onPrepared = [this] { audioPrepared(); };
+    engine_->onFinish = [this] { finishWrite(); };
     CdrDeviceInfo* scan = engine_->scanDrives();
     drives_ = writerDrives(scan);
     if (scan)
@@ -48,6 +53,7 @@ CdWriterControl::~CdWriterControl()
 {
     // The running job is stopped and waited for before anything it points to goes; its events
     // are never raised.
+    *alive_ = false;
     events_.setSink(nullptr);
     if (run_)
         run_->abort();
@@ -87,6 +93,14 @@ BOOL CdWriterControl::SelectDrive(SHORT index)
     return TRUE;
 }
 
+CdrJobDevices* CdWriterControl::selectedDevices()
+{
+    recorder_ = deviceSpec(drives_[size_t(selected_)]);
+    devices_.recorder = &recorder_;
+    devices_.source = &recorder_;
+    return &devices_;
+}
+
 const CdrDriveQuery& CdWriterControl::queryDrive()
 {
     if (run_)
@@ -94,13 +108,10 @@ const CdrDriveQuery& CdWriterControl::queryDrive()
     discState_ = CdrDriveQuery();
     if (selected_ < 0)
         return discState_;
-    recorder_ = deviceSpec(drives_[size_t(selected_)]);
-    devices_.recorder = &recorder_;
-    devices_.source = &recorder_;
     CdrDriveQuery query;
     CdrJob job;
     job.operation = QUERY_DRIVE;
-    job.devices = &devices_;
+    job.devices = selectedDevices();
     job.query = &query;
     engine_->run(&job);
     discState_ = query;
@@ -208,9 +219,13 @@ BOOL CdWriterControl::ListLayoutFolder(const char* discPath)
     std::vector<LayoutEntry> entries;
     if (!layout_.list(text(discPath), &entries))
         return FALSE;
-    for (const LayoutEntry& entry : entries)
+    const std::shared_ptr<bool> alive = alive_;
+    for (const LayoutEntry& entry : entries) {
+        if (!*alive)
+            break;
         if (onLayoutEntryListed)
             onLayoutEntryListed(entry);
+    }
     return TRUE;
 }
 
@@ -240,9 +255,13 @@ BOOL CdWriterControl::InsertTrack(const char* file, SHORT position)
 void CdWriterControl::ListTracks()
 {
     std::vector<TrackListing> listing = tracks_.listing();
-    for (const TrackListing& track : listing)
+    const std::shared_ptr<bool> alive = alive_;
+    for (const TrackListing& track : listing) {
+        if (!*alive)
+            break;
         if (onTrackListed)
             onTrackListed(track);
+    }
 }
 
 LONG CdWriterControl::ConvertToBytes(LONG amount, LONG unit) const

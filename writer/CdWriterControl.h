@@ -10,6 +10,7 @@
 #include "writer/drive/DriveList.h"
 #include "writer/events/EventQueue.h"
 #include "writer/iso/IsoImage.h"
+#include "writer/iso/SessionImport.h"
 #include "writer/layout/LayoutModel.h"
 #include "writer/tracks/TrackList.h"
 
@@ -83,7 +84,8 @@ public:
     BOOL WriteIsoImage(const char* isoFile);
     // Stops the running write; it then ends with WriteCancelled.
     BOOL AbortWrite();
-    // Forgets the disc state seen during the write.
+    // After a write: forgets the disc state seen during it and unlocks the drive's tray (in
+    // case the write could not). FALSE while busy or without a drive.
     BOOL FinishAfterWrite();
     // Erases a CD-RW (quick: the minimal erase); EraseComplete or WriteError follows.
     BOOL EraseDisc(BOOL quick);
@@ -125,8 +127,13 @@ public:
     // Records the intent only: nothing is decoded, made or sent to a drive before StartWrite.
     BOOL PrepareWrite(BOOL prepare);
     BOOL GetPrepared() const { return prepared_; }
+    // Puts the disc's last session in place of the layout, for a new session over it. FALSE
+    // (the layout unchanged) unless the disc is appendable and its last session holds an
+    // ISO 9660 tree.
+    BOOL ImportLastSession(BOOL import);
 
-    // The two events raised during a call (LayoutEntryListed, TrackListed).
+    // The two events raised during a call (LayoutEntryListed, TrackListed). A handler may
+    // destroy the control: the listing then stops.
     std::function<void(const LayoutEntry&)> onLayoutEntryListed;
     std::function<void(const TrackListing&)> onTrackListed;
 
@@ -137,11 +144,15 @@ public:
     IsoSettings isoSettings(uint32_t startBlock = 0) const;
 
 private:
+    // The job devices naming the selected recorder (there must be one).
+    CdrJobDevices* selectedDevices();
     // The last look at the recorder: a fresh one when idle.
     const CdrDriveQuery& queryDrive();
     // Drive `index`, or null.
     const WriterDrive* drive(SHORT index) const;
     BOOL startDataWrite();
+    // Reads the disc's last session on the engine thread; `seen` gets the disc's state.
+    bool importLast(ImportedSession* session, CdrDriveQuery* seen);
     BOOL startAudioWrite();
     // The audio preparation ended: the write starts, or the run ends.
     void audioPrepared();
@@ -150,6 +161,10 @@ private:
     // Queues WritePreparing and starts the run, or ends it at once with WriteError(`code`).
     BOOL startRun(std::unique_ptr<WriteRun> run, long code);
     void finishRun(int serial, int result);
+    // A write that ended well, finished by the control itself (BoolOption2).
+    void finishWrite();
+    // The run ends with `result`: its closing events are queued.
+    void endRun(int result);
 
     std::unique_ptr<WriterEngine> engine_;
     EventQueue events_;
@@ -165,6 +180,8 @@ private:
     LayoutModel layout_;
     TrackList tracks_;
     IsoFailure isoFailure_;
+    // The session the layout's imported entries come from.
+    SessionIdentity importedIdentity_;
     // GetLayoutSize's answer and the state of the layout it belongs to.
     LONG sizeBlocks_ = 0;
     uint64_t sizeGeneration_ = ~0ull;
@@ -180,6 +197,8 @@ private:
     std::string volumeLabel_ = "New Disk";
     std::string albumTitle_;
     BOOL prepared_ = FALSE;
+    // Cleared when the control goes, for the listings' loops.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace writer

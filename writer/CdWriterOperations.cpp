@@ -79,6 +79,11 @@ BOOL CdWriterControl::startAudioWrite()
     }
     run_ = std::make_unique<WriteRun>(WriteRun::Kind::Audio, drives_[size_t(selected_)], events_);
     run_->closeDisc = true;
+    if (!albumTitle_.empty()) {
+        run_->text.album = albumTitle_;
+        for (const TrackListing& track : tracks_.listing())
+            run_->text.titles.push_back(trackTitle(track.path));
+    }
     runSerial_ = 0;
     WriterEngine* engine = engine_.get();
     run_->audio = std::make_unique<AudioWorker>(tracks_.tracks(), [engine] { engine->postPrepared(); });
@@ -91,7 +96,7 @@ void CdWriterControl::audioPrepared()
         return;
     const PrepareResult result = run_->audio->result();
     if (result == PrepareResult::Done && !run_->aborted()) {
-        buildAudioToc(run_->audio->preparation().prepared(), run_->toc, run_->trackBlocks);
+        buildAudioToc(run_->audio->preparation().prepared(), run_->text, run_->toc, run_->trackBlocks);
         postWrite();
         return;
     }
@@ -108,19 +113,27 @@ void CdWriterControl::audioPrepared()
 
 BOOL CdWriterControl::startDataWrite()
 {
-    if (layout_.empty() || layout_.hasImported())
+    if (layout_.empty())
         return FALSE;
     std::unique_ptr<LayoutNode> snapshot = layout_.root().clone();
     if (const LayoutNode* missing = missingSource(*snapshot)) {
         events_.push({ WriterEventId::FileError, 0, 0, 0, missing->localPath });
         return FALSE;
     }
+    // Over imported entries: the disc must still end with the session they came from.
+    ImportedSession imported;
+    if (layout_.hasImported()) {
+        CdrDriveQuery seen;
+        if (!importLast(&imported, &seen) || !(imported.identity == importedIdentity_))
+            return FALSE;
+    }
     const CdrDriveQuery& query = queryDrive();
     const bool appendable = discStatus(query) == DISC_APPENDABLE;
     auto run = std::make_unique<WriteRun>(WriteRun::Kind::Data, drives_[size_t(selected_)], events_);
     IsoFailure failure;
-    std::unique_ptr<IsoImageStream> stream = IsoImageStream::start(
-        *snapshot, isoSettings(appendable ? uint32_t(query.disc.thisSessionLba) : 0), &failure);
+    std::unique_ptr<IsoImageStream> stream
+        = IsoImageStream::start(*snapshot, isoSettings(appendable ? uint32_t(query.disc.thisSessionLba) : 0),
+            &failure, imported.image ? &imported.image : nullptr);
     if (!stream) {
         if (!failure.file.empty())
             events_.push({ WriterEventId::FileError, failure.kind == IsoFailure::Kind::SourceMissing ? 0 : 1,
@@ -209,17 +222,40 @@ void CdWriterControl::postWrite()
     job.speed = writeSpeed_;
     if (!burnProof_)
         job.devices->recorder->driverOptions |= OPT_MMC_NO_BURNPROOF;
+    if (!run_->text.album.empty())
+        job.devices->recorder->driverOptions |= OPT_MMC_CD_TEXT;
     runSerial_ = engine_->post(&job);
 }
 
 void CdWriterControl::finishRun(int serial, int result)
 {
-    if (!run_ || serial != runSerial_)
+    // A job ending while the control goes raises nothing and starts nothing.
+    if (!run_ || serial != runSerial_ || !*alive_)
         return;
+    // Finishing by itself runs a job: after this report of the end, which holds the engine.
+    if (result == 0 && !run_->aborted() && run_->kind() != WriteRun::Kind::Erase && finishByItself_) {
+        runSerial_ = -1;
+        engine_->postFinish();
+        return;
+    }
+    endRun(result);
+}
+
+void CdWriterControl::finishWrite()
+{
+    if (!run_ || runSerial_ != -1)
+        return;
+    const bool aborted = run_->aborted();
+    std::unique_ptr<WriteRun> run = std::move(run_);
+    if (!aborted)
+        FinishAfterWrite();
+    run->finish(0);
+}
+
+void CdWriterControl::endRun(int result)
+{
     std::unique_ptr<WriteRun> run = std::move(run_);
     discState_ = CdrDriveQuery();
-    if (result == 0 && !run->aborted() && run->kind() != WriteRun::Kind::Erase && finishByItself_)
-        FinishAfterWrite();
     run->finish(result);
 }
 
@@ -233,9 +269,13 @@ BOOL CdWriterControl::AbortWrite()
 
 BOOL CdWriterControl::FinishAfterWrite()
 {
-    if (!run_)
-        discState_ = CdrDriveQuery();
-    return TRUE;
+    if (run_ || selected_ < 0)
+        return FALSE;
+    discState_ = CdrDriveQuery();
+    CdrJob job;
+    job.operation = UNLOCK;
+    job.devices = selectedDevices();
+    return engine_->run(&job) == 0;
 }
 
 BOOL CdWriterControl::EraseDisc(BOOL quick)

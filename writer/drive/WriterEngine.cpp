@@ -9,6 +9,7 @@ namespace
 constexpr const char* kWindowClass = "WriterEngineWindow";
 constexpr UINT kDrainMessage = WM_APP + 54;
 constexpr UINT kPreparedMessage = WM_APP + 55;
+constexpr UINT kFinishMessage = WM_APP + 56;
 
 void registerWindowClass(WNDPROC proc)
 {
@@ -93,6 +94,11 @@ void WriterEngine::postPrepared()
     PostMessage(window_, kPreparedMessage, 0, 0);
 }
 
+void WriterEngine::postFinish()
+{
+    PostMessage(window_, kFinishMessage, 0, 0);
+}
+
 void WriterEngine::postDrain()
 {
     PostMessage(window_, kDrainMessage, 0, 0);
@@ -119,9 +125,15 @@ LRESULT CALLBACK WriterEngine::windowProc(HWND window, UINT message, WPARAM wPar
             self->onPrepared();
         return 0;
     }
+    if (self && message == kFinishMessage) {
+        if (self->onFinish)
+            self->onFinish();
+        return 0;
+    }
     if (self && message == kDrainMessage) {
-        if (self->onDrain)
-            self->onDrain();
+        // The handler of the event may destroy the engine with the control: a copy runs.
+        if (std::function<void()> drain = self->onDrain)
+            drain();
         return 0;
     }
     return DefWindowProc(window, message, wParam, lParam);

@@ -38,6 +38,11 @@ public:
     void postPrepared();
     std::function<void()> onPrepared;
 
+    // Posts the notice that a write that ended is to be finished by the control (not from inside
+    // the engine's report of its end, which holds the engine's log thread); `onFinish` handles it.
+    void postFinish();
+    std::function<void()> onFinish;
+
     // Posts the drain message of the control's event queue; `onDrain` handles it.
     void postDrain();
     std::function<void()> onDrain;

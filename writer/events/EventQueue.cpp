@@ -8,6 +8,11 @@ EventQueue::EventQueue(std::function<void()> postDrain)
 {
 }
 
+EventQueue::~EventQueue()
+{
+    *alive_ = false;
+}
+
 void EventQueue::push(WriterEvent event)
 {
     if (event.id == WriterEventId::WriteProgress && !events_.empty()
@@ -36,8 +41,12 @@ void EventQueue::drain()
     WriterEvent event = std::move(events_.front());
     events_.pop_front();
     running_ = true;
-    if (sink_)
+    if (sink_) {
+        const std::shared_ptr<bool> alive = alive_;
         sink_->raise(event);
+        if (!*alive)
+            return;
+    }
     running_ = false;
     if (!events_.empty())
         post();

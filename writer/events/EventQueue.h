@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace writer
 {
@@ -16,10 +17,14 @@ class EventQueue
 public:
     // `postDrain` posts the drain message to the control's thread.
     explicit EventQueue(std::function<void()> postDrain);
+    ~EventQueue();
+    EventQueue(const EventQueue&) = delete;
+    EventQueue& operator=(const EventQueue&) = delete;
 
     void setSink(WriterEventSink* sink) { sink_ = sink; }
     void push(WriterEvent event);
     // The drain message: raises the first queued event, if any and if no handler is running.
+    // The handler may destroy the queue; nothing of it is touched afterwards.
     void drain();
     bool empty() const { return events_.empty(); }
     bool handlerRunning() const { return running_; }
@@ -32,6 +37,8 @@ private:
     std::deque<WriterEvent> events_;
     bool running_ = false;
     bool posted_ = false;
+    // Cleared when the queue goes.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace writer

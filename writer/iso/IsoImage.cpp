@@ -2,11 +2,13 @@
 
 #include "platform/outside/LocalFiles.h"
 #include "writer/iso/IsoLibrary.h"
+#include "writer/iso/SessionImport.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace writer
 {
@@ -26,22 +28,102 @@ void setTimes(IsoNode* node, int64_t modified)
     iso_node_set_ctime(node, time_t(modified));
 }
 
+// Takes the files of an imported image out of their folders (keyed by their session path) and
+// empties its root: the layout then puts back what it keeps.
+void takeImportedFiles(
+    IsoImage* image, IsoDir* dir, const std::string& path, std::map<std::string, IsoNode*>* files)
+{
+    std::vector<IsoNode*> nodes;
+    IsoDirIter* iter = nullptr;
+    if (iso_dir_get_children(dir, &iter) < 0)
+        return;
+    IsoNode* node = nullptr;
+    while (iso_dir_iter_next(iter, &node) == 1)
+        nodes.push_back(node);
+    iso_dir_iter_free(iter);
+    for (IsoNode* n : nodes) {
+        const std::string nodePath = path + "/" + iso_node_get_name(n);
+        if (iso_node_get_type(n) == LIBISO_DIR) {
+            takeImportedFiles(image, reinterpret_cast<IsoDir*>(n), nodePath, files);
+        } else if (iso_node_get_type(n) == LIBISO_FILE) {
+            if (iso_node_take(n) >= 0)
+                (*files)[nodePath] = n; // the reference the folder had is ours now
+        }
+    }
+    if (dir == iso_image_get_root(image))
+        for (IsoNode* n : nodes)
+            if (iso_node_get_type(n) != LIBISO_FILE)
+                iso_node_remove(n);
+}
+
 } // namespace
 
 // The libisofs tree of a layout. In measuring mode local files that are gone are left out.
 struct IsoTreeBuilder {
-    IsoImage* image;
+    IsoTreeBuilder(bool measuring, std::vector<IsoImageStream::Source>* sources)
+        : measuring(measuring)
+        , sources(sources)
+    {
+    }
+
+    IsoImage* image = nullptr;
     bool measuring;
     std::vector<IsoImageStream::Source>* sources;
     IsoFailure failure;
+    // The imported session's files, while a session appended to it is built.
+    bool appending = false;
+    std::map<std::string, IsoNode*> importedFiles;
+
+    ~IsoTreeBuilder()
+    {
+        for (auto& [path, node] : importedFiles)
+            iso_node_unref(node);
+    }
+
+    // An imported file: its node from the session (appending), or an entry without data
+    // taking the same room in the tree (measuring).
+    bool addImported(const LayoutNode& file, IsoDir* dir)
+    {
+        if (measuring) {
+            IsoStream* empty = nullptr;
+            int status = iso_memory_stream_new(static_cast<unsigned char*>(std::malloc(1)), 0, &empty);
+            if (status < 0)
+                return internal(status, file.name);
+            IsoFile* added = nullptr;
+            status = iso_image_add_new_file(image, dir, file.name.c_str(), empty, &added);
+            if (status < 0) {
+                iso_stream_unref(empty);
+                return internal(status, file.name);
+            }
+            setTimes(reinterpret_cast<IsoNode*>(added), file.modified);
+            return true;
+        }
+        auto it = appending ? importedFiles.find(file.importedFrom) : importedFiles.end();
+        if (it == importedFiles.end()) {
+            failure = failureOf(IsoFailure::Kind::Imported, {},
+                appending ? file.importedFrom + ": not in the disc's last session"
+                          : "the layout holds entries of an imported session");
+            return false;
+        }
+        IsoNode* node = it->second;
+        importedFiles.erase(it);
+        int status = iso_image_set_node_name(image, node, file.name.c_str(), 0);
+        if (status >= 0)
+            status = iso_dir_add_node(dir, node, ISO_REPLACE_NEVER);
+        if (status < 0) {
+            iso_node_unref(node);
+            return internal(status, file.name);
+        }
+        return true;
+    }
 
     bool add(const LayoutNode& folder, IsoDir* dir)
     {
         for (const auto& child : folder.children) {
-            if (child->imported()) {
-                failure = failureOf(
-                    IsoFailure::Kind::Imported, {}, "the layout holds entries of an imported session");
-                return false;
+            if (child->imported() && !child->folder) {
+                if (!addImported(*child, dir))
+                    return false;
+                continue;
             }
             if (child->folder) {
                 IsoDir* sub = nullptr;
@@ -82,13 +164,19 @@ struct IsoTreeBuilder {
         return false;
     }
 
-    // The image's burn source; null with `failure` set.
-    burn_source* create(const LayoutNode& root, const IsoSettings& settings)
+    // The image's burn source; null with `failure` set. `imported` is taken over.
+    burn_source* create(
+        const LayoutNode& root, const IsoSettings& settings, ImportedImage* imported = nullptr)
     {
         initIsoLibrary();
         image = nullptr;
-        int status = iso_image_new(settings.volumeLabel.c_str(), &image);
-        if (status < 0) {
+        int status = 0;
+        if (imported && *imported) {
+            appending = true;
+            image = imported->release();
+            iso_image_set_volume_id(image, settings.volumeLabel.c_str());
+            takeImportedFiles(image, iso_image_get_root(image), "", &importedFiles);
+        } else if ((status = iso_image_new(settings.volumeLabel.c_str(), &image)) < 0) {
             internal(status, "image");
             return nullptr;
         }
@@ -106,7 +194,7 @@ struct IsoTreeBuilder {
             iso_write_opts_set_replace_mode(opts, 1, 1, 1, 1);
             iso_write_opts_set_dir_rec_mtime(opts, 1);
             iso_write_opts_set_ms_block(opts, settings.startBlock);
-            iso_write_opts_set_appendable(opts, 0);
+            iso_write_opts_set_appendable(opts, appending ? 1 : 0);
             if (measuring) {
                 iso_write_opts_set_will_cancel(opts, 1);
                 iso_write_opts_set_fifo_size(opts, 32);
@@ -124,11 +212,11 @@ struct IsoTreeBuilder {
 };
 
 std::unique_ptr<IsoImageStream> IsoImageStream::start(
-    const LayoutNode& root, const IsoSettings& settings, IsoFailure* failure)
+    const LayoutNode& root, const IsoSettings& settings, IsoFailure* failure, ImportedImage* imported)
 {
     std::unique_ptr<IsoImageStream> stream(new IsoImageStream);
-    IsoTreeBuilder builder { nullptr, false, &stream->sources_, {} };
-    stream->source_ = builder.create(root, settings);
+    IsoTreeBuilder builder(false, &stream->sources_);
+    stream->source_ = builder.create(root, settings, imported);
     if (!stream->source_) {
         if (failure)
             *failure = builder.failure;
@@ -142,7 +230,7 @@ std::unique_ptr<IsoImageStream> IsoImageStream::start(
 bool IsoImageStream::measure(
     const LayoutNode& root, const IsoSettings& settings, uint32_t* blocks, IsoFailure* failure)
 {
-    IsoTreeBuilder builder { nullptr, true, nullptr, {} };
+    IsoTreeBuilder builder(true, nullptr);
     burn_source* source = builder.create(root, settings);
     if (!source) {
         if (failure)

@@ -28,6 +28,8 @@ struct IsoSettings {
     bool extensions = true;
 };
 
+class ImportedImage;
+
 struct IsoFailure {
     enum class Kind {
         None,
@@ -49,11 +51,15 @@ struct IsoFailure {
 class IsoImageStream
 {
 public:
-    // Starts generating the image of the folder `root` (the layout's root).
-    static std::unique_ptr<IsoImageStream> start(
-        const LayoutNode& root, const IsoSettings& settings, IsoFailure* failure);
+    // Starts generating the image of the folder `root` (the layout's root). With `imported`
+    // (the disc's last session, imported again), the image is a session appended to it: its
+    // files that stay in the layout keep their data where it is on the disc, the others are
+    // left out. Without it a layout holding imported entries fails (Imported).
+    static std::unique_ptr<IsoImageStream> start(const LayoutNode& root, const IsoSettings& settings,
+        IsoFailure* failure, ImportedImage* imported = nullptr);
     // The exact size in blocks the image will have, computed without generating it. Local
-    // files that cannot be found are left out of the count.
+    // files that cannot be found are left out of the count; imported files count as the space
+    // their entries take (their data is on the disc).
     static bool measure(
         const LayoutNode& root, const IsoSettings& settings, uint32_t* blocks, IsoFailure* failure);
     ~IsoImageStream();

@@ -191,6 +191,15 @@ bool LayoutModel::addTree(std::string_view discPath, std::string_view pattern, c
     return true;
 }
 
+void LayoutModel::replace(std::unique_ptr<LayoutNode> root)
+{
+    root_ = std::make_unique<LayoutNode>();
+    root_->folder = true;
+    files_ = folders_ = 0;
+    merge(root_.get(), std::move(root));
+    changed();
+}
+
 bool LayoutModel::remove(std::string_view discPath)
 {
     std::vector<std::string> names;

@@ -48,6 +48,8 @@ public:
     // `discPath`, made if missing and merged with what is there.
     bool addTree(std::string_view discPath, std::string_view pattern, const TreeLimits& limits = {});
     bool remove(std::string_view discPath);
+    // Puts the tree of a folder (an imported session's) in place of the whole layout.
+    void replace(std::unique_ptr<LayoutNode> root);
     bool renameFile(std::string_view discPath, std::string_view newName);
     bool renameFolder(std::string_view discPath, std::string_view newName);
 

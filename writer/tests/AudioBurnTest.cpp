@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/aspi/sim/CueExport.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 using namespace writer;
@@ -32,7 +36,65 @@ std::string discAudio(aspi::sim::SimDevice& drive, int lba, size_t bytes)
     return out;
 }
 
+// A fixture made by the audio decoder's fixture script (its x.ref is ffmpeg's decode of x).
+std::string made(const std::string& name)
+{
+    return std::string(AUDIO_MADE_DIR) + "/" + name;
+}
+
+// The largest difference between two runs of 16-bit little-endian samples.
+int worstDifference(const std::string& a, const std::string& b)
+{
+    int worst = 0;
+    for (size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
+        const int x = int16_t(uint16_t(uint8_t(a[i]) | uint8_t(a[i + 1]) << 8));
+        const int y = int16_t(uint16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
+        worst = std::max(worst, std::abs(x - y));
+    }
+    return worst;
+}
+
 } // namespace
+
+TEST(AudioBurn, Mp3TracksOnTheDiscMatchFfmpegsDecode)
+{
+    TempDir dir;
+    WriterBurn burn;
+    burn.control->SetWriteMode(0);
+    // At the disc's rate, and resampled from 48 kHz.
+    const std::vector<std::string> names { "cbr_44k_stereo", "cbr_48k_stereo" };
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(burn.control->InsertTrack(made(names[i] + ".mp3").c_str(), SHORT(i + 1)), TRUE);
+    ASSERT_EQ(burn.control->StartWrite(), TRUE);
+    ASSERT_TRUE(burn.waitEnd());
+    ASSERT_EQ(burn.sink.events.back().id, WriterEventId::WriteComplete);
+
+    const aspi::sim::Disc disc = burn.drive().disc();
+    ASSERT_EQ(disc.tracks.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string ref = TempDir::read(made(names[i] + ".ref"));
+        ASSERT_GT(ref.size(), 44100u * 4 * 2);
+        const std::string ours = discAudio(burn.drive(), int(disc.tracks[i].start), ref.size());
+        EXPECT_LE(worstDifference(ours, ref), 1);
+    }
+
+    // cd-info reads the disc's export as an audio CD of two tracks.
+    const std::string cue = dir.file("disc.cue"), bin = dir.file("disc.bin");
+    std::string error;
+    ASSERT_TRUE(aspi::sim::exportCueBin(burn.drive().image(), cue, bin, error)) << error;
+    bool ok = false;
+    const std::string info = capture(
+        { "cd-info", "--no-header", "--no-device-info", "--no-disc-mode", "--no-cddb", "--cue-file", cue },
+        &ok);
+    EXPECT_TRUE(ok) << info;
+    EXPECT_NE(info.find("CD-ROM Track List (1 - 2)"), std::string::npos) << info;
+    for (size_t i = 0; i < names.size(); ++i) {
+        char row[32];
+        std::snprintf(row, sizeof row, "%06d audio", int(disc.tracks[i].start));
+        EXPECT_NE(info.find(row), std::string::npos) << row << "\n" << info;
+    }
+}
 
 TEST(AudioBurn, WaveTracksReachTheDiscBitExactAndBackToBack)
 {
@@ -100,5 +162,46 @@ TEST(AudioBurn, TheControlGoesWhilePreparingOrWriting)
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessage(&msg);
         EXPECT_EQ(burn.sink.events.size(), seen);
+    }
+}
+
+TEST(AudioBurn, AnAlbumTitleIsWrittenAsCdText)
+{
+    // The TITLE texts of the lead-in's CD-TEXT packs: the disc's, then each track's.
+    auto titles = [](const aspi::sim::Disc& disc) {
+        std::string text;
+        const auto& packs = disc.sessions.at(0).cdText;
+        for (size_t p = 0; p + 18 <= packs.size(); p += 18)
+            if (packs[p] == 0x80)
+                text.append(reinterpret_cast<const char*>(&packs[p + 4]), 12);
+        std::vector<std::string> out;
+        for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos && end > start;
+             start = end + 1)
+            out.push_back(text.substr(start, end - start));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string album;
+        std::vector<std::string> titles;
+    };
+    for (const Case& c : { Case { "none", "", {} },
+             Case { "album", "Best of \xE2\x98\x85 \xC3\x84rger",
+                 { "Best of ? \xC4rger", "\xDCnder", "two" } } }) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriterBurn burn;
+        burn.control->SetWriteMode(0);
+        burn.control->SetTextOption16(c.album);
+        ASSERT_EQ(burn.control->InsertTrack(
+                      writeWaveSamples(dir, "\xC3\x9Cnder.wav", waveSamples(44100, 1)).c_str(), 1),
+            TRUE);
+        ASSERT_EQ(
+            burn.control->InsertTrack(writeWaveSamples(dir, "two.wav", waveSamples(44100, 2)).c_str(), 2),
+            TRUE);
+        ASSERT_EQ(burn.control->StartWrite(), TRUE);
+        ASSERT_TRUE(burn.waitEnd());
+        EXPECT_EQ(burn.sink.events.back().id, WriterEventId::WriteComplete);
+        EXPECT_EQ(titles(burn.drive().disc()), c.titles);
     }
 }

@@ -256,24 +256,28 @@ TEST(IsoImage, AFullDiscFailsTheIsoFileAndRemovesThePart)
         EXPECT_EQ(e.path().filename().string().find("full.iso"), std::string::npos) << "left behind";
 }
 
-TEST(IsoImage, MeasuringLeavesMissingFilesOutAndImportedEntriesAreRefused)
+TEST(IsoImage, MeasuringLeavesMissingFilesAndImportedDataOut)
 {
     IsoFixture f;
     f.files.add(f.model, f.dir, "\\more.bin", content(2 * 1024 * 1024, 7));
-    uint32_t gone = 0, without = 0;
+    uint32_t gone = 0, without = 0, imported = 0;
+    // An imported file's data is on the disc already: only its entry counts.
+    auto root = f.model.root().clone();
+    root->child("big")->child("data.bin")->importedFrom = "/big/data.bin";
+    IsoFailure failure;
+    ASSERT_TRUE(IsoImageStream::measure(*root, {}, &imported, &failure)) << failure.message;
+
     fs::remove(f.model.find("\\big\\data.bin")->localPath);
     ASSERT_TRUE(IsoImageStream::measure(f.model.root(), {}, &gone, nullptr));
     f.model.remove("\\big\\data.bin");
     ASSERT_TRUE(IsoImageStream::measure(f.model.root(), {}, &without, nullptr));
     EXPECT_EQ(gone, without);
+    EXPECT_EQ(imported, without);
     EXPECT_GT(gone, 1024u);
 
-    auto root = f.model.root().clone();
-    root->children.front()->importedFrom = "/readme.txt";
-    IsoFailure failure;
-    EXPECT_FALSE(IsoImageStream::measure(*root, {}, &without, &failure));
-    EXPECT_EQ(failure.kind, IsoFailure::Kind::Imported);
+    // Without the session they came from, imported entries cannot be written.
     EXPECT_FALSE(IsoImageStream::start(*root, {}, &failure));
+    EXPECT_EQ(failure.kind, IsoFailure::Kind::Imported);
     EXPECT_FALSE(writeIsoFile(*root, {}, f.dir.file("i.iso"), &failure));
     EXPECT_FALSE(fs::exists(f.dir.file("i.iso")));
 }

@@ -229,3 +229,33 @@ TEST(WriterBurn, TheControlGoesMidWrite)
         DispatchMessage(&msg);
     EXPECT_EQ(burn.sink.events.size(), seen); // nothing after it is gone
 }
+
+TEST(WriterBurn, FinishingAWriteUnlocksATrayTheWriteLeftLocked)
+{
+    // The write's own unlock fails once; finishing unlocks the tray, by the burner's call or,
+    // with BoolOption2, by the control before WriteComplete.
+    for (BOOL byItself : { FALSE, TRUE }) {
+        SCOPED_TRACE(byItself);
+        TempDir dir;
+        WriterBurn burn;
+        aspi::sim::Fault fault;
+        fault.opcode = 0x1E; // PREVENT ALLOW MEDIUM REMOVAL
+        fault.after = 1; // the lock passes
+        fault.key = 2;
+        fault.asc = 0x53;
+        fault.ascq = 0x02;
+        burn.drive().addFault(fault);
+        burn.control->SetBoolOption2(byItself);
+        ASSERT_TRUE(burn.control->AddLayoutFile("\\a.bin", dir.write("a.bin", content(4096, 1)).c_str()));
+        ASSERT_EQ(burn.control->StartWrite(), TRUE);
+        EXPECT_EQ(burn.control->FinishAfterWrite(), FALSE); // busy
+        ASSERT_TRUE(burn.waitEnd());
+        ASSERT_EQ(burn.sink.events.back().id, WriterEventId::WriteComplete);
+        if (!byItself) {
+            EXPECT_TRUE(burn.drive().locked());
+            EXPECT_EQ(burn.control->FinishAfterWrite(), TRUE);
+        }
+        EXPECT_FALSE(burn.drive().locked());
+        EXPECT_EQ(burn.control->GetDiscStatus(), 2);
+    }
+}

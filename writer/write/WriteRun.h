@@ -7,6 +7,7 @@
 #include "platform/win/wintypes.h"
 #include "writer/drive/DriveList.h"
 #include "writer/events/EventQueue.h"
+#include "writer/write/AudioToc.h"
 #include "writer/write/AudioWorker.h"
 #include "writer/write/IsoBlockSource.h"
 
@@ -35,6 +36,8 @@ public:
     std::shared_ptr<IsoBlockSource> image;
     // The audio tracks being decoded, then their temporary files until the run goes.
     std::unique_ptr<AudioWorker> audio;
+    // CD-TEXT of an audio disc: the album title, and the tracks' titles; none when empty.
+    AudioText text;
 
     // A report of the job (WM_CDR_LOG other than its end).
     void report(int level, LPARAM lParam);

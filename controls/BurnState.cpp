@@ -1,0 +1,3 @@
+#include "controls/BurnState.h"
+
+int g_burnState = kBurnIdle;

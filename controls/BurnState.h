@@ -1,0 +1,12 @@
+#pragma once
+// What the recorder of a writer-control burner is doing, shared by its main dialog and the
+// Erase dialog; touched on the user-interface thread only.
+
+enum BurnState : int {
+    kBurnIdle = 0,
+    kBurnWriting = 1,
+    kBurnCancelling = 2,
+    kBurnErasing = 3,
+};
+
+extern int g_burnState;

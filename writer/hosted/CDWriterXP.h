@@ -1,0 +1,87 @@
+#pragma once
+// CCDWriterXP: the burners' wrapper of the hosted writer control. Bound to a dialog item of
+// class `writer::kWriterControlClassId` with DDX_Control (or made with Create and that class
+// name); each member calls the control object of its window directly. Without a window every
+// call does nothing and answers FALSE, 0 or "".
+#include "platform/mfc/afxdisp.h"
+#include "writer/hosted/WriterHost.h"
+
+class CCDWriterXP : public CWnd
+{
+public:
+    // Registers the control's factory, so dialogs made after this can host it.
+    CCDWriterXP();
+
+    // Write properties.
+    BOOL GetBoolOption2() const;
+    void SetBoolOption2(BOOL value);
+    BOOL GetBoolOption3() const;
+    void SetBoolOption3(BOOL value);
+    BOOL GetCloseDisc() const;
+    void SetCloseDisc(BOOL value);
+    BOOL GetBoolOption5() const;
+    void SetBoolOption5(BOOL value);
+    BOOL GetBoolOption6() const;
+    void SetBoolOption6(BOOL value);
+    long GetWriteMode() const;
+    void SetWriteMode(long value);
+    BOOL GetBoolOption9() const;
+    void SetBoolOption9(BOOL value);
+    CString GetVolumeLabel() const;
+    void SetVolumeLabel(LPCTSTR value);
+    CString GetTextOption16() const;
+    void SetTextOption16(LPCTSTR value);
+
+    // Drives.
+    short GetDriveCount();
+    CString GetDriveName(short index);
+    CString GetDriveProduct(short index);
+    CString GetDriveVendor(short index);
+    BOOL SelectDrive(short index);
+    short GetMaxWriteSpeed();
+    BOOL SetWriteSpeed(short speed);
+    BOOL DriveSupports(long feature);
+
+    // The disc.
+    BOOL IsWritableMediaLoaded();
+    long GetDiscStatus();
+    BOOL IsDiscRewritable();
+    long GetFreeSpace(long unit);
+
+    // Writing and erasing; the outcome arrives as events.
+    BOOL PrepareWrite(BOOL prepare);
+    BOOL StartWrite();
+    void AbortWrite();
+    BOOL FinishAfterWrite();
+    BOOL EraseDisc(BOOL quick);
+    BOOL CreateIsoImage(LPCTSTR isoFile);
+    BOOL WriteIsoImage(LPCTSTR isoFile);
+    BOOL ImportLastSession(BOOL import);
+
+    // The data layout. A null or empty local file makes a folder.
+    long GetLayoutSize();
+    long GetLayoutFileCount();
+    long GetLayoutFolderCount();
+    BOOL LayoutPathExists(LPCTSTR discPath);
+    BOOL AddLayoutFile(LPCTSTR discPath, LPCTSTR localFile);
+    BOOL AddLayoutTree(LPCTSTR discPath, LPCTSTR localPattern);
+    BOOL RemoveLayoutItem(LPCTSTR discPath);
+    BOOL RenameLayoutFile(LPCTSTR discPath, LPCTSTR newName);
+    BOOL RenameLayoutFolder(LPCTSTR discPath, LPCTSTR newName);
+    // Raises LayoutEntryListed for each entry during the call.
+    BOOL ListLayoutFolder(LPCTSTR discPath);
+
+    // The audio track list, 1-based.
+    short GetTrackCount();
+    long GetTotalTime();
+    BOOL RemoveTrack(short position);
+    BOOL InsertTrack(LPCTSTR file, short position);
+    // Raises TrackListed for each track during the call.
+    void ListTracks();
+
+    long ConvertToBytes(long amount, long unit);
+    CString FormatTime(long frames);
+
+    // The control object, or null without a window.
+    writer::CdWriterControl* control() const;
+};

@@ -1,0 +1,3 @@
+#pragma once
+#define IDD_WRITER_HOST 100
+#define IDC_WRITER 1021
