@@ -19,10 +19,12 @@ void copyItemText(const QString& text, LPSTR out, int max)
 
 void LabelEdit::start(QTreeWidget* view, QTreeWidgetItem* it)
 {
+    // The flag change is itself an item change: made before the edit counts, so it does not
+    // end the edit at once.
+    it->setFlags(it->flags() | Qt::ItemIsEditable);
     editing = true;
     item = it;
     old = it->text(0);
-    it->setFlags(it->flags() | Qt::ItemIsEditable);
     view->editItem(it, 0);
 }
 

@@ -1,0 +1,106 @@
+// The main dialog: skin, help and About commands.
+#include "controls/HyperlinkStatic.h"
+#include "datadisc/PopupMenus.h"
+#include "datadisc/TessalyApp.h"
+#include "datadisc/TessalyDlg.h"
+#include "platform/outside/HtmlHelp.h"
+#include "platform/outside/skin/SkinKit.h"
+#include "resources/tessaly/resource.h"
+
+namespace
+{
+
+bool SkinLoaded()
+{
+    return TessalyApp() && TessalyApp()->m_bSkinLoaded == 1;
+}
+
+} // namespace
+
+void CTessalyDlg::OnSkinMenu()
+{
+    ShowDialogPopupMenu(this, IDR_SKIN_MENU, SkinLoaded());
+}
+
+void CTessalyDlg::OnHelpMenu()
+{
+    ShowDialogPopupMenu(this, IDR_HELP_MENU, SkinLoaded());
+}
+
+void CTessalyDlg::ApplySkin(int skin)
+{
+    m_nSkin = skin;
+    if (TessalyApp())
+        TessalyApp()->m_bSkinLoaded = 1;
+    SkinLoadFile(CTessalyApp::SkinFilePath(skin));
+    SkinApplyToAllDialogs("Dialog");
+    SkinApplyToWindow(m_hWnd, "Dialog");
+    if (m_pExplorerDlg && m_pExplorerDlg->m_hWnd) {
+        SkinApplyToWindow(m_pExplorerDlg->m_hWnd, "Dialog");
+        m_pExplorerDlg->SetupButtons();
+        m_pExplorerDlg->Invalidate(TRUE);
+    }
+    SetupButtons();
+}
+
+void CTessalyDlg::OnSkinDenvior()
+{
+    ApplySkin(1);
+}
+
+void CTessalyDlg::OnSkinXPlus()
+{
+    ApplySkin(2);
+}
+
+void CTessalyDlg::OnSkinKromo()
+{
+    ApplySkin(3);
+}
+
+void CTessalyDlg::OnSkinNone()
+{
+    m_nSkin = 0;
+    if (TessalyApp())
+        TessalyApp()->m_bSkinLoaded = 0;
+    SkinRemoveFromAllDialogs();
+    SkinRemoveFromWindow(m_hWnd);
+    if (m_pExplorerDlg && m_pExplorerDlg->m_hWnd) {
+        SkinRemoveFromWindow(m_pExplorerDlg->m_hWnd);
+        m_pExplorerDlg->SetupButtons();
+        m_pExplorerDlg->Invalidate(TRUE);
+    }
+    SetupButtons();
+    Invalidate(TRUE);
+}
+
+void CTessalyDlg::OnHelpContent()
+{
+    char path[MAX_PATH] = {};
+    ::GetModuleFileName(nullptr, path, sizeof path);
+    CString topic = path;
+    topic = topic.Left(topic.ReverseFind('/') + 1) + "TESSALYHELP.chm::/overview/overview.htm";
+    ::HtmlHelp(nullptr, topic, HH_DISPLAY_TOPIC, 0);
+}
+
+void CTessalyDlg::OnReportBugs()
+{
+    CString lines[kLinkCount];
+    ReadLinksFile(lines);
+    CHyperlinkStatic::OpenUrl(lines[1], SW_SHOW);
+}
+
+void CTessalyDlg::OnAbout()
+{
+    CAboutLinksDlg about;
+    about.DoModal();
+}
+
+void CTessalyDlg::OnSysCommand(UINT id, LPARAM lParam)
+{
+    if ((id & 0xFFF0) == 16) {
+        OnAbout();
+        return;
+    }
+    CDialog::OnSysCommand(id, lParam);
+}

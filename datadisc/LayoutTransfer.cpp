@@ -1,0 +1,193 @@
+// The main dialog: adding files and folders of the computer (File Explorer, drops, Paste),
+// and copying rows through the clipboard as a shell file list, layout folders included.
+#include "datadisc/DiscPaths.h"
+#include "datadisc/TessalyDlg.h"
+#include "platform/mfc/afxole.h"
+#include "platform/win/DropFiles.h"
+#include "resources/tessaly/resource.h"
+
+std::vector<CString> g_folderStack;
+
+namespace
+{
+
+bool IsLocalFolder(const CString& path)
+{
+    // A path whose attributes cannot be read counts as a folder; the writer refuses it.
+    return (::GetFileAttributes(path) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<CString> NamesOf(HGLOBAL block)
+{
+    platform::DropFileList list;
+    std::vector<CString> names;
+    if (block && platform::ReadDropFiles(block, list)) {
+        for (const std::string& name : list.names)
+            names.emplace_back(name.c_str());
+    }
+    return names;
+}
+
+} // namespace
+
+void CTessalyDlg::OnAddFiles()
+{
+    if (g_burnState != 0)
+        return;
+    if (!m_pExplorerDlg) {
+        m_pExplorerDlg = new CFileExplorerDlg(nullptr, m_hWnd, nullptr);
+        m_pExplorerDlg->Create(CFileExplorerDlg::IDD, CWnd::GetDesktopWindow());
+    }
+    m_pExplorerDlg->CenterWindow();
+    m_pExplorerDlg->ShowWindow(SW_SHOW);
+}
+
+void CTessalyDlg::AddLocalPath(const CString& localPath)
+{
+    const CString target = AddTarget(m_strDiscFolder, localPath);
+    if (IsLocalFolder(localPath))
+        m_writer.AddLayoutTree(target, LocalFolderPattern(localPath));
+    else
+        m_writer.AddLayoutFile(target, localPath);
+}
+
+LRESULT CTessalyDlg::OnAddLocalPath(WPARAM wParam, LPARAM)
+{
+    BeginWaitCursor();
+    if (wParam)
+        AddLocalPath(reinterpret_cast<LPCTSTR>(wParam));
+    m_list.SortByCurrentColumn();
+    Refresh();
+    EndWaitCursor();
+    return 0;
+}
+
+void CTessalyDlg::CopyLayoutFolder(const CString& source)
+{
+    const CString into = m_strDiscFolder == "\\" ? CString() : m_strDiscFolder;
+    if (!CanCopyInto(into, source)) {
+        CString text;
+        text.Format("Can not duplicate directory '%s' to its own", (LPCTSTR)source);
+        AfxMessageBox(text, MB_ICONINFORMATION);
+        return;
+    }
+    // A folder cut before the paste is gone: copying it would leave an empty folder.
+    if (!m_writer.LayoutPathExists(source)) {
+        CString text;
+        text.Format("The folder '%s' is no longer on the disk layout.", (LPCTSTR)source);
+        AfxMessageBox(text, MB_ICONINFORMATION);
+        return;
+    }
+    const CString target = AddTarget(m_strDiscFolder, source);
+    m_bCopyMode = 1;
+    m_strCopyTarget = target;
+    if (!m_writer.LayoutPathExists(target))
+        m_writer.AddLayoutFile(target, nullptr);
+    m_writer.ListLayoutFolder(source);
+    m_bCopyMode = 0;
+}
+
+void CTessalyDlg::CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder)
+{
+    const CString local = localPath ? localPath : "";
+    CString target = m_strCopyTarget;
+    AppendPathSeparator(target);
+    target += name;
+    if (folder && local.IsEmpty()) {
+        g_folderStack.push_back(m_strCopyTarget);
+        m_strCopyTarget = target;
+        m_writer.AddLayoutFile(m_strCopyTarget, nullptr);
+        m_writer.ListLayoutFolder(entryPath);
+        m_strCopyTarget = g_folderStack.back();
+        g_folderStack.pop_back();
+    } else if (folder) {
+        m_writer.AddLayoutTree(target, LocalFolderPattern(local));
+    } else if (!local.IsEmpty()) {
+        if (!m_writer.LayoutPathExists(m_strCopyTarget))
+            m_writer.AddLayoutFile(m_strCopyTarget, nullptr);
+        m_writer.AddLayoutFile(target, local);
+    }
+    // A file without a local source (from an imported session) has nothing to copy from.
+}
+
+void CTessalyDlg::AddPathList(const std::vector<CString>& paths)
+{
+    BeginWaitCursor();
+    for (const CString& path : paths) {
+        if (IsDiscPath(path))
+            CopyLayoutFolder(path);
+        else
+            AddLocalPath(path);
+    }
+    m_list.SortByCurrentColumn();
+    Refresh();
+    EndWaitCursor();
+}
+
+void CTessalyDlg::OnDropFiles(HDROP drop)
+{
+    AddPathList(NamesOf((HGLOBAL)drop));
+    ::DragFinish(drop);
+}
+
+void CTessalyDlg::OnCopy()
+{
+    std::vector<std::string> names;
+    for (const DiscListRow* row : SelectedRows()) {
+        // Only folders of the layout are named by disc paths; a file without a local source
+        // cannot be copied.
+        if (!row->m_bFolder && IsDiscPath(row->m_strPath))
+            continue;
+        names.emplace_back((LPCTSTR)row->m_strPath);
+    }
+    if (names.empty())
+        return;
+    HGLOBAL block = platform::MakeDropFiles(names);
+    if (!block)
+        return;
+    if (!::OpenClipboard(m_hWnd)) {
+        ::GlobalFree(block);
+        return;
+    }
+    ::EmptyClipboard();
+    if (!::SetClipboardData(CF_HDROP, block))
+        ::GlobalFree(block);
+    ::CloseClipboard();
+}
+
+void CTessalyDlg::OnCut()
+{
+    OnCopy();
+    OnDeleteItems();
+}
+
+void CTessalyDlg::OnPaste()
+{
+    COleDataObject data;
+    if (!data.AttachClipboard())
+        return;
+    HGLOBAL block = data.GetGlobalData(CF_HDROP);
+    if (!block)
+        return;
+    const std::vector<CString> names = NamesOf(block);
+    ::GlobalFree(block);
+    AddPathList(names);
+}
+
+void CTessalyDlg::OnUpdateHasRows(CCmdUI* ui)
+{
+    ui->Enable(m_list.GetItemCount() > 0);
+}
+
+void CTessalyDlg::OnUpdatePaste(CCmdUI* ui)
+{
+    BOOL names = FALSE;
+    COleDataObject data;
+    if (data.AttachClipboard()) {
+        if (HGLOBAL block = data.GetGlobalData(CF_HDROP)) {
+            names = !NamesOf(block).empty();
+            ::GlobalFree(block);
+        }
+    }
+    ui->Enable(names);
+}

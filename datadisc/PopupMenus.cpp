@@ -1,0 +1,42 @@
+#include "datadisc/PopupMenus.h"
+
+#include "platform/outside/skin/SkinKit.h"
+
+void ShowDialogPopupMenu(CWnd* dialog, UINT menuId, bool skinned)
+{
+    CPoint at;
+    ::GetCursorPos(&at);
+    if (at.x == -1 && at.y == -1) {
+        at = CPoint(0, 0);
+        dialog->ClientToScreen(&at);
+        at.x += 5;
+        at.y += 5;
+    }
+    CMenu menu;
+    if (!menu.LoadMenu(menuId))
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    CWnd* owner = dialog;
+    while (owner && (owner->GetStyle() & WS_CHILD) && owner->GetParent())
+        owner = owner->GetParent();
+    if (popup) {
+        if (skinned)
+            SkinTrackPopupMenu(popup->m_hMenu, TPM_RIGHTBUTTON, at.x, at.y, owner->m_hWnd, nullptr);
+        else
+            popup->TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, owner);
+    }
+    menu.DestroyMenu();
+}
+
+void UpdateMenuItems(CCmdTarget* target, CMenu* popup)
+{
+    CCmdUI state;
+    state.m_pMenu = popup;
+    state.m_nIndexMax = popup->GetMenuItemCount();
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+        state.m_nID = popup->GetMenuItemID((int)state.m_nIndex);
+        if (state.m_nID == 0 || state.m_nID == (UINT)-1)
+            continue; // separators and sub-menus
+        state.DoUpdate(target, FALSE);
+    }
+}

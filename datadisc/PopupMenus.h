@@ -1,0 +1,14 @@
+#pragma once
+// The popup menus of the burner's dialogs: shown at the pointer, owned by the dialog, their
+// items updated through the dialog's command-update handlers.
+#include "platform/mfc/afx.h"
+
+// Shows the first sub-menu of menu resource `menuId` at the pointer (the client's top-left
+// corner plus (5, 5) when the pointer position reads (-1, -1)), owned by the first window from
+// `dialog` upwards that is not a child; through the skin kit when `skinned`. The chosen item
+// reaches the owner as a command.
+void ShowDialogPopupMenu(CWnd* dialog, UINT menuId, bool skinned);
+
+// Runs `target`'s command-update handlers for each item of `popup` (items without one are left
+// as they are), as a frame window does for its menus.
+void UpdateMenuItems(CCmdTarget* target, CMenu* popup);

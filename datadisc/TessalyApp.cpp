@@ -1,0 +1,79 @@
+#include "datadisc/TessalyApp.h"
+
+#include "controls/ProgramFolder.h"
+#include "datadisc/Components.h"
+#include "datadisc/TessalyDlg.h"
+#include "datadisc/TessalySettings.h"
+#include "platform/outside/skin/SkinKit.h"
+
+CTessalyApp::CTessalyApp()
+    : CWinApp(kTessalyTitle)
+{
+}
+
+CTessalyApp* TessalyApp()
+{
+    return dynamic_cast<CTessalyApp*>(AfxGetApp());
+}
+
+CString CTessalyApp::SkinFilePath(int skin)
+{
+    static const char* const files[] = { nullptr, "devior.smf", "x-plus.smf", "kromo.smf" };
+    if (skin < 1 || skin > 3)
+        return CString();
+    CString folder = GetProgramFolderString();
+    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '/')
+        folder += "/";
+    return folder + files[skin];
+}
+
+BOOL CTessalyApp::ApplySkinSetting(int skin)
+{
+    const CString file = SkinFilePath(skin);
+    if (file.IsEmpty())
+        return FALSE;
+    SkinLoadFile(file);
+    SkinApplyToAllDialogs("Dialog");
+    return TRUE;
+}
+
+BOOL CTessalyApp::InitInstance()
+{
+    SkinKitInit(m_hInstance);
+    m_pszAppName = kTessalyTitle;
+    controls::SetComponentConfig(TessalyComponents());
+    if (HWND first = ::FindWindow(nullptr, kTessalyTitle)) {
+        m_bSkinLoaded = 0;
+        ::SetForegroundWindow(first);
+        return FALSE;
+    }
+    g_pSettings = new CTessalySettings;
+    g_pSettings->Load();
+    AfxEnableControlContainer();
+    if (g_pSettings->m_nSkin == 0)
+        m_bSkinLoaded = 0;
+    else if (ApplySkinSetting(g_pSettings->m_nSkin))
+        m_bSkinLoaded = 1;
+    if (!AfxOleInit()) {
+        AfxMessageBox("COM Failed to initialize");
+        return FALSE;
+    }
+    Enable3dControls();
+    CTessalyDlg dialog;
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+    return FALSE;
+}
+
+int CTessalyApp::ExitInstance()
+{
+    if (m_bSkinLoaded == 1)
+        SkinKitExit();
+    if (g_pSettings) {
+        g_pSettings->Save();
+        delete g_pSettings;
+        g_pSettings = nullptr;
+    }
+    return CWinApp::ExitInstance();
+}

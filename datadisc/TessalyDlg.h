@@ -1,0 +1,192 @@
+#pragma once
+// The data-disc burner's main dialog over the CD-writer control: drives and speeds, the disc
+// layout shown one folder at a time, its editing, adding and copying, burning, erasing, ISO
+// files and session import, skins, help and About.
+#include "controls/AboutLinks.h"
+#include "controls/BurnState.h"
+#include "controls/DiscCapacityBar.h"
+#include "controls/IconButton.h"
+#include "controls/ShadedProgress.h"
+#include "datadisc/DiscFolderList.h"
+#include "datadisc/DiscPathCombo.h"
+#include "datadisc/FileExplorerDlg.h"
+#include "platform/mfc/afx.h"
+#include "writer/hosted/CDWriterXP.h"
+
+#include <vector>
+
+// The copy targets of the layout folders whose subtrees are being listed during a copy.
+extern std::vector<CString> g_folderStack;
+
+class CTessalyDlg : public CDialog
+{
+public:
+    explicit CTessalyDlg(CWnd* parent = nullptr);
+    ~CTessalyDlg() override;
+
+    enum { IDD = 102 };
+
+    // ---- navigation and editing (TessalyDlg.cpp, LayoutEditing.cpp)
+    void ShowDiscFolder(const CString& folder);
+    void Refresh();
+    void UpdateDiscInfo();
+    void EnableDriveControls(BOOL enable);
+    void SetupButtons();
+    void FillDriveList();
+    void FillSpeedList();
+    void UpdateUpButton();
+    CString MakeNewFolderPath();
+
+    // ---- adding, copying and pasting (LayoutTransfer.cpp)
+    void AddLocalPath(const CString& localPath);
+    // Adds the paths of a file list (the shell's drop format).
+    void AddPathList(const std::vector<CString>& paths);
+    void CopyLayoutFolder(const CString& source);
+    // The copy-mode branch of LayoutEntryListed: re-adds the entry under m_strCopyTarget.
+    void CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder);
+
+    // ---- burning (Burning.cpp)
+    void StartWriteSteps();
+    void EraseThenBurn();
+    void PlaceProgress(int widthLess);
+    void BringStatusBack();
+    static CString FormatFileError(long kind, LPCTSTR file);
+
+    CString m_strCopyTarget;
+    int m_bCopyMode = 0;
+    CDiscCapacityBar m_capacityBar;
+    CIconButton m_btnAbout;
+    CIconButton m_btnSkin;
+    CIconButton m_btnIso;
+    CIconButton m_btnBurn;
+    CIconButton m_btnHelp;
+    CIconButton m_btnErase;
+    CIconButton m_btnAddFiles;
+    CStatic m_folderCount;
+    CStatic m_fileCount;
+    CStatic m_sizeText;
+    CIconButton m_btnNewFolder;
+    CIconButton m_btnDelete;
+    CIconButton m_btnUp;
+    CShadedProgressCtrl m_progress;
+    CDiscFolderList m_list;
+    CComboBox m_speedCombo;
+    CComboBox m_driveCombo;
+    CDiscPathCombo m_pathCombo;
+    CString m_strVolumeLabel = "New Disk";
+    CCDWriterXP m_writer;
+    int m_bBurnProof = 1;
+    int m_bCacheImageFile = 1;
+    int m_bCloseDisk = 1;
+    int m_bLongName = 1;
+    int m_nSkin = 1;
+    HACCEL m_hAccel = nullptr;
+    HANDLE m_hEraseEvent = nullptr;
+    CFileExplorerDlg* m_pExplorerDlg = nullptr;
+    int m_nSelectedDrive = -1;
+    CString m_strDiscFolder = "\\";
+    int m_bNewFolderEdit = 0;
+    int m_bRenameEdit = 0;
+    int m_bRenameFolder = 0;
+    CString m_strEditOldName;
+    int m_nTrackCount = 1;
+    int m_nTrackSize = 0;
+    int m_bConfirmDelete = 1;
+    CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
+    HICON m_hIcon = nullptr;
+
+    // Commands (public: the tests press them as the buttons and menus do).
+    afx_msg void OnSelchangeDrive();
+    afx_msg void OnSelchangeSpeed();
+    afx_msg void OnSelchangePath();
+    afx_msg void OnVolumeLabelChange();
+    afx_msg void OnUpFolder();
+    afx_msg void OnNewFolder();
+    afx_msg void OnDeleteItems();
+    afx_msg void OnRename();
+    afx_msg void OnSelectAll();
+    afx_msg void OnReverseSelect();
+    afx_msg void OnAddFiles();
+    afx_msg void OnCopy();
+    afx_msg void OnCut();
+    afx_msg void OnPaste();
+    afx_msg void OnBurn();
+    afx_msg void OnErase();
+    afx_msg void OnIsoMenu();
+    afx_msg void OnSaveToIso();
+    afx_msg void OnBurnFromIso();
+    afx_msg void OnImportFromDisc();
+    afx_msg void OnSkinMenu();
+    afx_msg void OnSkinNone();
+    afx_msg void OnSkinDenvior();
+    afx_msg void OnSkinXPlus();
+    afx_msg void OnSkinKromo();
+    afx_msg void OnHelpMenu();
+    afx_msg void OnHelpContent();
+    afx_msg void OnReportBugs();
+    afx_msg void OnAbout();
+    // Opens a disc folder as a double-click on its row does.
+    void OpenRow(int row);
+
+    // Writer events.
+    void OnClosingDisc();
+    void OnClosingSession();
+    void OnEraseComplete();
+    void OnWriteCancelled();
+    void OnWriteComplete();
+    void OnWritePreparing();
+    void OnTrackWriteStart(short track, LONG size);
+    void OnWriteProgress(short track, LONG done, short buffer);
+    void OnWriteError(LONG unused, LONG code);
+    void OnLayoutEntryListed(LPCTSTR unused, LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder,
+        DATE modified, LONG size);
+    void OnFileError(LONG kind, LPCTSTR file);
+    void OnWriterEventNone() { }
+    void OnWriterEventShort(short) { }
+    void OnWriterEventShortLong(short, LONG) { }
+    void OnWriterEventLong(LONG) { }
+    void OnWriterEvent18(LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, BOOL, DATE, LONG) { }
+    void OnWriterEvent19(LPCTSTR, LPCTSTR, BOOL) { }
+    void OnWriterEvent20(LPCTSTR, LPCTSTR, LPCTSTR, BOOL) { }
+    void OnWriterEvent25(LPCTSTR, LPCTSTR, LPCTSTR, BOOL*) { }
+
+    // Accelerators first; Esc and Enter go nowhere.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override { }
+    void OnCancel() override;
+
+    afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnEndLabelEdit(NMHDR* header, LRESULT* result);
+    afx_msg void OnUpdateRename(CCmdUI* ui);
+    afx_msg void OnListRClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnListKeyDown(NMHDR* header, LRESULT* result);
+    afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+    afx_msg void OnSetFocus(CWnd* old);
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+    afx_msg void OnDestroy();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg LRESULT OnAddLocalPath(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDropFiles(HDROP drop);
+    afx_msg void OnUpdateHasRows(CCmdUI* ui);
+    afx_msg void OnUpdatePaste(CCmdUI* ui);
+    afx_msg void OnUpdateSaveToIso(CCmdUI* ui);
+    afx_msg void OnUpdateImport(CCmdUI* ui);
+    DECLARE_MESSAGE_MAP()
+    DECLARE_EVENTSINK_MAP()
+
+private:
+    // The selected rows' records, in list order.
+    std::vector<DiscListRow*> SelectedRows() const;
+    void ApplySkin(int skin);
+    void StartLabelEdit(int row, const CString& name);
+    float LayoutMegabytes();
+    float FreeMegabytes();
+};

@@ -1,0 +1,197 @@
+// The main dialog's start, navigation and editing over the hosted writer control.
+#include "datadisc/tests/TessalyHarness.h"
+
+using datadisc_test::Harness;
+using Rows = std::vector<std::string>;
+
+TEST(TessalyStart, ShowsTheDriveTheEmptyLayoutAndTheSettings)
+{
+    Harness h;
+    EXPECT_EQ(h.dlg.m_driveCombo.GetCount(), 1);
+    CString drive;
+    h.dlg.m_driveCombo.GetLBText(0, drive);
+    EXPECT_EQ(drive.Find("[0,0,0]: "), 0) << (LPCTSTR)drive;
+    EXPECT_EQ(h.dlg.m_nSelectedDrive, 0);
+    EXPECT_GT(h.dlg.m_speedCombo.GetCount(), 0);
+    EXPECT_EQ(h.text(IDC_VOLUME_LABEL), "New Disk");
+    EXPECT_EQ(h.text(IDC_SIZE_TEXT), "Drag && drop files and directory to the list.");
+    EXPECT_EQ(h.dlg.IsDlgButtonChecked(IDC_CLOSE_DISC), 1u);
+    EXPECT_TRUE(h.rows().empty());
+    EXPECT_FALSE(h.dlg.m_btnUp.IsWindowEnabled());
+    EXPECT_EQ(h.dlg.m_pathCombo.GetCount(), 1);
+    EXPECT_TRUE(h.boxTexts().empty());
+}
+
+TEST(TessalyStart, WithoutARecorderSaysSoAndRefusesToBurnAnEmptyLayoutFirst)
+{
+    Harness h("cdr", false);
+    EXPECT_EQ(h.boxTexts(),
+        Rows { "There are no compatible CDR drives reported.\nSome older CDR drives are not currently "
+               "supported." });
+    EXPECT_EQ(h.dlg.m_nSelectedDrive, -1);
+    h.dlg.OnBurn();
+    EXPECT_EQ(h.boxTexts().back(), "No Items selected!");
+    h.dlg.m_writer.AddLayoutFile("\\x", h.localFile("x", "x").c_str());
+    h.dlg.OnBurn();
+    EXPECT_EQ(h.boxTexts().back(), "A drive is not selected or does not exist.");
+}
+
+TEST(TessalyEditing, NewFoldersAreNumberedAndRenamedByTheirNewName)
+{
+    Harness h;
+    for (int i = 0; i < 3; ++i)
+        h.dlg.OnNewFolder(); // each edit left as it is
+    h.dlg.Refresh();
+    h.dlg.m_list.SortByCurrentColumn();
+    EXPECT_EQ(h.rows(), (Rows { "NEW", "NEW1", "NEW2" }));
+    h.select({ "NEW1" });
+    h.dlg.OnRename();
+    EXPECT_EQ(h.dlg.m_bRenameEdit, 1);
+    EXPECT_EQ(h.dlg.m_bNewFolderEdit, 0);
+    h.endLabelEdit(h.rowOf("NEW1"), "Music");
+    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\Music"));
+    EXPECT_FALSE(h.dlg.m_writer.LayoutPathExists("\\NEW1"));
+    EXPECT_EQ(h.dlg.m_bRenameEdit, 0);
+    EXPECT_EQ(h.rows(), (Rows { "Music", "NEW", "NEW2" })); // sorted again after the edit
+
+    h.open("Music");
+    h.dlg.OnNewFolder();
+    EXPECT_EQ(h.dlg.m_bNewFolderEdit, 1);
+    EXPECT_STREQ(h.dlg.m_strEditOldName, "NEW");
+    h.endLabelEdit(0, "Live");
+    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\Music\\Live"));
+    EXPECT_EQ(h.rows(), Rows { "Live" });
+}
+
+TEST(TessalyEditing, FilesAreRenamedAsFilesAndRefusedNamesLeaveTheEntry)
+{
+    Harness h;
+    h.dlg.m_writer.AddLayoutFile("\\A", nullptr);
+    h.dlg.m_writer.AddLayoutFile("\\b.txt", h.localFile("b.txt", "b").c_str());
+    h.dlg.Refresh();
+    for (const char* bad : { "a\\b", "..", "", "A" }) {
+        SCOPED_TRACE(bad);
+        h.select({ "b.txt" });
+        h.dlg.OnRename();
+        EXPECT_EQ(h.dlg.m_bRenameFolder, 0);
+        h.endLabelEdit(h.rowOf("b.txt"), bad);
+        EXPECT_EQ(h.rows(), (Rows { "A", "b.txt" }));
+    }
+    h.select({ "b.txt" });
+    h.dlg.OnRename();
+    h.endLabelEdit(h.rowOf("b.txt"), "c.txt");
+    EXPECT_EQ(h.rows(), (Rows { "A", "c.txt" }));
+    EXPECT_STREQ(h.dlg.m_list.RowRecord(1)->m_strPath, h.localFile("b.txt", "b").c_str());
+}
+
+TEST(TessalyNavigation, DoubleClickUpAndThePathCombo)
+{
+    Harness h;
+    h.dlg.m_writer.AddLayoutFile("\\A\\B\\C", nullptr);
+    h.dlg.m_writer.AddLayoutFile("\\A\\x.txt", h.localFile("x.txt", "x").c_str());
+    h.dlg.Refresh();
+    h.open("A");
+    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\A");
+    EXPECT_EQ(h.rows(), (Rows { "B", "x.txt" }));
+    EXPECT_TRUE(h.dlg.m_btnUp.IsWindowEnabled());
+    h.open("x.txt"); // a file: nothing opens
+    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\A");
+    h.open("B");
+    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\A\\B");
+    EXPECT_EQ(h.dlg.m_pathCombo.GetCount(), 3);
+
+    h.dlg.m_pathCombo.SetCurSel(1);
+    h.dlg.OnSelchangePath();
+    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\A");
+    EXPECT_EQ(h.dlg.m_pathCombo.GetCount(), 3); // the combo keeps its levels
+
+    h.dlg.OnUpFolder();
+    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\");
+    EXPECT_FALSE(h.dlg.m_btnUp.IsWindowEnabled());
+    h.dlg.OnUpFolder();
+    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\");
+    EXPECT_EQ(h.rows(), Rows { "A" });
+
+    g_burnState = 1; // navigation waits while a write runs
+    h.open("A");
+    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\");
+}
+
+TEST(TessalyNavigation, TheVolumeLabelNamesTheRootLevelAsItIsTyped)
+{
+    Harness h;
+    h.dlg.m_writer.AddLayoutFile("\\A", nullptr);
+    h.dlg.Refresh();
+    h.open("A");
+    h.dlg.SetDlgItemText(IDC_VOLUME_LABEL, "Backup");
+    h.dlg.OnVolumeLabelChange();
+    ASSERT_EQ(h.dlg.m_pathCombo.GetCount(), 2);
+    EXPECT_STREQ(h.dlg.m_pathCombo.Level(0)->m_strText, "Backup");
+    EXPECT_STREQ(h.dlg.m_pathCombo.Level(1)->m_strText, "A");
+}
+
+TEST(TessalyEditing, DeleteAsksByWhatIsSelected)
+{
+    const struct {
+        std::vector<const char*> selected;
+        int answer;
+        std::string text, caption;
+        Rows left;
+    } cases[] = {
+        { { "A", "b.txt" }, IDNO, "Are you sure you want to delete these 2 items?",
+            "Confirm Multiple File Delete", { "A", "b.txt" } },
+        { { "A", "b.txt" }, IDYES, "Are you sure you want to delete these 2 items?",
+            "Confirm Multiple File Delete", {} },
+        { { "A" }, IDYES, "Are you sure you want to remove the folder 'A' and all its contents?",
+            "Confirm Folder Delete", { "b.txt" } },
+        { { "b.txt" }, IDYES, "Are you sure you want to delete 'b.txt'?", "Confirm File Delete", { "A" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Harness h;
+        h.dlg.m_writer.AddLayoutFile("\\A\\inner", nullptr);
+        h.dlg.m_writer.AddLayoutFile("\\b.txt", h.localFile("b.txt", "b").c_str());
+        h.dlg.Refresh();
+        h.boxes.answer(c.answer);
+        for (const char* name : c.selected)
+            h.dlg.m_list.SetItemState(h.rowOf(name), LVIS_SELECTED, LVIS_SELECTED);
+        h.dlg.OnDeleteItems();
+        ASSERT_EQ(h.boxes.boxes().size(), 1u);
+        EXPECT_EQ(h.boxes.boxes()[0].text, c.text);
+        EXPECT_EQ(h.boxes.boxes()[0].caption, c.caption);
+        EXPECT_EQ(h.boxes.boxes()[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(h.rows(), c.left);
+        EXPECT_EQ(h.dlg.m_writer.LayoutPathExists("\\A\\inner"), h.rowOf("A") >= 0);
+    }
+}
+
+TEST(TessalyEditing, StatusTextsFollowTheLayout)
+{
+    Harness h;
+    h.dlg.m_writer.AddLayoutFile("\\A\\one", h.localFile("one", std::string(5000, 'x')).c_str());
+    h.dlg.m_writer.AddLayoutFile("\\two", h.localFile("two", "2").c_str());
+    h.dlg.Refresh();
+    EXPECT_EQ(h.text(IDC_SIZE_TEXT).find("After burn disk size will be: "), 0u) << h.text(IDC_SIZE_TEXT);
+    EXPECT_NE(h.text(IDC_SIZE_TEXT).find(" MB, Free disk space: "), std::string::npos);
+    EXPECT_EQ(h.text(IDC_FILE_COUNT), "Files: 2");
+    EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 1");
+    h.select({ "A", "two" });
+    h.boxes.answer(IDYES);
+    h.dlg.OnDeleteItems();
+    EXPECT_EQ(h.text(IDC_SIZE_TEXT), "Drag && drop files and directory to the list.");
+    EXPECT_EQ(h.text(IDC_FILE_COUNT), "");
+}
+
+TEST(TessalyKeys, EscAndEnterNeitherCloseTheDialogNorPressAButton)
+{
+    Harness h;
+    for (WPARAM key : { (WPARAM)VK_ESCAPE, (WPARAM)VK_RETURN }) {
+        MSG msg {};
+        msg.hwnd = h.dlg.m_list.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        EXPECT_TRUE(h.dlg.PreTranslateMessage(&msg));
+    }
+    EXPECT_TRUE(::IsWindow(h.dlg.m_hWnd));
+    EXPECT_TRUE(h.boxTexts().empty());
+}

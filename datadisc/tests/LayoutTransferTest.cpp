@@ -1,0 +1,161 @@
+// Adding files and folders of the computer, drops, and copying rows through the clipboard.
+#include "datadisc/tests/TessalyHarness.h"
+#include "platform/win/DropFiles.h"
+
+using datadisc_test::Harness;
+using Rows = std::vector<std::string>;
+
+namespace
+{
+
+// The names of the clipboard's file list (empty when it has none).
+std::vector<std::string> clipboardNames()
+{
+    std::vector<std::string> names;
+    if (!::OpenClipboard(nullptr))
+        return names;
+    platform::DropFileList list;
+    if (HANDLE block = ::GetClipboardData(CF_HDROP); block && platform::ReadDropFiles((HGLOBAL)block, list))
+        names = list.names;
+    ::CloseClipboard();
+    return names;
+}
+
+void putOnClipboard(const std::vector<std::string>& names)
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::SetClipboardData(CF_HDROP, platform::MakeDropFiles(names));
+    ::CloseClipboard();
+}
+
+// \A holding the layout folder B with the file x, and the file y.
+void makeTreeA(Harness& h)
+{
+    h.dlg.m_writer.AddLayoutFile("\\A\\B", nullptr);
+    h.dlg.m_writer.AddLayoutFile("\\A\\B\\x", h.localFile("x", "xx").c_str());
+    h.dlg.m_writer.AddLayoutFile("\\A\\y", h.localFile("y", "yy").c_str());
+    h.dlg.m_writer.AddLayoutFile("\\C", nullptr);
+    h.dlg.Refresh();
+}
+
+} // namespace
+
+TEST(TessalyAdding, LocalFilesAndFoldersGoIntoTheShownFolder)
+{
+    Harness h;
+    const std::string song = h.localFile("Music/a.mp3", "not really audio");
+    h.localFile("Photos/one.jpg", "1");
+    h.localFile("Photos/trip/two.jpg", "2");
+    h.localFile("Photos/.hidden", "3");
+    h.addLocal(song);
+    h.addLocal(h.localFolder("Photos"));
+    EXPECT_EQ(h.rows(), (Rows { "Photos", "a.mp3" }));
+    EXPECT_STREQ(h.dlg.m_list.RowRecord(1)->m_strPath, song.c_str());
+    EXPECT_STREQ(h.dlg.m_list.RowRecord(0)->m_strPath, "\\Photos");
+    for (const char* path : { "\\Photos\\one.jpg", "\\Photos\\trip\\two.jpg", "\\Photos\\.hidden" })
+        EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists(path)) << path;
+
+    h.open("Photos");
+    h.addLocal(song);
+    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\Photos\\a.mp3"));
+    EXPECT_EQ(h.text(IDC_FILE_COUNT), "Files: 5");
+}
+
+TEST(TessalyAdding, DroppedFilesAreAddedAndTheListIsRebuiltOnce)
+{
+    Harness h;
+    const std::string song = h.localFile("Music/a.mp3", "a");
+    const std::string photos = h.localFolder("Photos");
+    h.localFile("Photos/p.png", "p");
+    h.dlg.SendMessage(
+        WM_DROPFILES, (WPARAM)mfc_testing::makeDrop({ song, photos, h.dir.file("gone.txt") }, { 5, 5 }));
+    EXPECT_EQ(h.rows(), (Rows { "Photos", "a.mp3" }));
+    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\Photos\\p.png"));
+    EXPECT_TRUE(h.boxTexts().empty());
+}
+
+TEST(TessalyCopying, ALayoutFolderIsCopiedWithItsSubtree)
+{
+    Harness h;
+    makeTreeA(h);
+    h.select({ "A" });
+    h.dlg.OnCopy();
+    EXPECT_EQ(clipboardNames(), Rows { "\\A" });
+    h.open("C");
+    h.dlg.OnPaste();
+    for (const char* path : { "\\C\\A", "\\C\\A\\B", "\\C\\A\\B\\x", "\\C\\A\\y" })
+        EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists(path)) << path;
+    EXPECT_EQ(h.rows(), Rows { "A" });
+    EXPECT_TRUE(g_folderStack.empty());
+    EXPECT_EQ(h.dlg.m_bCopyMode, 0);
+
+    // Into its own subfolder: refused; into a folder whose name only begins alike: copied.
+    h.dlg.OnUpFolder();
+    h.open("A");
+    h.open("B");
+    h.dlg.OnPaste();
+    EXPECT_EQ(h.boxTexts(), Rows { "Can not duplicate directory '\\A' to its own" });
+    EXPECT_FALSE(h.dlg.m_writer.LayoutPathExists("\\A\\B\\A"));
+    h.dlg.OnUpFolder();
+    h.dlg.OnUpFolder();
+    h.dlg.m_writer.AddLayoutFile("\\AB", nullptr);
+    h.dlg.Refresh();
+    h.open("AB");
+    h.dlg.OnPaste();
+    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\AB\\A\\B\\x"));
+}
+
+TEST(TessalyCopying, FilesCarryTheirLocalPathAndMixWithLayoutFolders)
+{
+    Harness h;
+    makeTreeA(h);
+    h.open("A");
+    h.select({ "B", "y" });
+    h.dlg.OnCopy();
+    EXPECT_EQ(clipboardNames(), (Rows { "\\A\\B", h.localFile("y", "yy") }));
+    h.dlg.OnUpFolder();
+    h.open("C");
+    h.dlg.OnPaste();
+    EXPECT_EQ(h.rows(), (Rows { "B", "y" }));
+    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\C\\B\\x"));
+}
+
+TEST(TessalyCopying, CopyWithNothingSelectedKeepsTheClipboardAndPasteFollowsIt)
+{
+    Harness h;
+    const std::string file = h.localFile("keep.txt", "k");
+    putOnClipboard({ file });
+    h.dlg.OnCopy();
+    EXPECT_EQ(clipboardNames(), Rows { file });
+
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_LIST_MENU));
+    CMenu* popup = menu.GetSubMenu(0);
+    h.dlg.SendMessage(WM_INITMENUPOPUP, (WPARAM)popup->m_hMenu, 0);
+    EXPECT_FALSE(popup->GetMenuState(ID_EDIT_PASTE_ROWS, MF_BYCOMMAND) & MF_GRAYED);
+    putOnClipboard({});
+    h.dlg.SendMessage(WM_INITMENUPOPUP, (WPARAM)popup->m_hMenu, 0);
+    EXPECT_TRUE(popup->GetMenuState(ID_EDIT_PASTE_ROWS, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+TEST(TessalyCopying, CutAsksFirstAndACutFolderIsNotPastedEmpty)
+{
+    Harness h;
+    makeTreeA(h);
+    h.select({ "A" });
+    h.boxes.answer(IDNO);
+    h.dlg.OnCut();
+    EXPECT_EQ(h.boxTexts(), Rows { "Are you sure you want to remove the folder 'A' and all its contents?" });
+    EXPECT_EQ(h.rows(), (Rows { "C", "A" }));
+    EXPECT_EQ(clipboardNames(), Rows { "\\A" });
+
+    h.select({ "A" });
+    h.boxes.answer(IDYES);
+    h.dlg.OnCut();
+    EXPECT_EQ(h.rows(), Rows { "C" });
+    h.open("C");
+    h.dlg.OnPaste();
+    EXPECT_EQ(h.boxTexts().back(), "The folder '\\A' is no longer on the disk layout.");
+    EXPECT_FALSE(h.dlg.m_writer.LayoutPathExists("\\C\\A"));
+}

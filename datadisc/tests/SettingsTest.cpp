@@ -1,0 +1,62 @@
+// "tessaly.ini": defaults on the first start, the dialog's hand-back at its end, values kept.
+#include "datadisc/TessalySettings.h"
+#include "datadisc/tests/TessalyHarness.h"
+
+#include <cstdio>
+
+namespace
+{
+
+struct IniFixture : ::testing::Test {
+    void SetUp() override
+    {
+        std::remove(CTessalySettings::FilePath());
+        g_pSettings = new CTessalySettings;
+    }
+    void TearDown() override
+    {
+        delete g_pSettings;
+        g_pSettings = nullptr;
+        std::remove(CTessalySettings::FilePath());
+    }
+};
+
+} // namespace
+
+TEST_F(IniFixture, FirstStartTakesTheDefaultsAndWritesThemBack)
+{
+    g_pSettings->m_nSkin = 0;
+    g_pSettings->Load();
+    EXPECT_EQ(g_pSettings->m_bBurnProof, 1);
+    EXPECT_EQ(g_pSettings->m_bCloseDisk, 1);
+    EXPECT_EQ(g_pSettings->m_bCacheImageFile, 1);
+    EXPECT_EQ(g_pSettings->m_bLongName, 1);
+    EXPECT_EQ(g_pSettings->m_nSkin, 1);
+    g_pSettings->Save();
+    const std::string ini = testing_support::TempDir::read((LPCTSTR)CTessalySettings::FilePath());
+    for (const char* line :
+        { "[settings]", "burnproof=1", "closedisk=1", "cacheimagefile=1", "longname=1", "skin=1" })
+        EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+}
+
+TEST_F(IniFixture, TheDialogHandsItsCheckBoxesAndSkinBackAtItsEnd)
+{
+    ::WritePrivateProfileString("settings", "skin", "7", CTessalySettings::FilePath());
+    ::WritePrivateProfileString("settings", "burnproof", "0", CTessalySettings::FilePath());
+    g_pSettings->Load();
+    {
+        datadisc_test::Harness h;
+        EXPECT_EQ(h.dlg.m_nSkin, 7);
+        EXPECT_EQ(h.dlg.IsDlgButtonChecked(IDC_BURN_PROOF), 0u);
+        EXPECT_EQ(h.dlg.IsDlgButtonChecked(IDC_CLOSE_DISC), 1u);
+        h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
+        h.dlg.DestroyWindow();
+    }
+    g_pSettings->Save();
+    CTessalySettings again;
+    again.Load();
+    EXPECT_EQ(again.m_bCloseDisk, 0);
+    EXPECT_EQ(again.m_bBurnProof, 0);
+    EXPECT_EQ(again.m_nSkin, 7);
+    EXPECT_EQ(again.m_bLongName, 1);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The main dialog over one simulated recorder, offscreen, with its boxes scripted.
+#include "controls/ComponentConfig.h"
+#include "datadisc/Components.h"
+#include "datadisc/TessalyDlg.h"
+#include "platform/mfc/mfctesting.h"
+#include "platform/mfc/tests/GuiSupport.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "resources/tessaly/resource.h"
+#include "testing/SimAspi.h"
+#include "testing/TempDir.h"
+
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace datadisc_test
+{
+
+// Runs the event loop (the thread's messages with it) until `done` holds, at most 60 s of
+// real time: the engine's pauses pass at once on the fake clock, Qt's own threads do not.
+inline bool pumpUntil(const std::function<bool()>& done)
+{
+    return gui_test::pumpUntil(done, 60000);
+}
+
+struct Harness {
+    platform::FakeClock clock;
+    testing_support::SimAspi sim;
+    platform::ScriptedMessageBoxes boxes;
+    testing_support::TempDir dir;
+    CTessalyDlg dlg;
+
+    explicit Harness(const std::string& media = "cdr", bool withDrive = true)
+    {
+        if (withDrive)
+            sim.addDrive(media);
+        controls::SetComponentConfig(TessalyComponents());
+        AfxEnableControlContainer();
+        EXPECT_TRUE(dlg.Create(IDD_TESSALY_DIALOG));
+    }
+    ~Harness()
+    {
+        g_burnState = 0;
+        if (dlg.m_hWnd)
+            dlg.DestroyWindow();
+    }
+
+    // Row names as listed, top to bottom.
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < dlg.m_list.GetItemCount(); ++i)
+            out.push_back((LPCTSTR)dlg.m_list.GetItemText(i, 0));
+        return out;
+    }
+    int rowOf(const std::string& name) const
+    {
+        for (int i = 0; i < dlg.m_list.GetItemCount(); ++i)
+            if (dlg.m_list.GetItemText(i, 0) == name.c_str())
+                return i;
+        return -1;
+    }
+    void select(std::initializer_list<const char*> names)
+    {
+        for (int i = 0; i < dlg.m_list.GetItemCount(); ++i)
+            dlg.m_list.SetItemState(i, 0, LVIS_SELECTED);
+        for (const char* name : names)
+            dlg.m_list.SetItemState(rowOf(name), LVIS_SELECTED, LVIS_SELECTED);
+    }
+    void open(const char* name) { dlg.OpenRow(rowOf(name)); }
+    // The texts of the boxes shown so far.
+    std::vector<std::string> boxTexts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& b : boxes.boxes())
+            out.push_back(b.text);
+        return out;
+    }
+    std::string text(int id) const
+    {
+        CString s;
+        dlg.GetDlgItemText(id, s);
+        return (LPCTSTR)s;
+    }
+    // A local file of `bytes` (folders made on the way).
+    std::string localFile(const std::string& relative, const std::string& bytes)
+    {
+        const std::filesystem::path p = dir.path() / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    std::string localFolder(const std::string& relative)
+    {
+        const std::filesystem::path p = dir.path() / relative;
+        std::filesystem::create_directories(p);
+        return p.string();
+    }
+    void addLocal(const std::string& path) { dlg.SendMessage(WM_ADD_LOCAL_PATH, (WPARAM)path.c_str(), 0); }
+    // Ends the label edit of `row` with `text` as the user's typing does (the list's editor
+    // writes the item, the list tells the dialog).
+    void endLabelEdit(int row, const char* text)
+    {
+        auto* tree = qobject_cast<QTreeWidget*>(mfc_testing::widgetOf(dlg.m_list.m_hWnd));
+        ASSERT_TRUE(tree && tree->topLevelItem(row));
+        tree->topLevelItem(row)->setText(0, QString::fromUtf8(text));
+    }
+};
+
+} // namespace datadisc_test

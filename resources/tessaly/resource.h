@@ -1,0 +1,115 @@
+// Resource ids of Tessaly, the data-disc burner.
+#pragma once
+
+// Dialogs
+#define IDD_ABOUTBOX 100
+#define IDD_TESSALY_DIALOG 102
+#define IDD_FILE_EXPLORER 136
+#define IDD_ERASE 137
+#define IDD_PLEASE_WAIT 154
+
+// Menus and accelerators
+#define IDR_LIST_MENU 133
+#define IDR_ROW_MENU 134
+#define IDR_VIEW_MENU 142
+#define IDR_ISO_MENU 151
+#define IDR_SKIN_MENU 158
+#define IDR_HELP_MENU 162
+#define IDR_ACCELERATORS 164
+
+// Strings
+#define IDS_ABOUTBOX 101
+
+// Icons
+#define IDR_MAINFRAME 128
+#define IDI_UP_FOLDER 130
+#define IDI_DELETE 131
+#define IDI_NEW_FOLDER 132
+#define IDI_DISC_LEVEL 140
+#define IDI_FOLDER_LEVEL 141
+#define IDI_VIEW 143
+#define IDI_ADD_FILES 144
+#define IDI_BURN 145
+#define IDI_ERASE 146
+#define IDI_HELP 149
+#define IDI_EXPLORER_MARK 150
+#define IDI_ISO 152
+#define IDI_TOP_MOST 156
+#define IDI_SKIN 157
+#define IDI_ABOUT 161
+
+// Controls of the main dialog
+#define IDC_BURN 1000
+#define IDC_ERASE 1001
+#define IDC_SKIN 1002
+#define IDC_ISO 1003
+#define IDC_DISC_LIST 1006
+#define IDC_HIDDEN_COMBO 1011
+#define IDC_PATH_COMBO 1012
+#define IDC_UP_FOLDER 1013
+#define IDC_NEW_FOLDER 1014
+#define IDC_DELETE 1015
+#define IDC_DRIVE 1016
+#define IDC_SPEED 1017
+#define IDC_VOLUME_LABEL 1018
+#define IDC_PROGRESS 1020
+#define IDC_WRITER 1021
+#define IDC_ADD_FILES 1023
+#define IDC_HELP_BUTTON 1025
+#define IDC_HIDDEN_STATIC 1040
+#define IDC_SIZE_TEXT 1045
+#define IDC_FOLDER_COUNT 1046
+#define IDC_FILE_COUNT 1047
+#define IDC_LONG_NAME 1051
+#define IDC_CACHE_IMAGE 1052
+#define IDC_CLOSE_DISC 1053
+#define IDC_BURN_PROOF 1054
+#define IDC_CAPACITY 1063
+#define IDC_ABOUT 1067
+
+// Commands of the main dialog's menus
+#define ID_ADD_FILES 1026
+#define ID_EDIT_COPY_ROWS 1027
+#define ID_EDIT_PASTE_ROWS 1028
+#define ID_EDIT_CUT_ROWS 1029
+#define ID_SELECT_ALL 1030
+#define ID_NEW_FOLDER 1031
+#define ID_DELETE_ROWS 1032
+#define ID_RENAME 1033
+#define ID_REVERSE_SELECT 1034
+#define ID_VIEW_REPORT 32783
+#define ID_VIEW_LARGE 32784
+#define ID_VIEW_SMALL 32785
+#define ID_VIEW_LIST 32786
+#define ID_SAVE_TO_ISO 32787
+#define ID_BURN_FROM_ISO 32788
+#define ID_SKIN_NONE 32789
+#define ID_SKIN_DENVIOR 32790
+#define ID_SKIN_XPLUS 32791
+#define ID_SKIN_KROMO 32792
+#define ID_HELP_CONTENT 32794
+#define ID_REPORT_BUGS 32796
+#define ID_IMPORT_FROM_DISC 32799
+
+// Controls of the File Explorer dialog
+#define IDC_FOLDER_TREE 1026
+#define IDC_FILE_LIST 1027
+#define IDC_EXPLORER_CLOSE 1028
+#define IDC_IMPORT 1029
+#define IDC_SPLITTER 1031
+#define IDC_ADDRESS 1032
+#define IDC_EXPLORER_UP 1033
+#define IDC_VIEW_BUTTON 1034
+#define IDC_EXPLORER_MARK 1035
+#define IDC_TOP_MOST 1038
+#define IDC_IMPORT_STATUS 1055
+
+// Controls of the Erase, please-wait and About dialogs
+#define IDC_QUICK_ERASE 1041
+#define IDC_ERASE_CANCEL 1042
+#define IDC_ERASE_START 1043
+#define IDC_WAIT_TEXT 1058
+#define IDC_CREDIT_LINK 1060
+#define IDC_ABOUT_VERSION 1062
+#define IDC_HOME_LINK 1063
+#define IDC_SUPPORT_LINK 1065
