@@ -71,15 +71,7 @@ void CFileExplorerDlg::SetupButtons()
 BOOL CFileExplorerDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CString about;
-    if (about.LoadString(IDS_ABOUTBOX) && !about.IsEmpty()) {
-        if (CMenu* system = GetSystemMenu(FALSE)) {
-            system->AppendMenu(MF_SEPARATOR);
-            system->AppendMenu(MF_STRING, 16, about);
-        }
-    }
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
+    AddAboutItemAndIcon(this, m_hIcon);
     SetupButtons();
     m_tree.SetRelatedControls(&m_list, &m_address);
     m_address.SetRelatedTree(&m_tree);

@@ -1,6 +1,7 @@
 #include "datadisc/PopupMenus.h"
 
 #include "platform/outside/skin/SkinKit.h"
+#include "resources/tessaly/resource.h"
 
 void ShowDialogPopupMenu(CWnd* dialog, UINT menuId, bool skinned)
 {
@@ -39,4 +40,17 @@ void UpdateMenuItems(CCmdTarget* target, CMenu* popup)
             continue; // separators and sub-menus
         state.DoUpdate(target, FALSE);
     }
+}
+
+void AddAboutItemAndIcon(CWnd* dialog, HICON icon)
+{
+    CString about;
+    if (about.LoadString(IDS_ABOUTBOX) && !about.IsEmpty()) {
+        if (CMenu* system = dialog->GetSystemMenu(FALSE)) {
+            system->AppendMenu(MF_SEPARATOR);
+            system->AppendMenu(MF_STRING, 16, about);
+        }
+    }
+    dialog->SetIcon(icon, TRUE);
+    dialog->SetIcon(icon, FALSE);
 }

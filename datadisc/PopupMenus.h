@@ -12,3 +12,7 @@ void ShowDialogPopupMenu(CWnd* dialog, UINT menuId, bool skinned);
 // Runs `target`'s command-update handlers for each item of `popup` (items without one are left
 // as they are), as a frame window does for its menus.
 void UpdateMenuItems(CCmdTarget* target, CMenu* popup);
+
+// The system menu's About item (a separator, then id 16 with string 101) and the window's big
+// and small icon, as the burner's dialogs start.
+void AddAboutItemAndIcon(CWnd* dialog, HICON icon);

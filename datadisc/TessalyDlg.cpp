@@ -156,15 +156,7 @@ void CTessalyDlg::DoDataExchange(CDataExchange* dx)
 BOOL CTessalyDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CString about;
-    if (about.LoadString(IDS_ABOUTBOX) && !about.IsEmpty()) {
-        if (CMenu* system = GetSystemMenu(FALSE)) {
-            system->AppendMenu(MF_SEPARATOR);
-            system->AppendMenu(MF_STRING, 16, about);
-        }
-    }
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
+    AddAboutItemAndIcon(this, m_hIcon);
     m_strVolumeLabel = m_writer.GetVolumeLabel();
     m_strDiscFolder = "\\";
     FillDriveList();

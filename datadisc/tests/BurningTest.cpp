@@ -45,6 +45,14 @@ void expectDiscHolds(Harness& h, int block = 0)
             << log;
 }
 
+// Starts burning the layout as a user who says Yes.
+void startBurn(Harness& h)
+{
+    h.boxes.answer(IDYES);
+    h.dlg.OnBurn();
+    ASSERT_EQ(g_burnState, 1);
+}
+
 } // namespace
 
 TEST(TessalyBurn, ALayoutIsBurnedAndReadBackByIndependentTools)
@@ -104,9 +112,7 @@ TEST(TessalyBurn, CancelRunsTheBarDownAndEndsWithTheCancelledMessage)
 {
     Harness h;
     addFixtureTree(h);
-    h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_EQ(g_burnState, 1);
+    startBurn(h);
     h.boxes.answer(IDYES);
     h.dlg.OnBurn();
     EXPECT_EQ(g_burnState, 2);
@@ -120,9 +126,7 @@ TEST(TessalyBurn, AYesToTheCancelQuestionAfterTheWriteEndedChangesNothing)
 {
     Harness h;
     addFixtureTree(h);
-    h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_EQ(g_burnState, 1);
+    startBurn(h);
     // The question stays open until the write has ended (its events are handled meanwhile).
     auto previous = platform::SetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
         if (std::string(text) == "Do you want to cancel burning ?") {
@@ -141,9 +145,7 @@ TEST(TessalyBurn, TheDialogStaysWhileAWriteRunsAndClosesAfterIt)
 {
     Harness h;
     addFixtureTree(h);
-    h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_EQ(g_burnState, 1);
+    startBurn(h);
     h.dlg.SendMessage(WM_CLOSE);
     h.dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
     EXPECT_TRUE(h.dlg.IsWindowVisible());

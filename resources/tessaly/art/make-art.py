@@ -51,14 +51,6 @@ def icon_new_folder(n):
     return c
 
 
-def icon_delete(n):
-    c = Canvas(n)
-    s = n / 24
-    c.line(6 * s, 6 * s, 18 * s, 18 * s, 3.6 * s, rgb(0xd23a2a))
-    c.line(18 * s, 6 * s, 6 * s, 18 * s, 3.6 * s, rgb(0xd23a2a))
-    return c
-
-
 def icon_up(n):
     c = Canvas(n)
     s = n / 16
@@ -119,7 +111,7 @@ def main():
     icons = {
         "tessaly.ico": (icon_app, (16, 32, 48)),
         "upfolder.ico": (icon_up, (16,)),
-        "delete.ico": (icon_delete, (24,)),
+        "delete.ico": (art.icon_remove, (24,)),
         "newfolder.ico": (icon_new_folder, (24,)),
         "disclevel.ico": (icon_disc_level, (16,)),
         "folderlevel.ico": (icon_folder_level, (16,)),
