@@ -28,6 +28,13 @@ std::vector<CString> NamesOf(HGLOBAL block)
     return names;
 }
 
+void ReportUncopied(int count)
+{
+    if (count > 0)
+        AfxMessageBox(
+            "Files imported from the disk can not be copied; they were left out.", MB_ICONINFORMATION);
+}
+
 } // namespace
 
 void CTessalyDlg::OnAddFiles()
@@ -80,11 +87,13 @@ void CTessalyDlg::CopyLayoutFolder(const CString& source)
     }
     const CString target = AddTarget(m_strDiscFolder, source);
     m_bCopyMode = 1;
+    m_nUncopied = 0;
     m_strCopyTarget = target;
     if (!m_writer.LayoutPathExists(target))
         m_writer.AddLayoutFile(target, nullptr);
     m_writer.ListLayoutFolder(source);
     m_bCopyMode = 0;
+    ReportUncopied(m_nUncopied);
 }
 
 void CTessalyDlg::CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder)
@@ -106,8 +115,9 @@ void CTessalyDlg::CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR local
         if (!m_writer.LayoutPathExists(m_strCopyTarget))
             m_writer.AddLayoutFile(m_strCopyTarget, nullptr);
         m_writer.AddLayoutFile(target, local);
+    } else {
+        ++m_nUncopied; // imported from the disc: nothing to copy from
     }
-    // A file without a local source (from an imported session) has nothing to copy from.
 }
 
 void CTessalyDlg::AddPathList(const std::vector<CString>& paths)
@@ -133,13 +143,16 @@ void CTessalyDlg::OnDropFiles(HDROP drop)
 void CTessalyDlg::OnCopy()
 {
     std::vector<std::string> names;
+    int uncopied = 0;
     for (const DiscListRow* row : SelectedRows()) {
         // Only folders of the layout are named by disc paths; a file without a local source
         // cannot be copied.
         if (!row->m_bFolder && IsDiscPath(row->m_strPath))
-            continue;
-        names.emplace_back((LPCTSTR)row->m_strPath);
+            ++uncopied;
+        else
+            names.emplace_back((LPCTSTR)row->m_strPath);
     }
+    ReportUncopied(uncopied);
     if (names.empty())
         return;
     HGLOBAL block = platform::MakeDropFiles(names);

@@ -54,6 +54,8 @@ public:
 
     CString m_strCopyTarget;
     int m_bCopyMode = 0;
+    // Files met by a copy that have no local source (imported from the disc): left out.
+    int m_nUncopied = 0;
     CDiscCapacityBar m_capacityBar;
     CIconButton m_btnAbout;
     CIconButton m_btnSkin;

@@ -237,6 +237,14 @@ TEST(TessalyImport, AnOpenDiscsSessionIsImportedAndASecondSessionAppended)
     EXPECT_EQ(h.rows(), (Rows { "docs", "data.bin", "readme.txt" })) << h.boxTexts().back();
     EXPECT_EQ(h.dlg.m_list.RowRecord(2)->m_bFolder, 0);
     EXPECT_STREQ(h.dlg.m_list.RowRecord(2)->m_strPath, "\\readme.txt"); // no local source
+    const size_t shownBefore = h.boxTexts().size();
+    h.select({ "readme.txt" });
+    h.dlg.OnCopy(); // nothing to copy from: said, and the clipboard is left alone
+    h.select({ "docs" });
+    h.dlg.OnCopy();
+    h.dlg.OnPaste(); // \docs into the root: its imported file is left out again
+    EXPECT_EQ(h.boxTexts().size(), shownBefore + 2);
+    EXPECT_EQ(h.boxTexts().back(), "Files imported from the disk can not be copied; they were left out.");
 
     h.addLocal(h.localFile("later.txt", "added later\n"));
     h.boxes.answer(IDYES);
