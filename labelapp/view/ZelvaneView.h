@@ -1,0 +1,120 @@
+#pragma once
+// The label designer's editing view: the current page of the document at the zoom, drawn
+// from a back buffer through a work surface, with the tools, selection, dragging and the
+// edit commands.
+#include "labeldoc/buffers/BackBufferDC.h"
+#include "labeldoc/docclass/ZelvaneDoc.h"
+#include "platform/mfc/afxwin.h"
+
+// The tab strip's page selection: page 0 to 3 in wParam.
+#define WM_SELECT_PAGE (WM_USER + 1500)
+
+class CObjPropertyBarLink;
+
+class CZelvaneView : public CScrollView
+{
+    DECLARE_DYNCREATE(CZelvaneView)
+public:
+    enum Tool {
+        toolSelect,
+        toolRectangle,
+        toolRoundRect,
+        toolEllipse,
+        toolDiamond,
+        toolText,
+        toolCirText,
+        toolImage
+    };
+    enum { dragCorner = 8, dragIdle = 9, dragMove = 10 };
+    static constexpr UINT_PTR kAntsTimer = 4097;
+
+    CZelvaneView();
+    ~CZelvaneView() override;
+
+    CZelvaneDoc* GetDocument() const { return static_cast<CZelvaneDoc*>(m_pDocument); }
+
+    // After an edit: an undo checkpoint of the whole document and the modified flag.
+    void OnDocumentChanged();
+    // Draws the current page into the back buffer (callers invalidate).
+    void RenderPage();
+    // Makes a picture file the current page's background (the caller took its checkpoint).
+    void SetBackgroundImageFile(LPCTSTR path);
+    // Ends a mouse gesture at once (capture, drag mode, drag object, band): before anything
+    // deletes or replaces objects.
+    void EndGesture();
+    // Clears the property bar when it shows one of these objects.
+    void ForgetShownObjects(const CObList& objects);
+
+    void DrawTrackers(CDC* surface);
+    void UpdateScrollSizes();
+
+    // Selection (page pixels).
+    int SelectAt(CPoint pagePixel);
+    int SelectInRect(CRect pagePixels);
+    void SelectObject(CBaseObject* object);
+    void DeselectAll();
+    void CreateObjectFromRect(int tool, CRect surfacePixels);
+    void DeleteSelected();
+    void OnSelectNext();
+
+    // Conversions.
+    CPoint ClientToSurface(CPoint client) const;
+    CPoint SurfaceToPagePixel(CPoint surface) const;
+    // Page pixel to zoomed logical units.
+    CPoint PagePixelToZoomed(CPoint pagePixel) const;
+    // A length of device pixels in document units at zoom 1.
+    int PixelsToUnits(int pixels) const;
+    // The zoomed page size in pixels.
+    CSize PagePixelSize() const;
+    int ZoomStep() const { return m_nZoomStep; }
+
+    // State the tests and the shell read.
+    int m_nCurrentTool = toolSelect;
+    int m_nDragMode = dragIdle;
+    CBaseObject* m_pDragObject = nullptr;
+    BOOL m_bButtonDown = FALSE;
+    BOOL m_bRubberBand = FALSE;
+    CPoint m_ptButtonDown { 0, 0 }; // work-surface pixel
+    CPoint m_ptLastMove { -1, -1 }; // client pixel of the last mouse move
+    int m_nMarginX = 20;
+    int m_nMarginY = 20;
+    CPoint m_ptScroll { 0, 0 };
+    CRect m_rcClient { 0, 0, 0, 0 };
+    UINT m_cfZvd = 0;
+    CBackBufferDC m_backBuffer;
+    CDC m_work;
+    HBITMAP m_workBitmap = nullptr;
+    CSize m_workSize { 0, 0 };
+    CBrush m_hatch;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg LRESULT OnSelectPage(WPARAM page, LPARAM);
+    afx_msg void OnZoomIn();
+    afx_msg void OnZoomOut();
+    afx_msg void OnZoom100();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CObjPropertyBarLink* PropertyBar() const;
+    void ShowInBar(CBaseObject* object);
+    void SetZoomStep(int step);
+    // Surfaces sized for the client and the zoomed page (made or re-made when that changes).
+    void EnsureSurfaces();
+    void DrawGrid(CDC* surface);
+    void DrawSpines(CDC* surface);
+    CCoverPage* CurrentPage() const;
+
+    int m_nZoomStep;
+};
