@@ -104,6 +104,19 @@ protected:
     afx_msg void OnZoomOut();
     afx_msg void OnZoom100();
 
+    // Tools and gestures.
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnTool(UINT id);
+    afx_msg void OnUpdateTool(CCmdUI* ui);
+    afx_msg void OnToolCircularText();
+    afx_msg void OnUpdateToolCircularText(CCmdUI*) { }
+
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -112,6 +125,13 @@ private:
     void SetZoomStep(int step);
     // Surfaces sized for the client and the zoomed page (made or re-made when that changes).
     void EnsureSurfaces();
+    void ResizeDragObject(int dx, int dy, CPoint pagePixel, int grid);
+    int ResizeImageKeepAspect(CBaseObject* object, int dy, int dx);
+    // Whether the object is still one of the current page's.
+    bool OnPage(const CBaseObject* object) const;
+    static HCURSOR CursorOf(int id);
+    // The cursor id the tool or drag mode shows; 0 for the class cursor.
+    int CursorId() const;
     void DrawGrid(CDC* surface);
     void DrawSpines(CDC* surface);
     CCoverPage* CurrentPage() const;

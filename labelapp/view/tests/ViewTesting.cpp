@@ -51,6 +51,12 @@ void ViewTest::TearDown()
     mfc_internal::resetScreenMetrics();
 }
 
+void ViewTest::newDocument()
+{
+    doc()->SetModifiedFlag(FALSE);
+    app_.OnFileNew();
+}
+
 CViewTestFrame* ViewTest::frame() const
 {
     return static_cast<CViewTestFrame*>(app_.m_pMainWnd);

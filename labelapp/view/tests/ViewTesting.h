@@ -32,9 +32,12 @@ public:
 
 class ViewTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
+
+    // File New on the one document (the view's initial update runs again).
+    void newDocument();
 
     CViewTestFrame* frame() const;
     CZelvaneView* view() const;
