@@ -5,6 +5,7 @@
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/docclass/ZelvaneDoc.h"
 #include "platform/mfc/afxwin.h"
+#include "resources/zelvane/resource.h"
 
 // The tab strip's page selection: page 0 to 3 in wParam.
 #define WM_SELECT_PAGE (WM_USER + 1500)
@@ -44,6 +45,12 @@ public:
     void EndGesture();
     // Clears the property bar when it shows one of these objects.
     void ForgetShownObjects(const CObList& objects);
+
+    // After the Select Label Stock dialog's OK: the stocks read again, pages and backgrounds
+    // resized, one undo step.
+    void ApplyLabelStocks();
+    // The selection onto the clipboard as "CF_ZVD"; FALSE when it could not be placed.
+    BOOL CopySelection();
 
     void DrawTrackers(CDC* surface);
     void UpdateScrollSizes();
@@ -86,6 +93,7 @@ public:
     HBITMAP m_workBitmap = nullptr;
     CSize m_workSize { 0, 0 };
     CBrush m_hatch;
+    CWnd* m_pImageBrowser = nullptr;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -117,6 +125,44 @@ protected:
     afx_msg void OnToolCircularText();
     afx_msg void OnUpdateToolCircularText(CCmdUI*) { }
 
+    // Edit commands.
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditCut();
+    afx_msg void OnEditPaste();
+    afx_msg void OnUpdateEditPaste(CCmdUI* ui);
+    afx_msg void OnEditUndo();
+    afx_msg void OnEditRedo();
+    afx_msg void OnUpdateEditUndo(CCmdUI* ui);
+    afx_msg void OnUpdateEditRedo(CCmdUI* ui);
+    afx_msg void OnZOrder(UINT id);
+    afx_msg void OnBringToFront() { OnZOrder(ID_BRING_TO_FRONT); }
+    afx_msg void OnSendToBack() { OnZOrder(ID_SEND_TO_BACK); }
+    afx_msg void OnNextInOrder() { OnZOrder(ID_NEXT_IN_ORDER); }
+    afx_msg void OnPreviousInOrder() { OnZOrder(ID_PREVIOUS_IN_ORDER); }
+    afx_msg void OnAlign(UINT id);
+    afx_msg void OnUpdateSelectionOne(CCmdUI* ui);
+    afx_msg void OnUpdateSelectionTwo(CCmdUI* ui);
+    afx_msg void OnSetBackgroundImage();
+    afx_msg void OnUpdateSetBackgroundImage(CCmdUI* ui);
+    afx_msg void OnRemoveBackgroundImage();
+    afx_msg void OnUpdateRemoveBackgroundImage(CCmdUI* ui);
+    afx_msg void OnSetBackgroundColor();
+    afx_msg void OnShowGrid();
+    afx_msg void OnUpdateShowGrid(CCmdUI* ui);
+    afx_msg void OnLockUnlock();
+    afx_msg void OnUpdateLockUnlock(CCmdUI* ui);
+    afx_msg void OnSelectAll();
+    afx_msg void OnEditDelete();
+    afx_msg void OnSelectNextCommand() { OnSelectNext(); }
+    afx_msg void OnImageBrowser();
+    afx_msg void OnEditTracks();
+    afx_msg void OnChangeLabelStock();
+    afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+    afx_msg void OnHelpLink(UINT id);
+    afx_msg void OnHelpContents() { OnHelpLink(ID_HELP_CONTENTS); }
+    afx_msg void OnHelpTechSupport() { OnHelpLink(ID_HELP_TECH_SUPPORT); }
+    afx_msg void OnHelpHomePage() { OnHelpLink(ID_HELP_HOMEPAGE); }
+
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -125,6 +171,7 @@ private:
     void SetZoomStep(int step);
     // Surfaces sized for the client and the zoomed page (made or re-made when that changes).
     void EnsureSurfaces();
+    void AddPasted(CBaseObject* object);
     void ResizeDragObject(int dx, int dy, CPoint pagePixel, int grid);
     int ResizeImageKeepAspect(CBaseObject* object, int dy, int dx);
     // Whether the object is still one of the current page's.
