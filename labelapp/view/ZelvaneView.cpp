@@ -94,6 +94,7 @@ CZelvaneView::CZelvaneView()
 
 CZelvaneView::~CZelvaneView()
 {
+    delete m_pImageBrowser;
     if (g_pRefDC == &m_backBuffer)
         g_pRefDC = nullptr;
     m_work.DeleteDC();
