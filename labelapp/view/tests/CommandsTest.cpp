@@ -8,6 +8,8 @@
 #include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 class Commands : public ViewTest
@@ -310,4 +312,20 @@ TEST_F(Commands, CommandsEndTheGestureTheyInterrupt)
         move(230, 160);
         up(230, 160);
     }
+}
+
+TEST_F(Commands, TheContextMenuSendsItsCommandsToTheView)
+{
+    CBaseObject* a = addShape(1000, -1000, 500, 500);
+    select({ a });
+    command(ID_TOOL_RECTANGLE);
+    // The right button gives the select tool back before the menu opens.
+    view()->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(50, 50));
+    EXPECT_EQ(view()->m_nCurrentTool, CZelvaneView::toolSelect);
+    mfc_testing::scriptMenuChoices({ ID_EDIT_DELETE });
+    // From the keyboard: position -1, -1.
+    view()->SendMessage(WM_CONTEXTMENU, (WPARAM)view()->m_hWnd, MAKELPARAM(-1, -1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(objectCount(), 0);
+    EXPECT_EQ(undoSteps(), 1);
 }
