@@ -64,14 +64,6 @@ void CZelvaneView::OnEditCut()
         DeleteSelected();
 }
 
-void CZelvaneView::AddPasted(CBaseObject* object)
-{
-    GetDocument()->AddObject(object);
-    DeselectAll();
-    SelectObject(object);
-    OnDocumentChanged();
-}
-
 void CZelvaneView::OnEditPaste()
 {
     CZelvaneDoc* doc = GetDocument();
@@ -107,14 +99,14 @@ void CZelvaneView::OnEditPaste()
         text.resize(strnlen(text.c_str(), text.size()));
         RECT box { m_nMarginX, m_nMarginY, m_nMarginX + 200, m_nMarginY + 48 };
         m_backBuffer.DPtoLP(&box);
-        AddPasted(new CText(box, RGB(0, 0, 0), CString(text.c_str())));
+        AddAndSelect(new CText(box, RGB(0, 0, 0), CString(text.c_str())));
         pasted = true;
     } else if (::IsClipboardFormatAvailable(CF_DIB)) {
         const std::string dib = blockBytes(::GetClipboardData(CF_DIB));
         POINT at { m_nMarginX, m_nMarginY + 20 };
         m_backBuffer.DPtoLP(&at);
         if (CBaseObject* picture = PictureFromDib(dib.data(), dib.size(), at)) {
-            AddPasted(picture);
+            AddAndSelect(picture);
             pasted = true;
         }
     }
@@ -123,8 +115,7 @@ void CZelvaneView::OnEditPaste()
         AfxMessageBox(IDS_CLIPBOARD_NO_DATA);
         return;
     }
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 void CZelvaneView::OnUpdateEditPaste(CCmdUI* ui)

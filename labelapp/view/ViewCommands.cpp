@@ -36,32 +36,32 @@ std::vector<CBaseObject*> alignable(CCoverPage* page)
 
 // ---- undo and redo
 
-void CZelvaneView::OnEditUndo()
+void CZelvaneView::StepHistory(bool forward)
 {
     CZelvaneDoc* doc = GetDocument();
     if (!doc)
         return;
-    if (doc->CanUndo()) {
+    if (forward ? doc->CanRedo() : doc->CanUndo()) {
+        // Every object of the page is replaced.
         EndGesture();
         ForgetShownObjects(CurrentPage()->m_objects);
-        doc->Undo();
+        if (forward)
+            doc->Redo();
+        else
+            doc->Undo();
     }
     RenderPage();
     doc->UpdateAllViews(nullptr);
 }
 
+void CZelvaneView::OnEditUndo()
+{
+    StepHistory(false);
+}
+
 void CZelvaneView::OnEditRedo()
 {
-    CZelvaneDoc* doc = GetDocument();
-    if (!doc)
-        return;
-    if (doc->CanRedo()) {
-        EndGesture();
-        ForgetShownObjects(CurrentPage()->m_objects);
-        doc->Redo();
-    }
-    RenderPage();
-    doc->UpdateAllViews(nullptr);
+    StepHistory(true);
 }
 
 void CZelvaneView::OnUpdateEditUndo(CCmdUI* ui)
@@ -122,8 +122,7 @@ void CZelvaneView::OnZOrder(UINT id)
         }
     }
     OnDocumentChanged();
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 // ---- alignment and sizing
@@ -189,8 +188,7 @@ void CZelvaneView::OnAlign(UINT id)
     }
     // Saved state like any edit: an undo step and the modified flag.
     OnDocumentChanged();
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 void CZelvaneView::OnUpdateSelectionOne(CCmdUI* ui)
@@ -229,8 +227,7 @@ void CZelvaneView::OnSetBackgroundImage()
     // The image left the objects and became the background: both go into one step.
     doc->CheckPointWithBackgrounds({ page });
     doc->SetModifiedFlag(TRUE);
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 void CZelvaneView::OnUpdateSetBackgroundImage(CCmdUI* ui)
@@ -252,8 +249,7 @@ void CZelvaneView::OnRemoveBackgroundImage()
         doc->CheckPoint(CUndoManager::kBackground, page, page->m_objects.IsEmpty());
         doc->SetModifiedFlag(TRUE);
     }
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 void CZelvaneView::OnUpdateRemoveBackgroundImage(CCmdUI* ui)
@@ -277,8 +273,7 @@ void CZelvaneView::OnSetBackgroundColor()
         }
         doc->SetModifiedFlag(TRUE);
     }
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 // ---- grid, lock, select all
@@ -289,8 +284,7 @@ void CZelvaneView::OnShowGrid()
     if (!doc)
         return;
     doc->m_bShowGrid = !doc->m_bShowGrid;
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 void CZelvaneView::OnUpdateShowGrid(CCmdUI* ui)
@@ -343,8 +337,7 @@ void CZelvaneView::OnImageBrowser()
 void CZelvaneView::OnEditTracks()
 {
     if (RunTracksDialog(GetDocument(), this)) {
-        RenderPage();
-        Invalidate();
+        Redraw();
     }
 }
 
@@ -352,8 +345,7 @@ void CZelvaneView::OnChangeLabelStock()
 {
     if (RunLabelStockDialog(GetDocument(), this))
         ApplyLabelStocks();
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 void CZelvaneView::ApplyLabelStocks()

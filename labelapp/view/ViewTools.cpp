@@ -170,8 +170,7 @@ void CZelvaneView::DeleteSelected()
     page->m_selection.RemoveAll();
     ShowInBar(nullptr);
     OnDocumentChanged();
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 // ---- creating objects
@@ -209,9 +208,13 @@ void CZelvaneView::CreateObjectFromRect(int tool, CRect surfacePixels)
         object = new CShape(box, tool - toolRectangle, RGB(0xC0, 0xC0, 0xC0), RGB(0, 0, 0));
     else if (tool == toolText)
         object = new CText(box, RGB(0, 0, 0), "your text here");
-    if (!object)
-        return;
-    doc->AddObject(object);
+    if (object)
+        AddAndSelect(object);
+}
+
+void CZelvaneView::AddAndSelect(CBaseObject* object)
+{
+    GetDocument()->AddObject(object);
     DeselectAll();
     SelectObject(object);
     OnDocumentChanged();
@@ -479,8 +482,7 @@ void CZelvaneView::OnLButtonUp(UINT flags, CPoint point)
     }
     m_nDragMode = dragIdle;
     m_pDragObject = nullptr;
-    RenderPage();
-    Invalidate();
+    Redraw();
     CScrollView::OnLButtonUp(flags, point);
 }
 
@@ -567,8 +569,7 @@ void CZelvaneView::OnKeyDown(UINT key, UINT repeat, UINT flags)
             if (CObjPropertyBarLink* bar = PropertyBar())
                 bar->UpdatePosition(object);
         }
-        RenderPage();
-        Invalidate();
+        Redraw();
         return;
     }
     if (!page->m_selection.IsEmpty())

@@ -419,8 +419,7 @@ LRESULT CZelvaneView::OnSelectPage(WPARAM index, LPARAM)
         first->m_bSelected = TRUE;
         ShowInBar(first);
     }
-    RenderPage();
-    Invalidate();
+    Redraw();
     return 0;
 }
 
@@ -432,8 +431,7 @@ void CZelvaneView::SetZoomStep(int step)
     m_nZoomStep = step;
     g_fZoom = ZoomOfStep(step);
     UpdateScrollSizes();
-    RenderPage();
-    Invalidate();
+    Redraw();
 }
 
 void CZelvaneView::OnZoomIn()
@@ -498,6 +496,5 @@ void CZelvaneView::SetBackgroundImageFile(LPCTSTR path)
         bar->SetObject(nullptr);
     page->SetBackgroundImage(picture);
     DeselectAll();
-    RenderPage();
-    Invalidate();
+    Redraw();
 }

@@ -38,6 +38,12 @@ public:
     void OnDocumentChanged();
     // Draws the current page into the back buffer (callers invalidate).
     void RenderPage();
+    // Renders and invalidates.
+    void Redraw()
+    {
+        RenderPage();
+        Invalidate();
+    }
     // Makes a picture file the current page's background (the caller took its checkpoint).
     void SetBackgroundImageFile(LPCTSTR path);
     // Ends a mouse gesture at once (capture, drag mode, drag object, band): before anything
@@ -171,7 +177,10 @@ private:
     void SetZoomStep(int step);
     // Surfaces sized for the client and the zoomed page (made or re-made when that changes).
     void EnsureSurfaces();
-    void AddPasted(CBaseObject* object);
+    // Puts a new object on top of the page, selects only it and records the step.
+    void AddAndSelect(CBaseObject* object);
+    // Undo (backward) or redo (forward), then render and update the views.
+    void StepHistory(bool forward);
     void ResizeDragObject(int dx, int dy, CPoint pagePixel, int grid);
     int ResizeImageKeepAspect(CBaseObject* object, int dy, int dx);
     // Whether the object is still one of the current page's.
