@@ -78,10 +78,6 @@ END_MESSAGE_MAP()
 
 namespace
 {
-// The back buffer never shrinks below this (0.01 mm), so export and thumbnails that draw
-// through it keep their room.
-constexpr int kBackBufferWidth = 30000;
-constexpr int kBackBufferHeight = 24000;
 constexpr int kPageMargin = 20;
 } // namespace
 
@@ -153,7 +149,8 @@ void CZelvaneView::OnInitialUpdate()
     m_ptScroll = CPoint(0, 0);
     if (!m_backBuffer.m_hDC) {
         CClientDC dc(this);
-        m_backBuffer.Create(kBackBufferWidth, kBackBufferHeight, &dc);
+        const CSize size = BackBufferSize();
+        m_backBuffer.Create(size.cx, size.cy, &dc);
     }
     m_nMarginX = m_nMarginY = kPageMargin;
     g_pRefDC = &m_backBuffer;
@@ -231,22 +228,34 @@ void CZelvaneView::UpdateScrollSizes()
     EnsureSurfaces();
 }
 
+CSize CZelvaneView::BackBufferSize() const
+{
+    // At least a millimetre, so the surface always has pixels.
+    CSize size(100, 100);
+    if (CZelvaneDoc* doc = GetDocument()) {
+        for (const CCoverPage& page : doc->m_pages) {
+            size.cx = std::max<LONG>(size.cx, Zoomed(page.m_nWidth));
+            size.cy = std::max<LONG>(size.cy, Zoomed(page.m_nHeight));
+        }
+    }
+    return size;
+}
+
 void CZelvaneView::EnsureSurfaces()
 {
     CCoverPage* page = CurrentPage();
     if (!page || !m_backBuffer.m_hDC)
         return;
-    // The back buffer holds the zoomed page.
-    const int logicalWidth = std::max(kBackBufferWidth, Zoomed(page->m_nWidth));
-    const int logicalHeight = std::max(kBackBufferHeight, Zoomed(page->m_nHeight));
-    if (logicalWidth != m_backBuffer.m_logicalWidth || logicalHeight != m_backBuffer.m_logicalHeight) {
+    // The back buffer holds every zoomed page: the exports draw any of them through it.
+    const CSize logical = BackBufferSize();
+    if (logical.cx != m_backBuffer.m_logicalWidth || logical.cy != m_backBuffer.m_logicalHeight) {
         m_backBuffer.DeleteDC();
         if (m_backBuffer.m_bitmap)
             ::DeleteObject(m_backBuffer.m_bitmap);
         m_backBuffer.m_bitmap = nullptr;
         m_backBuffer.m_bits = nullptr;
         CClientDC dc(this);
-        m_backBuffer.Create(logicalWidth, logicalHeight, &dc);
+        m_backBuffer.Create(logical.cx, logical.cy, &dc);
     }
     // The work surface holds the client area and the page with its margins.
     CRect client;

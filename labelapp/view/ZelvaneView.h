@@ -175,8 +175,10 @@ private:
     CObjPropertyBarLink* PropertyBar() const;
     void ShowInBar(CBaseObject* object);
     void SetZoomStep(int step);
-    // Surfaces sized for the client and the zoomed page (made or re-made when that changes).
+    // Surfaces sized for the client and the zoomed pages (made or re-made when that changes).
     void EnsureSurfaces();
+    // The back buffer's size in 0.01 mm: the largest zoomed page.
+    CSize BackBufferSize() const;
     // Puts a new object on top of the page, selects only it and records the step.
     void AddAndSelect(CBaseObject* object);
     // Undo (backward) or redo (forward), then render and update the views.

@@ -85,6 +85,10 @@ TEST_F(Render, SurfacesCoverLargeWindowsAndLargePages)
     command(ID_ZOOM_IN);
     command(ID_ZOOM_IN);
     command(ID_ZOOM_IN);
+    // The exports draw any page through the back buffer: it holds the largest while the
+    // disc is shown.
+    showPage(0);
+    EXPECT_GE(view()->m_backBuffer.m_logicalWidth, Zoomed(doc()->m_pages[3].m_nWidth));
     showPage(3);
     const int width = pageWidthPixels();
     ASSERT_GT(width, 3000);
