@@ -106,6 +106,8 @@ protected:
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     void OnDraw(CDC* dc) override;
+    // No print job until the label printing joins (the paint pipeline is no printout).
+    BOOL OnPreparePrinting(CPrintInfo*) override { return FALSE; }
 
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
