@@ -156,3 +156,16 @@ TEST_F(Render, SelectingTheCurrentPageAgainRefreshesTheBar)
     EXPECT_EQ(bar().setCalls[1], shape);
     EXPECT_FALSE(backBufferMarked());
 }
+
+TEST_F(Render, TheAntsTimerMovesThePhaseWithoutRendering)
+{
+    CBaseObject* shape = addShape(1000, -1000, 2000, 2000);
+    view()->SelectObject(shape);
+    paint();
+    const DWORD phase = g_nAntsPhase;
+    markBackBuffer();
+    view()->SendMessage(WM_TIMER, CZelvaneView::kAntsTimer);
+    view()->SendMessage(WM_TIMER, CZelvaneView::kAntsTimer);
+    EXPECT_EQ(g_nAntsPhase, phase + 2);
+    EXPECT_TRUE(backBufferMarked());
+}
