@@ -1,7 +1,6 @@
 #pragma once
 // What the view needs of the picture objects (image and vector image): building one from a
-// file or a packed DIB, and the keep-aspect rule of their resizing. Until the picture classes
-// are linked these find no picture.
+// file or a packed DIB, and the keep-aspect rule of their resizing.
 #include "labeldoc/objects/BaseObject.h"
 
 // A picture object on the rectangle (page units) loaded from the file: a vector image when
