@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The view's clipboard against xclip on a private Xvfb: the object list the view places is
-the independent writer's bytes; text another program places pastes as a text object, and
-the view's own list pastes back as its objects.
+the independent writer's bytes, and pastes back in another instance as its objects; text and a
+picture another program places paste as a text and an image object.
 Run: view_clipboard_xclip.py <peer program> <fixture>
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
+import zlib
 
 peer, fixture = sys.argv[1], sys.argv[2]
 if not shutil.which("Xvfb") or not shutil.which("xclip"):
@@ -28,6 +30,28 @@ while not display.endswith(b"\n"):
 env = dict(os.environ, DISPLAY=":" + display.decode().strip(), QT_QPA_PLATFORM="xcb")
 env.pop("XAUTHORITY", None)
 failures = []
+
+
+def png(width, height, rgb):
+    """A small PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def offer(kind, data):
+    """xclip owns the clipboard with the data; returns the running xclip."""
+    xclip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", kind, "-i"], env=env,
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    xclip.stdin.write(data)
+    xclip.stdin.close()
+    said = b""
+    deadline = time.time() + 20
+    while b"Waiting" not in said and time.time() < deadline:
+        said += xclip.stdout.read1(64)
+    return xclip
 
 
 def check(what, got, want):
@@ -51,20 +75,15 @@ try:
     copier.stdin.close()
     check("copy exit", copier.wait(timeout=20), 0)
 
-    # xclip places text; the view pastes it.
-    xclip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i"], env=env,
-                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    xclip.stdin.write("Grüße, Side A".encode())
-    xclip.stdin.close()
-    said = b""
-    deadline = time.time() + 20
-    while b"Waiting" not in said and time.time() < deadline:
-        said += xclip.stdout.read1(64)
-    run = subprocess.run([peer, "paste"], env=env, capture_output=True, timeout=60)
-    check("paste exit", run.returncode, 0)
-    pasted = run.stdout.decode()
-    check("pasted text", pasted, "CText Grüße, Side A\n")
-    xclip.kill()
+    # xclip places text, then a picture; the view pastes each.
+    for kind, data, want in (("UTF8_STRING", "Grüße, Side A".encode(), "CText Grüße, Side A\n"),
+                             ("image/png", png(3, 2, (255, 0, 0)), "CImage\n")):
+        xclip = offer(kind, data)
+        run = subprocess.run([peer, "paste"], env=env, capture_output=True, timeout=60)
+        check(kind + " paste exit", run.returncode, 0)
+        check("pasted " + kind, run.stdout.decode(), want)
+        xclip.kill()
+        xclip.wait()
 finally:
     xvfb.terminate()
     xvfb.wait()
