@@ -2,8 +2,8 @@
 
 #include "labelapp/app/Placement.h"
 #include "labelapp/app/SettingsSheet.h"
-#include "labelapp/app/standin/LabelDoc.h"
 #include "labelapp/settings/AppSettings.h"
+#include "labelapp/view/ZelvaneView.h"
 #include "resources/zelvane/resource.h"
 
 #include <ctime>

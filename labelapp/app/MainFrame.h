@@ -1,16 +1,20 @@
 #pragma once
 // The label designer's main frame: three toolbars, the status bar with page information,
 // date and time, the art gallery and object property bars, the Help menu's Tip of the Day.
+#include "labelapp/view/PropertyBarLink.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afxwin.h"
 
-class CMainFrame : public CFrameWnd
+class CMainFrame : public CFrameWnd, public CPropertyBarHost
 {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
+
+    // The view reaches the object property bar here; none until the bar's dialogs join.
+    CObjPropertyBarLink* GetObjPropertyBar() override { return nullptr; }
 
     int m_nDatePane = -1;
     int m_nTimePane = -1;

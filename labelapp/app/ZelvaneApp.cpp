@@ -4,9 +4,9 @@
 #include "labelapp/app/AboutDlg.h"
 #include "labelapp/app/MainFrame.h"
 #include "labelapp/app/Placement.h"
-#include "labelapp/app/standin/LabelDoc.h"
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/tips/TipDlg.h"
+#include "labelapp/view/ZelvaneView.h"
 #include "resources/zelvane/resource.h"
 
 #include <clocale>
@@ -61,6 +61,16 @@ BOOL CZelvaneApp::StartUp()
     LoadStdProfileSettings(4);
     theSettings.Load();
     theSettings.Save();
+    // New documents start on the settings' stocks and face flags.
+    StockDefaults stocks;
+    stocks.disc = theSettings.m_strDiscStock;
+    stocks.frontInside = theSettings.m_strFrontInsideStock;
+    stocks.back = theSettings.m_strBackStock;
+    stocks.printDisc = theSettings.m_bPrintDisc;
+    stocks.printFrontInside = theSettings.m_bPrintFrontInside;
+    stocks.printBack = theSettings.m_bPrintBack;
+    stocks.printBorder = theSettings.m_bPrintBorder;
+    CZelvaneDoc::SetStockDefaults(stocks);
     AddDocTemplate(new CSingleDocTemplate(
         IDR_MAINFRAME, RUNTIME_CLASS(CZelvaneDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CZelvaneView)));
 

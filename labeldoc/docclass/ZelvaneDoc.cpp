@@ -26,6 +26,39 @@ CZelvaneDoc::CZelvaneDoc()
 {
 }
 
+const CLabelStock& CZelvaneDoc::StockOfPage(int page) const
+{
+    if (page == discPage)
+        return m_stockDisc;
+    return page == backPage ? m_stockBack : m_stockFrontInside;
+}
+
+void CZelvaneDoc::StartHistory()
+{
+    ClearHistory();
+    CheckPoint(kDocument);
+    // An opened document's backgrounds are in no snapshot: they become the history's base.
+    for (CCoverPage& page : m_pages)
+        if (page.m_pBackground)
+            KeepBackgroundBase(&page);
+}
+
+BOOL CZelvaneDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    StartHistory();
+    return TRUE;
+}
+
+BOOL CZelvaneDoc::OnOpenDocument(LPCTSTR path)
+{
+    if (!CDocument::OnOpenDocument(path))
+        return FALSE;
+    StartHistory();
+    return TRUE;
+}
+
 void CZelvaneDoc::DeleteContents()
 {
     CLabelDocument::DeleteContents();
@@ -35,4 +68,75 @@ void CZelvaneDoc::DeleteContents()
 void CZelvaneDoc::Serialize(CArchive& ar)
 {
     CLabelDocument::Serialize(ar);
+}
+
+void CZelvaneDoc::CheckPointForProperty()
+{
+    CCoverPage* page = m_pCurPage;
+    if (!page->m_selection.IsEmpty())
+        CheckPointWithBackgrounds({ page });
+    else
+        CheckPoint(kBackground, page, page->m_objects.IsEmpty());
+}
+
+void CZelvaneDoc::SerializeUndoState(CArchive& ar, CUndoSnapshot* snapshot)
+{
+    if (snapshot->IsDocument()) {
+        if (ar.IsStoring()) {
+            snapshot->m_dwBackgrounds = 0;
+            for (int i = 0; i < 4; ++i)
+                if (m_pages[i].m_pBackground)
+                    snapshot->m_dwBackgrounds |= 1u << i;
+        }
+        CLabelDocument::Serialize(ar, FALSE);
+        return;
+    }
+    if (!snapshot->IsBackground())
+        return;
+    // The picture goes with its class, so the snapshot reads back whatever the page held.
+    CCoverPage* page = snapshot->m_pPage;
+    if (ar.IsStoring()) {
+        if (page->m_pBackground)
+            ar.WriteObject(page->m_pBackground);
+        return;
+    }
+    if (snapshot->m_pFile->GetLength() == 0) {
+        page->SetBackgroundImage(nullptr);
+        return;
+    }
+    CObject* object = ar.ReadObject(nullptr);
+    auto* image = static_cast<CBaseObject*>(AfxDynamicDownCast(RUNTIME_CLASS(CBaseObject), object));
+    if (!image) {
+        delete object;
+        AfxThrowArchiveException(CArchiveException::badClass);
+    }
+    page->SetBackgroundImage(image);
+}
+
+void CZelvaneDoc::RestoreBackground(CUndoSnapshot* snapshot, BOOL remove)
+{
+    if (remove) {
+        snapshot->m_pPage->SetBackgroundImage(nullptr);
+        return;
+    }
+    snapshot->m_pFile->Seek(0, CFile::begin);
+    CArchive ar(snapshot->m_pFile, CArchive::load, 4096);
+    SerializeUndoState(ar, snapshot);
+    ar.Close();
+}
+
+void CZelvaneDoc::ResetContents()
+{
+    for (CCoverPage& page : m_pages) {
+        page.m_crBackground = RGB(255, 255, 255);
+        page.m_selection.RemoveAll();
+        DeleteObjects(page.m_objects);
+    }
+    DeleteTracks();
+}
+
+BOOL CZelvaneDoc::SnapshotHadBackground(const CUndoSnapshot* document, const CCoverPage* page) const
+{
+    const int index = PageIndex(page);
+    return index >= 0 && (document->m_dwBackgrounds & (1u << index)) != 0;
 }

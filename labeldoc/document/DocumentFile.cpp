@@ -16,13 +16,17 @@ void CLabelDocument::StorePages(CArchive& ar, BOOL withBackgrounds)
     }
 }
 
-void CLabelDocument::LoadPages(CArchive& ar)
+void CLabelDocument::LoadPages(CArchive& ar, BOOL withBackgrounds)
 {
     for (CCoverPage& page : m_pages) {
         DWORD colour, hasBackground;
         ar >> colour >> hasBackground;
         page.m_crBackground = colour;
-        if (hasBackground) {
+        if (!withBackgrounds) {
+            // Only the flag: a page that had none loses its background, the others keep theirs.
+            if (!hasBackground)
+                page.SetBackgroundImage(nullptr);
+        } else if (hasBackground) {
             // The body has no tag; the page owns the picture before it is read.
             auto* image = new CImage;
             page.SetBackgroundImage(image);
@@ -69,7 +73,7 @@ void CLabelDocument::Serialize(CArchive& ar, BOOL withBackgrounds)
     try {
         CString version;
         ReadText(ar, version);
-        LoadPages(ar);
+        LoadPages(ar, withBackgrounds);
         DWORD count;
         ar >> count;
         // Each track takes at least three bytes: a count beyond the data ends at its end.

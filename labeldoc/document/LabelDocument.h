@@ -39,8 +39,9 @@ public:
     // Clears the pages and tracks; album strings to their defaults. Stocks stay.
     void DeleteContents();
 
-    // The ".zvd" form. Storing with withBackgrounds FALSE leaves the background bodies out
-    // (the undo snapshot). A failed load throws with the document emptied.
+    // The ".zvd" form. With withBackgrounds FALSE the background bodies are left out (the
+    // undo snapshot): loading then keeps each page's background where the flag is set and
+    // removes it where not. A failed load throws with the document emptied.
     void Serialize(CArchive& ar, BOOL withBackgrounds = TRUE);
     std::string StoreBytes(BOOL withBackgrounds = TRUE);
     // FALSE (with the document emptied) when the bytes are not a sound document.
@@ -80,5 +81,5 @@ public:
 
 private:
     void StorePages(CArchive& ar, BOOL withBackgrounds);
-    void LoadPages(CArchive& ar);
+    void LoadPages(CArchive& ar, BOOL withBackgrounds);
 };

@@ -107,3 +107,9 @@
 #define IDC_BORDER_SOLID 1063
 #define IDC_BORDER_DASHED 1064
 #define IDC_ABOUT_TITLE 1065
+
+// The editing view: context menu, clipboard messages, select all
+#define IDS_CLIPBOARD_OPEN_FAILED 119
+#define IDS_CLIPBOARD_NO_DATA 120
+#define IDR_VIEW_CONTEXT 142
+#define ID_SELECT_ALL 32847

@@ -4,8 +4,8 @@
 #include "labelapp/app/MainFrame.h"
 #include "labelapp/app/SettingsSheet.h"
 #include "labelapp/app/ZelvaneApp.h"
-#include "labelapp/app/standin/LabelDoc.h"
 #include "labelapp/settings/AppSettings.h"
+#include "labelapp/view/ZelvaneView.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/Profile.h"
 #include "resources/zelvane/resource.h"
@@ -153,9 +153,17 @@ TEST_F(Zelvane, TheHelpMenuGetsTheTipItemOnce)
 
 TEST_F(Zelvane, ThePageInformationFollowsTheCurrentPagesStock)
 {
-    theSettings.m_strDiscStock = program_.write("disc.ini", "[general]\nname=Disc Labels\n");
-    theSettings.m_strFrontInsideStock = program_.write("front.ini", "[general]\nname=Booklet\n");
-    theSettings.m_strBackStock = program_.write("back.ini", "[general]\nname=Inlay\n");
+    // A stock of one label of the kind and size.
+    auto stock = [this](const char* file, const char* name, const char* kind, int width, int height) {
+        return program_.write(file,
+            std::string("[general]\nname=") + name
+                + "\npaper width=21000\npaper height=29700\nlabel number=1\n"
+                + "[label.1]\nshape=rectangle\nsource.1=" + kind + "\nleft offset=1000\ntop offset=1000\n"
+                + "width=" + std::to_string(width) + "\nheight=" + std::to_string(height) + "\n");
+    };
+    theSettings.m_strDiscStock = stock("disc.ini", "Disc Labels", "cd disc", 11800, 11800);
+    theSettings.m_strFrontInsideStock = stock("front.ini", "Booklet", "cd jewel front", 12100, 12000);
+    theSettings.m_strBackStock = stock("back.ini", "Inlay", "cd jewel back", 15100, 11800);
     start();
     CView* view = frame()->GetActiveView();
     ASSERT_NE(view, nullptr);

@@ -1,0 +1,14 @@
+#pragma once
+// The dialogs the view opens that live in the shell: the CD Tracks Information dialog, the
+// Select Label Stock dialog and the modeless Image Browser. Until they are linked these
+// open nothing.
+class CZelvaneDoc;
+class CWnd;
+
+// Runs the tracks dialog on the document; TRUE on OK.
+int RunTracksDialog(CZelvaneDoc* doc, CWnd* parent);
+// Runs the label-stock dialog on the document's three stock records; TRUE on OK.
+int RunLabelStockDialog(CZelvaneDoc* doc, CWnd* parent);
+// Shows the image browser, made on first use as a child of the view; the view deletes what
+// it returns when it goes.
+CWnd* ShowImageBrowser(CWnd* existing, CWnd* view);

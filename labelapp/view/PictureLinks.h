@@ -1,0 +1,16 @@
+#pragma once
+// What the view needs of the picture objects (image and vector image): building one from a
+// file or a packed DIB, and the keep-aspect rule of their resizing.
+#include "labeldoc/objects/BaseObject.h"
+
+// A picture object on the rectangle (page units) loaded from the file: a vector image when
+// that loader takes it, else an image; null when neither does.
+CBaseObject* ImportPictureFile(LPCTSTR path, const RECT& box);
+// An image at (0, 0) loaded from the file by its extension; null when it cannot be read.
+CBaseObject* LoadBackgroundPicture(LPCTSTR path);
+// An image at the point whose picture is the packed DIB; null when it is not one.
+CBaseObject* PictureFromDib(const void* dib, size_t size, POINT at);
+// Whether the object is an image or vector image with its keep-aspect flag set.
+bool KeepsAspect(const CBaseObject* object);
+// Whether the object is an image (the one kind a page takes as its background).
+bool IsImage(const CBaseObject* object);

@@ -1,0 +1,592 @@
+// The view's tools and gestures: selection by click, band and keys, creating objects, moving
+// the selection, resizing by handles and by the corner-radius handle, nudging by keys.
+#include "labelapp/view/PictureLinks.h"
+#include "labelapp/view/PropertyBarLink.h"
+#include "labelapp/view/ZelvaneView.h"
+#include "labeldoc/objects/CirText.h"
+#include "labeldoc/objects/Numbers.h"
+#include "labeldoc/objects/Shape.h"
+#include "labeldoc/objects/Text.h"
+#include "platform/mfc/afxdlgs.h"
+#include "resources/zelvane/resource.h"
+
+#include <algorithm>
+
+namespace
+{
+bool leftShiftDown()
+{
+    return ::GetKeyState(VK_LSHIFT) < 0;
+}
+
+bool leftCtrlDown()
+{
+    return ::GetKeyState(VK_LCONTROL) < 0;
+}
+
+CBaseObject* objectOf(CObject* o)
+{
+    return static_cast<CBaseObject*>(o);
+}
+
+void saveRect(CBaseObject* object)
+{
+    object->m_rcSaved = { object->m_x, object->m_y, object->m_width, object->m_height };
+}
+
+// x - x mod step, toward zero.
+int snap(int value, int step)
+{
+    return step > 0 ? value - value % step : value;
+}
+
+int divZoom(int value)
+{
+    return TruncToInt(double(float(value) / g_fZoom));
+}
+
+const char kImportFilter[]
+    = "All files (*.*)|*.*|Jpeg files (*.jpeg;*.jpg)|*.jpg;*.jpeg|"
+      "Gif files (*.gif)|*.gif;*.GIF|Bmp Files (*.bmp)|*.bmp;*.BMP\t\t\t\t\t\t\t\t\t\t\t\t"
+      "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t   |Png Files (*.png)|*.png|"
+      "Mng files (*.mng;*.jng)|*.mng;*,jng|Tiff files (*.tiff;*.tif)|*.tif;*.tiff|"
+      "Ico files (*.ico)|*.ico|Tga files (*.tga)|*.tga|Pcx files (*.pcx)|*.pcx|"
+      "Wmf files (*.wmf)|*.wmf||";
+} // namespace
+
+// ---- selection
+
+void CZelvaneView::SelectObject(CBaseObject* object)
+{
+    CCoverPage* page = CurrentPage();
+    saveRect(object);
+    object->m_bSelected = TRUE;
+    if (!page->m_selection.Find(object))
+        page->m_selection.AddTail(object);
+    ShowInBar(page->m_selection.GetCount() == 1 ? object : nullptr);
+}
+
+namespace
+{
+// The selection list from the flags, topmost first.
+void rebuildSelection(CCoverPage* page)
+{
+    page->m_selection.RemoveAll();
+    for (POSITION pos = page->m_objects.GetTailPosition(); pos;) {
+        CBaseObject* object = objectOf(page->m_objects.GetPrev(pos));
+        if (object->m_bSelected)
+            page->m_selection.AddTail(object);
+    }
+}
+} // namespace
+
+int CZelvaneView::SelectAt(CPoint pagePixel)
+{
+    CCoverPage* page = CurrentPage();
+    if (!page)
+        return 0;
+    const CPoint zoomed = PagePixelToZoomed(pagePixel);
+    if (!leftShiftDown())
+        DeselectAll();
+    int hit = 0;
+    for (POSITION pos = page->m_objects.GetTailPosition(); pos;) {
+        CBaseObject* object = objectOf(page->m_objects.GetPrev(pos));
+        if (object->HitTest(zoomed.x, zoomed.y)) {
+            saveRect(object);
+            object->m_bSelected = TRUE;
+            ShowInBar(object);
+            hit = 1;
+            break;
+        }
+    }
+    rebuildSelection(page);
+    if (!hit && page->m_pBackground)
+        ShowInBar(page->m_pBackground);
+    return hit;
+}
+
+int CZelvaneView::SelectInRect(CRect pagePixels)
+{
+    CCoverPage* page = CurrentPage();
+    if (!page)
+        return 0;
+    const CPoint a = PagePixelToZoomed(pagePixels.TopLeft());
+    const CPoint b = PagePixelToZoomed(pagePixels.BottomRight());
+    const RECT area { divZoom(a.x), divZoom(a.y), divZoom(b.x), divZoom(b.y) };
+    if (!leftShiftDown())
+        DeselectAll();
+    int count = 0;
+    for (POSITION pos = page->m_objects.GetTailPosition(); pos;) {
+        CBaseObject* object = objectOf(page->m_objects.GetPrev(pos));
+        if (object->IntersectsRect(area)) {
+            saveRect(object);
+            object->m_bSelected = TRUE;
+            ++count;
+            ShowInBar(object);
+        }
+    }
+    rebuildSelection(page);
+    if (count == 0)
+        ShowInBar(page->m_pBackground);
+    else if (count > 1)
+        ShowInBar(nullptr);
+    return count;
+}
+
+void CZelvaneView::OnSelectNext()
+{
+    CCoverPage* page = CurrentPage();
+    if (!page)
+        return;
+    CBaseObject* target = nullptr;
+    for (POSITION pos = page->m_objects.GetHeadPosition(); pos;) {
+        if (objectOf(page->m_objects.GetNext(pos))->m_bSelected) {
+            target = pos ? objectOf(page->m_objects.GetAt(pos)) : nullptr;
+            break;
+        }
+    }
+    DeselectAll();
+    if (!target && !page->m_objects.IsEmpty())
+        target = objectOf(page->m_objects.GetHead());
+    if (target)
+        SelectObject(target);
+    Invalidate();
+}
+
+void CZelvaneView::DeleteSelected()
+{
+    CCoverPage* page = CurrentPage();
+    if (!page)
+        return;
+    EndGesture();
+    ForgetShownObjects(page->m_selection);
+    for (POSITION pos = page->m_selection.GetHeadPosition(); pos;) {
+        CBaseObject* object = objectOf(page->m_selection.GetNext(pos));
+        if (POSITION at = page->m_objects.Find(object)) {
+            page->m_objects.RemoveAt(at);
+            delete object;
+        }
+    }
+    page->m_selection.RemoveAll();
+    ShowInBar(nullptr);
+    OnDocumentChanged();
+    Redraw();
+}
+
+// ---- creating objects
+
+void CZelvaneView::CreateObjectFromRect(int tool, CRect surfacePixels)
+{
+    CZelvaneDoc* doc = GetDocument();
+    if (!doc || tool == toolSelect)
+        return;
+    surfacePixels.OffsetRect(-m_nMarginX, -m_nMarginY);
+    RECT box { divZoom(surfacePixels.left), divZoom(surfacePixels.top), divZoom(surfacePixels.right),
+        divZoom(surfacePixels.bottom) };
+    m_backBuffer.DPtoLP(&box);
+
+    if (tool == toolImage) {
+        CFileDialog dialog(TRUE, "*.*", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kImportFilter, this);
+        dialog.m_ofn.lpstrTitle = "Import Image Files";
+        if (dialog.DoModal() == IDOK) {
+            const CString path = dialog.GetPathName();
+            if (CBaseObject* picture = ImportPictureFile(path, box)) {
+                doc->AddObject(picture);
+                DeselectAll();
+                SelectObject(picture);
+            } else {
+                CString text;
+                text.Format("Can not open file %s", (LPCTSTR)path);
+                AfxMessageBox(text, MB_OK);
+            }
+        }
+        OnDocumentChanged();
+        return;
+    }
+    CBaseObject* object = nullptr;
+    if (tool >= toolRectangle && tool <= toolDiamond)
+        object = new CShape(box, tool - toolRectangle, RGB(0xC0, 0xC0, 0xC0), RGB(0, 0, 0));
+    else if (tool == toolText)
+        object = new CText(box, RGB(0, 0, 0), "your text here");
+    if (object)
+        AddAndSelect(object);
+}
+
+void CZelvaneView::AddAndSelect(CBaseObject* object)
+{
+    GetDocument()->AddObject(object);
+    DeselectAll();
+    SelectObject(object);
+    OnDocumentChanged();
+}
+
+void CZelvaneView::OnToolCircularText()
+{
+    CZelvaneDoc* doc = GetDocument();
+    CCoverPage* page = CurrentPage();
+    if (!doc || !page)
+        return;
+    m_nCurrentTool = toolCirText;
+    auto* text = new CCirText(CPoint(page->m_nWidth / 2, -(page->m_nHeight / 2)), 5000.0, 0.0, RGB(0, 0, 0),
+        "your text here", TRUE, FALSE);
+    doc->AddObject(text);
+    DeselectAll();
+    m_nCurrentTool = toolSelect;
+    RenderPage();
+    SelectObject(text);
+    Invalidate();
+    OnDocumentChanged();
+}
+
+void CZelvaneView::OnTool(UINT id)
+{
+    static const UINT ids[] = { ID_TOOL_SELECT, ID_TOOL_RECTANGLE, ID_TOOL_ROUNDRECT, ID_TOOL_ELLIPSE,
+        ID_TOOL_DIAMOND, ID_TOOL_TEXT, ID_TOOL_CIRCULAR_TEXT, ID_TOOL_IMAGE };
+    for (int tool = 0; tool < 8; ++tool)
+        if (ids[tool] == id)
+            m_nCurrentTool = tool;
+}
+
+void CZelvaneView::OnUpdateTool(CCmdUI* ui)
+{
+    static const UINT ids[] = { ID_TOOL_SELECT, ID_TOOL_RECTANGLE, ID_TOOL_ROUNDRECT, ID_TOOL_ELLIPSE,
+        ID_TOOL_DIAMOND, ID_TOOL_TEXT, ID_TOOL_CIRCULAR_TEXT, ID_TOOL_IMAGE };
+    if (ui->m_nID == ID_TOOL_CIRCULAR_TEXT)
+        return;
+    ui->SetCheck(m_nCurrentTool >= 0 && m_nCurrentTool < 8 && ids[m_nCurrentTool] == ui->m_nID);
+}
+
+// ---- the mouse
+
+bool CZelvaneView::OnPage(const CBaseObject* object) const
+{
+    CCoverPage* page = CurrentPage();
+    return object && page && page->m_objects.Find(const_cast<CBaseObject*>(object));
+}
+
+void CZelvaneView::OnLButtonDown(UINT flags, CPoint point)
+{
+    SetCapture();
+    m_bButtonDown = TRUE;
+    m_ptButtonDown = ClientToSurface(point);
+    m_ptLastMove = point;
+    if (m_nCurrentTool != toolSelect) {
+        m_bRubberBand = TRUE;
+        return;
+    }
+    if (m_nDragMode == dragIdle) {
+        if (SelectAt(SurfaceToPagePixel(m_ptButtonDown))) {
+            m_nDragMode = dragMove;
+            ::SetCursor(CursorOf(131));
+        } else {
+            m_bRubberBand = TRUE;
+        }
+    }
+    Invalidate();
+    CScrollView::OnLButtonDown(flags, point);
+}
+
+void CZelvaneView::OnMouseMove(UINT flags, CPoint point)
+{
+    if (point == m_ptLastMove)
+        return;
+    m_ptLastMove = point;
+    CZelvaneDoc* doc = GetDocument();
+    CCoverPage* page = CurrentPage();
+    if (!doc || !page)
+        return;
+    const CPoint pagePixel = SurfaceToPagePixel(ClientToSurface(point));
+    const CPoint now = PagePixelToZoomed(pagePixel);
+    const CPoint start = PagePixelToZoomed(SurfaceToPagePixel(m_ptButtonDown));
+    const int deltaX = now.x - start.x, deltaY = now.y - start.y;
+    const int grid = doc->m_bShowGrid ? doc->m_nGridStep : 0;
+
+    if (m_bRubberBand) {
+        Invalidate();
+        return;
+    }
+    if (m_nDragMode == dragMove && m_bButtonDown) {
+        doc->SetModifiedFlag(TRUE);
+        for (POSITION pos = page->m_selection.GetHeadPosition(); pos;) {
+            CBaseObject* object = objectOf(page->m_selection.GetNext(pos));
+            if (object->m_bLocked)
+                continue;
+            object->m_x = TruncToInt(object->m_rcSaved.x + double(float(deltaX) / g_fZoom));
+            object->m_y = TruncToInt(object->m_rcSaved.y + double(float(deltaY) / g_fZoom));
+            if (grid) {
+                object->m_x = snap(object->m_x, grid);
+                object->m_y = snap(object->m_y, grid);
+            }
+            if (CObjPropertyBarLink* bar = PropertyBar())
+                bar->UpdatePosition(object);
+        }
+        Invalidate();
+        return;
+    }
+    if (m_nDragMode >= 0 && m_nDragMode <= dragCorner && m_bButtonDown && OnPage(m_pDragObject)) {
+        ResizeDragObject(divZoom(deltaX), divZoom(deltaY), pagePixel, grid);
+        if (CObjPropertyBarLink* bar = PropertyBar())
+            bar->UpdatePosition(m_pDragObject);
+        Invalidate();
+        return;
+    }
+    // A hover: what a press here would do.
+    m_nDragMode = dragIdle;
+    m_pDragObject = nullptr;
+    for (POSITION pos = page->m_objects.GetHeadPosition(); pos;) {
+        CBaseObject* object = objectOf(page->m_objects.GetNext(pos));
+        if (!object->m_bSelected)
+            continue;
+        const int handle = object->HitTestHandle(pagePixel);
+        if (handle >= 0) {
+            m_nDragMode = handle;
+            m_pDragObject = object;
+            break;
+        }
+        if (object->HitTest(now.x, now.y) && m_nCurrentTool == toolSelect) {
+            m_nDragMode = dragMove;
+            ::SetCursor(CursorOf(131));
+        }
+    }
+    CScrollView::OnMouseMove(flags, point);
+}
+
+void CZelvaneView::ResizeDragObject(int dx, int dy, CPoint pagePixel, int grid)
+{
+    CBaseObject* o = m_pDragObject;
+    const int sx = o->m_rcSaved.x, sy = o->m_rcSaved.y, sw = o->m_rcSaved.width, sh = o->m_rcSaved.height;
+    const int mode = m_nDragMode;
+    if (KeepsAspect(o)) {
+        ResizeImageKeepAspect(o, dy, dx);
+        return;
+    }
+    if (mode == dragCorner) {
+        auto* shape = dynamic_cast<CShape*>(o);
+        if (!shape)
+            return;
+        POINT p { divZoom(pagePixel.x), divZoom(pagePixel.y) };
+        m_backBuffer.DPtoLP(&p);
+        const int right = o->Right(), top = o->m_y;
+        const int centreX = o->m_x + o->m_width / 2, centreY = o->m_y + o->m_height / 2;
+        p.x = std::clamp<int>(p.x, std::min(centreX, right - 1), right - 1);
+        p.y = std::clamp<int>(p.y, std::min(centreY, top - 1), top - 1);
+        shape->m_nCornerWidth = right - p.x;
+        shape->m_nCornerHeight = p.y - top;
+        return;
+    }
+    auto in = [mode](std::initializer_list<int> modes) {
+        return std::find(modes.begin(), modes.end(), mode) != modes.end();
+    };
+    if (in({ 0, 1, 2 }) && sh - dy < -1) {
+        o->m_y = sy + dy;
+        o->m_height = sh - dy;
+    }
+    if (in({ 7, 0, 6 }) && sw - dx > 1) {
+        o->m_x = sx + dx;
+        o->m_width = sw - dx;
+    }
+    if (in({ 5, 6, 4 }) && sh + dy < -1)
+        o->m_height = sh + dy;
+    if (in({ 3, 2, 4 }) && sw + dx > 1)
+        o->m_width = sw + dx;
+    if (grid) {
+        o->m_width = snap(o->m_width, grid);
+        o->m_height = snap(o->m_height, grid);
+        o->m_x = snap(o->m_x, grid);
+        o->m_y = snap(o->m_y, grid);
+    }
+}
+
+int CZelvaneView::ResizeImageKeepAspect(CBaseObject* o, int dy, int dx)
+{
+    if (!KeepsAspect(o))
+        return 0;
+    const int sx = o->m_rcSaved.x, sy = o->m_rcSaved.y, sw = o->m_rcSaved.width, sh = o->m_rcSaved.height;
+    switch (m_nDragMode) {
+    case 0:
+    case 1:
+        if (sh - dy < -1 && sw + dy > 1) {
+            o->m_height = sh - dy;
+            o->m_y = sy + dy;
+            o->m_x = sx - dy;
+            o->m_width = sw + dy;
+        }
+        break;
+    case 7:
+    case 6:
+        if (sw - dx > 1 && sh + dx < -1) {
+            o->m_x = sx + dx;
+            o->m_width = sw - dx;
+            o->m_height = sh + dx;
+        }
+        break;
+    case 3:
+    case 4:
+        if (sw + dx > 1 && sh - dx < -1) {
+            o->m_width = sw + dx;
+            o->m_height = sh - dx;
+        }
+        break;
+    case 5:
+        if (sh + dy < -1 && sw - dy > 1) {
+            o->m_width = sw - dy;
+            o->m_height = sh + dy;
+        }
+        break;
+    case 2:
+        if (sh - dy < -1 && sw + dy > 1) {
+            o->m_width = sw + dy;
+            o->m_height = sh - dy;
+            o->m_y = sy + dy;
+        }
+        break;
+    default:
+        break;
+    }
+    if (CObjPropertyBarLink* bar = PropertyBar())
+        bar->UpdatePosition(o);
+    return 1;
+}
+
+void CZelvaneView::OnLButtonUp(UINT flags, CPoint point)
+{
+    const bool wasDown = m_bButtonDown;
+    if (GetCapture() == this)
+        ReleaseCapture();
+    m_bButtonDown = FALSE;
+    m_bRubberBand = FALSE;
+    if (!wasDown)
+        return; // the gesture was ended before the release
+    const CPoint at = ClientToSurface(point);
+    if (at == m_ptButtonDown) {
+        if (m_nCurrentTool == toolImage) {
+            CreateObjectFromRect(toolImage, CRect(at, at));
+            m_nCurrentTool = toolSelect;
+        }
+        if (SelectAt(SurfaceToPagePixel(at)))
+            ::SetCursor(CursorOf(131));
+    } else {
+        CRect rect(m_ptButtonDown, at);
+        rect.NormalizeRect();
+        if (m_nCurrentTool != toolSelect) {
+            CreateObjectFromRect(m_nCurrentTool, rect);
+            m_nCurrentTool = toolSelect;
+        } else if (m_nDragMode == dragIdle) {
+            rect.OffsetRect(-m_nMarginX, -m_nMarginY);
+            SelectInRect(rect);
+            Invalidate();
+            return;
+        } else {
+            OnDocumentChanged();
+        }
+    }
+    m_nDragMode = dragIdle;
+    m_pDragObject = nullptr;
+    Redraw();
+    CScrollView::OnLButtonUp(flags, point);
+}
+
+void CZelvaneView::OnRButtonDown(UINT flags, CPoint point)
+{
+    m_nCurrentTool = toolSelect;
+    CScrollView::OnRButtonDown(flags, point);
+}
+
+HCURSOR CZelvaneView::CursorOf(int id)
+{
+    // The shapes the cursor ids stand for, from the system's set.
+    switch (id) {
+    case 131:
+        return ::LoadCursor(nullptr, IDC_SIZEALL);
+    case 132:
+        return ::LoadCursor(nullptr, IDC_SIZEWE);
+    case 133:
+        return ::LoadCursor(nullptr, IDC_SIZENS);
+    case 134:
+        return ::LoadCursor(nullptr, IDC_SIZENESW);
+    case 135:
+        return ::LoadCursor(nullptr, IDC_SIZENWSE);
+    case 204:
+        return ::LoadCursor(nullptr, IDC_HAND);
+    default:
+        return ::LoadCursor(nullptr, IDC_CROSS);
+    }
+}
+
+int CZelvaneView::CursorId() const
+{
+    static const int toolCursors[] = { 0, 104, 150, 151, 152, 153, 0, 154 };
+    if (m_nCurrentTool > 0 && m_nCurrentTool < 8 && toolCursors[m_nCurrentTool])
+        return toolCursors[m_nCurrentTool];
+    static const int modeCursors[] = { 135, 133, 134, 132, 135, 133, 134, 132, 204, 0, 131 };
+    return m_nDragMode >= 0 && m_nDragMode <= dragMove ? modeCursors[m_nDragMode] : 0;
+}
+
+BOOL CZelvaneView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (hitTest == HTCLIENT) {
+        if (const int id = CursorId()) {
+            ::SetCursor(CursorOf(id));
+            return TRUE;
+        }
+    }
+    return CScrollView::OnSetCursor(wnd, hitTest, message);
+}
+
+// ---- the keys
+
+void CZelvaneView::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    CCoverPage* page = CurrentPage();
+    if (!page)
+        return;
+    if (key == VK_TAB) {
+        OnSelectNext();
+        return;
+    }
+    if (key == VK_DELETE) {
+        DeleteSelected();
+        return;
+    }
+    if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+        const int step = leftCtrlDown() ? 500 : PixelsToUnits(1);
+        for (POSITION pos = page->m_selection.GetHeadPosition(); pos;) {
+            CBaseObject* object = objectOf(page->m_selection.GetNext(pos));
+            if (object == page->m_pBackground)
+                continue;
+            if (!object->m_bLocked) {
+                if (key == VK_LEFT)
+                    object->m_x = AddSat(object->m_x, -step);
+                else if (key == VK_RIGHT)
+                    object->m_x = AddSat(object->m_x, step);
+                else if (key == VK_UP)
+                    object->m_y = AddSat(object->m_y, step);
+                else
+                    object->m_y = AddSat(object->m_y, -step);
+                object->m_x = std::clamp(object->m_x, -kMaxCoordinate, kMaxCoordinate);
+                object->m_y = std::clamp(object->m_y, -kMaxCoordinate, kMaxCoordinate);
+            }
+            if (CObjPropertyBarLink* bar = PropertyBar())
+                bar->UpdatePosition(object);
+        }
+        Redraw();
+        return;
+    }
+    if (!page->m_selection.IsEmpty())
+        return;
+    CScrollView::OnKeyDown(key, repeat, flags);
+}
+
+void CZelvaneView::OnKeyUp(UINT key, UINT repeat, UINT flags)
+{
+    CCoverPage* page = CurrentPage();
+    if (page && (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN)) {
+        for (POSITION pos = page->m_selection.GetHeadPosition(); pos;) {
+            if (page->m_selection.GetNext(pos) != page->m_pBackground) {
+                OnDocumentChanged();
+                break;
+            }
+        }
+    }
+    CScrollView::OnKeyUp(key, repeat, flags);
+}

@@ -1,0 +1,200 @@
+#pragma once
+// The label designer's editing view: the current page of the document at the zoom, drawn
+// from a back buffer through a work surface, with the tools, selection, dragging and the
+// edit commands.
+#include "labeldoc/buffers/BackBufferDC.h"
+#include "labeldoc/docclass/ZelvaneDoc.h"
+#include "platform/mfc/afxwin.h"
+#include "resources/zelvane/resource.h"
+
+// The tab strip's page selection: page 0 to 3 in wParam.
+#define WM_SELECT_PAGE (WM_USER + 1500)
+
+class CObjPropertyBarLink;
+
+class CZelvaneView : public CScrollView
+{
+    DECLARE_DYNCREATE(CZelvaneView)
+public:
+    enum Tool {
+        toolSelect,
+        toolRectangle,
+        toolRoundRect,
+        toolEllipse,
+        toolDiamond,
+        toolText,
+        toolCirText,
+        toolImage
+    };
+    enum { dragCorner = 8, dragIdle = 9, dragMove = 10 };
+    static constexpr UINT_PTR kAntsTimer = 4097;
+
+    CZelvaneView();
+    ~CZelvaneView() override;
+
+    CZelvaneDoc* GetDocument() const { return static_cast<CZelvaneDoc*>(m_pDocument); }
+
+    // After an edit: an undo checkpoint of the whole document and the modified flag.
+    void OnDocumentChanged();
+    // Draws the current page into the back buffer (callers invalidate).
+    void RenderPage();
+    // Renders and invalidates.
+    void Redraw()
+    {
+        RenderPage();
+        Invalidate();
+    }
+    // Makes a picture file the current page's background (the caller took its checkpoint).
+    void SetBackgroundImageFile(LPCTSTR path);
+    // Ends a mouse gesture at once (capture, drag mode, drag object, band): before anything
+    // deletes or replaces objects.
+    void EndGesture();
+    // Clears the property bar when it shows one of these objects.
+    void ForgetShownObjects(const CObList& objects);
+
+    // After the Select Label Stock dialog's OK: the stocks read again, pages and backgrounds
+    // resized, one undo step.
+    void ApplyLabelStocks();
+    // The selection onto the clipboard as "CF_ZVD"; FALSE when it could not be placed.
+    BOOL CopySelection();
+
+    void DrawTrackers(CDC* surface);
+    void UpdateScrollSizes();
+
+    // Selection (page pixels).
+    int SelectAt(CPoint pagePixel);
+    int SelectInRect(CRect pagePixels);
+    void SelectObject(CBaseObject* object);
+    void DeselectAll();
+    void CreateObjectFromRect(int tool, CRect surfacePixels);
+    void DeleteSelected();
+    void OnSelectNext();
+
+    // Conversions.
+    CPoint ClientToSurface(CPoint client) const;
+    CPoint SurfaceToPagePixel(CPoint surface) const;
+    // Page pixel to zoomed logical units.
+    CPoint PagePixelToZoomed(CPoint pagePixel) const;
+    // A length of device pixels in document units at zoom 1.
+    int PixelsToUnits(int pixels) const;
+    // The zoomed page size in pixels.
+    CSize PagePixelSize() const;
+    int ZoomStep() const { return m_nZoomStep; }
+
+    // State the tests and the shell read.
+    int m_nCurrentTool = toolSelect;
+    int m_nDragMode = dragIdle;
+    CBaseObject* m_pDragObject = nullptr;
+    BOOL m_bButtonDown = FALSE;
+    BOOL m_bRubberBand = FALSE;
+    CPoint m_ptButtonDown { 0, 0 }; // work-surface pixel
+    CPoint m_ptLastMove { -1, -1 }; // client pixel of the last mouse move
+    int m_nMarginX = 20;
+    int m_nMarginY = 20;
+    CPoint m_ptScroll { 0, 0 };
+    CRect m_rcClient { 0, 0, 0, 0 };
+    UINT m_cfZvd = 0;
+    CBackBufferDC m_backBuffer;
+    CDC m_work;
+    HBITMAP m_workBitmap = nullptr;
+    CSize m_workSize { 0, 0 };
+    CBrush m_hatch;
+    CWnd* m_pImageBrowser = nullptr;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+    // No print job until the label printing joins (the paint pipeline is no printout).
+    BOOL OnPreparePrinting(CPrintInfo*) override { return FALSE; }
+
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg LRESULT OnSelectPage(WPARAM page, LPARAM);
+    afx_msg void OnZoomIn();
+    afx_msg void OnZoomOut();
+    afx_msg void OnZoom100();
+
+    // Tools and gestures.
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnTool(UINT id);
+    afx_msg void OnUpdateTool(CCmdUI* ui);
+    afx_msg void OnToolCircularText();
+    afx_msg void OnUpdateToolCircularText(CCmdUI*) { }
+
+    // Edit commands.
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditCut();
+    afx_msg void OnEditPaste();
+    afx_msg void OnUpdateEditPaste(CCmdUI* ui);
+    afx_msg void OnEditUndo();
+    afx_msg void OnEditRedo();
+    afx_msg void OnUpdateEditUndo(CCmdUI* ui);
+    afx_msg void OnUpdateEditRedo(CCmdUI* ui);
+    afx_msg void OnZOrder(UINT id);
+    afx_msg void OnBringToFront() { OnZOrder(ID_BRING_TO_FRONT); }
+    afx_msg void OnSendToBack() { OnZOrder(ID_SEND_TO_BACK); }
+    afx_msg void OnNextInOrder() { OnZOrder(ID_NEXT_IN_ORDER); }
+    afx_msg void OnPreviousInOrder() { OnZOrder(ID_PREVIOUS_IN_ORDER); }
+    afx_msg void OnAlign(UINT id);
+    afx_msg void OnUpdateSelectionOne(CCmdUI* ui);
+    afx_msg void OnUpdateSelectionTwo(CCmdUI* ui);
+    afx_msg void OnSetBackgroundImage();
+    afx_msg void OnUpdateSetBackgroundImage(CCmdUI* ui);
+    afx_msg void OnRemoveBackgroundImage();
+    afx_msg void OnUpdateRemoveBackgroundImage(CCmdUI* ui);
+    afx_msg void OnSetBackgroundColor();
+    afx_msg void OnShowGrid();
+    afx_msg void OnUpdateShowGrid(CCmdUI* ui);
+    afx_msg void OnLockUnlock();
+    afx_msg void OnUpdateLockUnlock(CCmdUI* ui);
+    afx_msg void OnSelectAll();
+    afx_msg void OnEditDelete();
+    afx_msg void OnSelectNextCommand() { OnSelectNext(); }
+    afx_msg void OnImageBrowser();
+    afx_msg void OnEditTracks();
+    afx_msg void OnChangeLabelStock();
+    afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+    afx_msg void OnHelpLink(UINT id);
+    afx_msg void OnHelpContents() { OnHelpLink(ID_HELP_CONTENTS); }
+    afx_msg void OnHelpTechSupport() { OnHelpLink(ID_HELP_TECH_SUPPORT); }
+    afx_msg void OnHelpHomePage() { OnHelpLink(ID_HELP_HOMEPAGE); }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CObjPropertyBarLink* PropertyBar() const;
+    void ShowInBar(CBaseObject* object);
+    void SetZoomStep(int step);
+    // Surfaces sized for the client and the zoomed pages (made or re-made when that changes).
+    void EnsureSurfaces();
+    // The back buffer's size in 0.01 mm: the largest zoomed page.
+    CSize BackBufferSize() const;
+    // Puts a new object on top of the page, selects only it and records the step.
+    void AddAndSelect(CBaseObject* object);
+    // Undo (backward) or redo (forward), then render and update the views.
+    void StepHistory(bool forward);
+    void ResizeDragObject(int dx, int dy, CPoint pagePixel, int grid);
+    int ResizeImageKeepAspect(CBaseObject* object, int dy, int dx);
+    // Whether the object is still one of the current page's.
+    bool OnPage(const CBaseObject* object) const;
+    static HCURSOR CursorOf(int id);
+    // The cursor id the tool or drag mode shows; 0 for the class cursor.
+    int CursorId() const;
+    void DrawGrid(CDC* surface);
+    void DrawSpines(CDC* surface);
+    CCoverPage* CurrentPage() const;
+
+    int m_nZoomStep;
+};

@@ -1,0 +1,149 @@
+// Pictures through the view: importing a file with the image tool, a file as the page's
+// background, an image object made the background, a picture pasted from the clipboard, and
+// resizing with the keep-aspect rule.
+#include "labelapp/view/tests/ViewTesting.h"
+#include "labeldoc/objects/Image.h"
+#include "platform/mfc/mfctesting.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/MessageBox.h"
+#include "resources/zelvane/resource.h"
+#include "testing/TempDir.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cstring>
+
+namespace
+{
+class Pictures : public ViewTest
+{
+public:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        command(ID_ZOOM_100);
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 128, 255));
+        png_ = dir_.file("blue.png");
+        ASSERT_TRUE(picture.save(QString::fromStdString(png_), "PNG"));
+    }
+    int undoSteps() const { return int(doc()->m_undo.GetCount()) - 1; }
+    testing_support::TempDir dir_;
+    std::string png_;
+};
+} // namespace
+
+TEST_F(Pictures, TheImageToolImportsAFile)
+{
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { png_ } });
+    drag(100, 100, 200, 150);
+    ASSERT_EQ(objectCount(), 1);
+    auto* image = dynamic_cast<CImage*>(objectAt(0));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->m_x, 800);
+    EXPECT_EQ(bar().shown, image);
+    EXPECT_EQ(undoSteps(), 1);
+    // A file neither loader takes is said so, and still leaves a step.
+    const std::string text = dir_.write("notes.png", "not a picture");
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { text } });
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    down(300, 300);
+    up(300, 300);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + text);
+    EXPECT_EQ(objectCount(), 1);
+    EXPECT_EQ(undoSteps(), 2);
+}
+
+TEST_F(Pictures, AFileBecomesTheBackgroundOfThePageSize)
+{
+    view()->SetBackgroundImageFile(png_.c_str());
+    auto* background = dynamic_cast<CImage*>(page()->m_pBackground);
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->m_width, page()->m_nWidth);
+    EXPECT_EQ(background->m_height, -page()->m_nHeight);
+    EXPECT_TRUE(background->m_bPageBackground);
+    EXPECT_TRUE(enabled(ID_REMOVE_BACKGROUND_IMAGE));
+    // The gallery's checkpoint after it; undo takes it away again.
+    doc()->CheckPointForProperty();
+    command(ID_EDIT_UNDO);
+    EXPECT_EQ(page()->m_pBackground, nullptr);
+    command(ID_EDIT_REDO);
+    EXPECT_TRUE(dynamic_cast<CImage*>(page()->m_pBackground));
+
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    view()->SetBackgroundImageFile(dir_.write("bad.png", "no").c_str());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Invalid image format!");
+    EXPECT_TRUE(page()->m_pBackground);
+}
+
+TEST_F(Pictures, AnImageObjectBecomesTheBackgroundInOneStep)
+{
+    auto* image = new CImage(CRect(1000, -1000, 3000, -2000));
+    ASSERT_TRUE(image->LoadFile(png_.c_str()));
+    doc()->AddObject(image);
+    view()->SelectObject(image);
+    view()->OnDocumentChanged();
+    EXPECT_TRUE(enabled(ID_SET_BACKGROUND_IMAGE));
+    command(ID_SET_BACKGROUND_IMAGE);
+    EXPECT_EQ(page()->m_pBackground, image);
+    EXPECT_EQ(objectCount(), 0);
+    EXPECT_EQ(image->m_width, page()->m_nWidth);
+    EXPECT_EQ(undoSteps(), 2);
+    EXPECT_TRUE(doc()->IsModified());
+    // Undo gives the object back and takes the background away.
+    command(ID_EDIT_UNDO);
+    EXPECT_EQ(objectCount(), 1);
+    EXPECT_EQ(page()->m_pBackground, nullptr);
+    EXPECT_EQ(objectAt(0)->m_x, 1000);
+}
+
+TEST_F(Pictures, APastedPictureBecomesAnImage)
+{
+    // A packed DIB as another program offers it.
+    QImage picture(3, 2, QImage::Format_RGB888);
+    picture.fill(qRgb(255, 0, 0));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "BMP"));
+    const QByteArray dib = bmp.mid(14); // without the file header
+    ASSERT_TRUE(::OpenClipboard(view()->m_hWnd));
+    ::EmptyClipboard();
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size_t(dib.size()));
+    memcpy(::GlobalLock(block), dib.constData(), size_t(dib.size()));
+    ::GlobalUnlock(block);
+    ::SetClipboardData(CF_DIB, block);
+    ::CloseClipboard();
+    command(ID_EDIT_PASTE);
+    ASSERT_EQ(objectCount(), 1);
+    auto* image = dynamic_cast<CImage*>(objectAt(0));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetWidth(), 3);
+    EXPECT_EQ(undoSteps(), 1);
+}
+
+TEST_F(Pictures, KeepAspectResizingMovesBothSidesTheSameAmount)
+{
+    auto* image = new CImage(CRect(1000, -1000, 3000, -2000));
+    ASSERT_TRUE(image->LoadFile(png_.c_str()));
+    image->m_x = 1000;
+    image->m_y = -1000;
+    image->m_width = 2000;
+    image->m_height = -1000;
+    image->m_bKeepAspect = TRUE;
+    doc()->AddObject(image);
+    view()->SelectObject(image);
+    // The right handle (3) dragged 30 pixels right: width and height grow by 300 each.
+    move(20 + 300, 20 + 150, false);
+    ASSERT_EQ(view()->m_nDragMode, 3);
+    down(320, 170);
+    move(350, 170);
+    EXPECT_EQ(image->m_width, 2300);
+    EXPECT_EQ(image->m_height, -1300);
+    up(350, 170);
+}

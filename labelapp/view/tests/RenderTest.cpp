@@ -1,0 +1,171 @@
+// Rendering, zoom and scrolling: the zoom's steps, the page's place in the window, the
+// surfaces sized for large windows and pages, the disc's ring, the grid and the spine lines.
+#include "labelapp/view/ZoomStep.h"
+#include "labelapp/view/tests/ViewTesting.h"
+#include "labeldoc/objects/Numbers.h"
+#include "resources/zelvane/resource.h"
+
+namespace
+{
+constexpr unsigned kRed = 0xFF0000;
+
+class Render : public ViewTest
+{
+protected:
+    // Marks the back buffer, so a command that renders shows by wiping the mark.
+    void markBackBuffer() { ::SetPixelV(view()->m_backBuffer.m_hDC, 0, 0, RGB(1, 2, 3)); }
+    bool backBufferMarked() { return ::GetPixel(view()->m_backBuffer.m_hDC, 0, 0) == RGB(1, 2, 3); }
+    void showPage(int index)
+    {
+        view()->SendMessage(WM_SELECT_PAGE, index);
+        page()->m_crBackground = RGB(255, 0, 0);
+        view()->RenderPage();
+        paint();
+    }
+    int pageWidthPixels() const { return view()->PagePixelSize().cx; }
+};
+} // namespace
+
+TEST_F(Render, ZoomStepsStayOnFifthsBetweenPointSixAndTwo)
+{
+    const struct {
+        std::vector<UINT> commands;
+        float zoom;
+        bool lastRendered;
+    } cases[] = {
+        { { ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT }, 0.6f, true },
+        { { ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT }, 0.6f, false },
+        // The float path went below 0.6 here.
+        { { ID_ZOOM_100, ID_ZOOM_OUT, ID_ZOOM_OUT }, 0.6f, true },
+        { { ID_ZOOM_100, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT }, 0.6f, false },
+        { { ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN }, 2.0f, true },
+        { { ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN }, 2.0f, false },
+        { { ID_ZOOM_OUT, ID_ZOOM_IN }, 1.4f, true },
+        { { ID_ZOOM_100 }, 1.0f, true },
+    };
+    for (const auto& c : cases) {
+        // Start from 1.4 each time.
+        while (view()->ZoomStep() > kStartZoomStep)
+            command(ID_ZOOM_OUT);
+        while (view()->ZoomStep() < kStartZoomStep)
+            command(ID_ZOOM_IN);
+        for (size_t i = 0; i < c.commands.size(); ++i) {
+            if (i + 1 == c.commands.size())
+                markBackBuffer();
+            command(c.commands[i]);
+        }
+        EXPECT_EQ(g_fZoom, c.zoom) << c.commands.size() << " commands";
+        EXPECT_EQ(backBufferMarked(), !c.lastRendered) << c.commands.size() << " commands";
+    }
+}
+
+TEST_F(Render, ThePageIsCentredWhenTheWindowIsWider)
+{
+    command(ID_ZOOM_100);
+    const int width = pageWidthPixels();
+    ASSERT_EQ(width, page()->m_nWidth / 10);
+    const int height = view()->PagePixelSize().cy;
+    // Tall enough for no scroll bar to take its width.
+    clientSize(width + 220, height + 100);
+    EXPECT_EQ(view()->m_nMarginX, 120);
+    EXPECT_EQ(view()->m_nMarginY, 60);
+    clientSize(width + 20, height + 100);
+    EXPECT_EQ(view()->m_nMarginX, 20);
+}
+
+TEST_F(Render, SurfacesCoverLargeWindowsAndLargePages)
+{
+    // A window beyond 1280 x 1024 shows the hatch to its far corner.
+    clientSize(1900, 1060);
+    showPage(1);
+    EXPECT_GE(view()->m_workSize.cx, 1900);
+    EXPECT_GE(view()->m_workSize.cy, 1060);
+    EXPECT_NE(surfacePixel(1895, 1055), 0u);
+    // The back page at zoom 2.0 is wider than 300 mm: its right edge is still drawn.
+    command(ID_ZOOM_IN);
+    command(ID_ZOOM_IN);
+    command(ID_ZOOM_IN);
+    // The exports draw any page through the back buffer: it holds the largest while the
+    // disc is shown.
+    showPage(0);
+    EXPECT_GE(view()->m_backBuffer.m_logicalWidth, Zoomed(doc()->m_pages[3].m_nWidth));
+    showPage(3);
+    const int width = pageWidthPixels();
+    ASSERT_GT(width, 3000);
+    const int right = view()->m_nMarginX + width - 2;
+    EXPECT_EQ(surfacePixel(right, view()->m_nMarginY + 10), kRed);
+    view()->ScrollToPosition(CPoint(width - 1000, 0));
+    paint();
+    EXPECT_EQ(surfacePixel(right, view()->m_nMarginY + 10), kRed);
+}
+
+TEST_F(Render, TheDiscShowsTheHatchThroughItsHole)
+{
+    command(ID_ZOOM_100);
+    showPage(0);
+    const int w = pageWidthPixels();
+    const int cx = view()->m_nMarginX + w / 2, cy = view()->m_nMarginY + w / 2;
+    EXPECT_NE(surfacePixel(cx, cy), kRed);
+    EXPECT_EQ(surfacePixel(cx + w / 4, cy), kRed);
+    EXPECT_NE(surfacePixel(view()->m_nMarginX + 5, view()->m_nMarginY + 5), kRed);
+}
+
+TEST_F(Render, TheGridCoversThePageAtEveryZoom)
+{
+    doc()->m_bShowGrid = TRUE;
+    for (UINT zoom : { ID_ZOOM_OUT, ID_ZOOM_IN }) {
+        for (int i = 0; i < 5; ++i)
+            command(zoom);
+        showPage(1);
+        const int step = int(500 * g_fZoom / 10);
+        const CSize size = view()->PagePixelSize();
+        const int mx = view()->m_nMarginX, my = view()->m_nMarginY;
+        const int lastX = mx + (size.cx - 1) / step * step, lastY = my + (size.cy - 1) / step * step;
+        SCOPED_TRACE(g_fZoom);
+        EXPECT_EQ(surfacePixel(mx + step, my + step), 0u);
+        EXPECT_EQ(surfacePixel(lastX, lastY), 0u);
+        EXPECT_EQ(surfacePixel(mx + step + 1, my + step), kRed);
+        EXPECT_EQ(surfacePixel(mx, my), kRed);
+    }
+}
+
+TEST_F(Render, SpineLinesKeepTheirDistanceAtEveryZoom)
+{
+    for (UINT zoom : { ID_ZOOM_OUT, ID_ZOOM_IN }) {
+        for (int i = 0; i < 5; ++i)
+            command(zoom);
+        showPage(3);
+        const int mx = view()->m_nMarginX, y = view()->m_nMarginY + 30;
+        const int width = pageWidthPixels();
+        SCOPED_TRACE(g_fZoom);
+        EXPECT_EQ(surfacePixel(mx + 80, y), 0u);
+        EXPECT_EQ(surfacePixel(mx + width - 80, y), 0u);
+        EXPECT_EQ(surfacePixel(mx + 81, y), kRed);
+    }
+}
+
+TEST_F(Render, SelectingTheCurrentPageAgainRefreshesTheBar)
+{
+    CBaseObject* shape = addShape(1000, -1000, 2000, 2000);
+    page()->m_selection.AddTail(shape);
+    bar().setCalls.clear();
+    markBackBuffer();
+    view()->SendMessage(WM_SELECT_PAGE, 0);
+    ASSERT_EQ(bar().setCalls.size(), 2u);
+    EXPECT_EQ(bar().setCalls[0], nullptr);
+    EXPECT_EQ(bar().setCalls[1], shape);
+    EXPECT_FALSE(backBufferMarked());
+}
+
+TEST_F(Render, TheAntsTimerMovesThePhaseWithoutRendering)
+{
+    CBaseObject* shape = addShape(1000, -1000, 2000, 2000);
+    view()->SelectObject(shape);
+    paint();
+    const DWORD phase = g_nAntsPhase;
+    markBackBuffer();
+    view()->SendMessage(WM_TIMER, CZelvaneView::kAntsTimer);
+    view()->SendMessage(WM_TIMER, CZelvaneView::kAntsTimer);
+    EXPECT_EQ(g_nAntsPhase, phase + 2);
+    EXPECT_TRUE(backBufferMarked());
+}
