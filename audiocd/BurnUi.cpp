@@ -93,7 +93,7 @@ void CCantrelDlg::OnTimer(UINT_PTR id)
     CDialog::OnTimer(id);
 }
 
-void CCantrelDlg::OnTrackWriteStart(short, long size)
+void CCantrelDlg::OnTrackWriteStart(short, LONG size)
 {
     CWnd* status = GetDlgItem(IDC_STATUS);
     CRect place, client;
@@ -107,7 +107,7 @@ void CCantrelDlg::OnTrackWriteStart(short, long size)
     m_nTrackSize = size;
 }
 
-void CCantrelDlg::OnWriteProgress(short track, long done, short)
+void CCantrelDlg::OnWriteProgress(short track, LONG done, short)
 {
     // The control reports sizes above 0 and at least one track; anything else shows nothing.
     if (m_nTrackSize <= 0 || m_nTrackCount <= 0)
@@ -147,16 +147,16 @@ void CCantrelDlg::OnWriteCancelled()
     notice(this, "Writting canceled!");
 }
 
-void CCantrelDlg::OnWriteError(long, long code)
+void CCantrelDlg::OnWriteError(LONG first, LONG code)
 {
-    notice(this, GetWriterErrorText(code));
+    notice(this, GetWriterErrorText(first, code));
     EnableDriveControls(TRUE);
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
     m_progress.ShowWindow(SW_HIDE);
     g_burnState = 0;
 }
 
-CString CCantrelDlg::FormatFileError(long kind, LPCTSTR file)
+CString CCantrelDlg::FormatFileError(LONG kind, LPCTSTR file)
 {
     switch (kind) {
     case 0:
@@ -172,7 +172,7 @@ CString CCantrelDlg::FormatFileError(long kind, LPCTSTR file)
     }
 }
 
-void CCantrelDlg::OnFileError(long kind, LPCTSTR file)
+void CCantrelDlg::OnFileError(LONG kind, LPCTSTR file)
 {
     notice(this, FormatFileError(kind, file));
 }

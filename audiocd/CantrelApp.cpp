@@ -4,6 +4,7 @@
 #include "audiocd/CantrelSettings.h"
 #include "audiocd/Components.h"
 #include "controls/ProgramFolder.h"
+#include "platform/outside/player/Mp3Play.h"
 #include "platform/outside/skin/SkinKit.h"
 
 CCantrelApp::CCantrelApp()
@@ -38,6 +39,7 @@ BOOL CCantrelApp::InitInstance()
     g_pSettings = new CCantrelSettings;
     g_pSettings->Load();
     AfxEnableControlContainer();
+    RegisterMp3PlayControl();
     const int skin = g_pSettings->m_nSkin;
     if (skin == 0) {
         m_bSkinLoaded = 0;

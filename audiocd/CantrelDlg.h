@@ -34,7 +34,7 @@ public:
 
     // ---- Burning (BurnUi.cpp)
     void EnableDriveControls(BOOL enable);
-    static CString FormatFileError(long kind, LPCTSTR file);
+    static CString FormatFileError(LONG kind, LPCTSTR file);
 
     // Controls, in declaration order.
     CDiscTimeRuler m_ruler { CDiscTimeRuler::kFrames };
@@ -54,7 +54,7 @@ public:
     HANDLE m_hEraseEvent = nullptr;
     int m_nSelectedDrive = -1;
     int m_nTrackCount = 0;
-    long m_nTrackSize = 0;
+    LONG m_nTrackSize = 0;
     int m_bConfirmDelete = 1;
     HICON m_hIcon = nullptr;
 
@@ -81,7 +81,7 @@ public:
     afx_msg void OnListRClick(NMHDR* header, LRESULT* result);
     afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL systemMenu);
     afx_msg void OnUpdateTrackCommand(CCmdUI* ui);
-    void OnTrackListed(LPCTSTR path, long unused1, long length, long unused2, short index);
+    void OnTrackListed(LPCTSTR path, LONG unused1, LONG length, LONG unused2, short index);
     // Burning and erasing.
     afx_msg void OnBurn();
     afx_msg void OnErase();
@@ -90,11 +90,11 @@ public:
     void OnEraseComplete();
     void OnWriteCancelled();
     void OnWriteComplete();
-    void OnTrackWriteStart(short track, long size);
-    void OnWriteProgress(short track, long done, short buffer);
-    void OnWriteError(long unused, long code);
+    void OnTrackWriteStart(short track, LONG size);
+    void OnWriteProgress(short track, LONG done, short buffer);
+    void OnWriteError(LONG unused, LONG code);
     void OnClosingTrack(short track);
-    void OnFileError(long kind, LPCTSTR file);
+    void OnFileError(LONG kind, LPCTSTR file);
     // Preview.
     afx_msg void OnPlayStop();
     afx_msg void OnUpdatePlay(CCmdUI* ui);

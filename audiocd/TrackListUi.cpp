@@ -3,6 +3,7 @@
 #include "audiocd/CantrelDlg.h"
 #include "audiocd/Playlist.h"
 #include "controls/ProgramFolder.h"
+#include "platform/mfc/ShellApi.h"
 #include "platform/outside/skin/SkinKit.h"
 #include "resources/cantrel/resource.h"
 
@@ -94,8 +95,8 @@ void CCantrelDlg::SetupImageList()
     large = (HIMAGELIST)::SHGetFileInfo("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_LARGEICON);
     if (!small || !large)
         return;
-    m_list.SetImageList(CImageList::FromHandle(small), LVSIL_SMALL);
-    m_list.SetImageList(CImageList::FromHandle(large), LVSIL_NORMAL);
+    m_list.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)small);
+    m_list.SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, (LPARAM)large);
 }
 
 void CCantrelDlg::RefreshTrackList()
@@ -114,7 +115,7 @@ void CCantrelDlg::RefreshTrackList()
     Invalidate(TRUE);
 }
 
-void CCantrelDlg::OnTrackListed(LPCTSTR path, long, long length, long, short index)
+void CCantrelDlg::OnTrackListed(LPCTSTR path, LONG, LONG length, LONG, short index)
 {
     CString number;
     number.Format("%d", index);
@@ -212,18 +213,21 @@ namespace
 // Moves row `row` one place down or up. The copy goes in before the original goes, so a track
 // the control no longer takes (its file changed) stays where it was; a full list has no room for
 // the copy, and the track moves through a removal and is put back when it is not taken again.
-void moveTrack(CCDWriterXP& writer, const CString& path, int row, bool down)
+// Whether the track moved.
+bool moveTrack(CCDWriterXP& writer, const CString& path, int row, bool down)
 {
     const short from = (short)(row + 1);
     if (writer.InsertTrack(path, (short)(down ? row + 3 : row))) {
         writer.RemoveTrack(down ? from : (short)(from + 1));
-        return;
+        return true;
     }
     if (writer.GetTrackCount() < kMaxTracks)
-        return;
+        return false;
     writer.RemoveTrack(from);
-    if (!writer.InsertTrack(path, (short)(down ? row + 2 : row)))
-        writer.InsertTrack(path, from);
+    if (writer.InsertTrack(path, (short)(down ? row + 2 : row)))
+        return true;
+    writer.InsertTrack(path, from);
+    return false;
 }
 
 } // namespace
@@ -235,10 +239,10 @@ void CCantrelDlg::OnMoveDown()
         return;
     m_list.SetRedraw(FALSE);
     if (row < m_list.GetItemCount() - 1) {
-        moveTrack(m_writer, m_list.GetItemText(row, 1), row, true);
+        const int target = moveTrack(m_writer, m_list.GetItemText(row, 1), row, true) ? row + 1 : row;
         RefreshTrackList();
-        m_list.SetItemState(row + 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_list.EnsureVisible(row + 1, FALSE);
+        m_list.SetItemState(target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_list.EnsureVisible(target, FALSE);
     }
     m_list.SetRedraw(TRUE);
     m_list.SetFocus();
@@ -251,10 +255,10 @@ void CCantrelDlg::OnMoveUp()
         return;
     m_list.SetRedraw(FALSE);
     if (row > 0) {
-        moveTrack(m_writer, m_list.GetItemText(row, 1), row, false);
+        const int target = moveTrack(m_writer, m_list.GetItemText(row, 1), row, false) ? row - 1 : row;
         RefreshTrackList();
-        m_list.SetItemState(row - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_list.EnsureVisible(row - 1, FALSE);
+        m_list.SetItemState(target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_list.EnsureVisible(target, FALSE);
     }
     m_list.SetRedraw(TRUE);
     m_list.SetFocus();

@@ -29,13 +29,13 @@ public:
     // Runs after each recorded event's own handler, as a user acting in between.
     std::function<void(const std::string&)> hook;
 
-    void RecTrackStart(short track, long size)
+    void RecTrackStart(short track, LONG size)
     {
         events.push_back("TrackWriteStart " + std::to_string(track));
         OnTrackWriteStart(track, size);
         after();
     }
-    void RecProgress(short track, long done, short buffer)
+    void RecProgress(short track, LONG done, short buffer)
     {
         if (events.empty() || events.back() != "WriteProgress")
             events.push_back("WriteProgress");
@@ -61,13 +61,13 @@ public:
         OnWriteCancelled();
         after();
     }
-    void RecError(long unused, long code)
+    void RecError(LONG unused, LONG code)
     {
         events.push_back("WriteError " + std::to_string(code));
         OnWriteError(unused, code);
         after();
     }
-    void RecFileError(long kind, LPCTSTR file)
+    void RecFileError(LONG kind, LPCTSTR file)
     {
         events.push_back("FileError " + std::to_string(kind));
         OnFileError(kind, file);
@@ -119,7 +119,7 @@ int largestDifference(const std::string& a, const std::string& b)
 
 } // namespace
 
-class Burn : public CantrelFixture
+class CantrelBurn : public CantrelFixture
 {
 protected:
     CRecordingDlg& openRecording()
@@ -134,8 +134,8 @@ protected:
     {
         wav_ = files_.file("song.wav");
         mp3_ = files_.file("tune.mp3");
-        fs::copy_file(madeAudio("s16_44k_stereo.wav"), wav_);
-        fs::copy_file(madeAudio("cbr_44k_stereo.mp3"), mp3_);
+        fs::copy_file(madeAudio("s16_44k_stereo.wav"), wav_, fs::copy_options::overwrite_existing);
+        fs::copy_file(madeAudio("cbr_44k_stereo.mp3"), mp3_, fs::copy_options::overwrite_existing);
         const std::string m3u = files_.write("mix.m3u", mp3_ + "\r\n");
         dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav_, mp3_, m3u }), 0);
     }
@@ -146,7 +146,7 @@ protected:
     std::string wav_, mp3_;
 };
 
-TEST_F(Burn, AnAudioCdOfTheListThatCdInfoReadsAndThatSoundsLikeFfmpegsDecode)
+TEST_F(CantrelBurn, AnAudioCdOfTheListThatCdInfoReadsAndThatSoundsLikeFfmpegsDecode)
 {
     sim_.addDrive("cdr");
     AnsweringBoxes boxes([](const std::string& text) {
@@ -216,7 +216,7 @@ TEST_F(Burn, AnAudioCdOfTheListThatCdInfoReadsAndThatSoundsLikeFfmpegsDecode)
     EXPECT_EQ(disc.substr(wavRef.size(), track - wavRef.size()), std::string(track - wavRef.size(), '\0'));
 }
 
-TEST_F(Burn, TheChecksComeInOrderAndADeclinedBurnStartsNothing)
+TEST_F(CantrelBurn, TheChecksComeInOrderAndADeclinedBurnStartsNothing)
 {
     {
         // No drive and no music: the music is asked for first.
@@ -260,7 +260,7 @@ TEST_F(Burn, TheChecksComeInOrderAndADeclinedBurnStartsNothing)
     }
 }
 
-TEST_F(Burn, CancellingEndsWithTheListRebuiltAndAQuestionAnsweredLateDoesNothing)
+TEST_F(CantrelBurn, CancellingEndsWithTheListRebuiltAndAQuestionAnsweredLateDoesNothing)
 {
     sim_.addDrive("cdr");
     CRecordingDlg* dlg = nullptr;
@@ -269,8 +269,9 @@ TEST_F(Burn, CancellingEndsWithTheListRebuiltAndAQuestionAnsweredLateDoesNothing
         if (text.find("CD burning will be started?") != std::string::npos)
             return IDYES;
         if (text == "Do you want to cancel burning ?") {
-            if (waitForTheEnd)
+            if (waitForTheEnd) {
                 EXPECT_TRUE(pumpUntil([&] { return dlg->ended(); }));
+            }
             return IDYES;
         }
         return 0;
@@ -288,8 +289,9 @@ TEST_F(Burn, CancellingEndsWithTheListRebuiltAndAQuestionAnsweredLateDoesNothing
     dlg->OnBurn();
     ASSERT_TRUE(waitEnd(*dlg)) << ::testing::PrintToString(dlg->events);
     EXPECT_EQ(dlg->events.back(), "WriteCancelled");
-    EXPECT_EQ(boxes.texts().back(), "Writting canceled!");
-    EXPECT_EQ(std::count(boxes.texts().begin(), boxes.texts().end(), "Do you want to cancel burning ?"), 1);
+    const std::vector<std::string> shown = boxes.texts();
+    EXPECT_EQ(shown.back(), "Writting canceled!");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Do you want to cancel burning ?"), 1);
     EXPECT_EQ(dlg->m_list.GetItemCount(), 3);
     EXPECT_FALSE(dlg->m_progress.IsWindowVisible());
     EXPECT_TRUE(dlg->GetDlgItem(1023)->IsWindowVisible());
@@ -310,7 +312,7 @@ TEST_F(Burn, CancellingEndsWithTheListRebuiltAndAQuestionAnsweredLateDoesNothing
     EXPECT_EQ(dlg->events.back(), "WriteComplete");
 }
 
-TEST_F(Burn, TheCancelCountDownRunsTheBarDownThenWaits)
+TEST_F(CantrelBurn, TheCancelCountDownRunsTheBarDownThenWaits)
 {
     sim_.addDrive("cdr");
     CCantrelDlg& dlg = openMain();
@@ -339,7 +341,7 @@ TEST_F(Burn, TheCancelCountDownRunsTheBarDownThenWaits)
     dlg.OnWriteProgress(1, 10, 0);
 }
 
-TEST_F(Burn, FileErrorsWriteErrorsAndKeys)
+TEST_F(CantrelBurn, FileErrorsWriteErrorsAndKeys)
 {
     sim_.addDrive("cdr");
     AnsweringBoxes boxes;
@@ -376,7 +378,7 @@ TEST_F(Burn, FileErrorsWriteErrorsAndKeys)
     EXPECT_TRUE(dlg.IsWindowVisible());
 }
 
-TEST_F(Burn, ClosingWhileWritingStopsTheWriteAndRaisesNothingLater)
+TEST_F(CantrelBurn, ClosingWhileWritingStopsTheWriteAndRaisesNothingLater)
 {
     sim_.addDrive("cdr");
     AnsweringBoxes boxes(
@@ -391,7 +393,7 @@ TEST_F(Burn, ClosingWhileWritingStopsTheWriteAndRaisesNothingLater)
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
-TEST_F(Burn, EraseRunsTheEraseDialogAndRefreshesTheFreeTime)
+TEST_F(CantrelBurn, EraseRunsTheEraseDialogAndRefreshesTheFreeTime)
 {
     sim_.addDrive("cdrw");
     AnsweringBoxes boxes;

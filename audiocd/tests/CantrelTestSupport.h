@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,23 +110,29 @@ class CantrelFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadConfig_ = old != nullptr;
-        oldConfig_ = old ? old : "";
-        setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        // Private configuration and runtime folders: no user setting, and no window of another
+        // program (FindWindow asks the programs of the runtime folder).
+        for (auto& [name, saved, folder] : environment_) {
+            const char* old = std::getenv(name);
+            saved = old ? std::optional<std::string>(old) : std::nullopt;
+            setenv(name, folder.path().c_str(), 1);
+        }
         CCantrelSettings::SetFilePathForTests(files_.file("cantrel.ini").c_str());
         controls::SetComponentConfig(CantrelComponents());
         AfxEnableControlContainer();
+        RegisterMp3PlayControl();
         theApp.m_bSkinLoaded = 0;
     }
     void TearDown() override
     {
         closeMain();
         CCantrelSettings::SetFilePathForTests("");
-        if (hadConfig_)
-            setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        for (auto& [name, saved, folder] : environment_) {
+            if (saved)
+                setenv(name, saved->c_str(), 1);
+            else
+                unsetenv(name);
+        }
     }
 
     // The main dialog over the drives added so far.
@@ -168,9 +175,12 @@ protected:
     std::unique_ptr<CCantrelDlg> dlg_;
 
 private:
-    TempDir config_;
-    std::string oldConfig_;
-    bool hadConfig_ = false;
+    struct Variable {
+        const char* name;
+        std::optional<std::string> saved;
+        TempDir folder;
+    };
+    Variable environment_[2] { { "XDG_CONFIG_HOME", {}, {} }, { "XDG_RUNTIME_DIR", {}, {} } };
 };
 
 } // namespace cantrel_test

@@ -22,7 +22,7 @@ std::vector<std::string> entriesOf(const CStringArray& array)
 
 } // namespace
 
-TEST(GetFileExtension, TakesTheTextAfterTheLastDotOfTheWholePath)
+TEST(CantrelPlaylist, TheExtensionIsTheTextAfterTheLastDotOfTheWholePath)
 {
     const struct {
         const char* path;
@@ -39,7 +39,7 @@ TEST(GetFileExtension, TakesTheTextAfterTheLastDotOfTheWholePath)
         EXPECT_EQ(std::string((LPCTSTR)GetFileExtension(c.path)), c.extension) << c.path;
 }
 
-TEST(ReadPlaylist, ReadsM3uAndPlsAsTheyStand)
+TEST(CantrelPlaylist, ReadsM3uAndPlsAsTheyStand)
 {
     const struct {
         const char* name;
@@ -71,7 +71,7 @@ TEST(ReadPlaylist, ReadsM3uAndPlsAsTheyStand)
     }
 }
 
-TEST(ReadPlaylist, GivesNothingForOtherKindsAndUnreadableFiles)
+TEST(CantrelPlaylist, GivesNothingForOtherKindsAndUnreadableFiles)
 {
     testing_support::TempDir folder;
     // The extension is compared exactly.

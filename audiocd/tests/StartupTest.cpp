@@ -5,7 +5,7 @@
 #include "platform/outside/skin/SkinTesting.h"
 #include "resources/cantrel/resource.h"
 
-#include <QTimer>
+#include <QCoreApplication>
 
 using namespace cantrel_test;
 
@@ -19,20 +19,27 @@ namespace
 // as it shows (when `whileOpen` is given, that runs first).
 int startAndClose(const std::function<void(CCantrelDlg&)>& whileOpen = {})
 {
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
+    // Queued calls, not timers: the platform's timers follow the fake clock.
+    std::function<void()> look = [&] {
         auto* dlg = dynamic_cast<CCantrelDlg*>(theApp.m_pMainWnd);
-        if (!dlg || !dlg->m_hWnd || !dlg->IsWindowVisible())
+        if (!dlg || !dlg->m_hWnd || !dlg->IsWindowVisible()) {
+            QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
             return;
-        closer.stop();
+        }
         if (whileOpen)
             whileOpen(*dlg);
         dlg->EndDialog(IDCANCEL);
-    });
-    closer.start(5);
+    };
+    QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
     const BOOL result = theApp.InitInstance();
     EXPECT_EQ(result, FALSE);
-    return theApp.ExitInstance();
+    const int code = theApp.ExitInstance();
+    // The main window's end ended the program's event loop; the test program goes on (Qt's own
+    // loop clears the quit when it returns).
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    return code;
 }
 
 std::vector<std::string> skinCalls(const skin_testing::SkinCallRecorder& recorder)
@@ -51,7 +58,7 @@ int iniValue(const char* key)
 
 } // namespace
 
-class Startup : public CantrelFixture
+class CantrelStartup : public CantrelFixture
 {
 protected:
     void SetUp() override
@@ -63,7 +70,7 @@ protected:
     std::string folder_;
 };
 
-TEST_F(Startup, FirstStartAppliesDenviorAndWritesTheDefaults)
+TEST_F(CantrelStartup, FirstStartAppliesDenviorAndWritesTheDefaults)
 {
     skin_testing::SkinCallRecorder recorder;
     startAndClose();
@@ -81,7 +88,7 @@ TEST_F(Startup, FirstStartAppliesDenviorAndWritesTheDefaults)
     EXPECT_EQ(g_pSettings, nullptr);
 }
 
-TEST_F(Startup, OtherSkinValuesLoadNothingAndAreKept)
+TEST_F(CantrelStartup, OtherSkinValuesLoadNothingAndAreKept)
 {
     const struct {
         int skin;
@@ -106,7 +113,7 @@ TEST_F(Startup, OtherSkinValuesLoadNothingAndAreKept)
     }
 }
 
-TEST_F(Startup, TheSkinMenuChangesTheSkinAndItIsSavedAtExit)
+TEST_F(CantrelStartup, TheSkinMenuChangesTheSkinAndItIsSavedAtExit)
 {
     skin_testing::SkinCallRecorder recorder;
     startAndClose([&](CCantrelDlg& dlg) {
@@ -141,7 +148,7 @@ TEST_F(Startup, TheSkinMenuChangesTheSkinAndItIsSavedAtExit)
     EXPECT_EQ(iniValue("skin"), 0);
 }
 
-TEST_F(Startup, ASecondCopyRaisesTheFirstAndTouchesNoSettings)
+TEST_F(CantrelStartup, ASecondCopyRaisesTheFirstAndTouchesNoSettings)
 {
     CCantrelDlg& first = openMain();
     skin_testing::SkinCallRecorder recorder;

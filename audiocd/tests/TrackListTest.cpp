@@ -19,7 +19,7 @@ void drop(CCantrelDlg& dlg, const std::vector<std::string>& paths)
 
 } // namespace
 
-class TrackList : public CantrelFixture
+class CantrelTrackList : public CantrelFixture
 {
 protected:
     void SetUp() override
@@ -34,7 +34,7 @@ protected:
     std::string wav_, mp3_;
 };
 
-TEST_F(TrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCannotTake)
+TEST_F(CantrelTrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCannotTake)
 {
     platform::ScriptedMessageBoxes boxes;
     CCantrelDlg& dlg = openMain();
@@ -72,7 +72,7 @@ TEST_F(TrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCannotTake)
     EXPECT_TRUE(calls.back().flags & OFN_ALLOWMULTISELECT);
 }
 
-TEST_F(TrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileBurning)
+TEST_F(CantrelTrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileBurning)
 {
     platform::ScriptedMessageBoxes boxes;
     CCantrelDlg& dlg = openMain();
@@ -97,7 +97,7 @@ TEST_F(TrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileBurning)
     EXPECT_EQ(rows(), (std::vector<std::string> { wav_, mp3_ }));
 }
 
-TEST_F(TrackList, MovesAndDeletesTheSelectedTrack)
+TEST_F(CantrelTrackList, MovesAndDeletesTheSelectedTrack)
 {
     CCantrelDlg& dlg = openMain();
     const std::string other = files_.file("other.wav");
@@ -116,12 +116,12 @@ TEST_F(TrackList, MovesAndDeletesTheSelectedTrack)
     EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
 
     // A track whose file changed since it was added keeps its place instead of vanishing.
-    fs::resize_file(wav_, 100);
+    files_.write("song.wav", "no longer a wave file");
     dlg.OnMoveUp();
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
+    EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
 
     platform::ScriptedMessageBoxes boxes({ IDNO, IDYES });
-    select(1);
     dlg.OnDeleteTracks();
     EXPECT_EQ(rows().size(), 3u);
     dlg.OnDeleteTracks();
@@ -142,7 +142,7 @@ TEST_F(TrackList, MovesAndDeletesTheSelectedTrack)
     EXPECT_EQ(dlg.m_ruler.GetFilledWidth(), 0);
 }
 
-TEST_F(TrackList, NinetyNineTracksFillTheListAndStillMove)
+TEST_F(CantrelTrackList, NinetyNineTracksFillTheListAndStillMove)
 {
     platform::ScriptedMessageBoxes boxes;
     CCantrelDlg& dlg = openMain();
@@ -164,7 +164,7 @@ TEST_F(TrackList, NinetyNineTracksFillTheListAndStillMove)
     EXPECT_EQ(dlg.m_list.GetItemCount(), 99);
 }
 
-TEST(SpeedList, StepsDownFromTheDrivesHighestSpeed)
+TEST(CantrelSpeedList, StepsDownFromTheDrivesHighestSpeed)
 {
     const struct {
         int max;
@@ -179,10 +179,11 @@ TEST(SpeedList, StepsDownFromTheDrivesHighestSpeed)
         testing_support::SimAspi sim;
         aspi::sim::DriveOptions options;
         std::string error;
-        ASSERT_TRUE(options.set("max-write-speed", std::to_string(c.max * 176), error)) << error;
+        ASSERT_TRUE(options.set("max-write-speed", std::to_string(c.max), error)) << error;
         sim.addDrive("cdr", options);
         controls::SetComponentConfig(CantrelComponents());
         AfxEnableControlContainer();
+        RegisterMp3PlayControl();
         CCantrelDlg dlg;
         ASSERT_TRUE(dlg.Create(CCantrelDlg::IDD));
         std::vector<std::string> items;
@@ -199,13 +200,14 @@ TEST(SpeedList, StepsDownFromTheDrivesHighestSpeed)
     }
 }
 
-TEST(SpeedList, NoRecorderLeavesBothListsEmptyAndSays)
+TEST(CantrelSpeedList, NoRecorderLeavesBothListsEmptyAndSays)
 {
     platform::FakeClock clock;
     testing_support::SimAspi sim; // no drive
     platform::ScriptedMessageBoxes boxes;
     controls::SetComponentConfig(CantrelComponents());
     AfxEnableControlContainer();
+    RegisterMp3PlayControl();
     CCantrelDlg dlg;
     ASSERT_TRUE(dlg.Create(CCantrelDlg::IDD));
     EXPECT_EQ(texts(boxes),
