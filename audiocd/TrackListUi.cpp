@@ -4,7 +4,6 @@
 #include "audiocd/Playlist.h"
 #include "controls/ProgramFolder.h"
 #include "platform/mfc/ShellApi.h"
-#include "platform/outside/skin/SkinKit.h"
 #include "resources/cantrel/resource.h"
 
 #include <memory>
@@ -266,23 +265,8 @@ void CCantrelDlg::OnMoveUp()
 
 void CCantrelDlg::OnListRClick(NMHDR*, LRESULT* result)
 {
-    CPoint point;
-    GetCursorPos(&point);
-    if (point.x == -1 && point.y == -1) {
-        point = CPoint(0, 0);
-        ClientToScreen(&point);
-        point.Offset(5, 5);
-    }
-    CMenu menu;
-    if (menu.LoadMenu(IDR_LIST_MENU)) {
-        CWnd* owner = this;
-        while (owner->GetStyle() & WS_CHILD)
-            owner = owner->GetParent();
-        if (CMenu* popup = menu.GetSubMenu(0))
-            SkinTrackPopupMenu(
-                popup->GetSafeHmenu(), TPM_RIGHTBUTTON, point.x, point.y, owner->m_hWnd, nullptr);
-        menu.DestroyMenu();
-    }
+    // Always the skin kit's menu, skinned or not.
+    TrackMenu(IDR_LIST_MENU, true);
     *result = 0;
 }
 

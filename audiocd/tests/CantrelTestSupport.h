@@ -7,13 +7,12 @@
 #include "audiocd/CantrelSettings.h"
 #include "audiocd/Components.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "testing/SimAspi.h"
 #include "testing/TempDir.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,24 +26,12 @@ namespace cantrel_test
 
 using testing_support::TempDir;
 
-// Handles the program's events until `done` holds (at most `ms` of real time).
+// Handles the program's events until `done` holds (a write or a preview: at most a minute).
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 60000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return gui_test::pumpUntil(done, ms);
 }
-
-inline void pump(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
-}
+using gui_test::pump;
 
 inline std::vector<std::string> texts(const platform::ScriptedMessageBoxes& boxes)
 {
