@@ -1,11 +1,15 @@
 // Start-up, settings and skins: the settings file, the skin kit's calls in order at start-up,
 // from the skin menu and at exit, the second copy, and the popup menus.
 #include "CantrelTestSupport.h"
+#include "controls/HyperlinkStatic.h"
 #include "controls/ProgramFolder.h"
+#include "platform/outside/HtmlHelp.h"
 #include "platform/outside/skin/SkinTesting.h"
+#include "platform/win/DropFiles.h"
 #include "resources/cantrel/resource.h"
 
 #include <QCoreApplication>
+#include <filesystem>
 
 using namespace cantrel_test;
 
@@ -160,4 +164,63 @@ TEST_F(CantrelStartup, ASecondCopyRaisesTheFirstAndTouchesNoSettings)
     EXPECT_EQ(skinCalls(recorder), (std::vector<std::string> { "SkinKitInit", "SkinKitExit" }));
     EXPECT_TRUE(TempDir::read((LPCTSTR)CCantrelSettings::FilePath()).empty());
     EXPECT_TRUE(first.IsWindowVisible());
+}
+
+namespace
+{
+
+struct RecordingLauncher : CHyperlinkStatic::Launcher {
+    std::vector<std::string> opened;
+    UINT ShellOpen(const std::string& url, int) override
+    {
+        opened.push_back(url);
+        return 33;
+    }
+};
+
+} // namespace
+
+TEST_F(CantrelStartup, HelpAndReportBugsOpenTheProgramsOwnPages)
+{
+    CCantrelDlg& dlg = openMain();
+    // Help: the overview page of the help folder beside the program, through the desktop.
+    const std::string opened = files_.file("opened.txt");
+    const std::vector<std::string> previous
+        = outside::SetDesktopOpener({ "/bin/sh", "-c", "printf %s \"$1\" > \"$0\"", opened });
+    dlg.OnHelpContent();
+    EXPECT_TRUE(pumpUntil([&] { return !TempDir::read(opened).empty(); }, 10000));
+    outside::SetDesktopOpener(previous);
+    EXPECT_EQ(TempDir::read(opened), folder_ + "cantrelHelp/overview/overview.htm");
+
+    // Report bugs: the second line of links.txt, the support page.
+    RecordingLauncher launcher;
+    CHyperlinkStatic::Launcher* before = CHyperlinkStatic::SetLauncher(&launcher);
+    dlg.OnReportBugs();
+    CHyperlinkStatic::SetLauncher(before);
+    ASSERT_EQ(launcher.opened.size(), 1u);
+    EXPECT_EQ(launcher.opened[0], folder_ + "cantrelHelp/support/support.htm");
+}
+
+TEST_F(CantrelStartup, TheListMenuEnablesTrackCommandsForASelectedRow)
+{
+    CCantrelDlg& dlg = openMain();
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_LIST_MENU));
+    CMenu* popup = menu.GetSubMenu(0);
+    auto enabled = [&](UINT id) { return !(popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED); };
+    dlg.OnInitMenuPopup(popup, 0, FALSE);
+    for (UINT id : { ID_DELETE_TRACK, ID_MOVE_UP, ID_MOVE_DOWN })
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(ID_ADD_MUSIC));
+    const std::string wav = files_.file("song.wav");
+    std::filesystem::copy_file(madeAudio("s16_44k_stereo.wav"), wav);
+    dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav }), 0);
+    select(0);
+    dlg.OnInitMenuPopup(popup, 0, FALSE);
+    for (UINT id : { ID_DELETE_TRACK, ID_MOVE_UP, ID_MOVE_DOWN })
+        EXPECT_TRUE(enabled(id)) << id;
+    CString play;
+    popup->GetMenuString(ID_PLAY, play, MF_BYCOMMAND);
+    EXPECT_EQ(std::string((LPCTSTR)play), "Play");
+    menu.DestroyMenu();
 }
