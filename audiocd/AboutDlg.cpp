@@ -1,0 +1,41 @@
+#include "audiocd/AboutDlg.h"
+
+#include "platform/outside/skin/SkinKit.h"
+#include "resources/cantrel/resource.h"
+
+CCantrelAboutDlg::CCantrelAboutDlg(const controls::AboutConfig& config)
+    : CBitmapBgDialog(config.dialogId, nullptr)
+    , config_(config)
+{
+}
+
+void CCantrelAboutDlg::DoDataExchange(CDataExchange* dx)
+{
+    CBitmapBgDialog::DoDataExchange(dx);
+    DDX_Control(dx, config_.creditLinkId, creditLink);
+    DDX_Control(dx, config_.supportLinkId, supportLink);
+    DDX_Control(dx, config_.homeLinkId, homeLink);
+    DDX_Text(dx, config_.versionId, versionText);
+}
+
+BOOL CCantrelAboutDlg::OnInitDialog()
+{
+    CBitmapBgDialog::OnInitDialog();
+    SetBackground(::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDB_ABOUT_BACKGROUND)), Stretch);
+    SetEasyMove(TRUE);
+    CString lines[kLinkCount];
+    ReadLinksFile(lines);
+    const struct {
+        CHyperlinkStatic& link;
+        CString url;
+    } links[]
+        = { { creditLink, CAboutLinksDlg::kSkinKitUrl }, { supportLink, lines[1] }, { homeLink, lines[0] } };
+    for (const auto& l : links) {
+        l.link.SetUrl((LPCTSTR)l.url);
+        l.link.SetUnderlineMode(1);
+        SkinRemoveFromWindow(l.link.m_hWnd);
+    }
+    versionText = config_.programName;
+    UpdateData(FALSE);
+    return TRUE;
+}

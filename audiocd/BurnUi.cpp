@@ -1,0 +1,216 @@
+// The main dialog's burn, cancel and erase commands, the writer's events, the cancel timer, the
+// settings hand-back and the keyboard filter.
+#include "audiocd/CantrelDlg.h"
+#include "audiocd/CantrelSettings.h"
+#include "audiocd/PreviewQueue.h"
+#include "controls/WriterErrors.h"
+#include "controls/erase/EraseDlg.h"
+#include "resources/cantrel/resource.h"
+
+namespace
+{
+
+void notice(CWnd* owner, const CString& text)
+{
+    owner->MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace
+
+void CCantrelDlg::EnableDriveControls(BOOL enable)
+{
+    m_driveBox.EnableWindow(enable);
+    m_speedBox.EnableWindow(enable);
+}
+
+void CCantrelDlg::OnBurn()
+{
+    if (g_burnState == 1) {
+        if (MessageBox("Do you want to cancel burning ?", AfxGetAppName(), MB_YESNO | MB_ICONINFORMATION)
+            != IDYES)
+            return;
+        // The write may have ended while the question was open.
+        if (g_burnState != 1)
+            return;
+        g_burnState = 2;
+        m_writer.AbortWrite();
+        SetTimer(kCancelTimer, kCancelTimerMs, nullptr);
+        return;
+    }
+    if (g_burnState == 2)
+        return;
+    UpdateData(TRUE);
+    if (m_writer.GetTotalTime() <= 0) {
+        notice(this, "Please select music to be burned!");
+        return;
+    }
+    if (m_nSelectedDrive == -1) {
+        notice(this, "A drive is not selected or does not exist.");
+        return;
+    }
+    if (!m_writer.IsWritableMediaLoaded()) {
+        notice(this, "Please load an empty disc for recording.");
+        return;
+    }
+    if (m_writer.GetDiscStatus() != 0) {
+        notice(this, "Please insert an empty disc for recording.");
+        return;
+    }
+    m_writer.SetBoolOption6(FALSE);
+    m_writer.SetWriteMode(0);
+    m_writer.SetBoolOption2(FALSE);
+    m_writer.SetCloseDisc(TRUE);
+    m_writer.SetBoolOption5(TRUE);
+    m_writer.PrepareWrite(TRUE);
+    if (MessageBox(
+            "Make sure your time to burn do not exceed the \ndimension \t\tof the disk,or burning will "
+            "FAIL!\nCD burning will be started?",
+            "Burn disk confirmation", MB_YESNO)
+        != IDYES)
+        return;
+    if (!m_writer.StartWrite()) {
+        notice(this, "Disc Write could not be started.");
+        return;
+    }
+    g_burnState = 1;
+}
+
+void CCantrelDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kCancelTimer) {
+        if (!m_progress.IsWindowVisible()) {
+            m_strStatus = " Please wait , writting canceling...";
+            SetDlgItemText(IDC_STATUS, m_strStatus);
+        } else {
+            const int position = m_progress.GetPos() - 1;
+            m_progress.SetPos(position);
+            if (position <= 0) {
+                m_progress.ShowWindow(SW_HIDE);
+                GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
+            }
+        }
+    }
+    CDialog::OnTimer(id);
+}
+
+void CCantrelDlg::OnTrackWriteStart(short, LONG size)
+{
+    CWnd* status = GetDlgItem(IDC_STATUS);
+    CRect place, client;
+    status->GetWindowRect(&place);
+    ScreenToClient(&place);
+    GetClientRect(&client);
+    m_progress.MoveWindow(place.left, place.top, client.Width() - 15, place.Height());
+    status->ShowWindow(SW_HIDE);
+    m_progress.ShowWindow(SW_SHOW);
+    m_progress.SetPos(0);
+    m_nTrackSize = size;
+}
+
+void CCantrelDlg::OnWriteProgress(short track, LONG done, short)
+{
+    // The control reports sizes above 0 and at least one track; anything else shows nothing.
+    if (m_nTrackSize <= 0 || m_nTrackCount <= 0)
+        return;
+    const double trackPercent = (int)((double)done / m_nTrackSize * 100);
+    m_progress.SetPos((int)((trackPercent * 0.01 + (track - 1)) / m_nTrackCount * 100));
+}
+
+void CCantrelDlg::OnClosingTrack(short)
+{
+    m_strStatus = "Closing Track....";
+    SetDlgItemText(IDC_STATUS, m_strStatus);
+}
+
+void CCantrelDlg::OnWriteComplete()
+{
+    GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
+    m_progress.ShowWindow(SW_HIDE);
+    m_strStatus = "Writing Completed....";
+    SetDlgItemText(IDC_STATUS, m_strStatus);
+    notice(this, "Writing is successful!");
+    if (!m_writer.GetBoolOption2())
+        m_writer.FinishAfterWrite();
+    g_burnState = 0;
+}
+
+void CCantrelDlg::OnWriteCancelled()
+{
+    KillTimer(kCancelTimer);
+    g_burnState = 0;
+    RefreshTrackList();
+    EnableDriveControls(TRUE);
+    if (m_progress.IsWindowVisible()) {
+        m_progress.ShowWindow(SW_HIDE);
+        GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
+    }
+    notice(this, "Writting canceled!");
+}
+
+void CCantrelDlg::OnWriteError(LONG first, LONG code)
+{
+    notice(this, GetWriterErrorText(first, code));
+    EnableDriveControls(TRUE);
+    GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
+    m_progress.ShowWindow(SW_HIDE);
+    g_burnState = 0;
+}
+
+CString CCantrelDlg::FormatFileError(LONG kind, LPCTSTR file)
+{
+    switch (kind) {
+    case 0:
+        return CString("Error opening file: ") + file;
+    case 1:
+        return CString("Error reading file: ") + file;
+    case 2:
+        return CString("Error writing file: ") + file;
+    case 4:
+        return CString("Error buffering file: ") + file;
+    default:
+        return CString();
+    }
+}
+
+void CCantrelDlg::OnFileError(LONG kind, LPCTSTR file)
+{
+    notice(this, FormatFileError(kind, file));
+}
+
+void CCantrelDlg::OnEraseComplete()
+{
+    SetEvent(m_hEraseEvent);
+}
+
+void CCantrelDlg::OnErase()
+{
+    if (g_burnState != 0)
+        return;
+    CEraseDlg erase(&m_writer, &m_hEraseEvent, this);
+    if (erase.DoModal() == IDOK)
+        RefreshTrackList(); // the free time of the erased disc
+}
+
+void CCantrelDlg::OnDestroy()
+{
+    UpdateData(TRUE);
+    if (g_pSettings) {
+        g_pSettings->m_bBurnProof = m_bBurnProof != 0;
+        g_pSettings->m_bCacheImageFile = m_bCacheFile != 0;
+        g_pSettings->m_nSkin = m_nSkin;
+    }
+    KillTimer(kCancelTimer);
+    // A preview still playing would end into a freed queue.
+    if (m_pPreviewQueue)
+        m_pPreviewQueue->Stop();
+    delete m_pPreviewQueue;
+    m_pPreviewQueue = nullptr;
+    CDialog::OnDestroy();
+}
+
+BOOL CCantrelDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}

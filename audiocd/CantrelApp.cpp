@@ -1,0 +1,72 @@
+#include "audiocd/CantrelApp.h"
+
+#include "audiocd/CantrelDlg.h"
+#include "audiocd/CantrelSettings.h"
+#include "audiocd/Components.h"
+#include "controls/ProgramFolder.h"
+#include "platform/outside/player/Mp3Play.h"
+#include "platform/outside/skin/SkinKit.h"
+
+CCantrelApp::CCantrelApp()
+    : CWinApp(kCantrelTitle)
+{
+}
+
+const char* CCantrelApp::SkinFile(int skin)
+{
+    switch (skin) {
+    case 1:
+        return "devior.smf";
+    case 2:
+        return "x-plus.smf";
+    case 3:
+        return "kromo.smf";
+    default:
+        return "";
+    }
+}
+
+BOOL CCantrelApp::InitInstance()
+{
+    controls::SetComponentConfig(CantrelComponents());
+    SkinKitInit(m_hInstance);
+    m_pszAppName = kCantrelTitle;
+    if (HWND first = ::FindWindow(nullptr, kCantrelTitle)) {
+        m_bSkinLoaded = 0;
+        ::SetForegroundWindow(first);
+        return FALSE;
+    }
+    g_pSettings = new CCantrelSettings;
+    g_pSettings->Load();
+    AfxEnableControlContainer();
+    RegisterMp3PlayControl();
+    const int skin = g_pSettings->m_nSkin;
+    if (skin == 0) {
+        m_bSkinLoaded = 0;
+    } else if (skin >= 1 && skin <= 3) {
+        SkinLoadFile(GetProgramFolderString() + SkinFile(skin));
+        SkinApplyToAllDialogs("Dialog");
+        m_bSkinLoaded = 1;
+    }
+    if (!AfxOleInit()) {
+        AfxMessageBox("COM Failed to initialize");
+        return FALSE;
+    }
+    Enable3dControls();
+    CCantrelDlg dialog;
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+    return FALSE;
+}
+
+int CCantrelApp::ExitInstance()
+{
+    SkinKitExit();
+    if (g_pSettings) {
+        g_pSettings->Save();
+        delete g_pSettings;
+        g_pSettings = nullptr;
+    }
+    return CWinApp::ExitInstance();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The audio-CD burner's application object: skin kit, single instance, settings, OLE and the
+// modal main dialog.
+#include "platform/mfc/afx.h"
+
+class CCantrelApp : public CWinApp
+{
+public:
+    CCantrelApp();
+    // Runs the main dialog; FALSE always, so no message loop follows.
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The file of a skin value (1 to 3) beside the program; "" for the others.
+    static const char* SkinFile(int skin);
+
+    int m_bSkinLoaded = 0;
+};
+
+extern CCantrelApp theApp;
+
+// The program title: the main dialog's caption, the message boxes' caption and the title by
+// which a running copy is found.
+inline constexpr const char kCantrelTitle[] = "Kavora Pluvane Cantrel    ";

@@ -1,0 +1,123 @@
+#pragma once
+// The audio-CD burner's main dialog: the track list kept by the writer control, the drive and
+// speed lists, burning, erasing and the writer's events, the preview, skins, help and About.
+#include "controls/BurnState.h"
+#include "controls/IconButton.h"
+#include "controls/ShadedProgress.h"
+#include "platform/mfc/afx.h"
+#include "platform/mfc/afxcmn.h"
+#include "platform/outside/player/Mp3Play.h"
+#include "videocd/controls/DiscTimeRuler.h"
+#include "writer/hosted/CDWriterXP.h"
+
+class CPreviewQueue;
+
+class CCantrelDlg : public CDialog
+{
+public:
+    enum { IDD = 102 };
+    static constexpr UINT kCancelTimer = 1001;
+    static constexpr UINT kCancelTimerMs = 200;
+
+    explicit CCantrelDlg(CWnd* parent = nullptr);
+    ~CCantrelDlg() override;
+
+    // ---- Track list (TrackListUi.cpp)
+    void RefreshTrackList();
+    void FillDriveList();
+    void FillSpeedList();
+    // Adds a file or a playlist's entries at `pos` + 1 onwards; false for a file the command
+    // does not know (`pos` moves past each accepted track).
+    bool AddMusicPath(const CString& path, int& pos, bool reportOtherKinds);
+    void SetupImageList();
+    void SetupButtons();
+
+    // ---- Burning (BurnUi.cpp)
+    void EnableDriveControls(BOOL enable);
+    static CString FormatFileError(LONG kind, LPCTSTR file);
+
+    // Controls, in declaration order.
+    CDiscTimeRuler m_ruler { CDiscTimeRuler::kFrames };
+    CIconButton m_aboutButton, m_skinButton, m_playButton, m_burnButton, m_moveUpButton;
+    CIconButton m_moveDownButton, m_helpButton, m_eraseButton, m_removeButton, m_addButton;
+    CShadedProgressCtrl m_progress;
+    CListCtrl m_list;
+    CComboBox m_speedBox;
+    CComboBox m_driveBox;
+    CCDWriterXP m_writer;
+    CString m_strStatus;
+    CMp3Play m_player;
+    CPreviewQueue* m_pPreviewQueue = nullptr;
+    int m_bBurnProof = 1;
+    int m_bCacheFile = 1;
+    int m_nSkin = 1;
+    HANDLE m_hEraseEvent = nullptr;
+    int m_nSelectedDrive = -1;
+    int m_nTrackCount = 0;
+    LONG m_nTrackSize = 0;
+    int m_bConfirmDelete = 1;
+    HICON m_hIcon = nullptr;
+
+    // ---- Handlers (public for the tests that drive them)
+    // Skins, help and About (CantrelDlg.cpp).
+    afx_msg void OnSkinMenu();
+    afx_msg void OnSkinNone();
+    afx_msg void OnSkinDenvior();
+    afx_msg void OnSkinXPlus();
+    afx_msg void OnSkinKormo();
+    afx_msg void OnHelpMenu();
+    afx_msg void OnHelpContent();
+    afx_msg void OnReportBugs();
+    afx_msg void OnAbout();
+    afx_msg void OnNothing();
+    // Track list.
+    afx_msg void OnAddMusic();
+    afx_msg void OnDropFiles(HDROP drop);
+    afx_msg void OnDeleteTracks();
+    afx_msg void OnMoveUp();
+    afx_msg void OnMoveDown();
+    afx_msg void OnSelchangeDrive();
+    afx_msg void OnSelchangeSpeed();
+    afx_msg void OnListRClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL systemMenu);
+    afx_msg void OnUpdateTrackCommand(CCmdUI* ui);
+    void OnTrackListed(LPCTSTR path, LONG unused1, LONG length, LONG unused2, short index);
+    // Burning and erasing.
+    afx_msg void OnBurn();
+    afx_msg void OnErase();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnDestroy();
+    void OnEraseComplete();
+    void OnWriteCancelled();
+    void OnWriteComplete();
+    void OnTrackWriteStart(short track, LONG size);
+    void OnWriteProgress(short track, LONG done, short buffer);
+    void OnWriteError(LONG unused, LONG code);
+    void OnClosingTrack(short track);
+    void OnFileError(LONG kind, LPCTSTR file);
+    // Preview.
+    afx_msg void OnPlayStop();
+    afx_msg void OnUpdatePlay(CCmdUI* ui);
+    void OnPlayEnded();
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override { }
+    void OnCancel() override;
+
+    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+
+    // Shows a popup menu of this program's resources at the pointer; `skinned`: through the
+    // skin kit.
+    void TrackMenu(UINT menuId, bool skinned);
+    // Sets the play button's icon and tooltip after a start or a stop.
+    void SetPlayButton(bool playing);
+
+    DECLARE_MESSAGE_MAP()
+    DECLARE_EVENTSINK_MAP()
+};

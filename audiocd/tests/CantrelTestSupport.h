@@ -1,0 +1,173 @@
+#pragma once
+// Test support of the audio-CD burner: its own settings file and configuration folder, one
+// simulated recorder behind the in-process ASPI layer, the platform's fake clock (the engine's
+// pauses pass at once) and the main dialog run modeless.
+#include "audiocd/CantrelApp.h"
+#include "audiocd/CantrelDlg.h"
+#include "audiocd/CantrelSettings.h"
+#include "audiocd/Components.h"
+#include "platform/mfc/mfctesting.h"
+#include "platform/mfc/tests/GuiSupport.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "testing/SimAspi.h"
+#include "testing/TempDir.h"
+
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cantrel_test
+{
+
+using testing_support::TempDir;
+
+// Handles the program's events until `done` holds (a write or a preview: at most a minute).
+inline bool pumpUntil(const std::function<bool()>& done, int ms = 60000)
+{
+    return gui_test::pumpUntil(done, ms);
+}
+using gui_test::pump;
+
+inline std::vector<std::string> texts(const platform::ScriptedMessageBoxes& boxes)
+{
+    std::vector<std::string> t;
+    for (auto& b : boxes.boxes())
+        t.push_back(b.text);
+    return t;
+}
+
+// Audio made at build time: 3-second MP3 and WAVE files and ffmpeg's decodes of them.
+inline std::string madeAudio(const std::string& name)
+{
+    return std::string(AUDIO_MADE_DIR) + "/" + name;
+}
+
+// Message boxes answered by a function of their text (default: the box's default button), all
+// recorded; the function may pump events first, as a user who waits before answering.
+class AnsweringBoxes
+{
+public:
+    using Answer = std::function<int(const std::string& text)>;
+    explicit AnsweringBoxes(Answer answer = {})
+        : answer_(std::move(answer))
+    {
+        previous_
+            = platform::SetMessageBoxHandler([this](HWND, const char* text, const char* caption, UINT type) {
+                  shown.push_back({ text ? text : "", caption ? caption : "", type });
+                  const int answer = answer_ ? answer_(shown.back().text) : 0;
+                  return answer ? answer : platform::DefaultMessageBoxButton(type);
+              });
+    }
+    ~AnsweringBoxes() { platform::SetMessageBoxHandler(previous_); }
+    AnsweringBoxes(const AnsweringBoxes&) = delete;
+    AnsweringBoxes& operator=(const AnsweringBoxes&) = delete;
+
+    struct Box {
+        std::string text, caption;
+        UINT type;
+    };
+    std::vector<Box> shown;
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> t;
+        for (const Box& b : shown)
+            t.push_back(b.text);
+        return t;
+    }
+    bool showed(const std::string& text) const
+    {
+        for (const Box& b : shown)
+            if (b.text == text)
+                return true;
+        return false;
+    }
+
+private:
+    Answer answer_;
+    platform::MessageBoxHandler previous_;
+};
+
+class CantrelFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Private configuration and runtime folders: no user setting, and no window of another
+        // program (FindWindow asks the programs of the runtime folder).
+        for (auto& [name, saved, folder] : environment_) {
+            const char* old = std::getenv(name);
+            saved = old ? std::optional<std::string>(old) : std::nullopt;
+            setenv(name, folder.path().c_str(), 1);
+        }
+        CCantrelSettings::SetFilePathForTests(files_.file("cantrel.ini").c_str());
+        controls::SetComponentConfig(CantrelComponents());
+        AfxEnableControlContainer();
+        RegisterMp3PlayControl();
+        theApp.m_bSkinLoaded = 0;
+    }
+    void TearDown() override
+    {
+        closeMain();
+        CCantrelSettings::SetFilePathForTests("");
+        for (auto& [name, saved, folder] : environment_) {
+            if (saved)
+                setenv(name, saved->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+
+    // The main dialog over the drives added so far.
+    CCantrelDlg& openMain()
+    {
+        dlg_ = std::make_unique<CCantrelDlg>();
+        EXPECT_TRUE(dlg_->Create(CCantrelDlg::IDD));
+        pump();
+        return *dlg_;
+    }
+    void closeMain()
+    {
+        if (dlg_ && dlg_->m_hWnd)
+            dlg_->DestroyWindow();
+        dlg_.reset();
+    }
+
+    // The paths of the list's rows, top to bottom.
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < dlg_->m_list.GetItemCount(); ++i)
+            out.emplace_back((LPCTSTR)dlg_->m_list.GetItemText(i, 1));
+        return out;
+    }
+    void select(int row)
+    {
+        dlg_->m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    std::string status() const
+    {
+        CString text;
+        dlg_->GetDlgItemText(1023, text);
+        return (LPCTSTR)text;
+    }
+
+    platform::FakeClock clock_;
+    testing_support::SimAspi sim_;
+    TempDir files_;
+    std::unique_ptr<CCantrelDlg> dlg_;
+
+private:
+    struct Variable {
+        const char* name;
+        std::optional<std::string> saved;
+        TempDir folder;
+    };
+    Variable environment_[2] { { "XDG_CONFIG_HOME", {}, {} }, { "XDG_RUNTIME_DIR", {}, {} } };
+};
+
+} // namespace cantrel_test

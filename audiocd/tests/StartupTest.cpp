@@ -1,0 +1,226 @@
+// Start-up, settings and skins: the settings file, the skin kit's calls in order at start-up,
+// from the skin menu and at exit, the second copy, and the popup menus.
+#include "CantrelTestSupport.h"
+#include "controls/HyperlinkStatic.h"
+#include "controls/ProgramFolder.h"
+#include "platform/outside/HtmlHelp.h"
+#include "platform/outside/skin/SkinTesting.h"
+#include "platform/win/DropFiles.h"
+#include "resources/cantrel/resource.h"
+
+#include <QCoreApplication>
+#include <filesystem>
+
+using namespace cantrel_test;
+
+// The program's application object, as main.cpp makes it.
+CCantrelApp theApp;
+
+namespace
+{
+
+// Runs InitInstance and ExitInstance as the framework does, closing the main dialog as soon
+// as it shows (when `whileOpen` is given, that runs first).
+int startAndClose(const std::function<void(CCantrelDlg&)>& whileOpen = {})
+{
+    // Queued calls, not timers: the platform's timers follow the fake clock.
+    std::function<void()> look = [&] {
+        auto* dlg = dynamic_cast<CCantrelDlg*>(theApp.m_pMainWnd);
+        if (!dlg || !dlg->m_hWnd || !dlg->IsWindowVisible()) {
+            QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
+            return;
+        }
+        if (whileOpen)
+            whileOpen(*dlg);
+        dlg->EndDialog(IDCANCEL);
+    };
+    QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
+    const BOOL result = theApp.InitInstance();
+    EXPECT_EQ(result, FALSE);
+    const int code = theApp.ExitInstance();
+    // The main window's end ended the program's event loop; the test program goes on (Qt's own
+    // loop clears the quit when it returns).
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    return code;
+}
+
+std::vector<std::string> skinCalls(const skin_testing::SkinCallRecorder& recorder)
+{
+    std::vector<std::string> out;
+    for (const auto& c : recorder.calls())
+        if (c.function != "SkinRemoveFromWindow")
+            out.push_back(c.function + (c.text.empty() ? "" : " " + c.text));
+    return out;
+}
+
+int iniValue(const char* key)
+{
+    return (int)GetPrivateProfileInt("settings", key, -1, CCantrelSettings::FilePath());
+}
+
+} // namespace
+
+class CantrelStartup : public CantrelFixture
+{
+protected:
+    void SetUp() override
+    {
+        CantrelFixture::SetUp();
+        sim_.addDrive("cdr");
+        folder_ = (LPCTSTR)GetProgramFolderString();
+    }
+    std::string folder_;
+};
+
+TEST_F(CantrelStartup, FirstStartAppliesDenviorAndWritesTheDefaults)
+{
+    skin_testing::SkinCallRecorder recorder;
+    startAndClose();
+    EXPECT_EQ(skinCalls(recorder),
+        (std::vector<std::string> { "SkinKitInit", "SkinLoadFile " + folder_ + "devior.smf",
+            "SkinApplyToAllDialogs Dialog", "SkinKitExit" }));
+    EXPECT_EQ(theApp.m_bSkinLoaded, 1);
+    EXPECT_EQ(iniValue("burnproof"), 1);
+    EXPECT_EQ(iniValue("cacheimagefile"), 1);
+    EXPECT_EQ(iniValue("skin"), 1);
+    // Written in that order.
+    const std::string ini = TempDir::read((LPCTSTR)CCantrelSettings::FilePath());
+    EXPECT_LT(ini.find("burnproof="), ini.find("cacheimagefile="));
+    EXPECT_LT(ini.find("cacheimagefile="), ini.find("skin="));
+    EXPECT_EQ(g_pSettings, nullptr);
+}
+
+TEST_F(CantrelStartup, OtherSkinValuesLoadNothingAndAreKept)
+{
+    const struct {
+        int skin;
+        const char* file; // "" none
+    } cases[] = { { 7, "" }, { 0, "" }, { 2, "x-plus.smf" }, { 3, "kromo.smf" } };
+    for (const auto& c : cases) {
+        WritePrivateProfileString(
+            "settings", "skin", std::to_string(c.skin).c_str(), CCantrelSettings::FilePath());
+        WritePrivateProfileString("settings", "burnproof", "0", CCantrelSettings::FilePath());
+        skin_testing::SkinCallRecorder recorder;
+        startAndClose();
+        std::vector<std::string> expected { "SkinKitInit" };
+        if (*c.file) {
+            expected.push_back("SkinLoadFile " + folder_ + c.file);
+            expected.push_back("SkinApplyToAllDialogs Dialog");
+        }
+        expected.push_back("SkinKitExit");
+        EXPECT_EQ(skinCalls(recorder), expected) << c.skin;
+        EXPECT_EQ(theApp.m_bSkinLoaded, *c.file ? 1 : 0) << c.skin;
+        EXPECT_EQ(iniValue("skin"), c.skin);
+        EXPECT_EQ(iniValue("burnproof"), 0);
+    }
+}
+
+TEST_F(CantrelStartup, TheSkinMenuChangesTheSkinAndItIsSavedAtExit)
+{
+    skin_testing::SkinCallRecorder recorder;
+    startAndClose([&](CCantrelDlg& dlg) {
+        recorder.clear();
+        mfc_testing::scriptMenuChoices({ ID_SKIN_KORMO });
+        dlg.OnSkinMenu(); // skinned: the kit shows the menu
+        pump();
+        EXPECT_EQ(skinCalls(recorder),
+            (std::vector<std::string> { "SkinTrackPopupMenu", "SkinLoadFile " + folder_ + "kromo.smf",
+                "SkinApplyToAllDialogs Dialog", "SkinApplyToWindow Dialog" }));
+        // Every icon button is set up again and kept out of skinning.
+        size_t removed = 0;
+        for (const auto& c : recorder.calls())
+            removed += c.function == "SkinRemoveFromWindow";
+        EXPECT_EQ(removed, 10u);
+        EXPECT_EQ(dlg.m_nSkin, 3);
+
+        recorder.clear();
+        dlg.OnSkinNone();
+        EXPECT_EQ(theApp.m_bSkinLoaded, 0);
+        EXPECT_EQ(skinCalls(recorder), (std::vector<std::string> { "SkinRemoveFromAllDialogs" }));
+        // Unskinned, the help menu is the platform's own; the list's menu always the kit's.
+        recorder.clear();
+        mfc_testing::scriptMenuChoices({ 0, 0 });
+        dlg.OnHelpMenu();
+        NMHDR header {};
+        LRESULT result = 1;
+        dlg.OnListRClick(&header, &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(skinCalls(recorder), (std::vector<std::string> { "SkinTrackPopupMenu" }));
+    });
+    EXPECT_EQ(iniValue("skin"), 0);
+}
+
+TEST_F(CantrelStartup, ASecondCopyRaisesTheFirstAndTouchesNoSettings)
+{
+    CCantrelDlg& first = openMain();
+    skin_testing::SkinCallRecorder recorder;
+    theApp.m_bSkinLoaded = 1;
+    EXPECT_EQ(theApp.InitInstance(), FALSE);
+    EXPECT_EQ(theApp.m_bSkinLoaded, 0);
+    EXPECT_EQ(g_pSettings, nullptr);
+    theApp.ExitInstance();
+    EXPECT_EQ(skinCalls(recorder), (std::vector<std::string> { "SkinKitInit", "SkinKitExit" }));
+    EXPECT_TRUE(TempDir::read((LPCTSTR)CCantrelSettings::FilePath()).empty());
+    EXPECT_TRUE(first.IsWindowVisible());
+}
+
+namespace
+{
+
+struct RecordingLauncher : CHyperlinkStatic::Launcher {
+    std::vector<std::string> opened;
+    UINT ShellOpen(const std::string& url, int) override
+    {
+        opened.push_back(url);
+        return 33;
+    }
+};
+
+} // namespace
+
+TEST_F(CantrelStartup, HelpAndReportBugsOpenTheProgramsOwnPages)
+{
+    CCantrelDlg& dlg = openMain();
+    // Help: the overview page of the help folder beside the program, through the desktop.
+    const std::string opened = files_.file("opened.txt");
+    const std::vector<std::string> previous
+        = outside::SetDesktopOpener({ "/bin/sh", "-c", "printf %s \"$1\" > \"$0\"", opened });
+    dlg.OnHelpContent();
+    EXPECT_TRUE(pumpUntil([&] { return !TempDir::read(opened).empty(); }, 10000));
+    outside::SetDesktopOpener(previous);
+    EXPECT_EQ(TempDir::read(opened), folder_ + "cantrelHelp/overview/overview.htm");
+
+    // Report bugs: the second line of links.txt, the support page.
+    RecordingLauncher launcher;
+    CHyperlinkStatic::Launcher* before = CHyperlinkStatic::SetLauncher(&launcher);
+    dlg.OnReportBugs();
+    CHyperlinkStatic::SetLauncher(before);
+    ASSERT_EQ(launcher.opened.size(), 1u);
+    EXPECT_EQ(launcher.opened[0], folder_ + "cantrelHelp/support/support.htm");
+}
+
+TEST_F(CantrelStartup, TheListMenuEnablesTrackCommandsForASelectedRow)
+{
+    CCantrelDlg& dlg = openMain();
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_LIST_MENU));
+    CMenu* popup = menu.GetSubMenu(0);
+    auto enabled = [&](UINT id) { return !(popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED); };
+    dlg.OnInitMenuPopup(popup, 0, FALSE);
+    for (UINT id : { ID_DELETE_TRACK, ID_MOVE_UP, ID_MOVE_DOWN })
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(ID_ADD_MUSIC));
+    const std::string wav = files_.file("song.wav");
+    std::filesystem::copy_file(madeAudio("s16_44k_stereo.wav"), wav);
+    dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav }), 0);
+    select(0);
+    dlg.OnInitMenuPopup(popup, 0, FALSE);
+    for (UINT id : { ID_DELETE_TRACK, ID_MOVE_UP, ID_MOVE_DOWN })
+        EXPECT_TRUE(enabled(id)) << id;
+    CString play;
+    popup->GetMenuString(ID_PLAY, play, MF_BYCOMMAND);
+    EXPECT_EQ(std::string((LPCTSTR)play), "Play");
+    menu.DestroyMenu();
+}

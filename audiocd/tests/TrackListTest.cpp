@@ -1,0 +1,220 @@
+// The main dialog's track list over the hosted writer control and a simulated recorder:
+// adding files and playlists, dropping, moving and deleting, the track limit, the status line,
+// the ruler and the speed list.
+#include "CantrelTestSupport.h"
+#include "platform/win/DropFiles.h"
+
+#include <filesystem>
+
+using namespace cantrel_test;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+void drop(CCantrelDlg& dlg, const std::vector<std::string>& paths)
+{
+    dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles(paths), 0);
+}
+
+} // namespace
+
+class CantrelTrackList : public CantrelFixture
+{
+protected:
+    void SetUp() override
+    {
+        CantrelFixture::SetUp();
+        sim_.addDrive("cdr");
+        wav_ = files_.file("song.wav");
+        mp3_ = files_.file("tune.mp3");
+        fs::copy_file(madeAudio("s16_44k_stereo.wav"), wav_);
+        fs::copy_file(madeAudio("cbr_44k_stereo.mp3"), mp3_);
+    }
+    std::string wav_, mp3_;
+};
+
+TEST_F(CantrelTrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCannotTake)
+{
+    platform::ScriptedMessageBoxes boxes;
+    CCantrelDlg& dlg = openMain();
+    EXPECT_EQ(status(), "Drag && drop .mp3 or .wav to the list."); // shown with one ampersand
+    const std::string m3u
+        = files_.write("mix.m3u", "#EXTM3U\r\n" + mp3_ + "\r\n/gone/lost.mp3\r\n" + wav_ + "\r\n");
+    const std::string upper = files_.file("LOUD.MP3");
+    fs::copy_file(mp3_, upper);
+    mfc_testing::scriptFileDialogs(
+        { { wav_, upper, files_.file("missing.pls"), m3u, files_.file("notes.txt"), mp3_ } });
+    dlg.OnAddMusic();
+
+    // A capital extension and other kinds are skipped without a word; an unreadable playlist
+    // is reported and the command goes on; the playlist's WAVE entry is no ".mp3" line.
+    EXPECT_EQ(texts(boxes),
+        (std::vector<std::string> {
+            "Unsupport file : " + files_.file("missing.pls"), "Unsupport file :/gone/lost.mp3" }));
+    ASSERT_EQ(rows(), (std::vector<std::string> { wav_, mp3_, mp3_ }));
+    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(0, 0)), "1");
+    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(2, 0)), "3");
+    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(0, 2)), "wav");
+    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(1, 2)), "mp3");
+    // Three tracks of 3 s count 4 s each.
+    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(1, 3)), "00:04");
+    const long free = dlg.m_writer.GetFreeSpace(0);
+    EXPECT_EQ(status(), "00:12 of " + std::string((LPCTSTR)dlg.m_writer.FormatTime(free)) + " Used");
+    EXPECT_EQ(dlg.m_nTrackCount, 3);
+    CRect ruler;
+    dlg.m_ruler.GetClientRect(&ruler);
+    EXPECT_EQ(dlg.m_ruler.GetFilledWidth(), (1 + int(ruler.Width() * 0.02)) * 12 * 75 / 9000);
+
+    const std::vector<mfc_testing::FileDialogCall> calls = mfc_testing::fileDialogCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().title, "Import music files");
+    EXPECT_TRUE(calls.back().flags & OFN_ALLOWMULTISELECT);
+}
+
+TEST_F(CantrelTrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileBurning)
+{
+    platform::ScriptedMessageBoxes boxes;
+    CCantrelDlg& dlg = openMain();
+    const std::string upper = files_.file("LOUD.MP3");
+    fs::copy_file(mp3_, upper);
+    const std::string text = files_.write("notes.txt", "x");
+    drop(dlg, { upper, wav_, text });
+    EXPECT_EQ(
+        texts(boxes), (std::vector<std::string> { "Unsupport file : " + upper, "Unsupport file : " + text }));
+    EXPECT_EQ(rows(), (std::vector<std::string> { wav_ }));
+
+    // Dropping is not held back by the burn state; the button and menu command are.
+    g_burnState = 1;
+    drop(dlg, { mp3_ });
+    mfc_testing::scriptFileDialogs({ { wav_ } });
+    dlg.OnAddMusic();
+    g_burnState = 0;
+    EXPECT_EQ(rows(), (std::vector<std::string> { wav_, mp3_ }));
+
+    // Nothing dropped: the list is only refreshed.
+    drop(dlg, {});
+    EXPECT_EQ(rows(), (std::vector<std::string> { wav_, mp3_ }));
+}
+
+TEST_F(CantrelTrackList, MovesAndDeletesTheSelectedTrack)
+{
+    CCantrelDlg& dlg = openMain();
+    const std::string other = files_.file("other.wav");
+    fs::copy_file(wav_, other);
+    drop(dlg, { wav_, mp3_, other });
+    select(0);
+    dlg.OnMoveDown();
+    EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
+    EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
+    dlg.OnMoveDown();
+    dlg.OnMoveDown(); // the last row stays
+    EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, other, wav_ }));
+    EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 2);
+    dlg.OnMoveUp();
+    EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
+    EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
+
+    // A track whose file changed since it was added keeps its place instead of vanishing.
+    files_.write("song.wav", "no longer a wave file");
+    dlg.OnMoveUp();
+    EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
+    EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
+
+    platform::ScriptedMessageBoxes boxes({ IDNO, IDYES });
+    dlg.OnDeleteTracks();
+    EXPECT_EQ(rows().size(), 3u);
+    dlg.OnDeleteTracks();
+    EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, other }));
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Are you sure you want to delete '" + wav_ + "'?");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Confirm File Delete");
+    EXPECT_EQ(boxes.boxes()[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+
+    // Emptied, the status line asks for music again.
+    for (int i = 0; i < 2; ++i) {
+        boxes.answer(IDYES);
+        select(0);
+        dlg.OnDeleteTracks();
+    }
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(status(), "Drag && drop .mp3 or .wav to the list."); // shown with one ampersand
+    EXPECT_EQ(dlg.m_ruler.GetFilledWidth(), 0);
+}
+
+TEST_F(CantrelTrackList, NinetyNineTracksFillTheListAndStillMove)
+{
+    platform::ScriptedMessageBoxes boxes;
+    CCantrelDlg& dlg = openMain();
+    std::vector<std::string> paths(99, wav_);
+    paths.push_back(mp3_);
+    drop(dlg, paths);
+    EXPECT_EQ(texts(boxes), (std::vector<std::string> { "Unsupport file : " + mp3_ }));
+    ASSERT_EQ(dlg.m_list.GetItemCount(), 99);
+    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(98, 0)), "99");
+
+    // A full list has no room for a copy: the track moves through a removal.
+    dlg.m_writer.RemoveTrack(99);
+    dlg.m_writer.InsertTrack(mp3_.c_str(), 99);
+    dlg.RefreshTrackList();
+    select(98);
+    dlg.OnMoveUp();
+    EXPECT_EQ(rows()[97], mp3_);
+    EXPECT_EQ(rows()[98], wav_);
+    EXPECT_EQ(dlg.m_list.GetItemCount(), 99);
+}
+
+TEST(CantrelSpeedList, StepsDownFromTheDrivesHighestSpeed)
+{
+    const struct {
+        int max;
+        std::vector<std::string> items;
+    } cases[] = {
+        { 24, { "24x", "20x", "16x", "12x", "8x", "4x", "2x", "1x" } },
+        { 7, { "7x", "3x", "1x" } },
+        { 1, { "1x" } },
+    };
+    for (const auto& c : cases) {
+        platform::FakeClock clock;
+        testing_support::SimAspi sim;
+        aspi::sim::DriveOptions options;
+        std::string error;
+        ASSERT_TRUE(options.set("max-write-speed", std::to_string(c.max), error)) << error;
+        sim.addDrive("cdr", options);
+        controls::SetComponentConfig(CantrelComponents());
+        AfxEnableControlContainer();
+        RegisterMp3PlayControl();
+        CCantrelDlg dlg;
+        ASSERT_TRUE(dlg.Create(CCantrelDlg::IDD));
+        std::vector<std::string> items;
+        for (int i = 0; i < dlg.m_speedBox.GetCount(); ++i) {
+            CString text;
+            dlg.m_speedBox.GetLBText(i, text);
+            items.emplace_back((LPCTSTR)text);
+            EXPECT_EQ((int)dlg.m_speedBox.GetItemData(i), std::atoi(text));
+        }
+        EXPECT_EQ(items, c.items) << c.max;
+        EXPECT_EQ(dlg.m_speedBox.GetCurSel(), 0);
+        EXPECT_EQ(dlg.m_nSelectedDrive, 0);
+        dlg.DestroyWindow();
+    }
+}
+
+TEST(CantrelSpeedList, NoRecorderLeavesBothListsEmptyAndSays)
+{
+    platform::FakeClock clock;
+    testing_support::SimAspi sim; // no drive
+    platform::ScriptedMessageBoxes boxes;
+    controls::SetComponentConfig(CantrelComponents());
+    AfxEnableControlContainer();
+    RegisterMp3PlayControl();
+    CCantrelDlg dlg;
+    ASSERT_TRUE(dlg.Create(CCantrelDlg::IDD));
+    EXPECT_EQ(texts(boxes),
+        (std::vector<std::string> { "There are no compatible CDR drives reported.\nSome older CDR drives are "
+                                    "not currently supported." }));
+    EXPECT_EQ(dlg.m_driveBox.GetCount(), 0);
+    EXPECT_EQ(dlg.m_speedBox.GetCount(), 0);
+    EXPECT_EQ(dlg.m_nSelectedDrive, -1);
+    dlg.DestroyWindow();
+}
