@@ -1,7 +1,8 @@
-// List views ("SysListView32"): report lists with columns, item states, images, sorting and
-// label editing, with LVM_* messages and LVN_* notifications. The class library's CListCtrl
-// is in ListCtrl.cpp.
+// List views ("SysListView32"): report lists with columns and icon grids, item states, images,
+// sorting and label editing, with LVM_* messages and LVN_* notifications. The class library's
+// CListCtrl is in ListCtrl.cpp; the icon grid's geometry and painting in ListViewIcons.cpp.
 #include "platform/mfc/controls/ListView.h"
+#include "platform/mfc/controls/ListViewIcons_p.h"
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/ImageLists_p.h"
@@ -28,7 +29,7 @@ struct ListData : ControlData {
     LabelEdit edit;
 };
 
-class ListViewWidget : public Host<QTreeWidget>
+class ListViewWidget : public Host<IconGridTree>
 {
 public:
     using Host::Host;
@@ -95,6 +96,8 @@ void applyListViewStyle(Window* w)
         t->setSelectionMode(
             (s & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
         UINT type = s & LVS_TYPEMASK;
+        if (auto* grid = dynamic_cast<IconGridTree*>(t))
+            grid->setIconMode(type == LVS_ICON);
         t->setHeaderHidden(type != LVS_REPORT || (s & LVS_NOCOLUMNHEADER));
         t->header()->setSectionsClickable(!(s & LVS_NOSORTHEADER));
         if (d) {
@@ -445,6 +448,9 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         return it ? indexOf(t, it) : 0;
     }
     case LVM_GETCOUNTPERPAGE: {
+        if (auto* grid = dynamic_cast<IconGridTree*>(t); grid && grid->iconMode())
+            return grid->columnsPerRow()
+                * std::max(1, t->viewport()->height() / std::max(1, grid->cellSize().height()));
         int row = t->topLevelItemCount() ? t->visualItemRect(t->topLevelItem(0)).height()
                                          : t->fontMetrics().height() + 4;
         return std::max(1, t->viewport()->height() / std::max(row, 1));
@@ -475,7 +481,13 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return FALSE;
         int code = r->left;
         QRect q = t->visualItemRect(it);
-        if (code == LVIR_LABEL || code == LVIR_ICON)
+        auto* grid = dynamic_cast<IconGridTree*>(t);
+        if (grid && grid->iconMode()) {
+            int row = (int)wParam;
+            q = code == LVIR_ICON    ? grid->iconRect(row)
+                : code == LVIR_LABEL ? grid->labelRect(row)
+                                     : grid->iconRect(row).united(grid->labelRect(row));
+        } else if (code == LVIR_LABEL || code == LVIR_ICON)
             q = t->visualRect(t->indexFromItem(it, 0));
         q.translate(headerOffset());
         *r = RECT { q.left(), q.top(), q.left() + q.width(), q.top() + q.height() };
@@ -558,6 +570,11 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return 0;
         HIMAGELIST old = d->images[type];
         d->images[type] = reinterpret_cast<HIMAGELIST>(lParam);
+        auto* grid = dynamic_cast<IconGridTree*>(t);
+        if (grid && type == LVSIL_NORMAL)
+            grid->setNormalImages(d->images[type]);
+        if (grid && grid->iconMode())
+            return reinterpret_cast<LRESULT>(old); // the grid draws from the list itself
         if (ImageListObj* o = imageListObject(d->images[type]))
             t->setIconSize(QSize(o->cx, o->cy));
         if (type == LVSIL_SMALL || type == LVSIL_NORMAL)
@@ -665,7 +682,18 @@ void reportClick(Window* w, QTreeWidget* view, UINT code, QTreeWidgetItem* it, Q
     nm.iSubItem = col < 0 ? 0 : col;
     nm.ptAction = POINT { client.x(), client.y() };
     nm.lParam = it ? (LPARAM)it->data(0, RoleParam).toLongLong() : 0;
+    HWND h = w->hwnd;
     sendNm(w, &nm.hdr, code);
+    // Activation: a click with one-click activation, otherwise a double click.
+    auto* d = static_cast<ListData*>(w->data.get());
+    bool oneClick = d && (d->exStyle & LVS_EX_ONECLICKACTIVATE);
+    if (!it || (code != (oneClick ? NM_CLICK : NM_DBLCLK)))
+        return;
+    w = find(h);
+    if (!w || indexOf(view, it) < 0)
+        return;
+    nm.iItem = indexOf(view, it);
+    sendNm(w, &nm.hdr, LVN_ITEMACTIVATE);
 }
 
 QWidget* makeListView(Window* w)
@@ -684,7 +712,9 @@ QWidget* makeListView(Window* w)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w->data = std::move(d);
     HWND h = w->hwnd;
-    t->viewport()->installEventFilter(new ViewportFilter(h, reportClick));
+    auto* filter = new ViewportFilter(h, reportClick);
+    filter->setParent(t);
+    t->viewport()->installEventFilter(filter);
     QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, [h] { reportStates(h); });
     QObject::connect(t->selectionModel(), &QItemSelectionModel::currentChanged, [h] { reportStates(h); });
     QObject::connect(t->header(), &QHeaderView::sectionClicked, [h](int col) {
@@ -697,6 +727,18 @@ QWidget* makeListView(Window* w)
         sendNm(x, &nm.hdr, LVN_COLUMNCLICK);
     });
     LabelEdit::watch(t, h, listEdit, labelEdited);
+    t->setBeginDragHandler([h](int item, QPoint client) {
+        Window* x = find(h);
+        auto* view = x ? qobject_cast<QTreeWidget*>(x->widget.data()) : nullptr;
+        QTreeWidgetItem* it = view ? lvItem(view, item) : nullptr;
+        if (!it)
+            return;
+        NMLISTVIEW nm {};
+        nm.iItem = item;
+        nm.ptAction = POINT { client.x(), client.y() };
+        nm.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
+        sendNm(x, &nm.hdr, LVN_BEGINDRAG);
+    });
     // The list's own scroll bars tell it WM_HSCROLL and WM_VSCROLL (Qt has scrolled already).
     auto scrolled = [h](UINT message, QScrollBar* bar, int action) {
         static const std::pair<int, UINT> codes[] = { { QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN },
