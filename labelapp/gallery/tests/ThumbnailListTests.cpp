@@ -3,11 +3,9 @@
 #include "labelapp/gallery/ThumbnailListCtrl.h"
 #include "labeldoc/buffers/DibBuffer.h"
 #include "platform/mfc/internal/ImageLists_p.h"
-#include "platform/mfc/mfctesting.h"
+#include "platform/mfc/tests/GuiSupport.h"
 #include "testing/TempDir.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -19,19 +17,8 @@
 namespace
 {
 
+using gui_test::pumpUntil;
 using testing_support::TempDir;
-
-bool pumpUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // A 24-bit bottom-up BMP of one colour.
 std::string solidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b)
@@ -134,6 +121,14 @@ protected:
     {
         ASSERT_TRUE(list.Create(LVS_ICON | LVS_AUTOARRANGE | WS_VISIBLE, CRect(0, 0, 380, 380), &host, 5));
     }
+    // Loads `first` into a new list and returns once its loader is held drawing its first file.
+    void startHeld(FakeThumbnails& list, const std::string& first)
+    {
+        create(list);
+        list.hold(first);
+        list.LoadFolder(first.c_str());
+        ASSERT_TRUE(pumpUntil([&] { return list.someoneWaits(); }));
+    }
     // A folder of n files named <prefix>0.pic ...
     std::string folder(const std::string& name, int n)
     {
@@ -210,10 +205,7 @@ TEST_F(ThumbnailListTest, OnlyTheNewestOfQuickFolderChangesFillsTheList)
 {
     std::string a = folder("a", 5), b = folder("b", 3), c = folder("c", 2);
     FakeThumbnails list;
-    create(list);
-    list.hold(a);
-    list.LoadFolder(a.c_str());
-    ASSERT_TRUE(pumpUntil([&] { return list.someoneWaits(); }));
+    startHeld(list, a);
     list.LoadFolder(b.c_str());
     list.LoadFolder(c.c_str());
     list.release();
@@ -232,10 +224,7 @@ TEST_F(ThumbnailListTest, StoppingAndDestroyingWaitForEveryLoader)
     {
         // Stop while one loader draws and another waits for its turn.
         FakeThumbnails list;
-        create(list);
-        list.hold(a);
-        list.LoadFolder(a.c_str());
-        ASSERT_TRUE(pumpUntil([&] { return list.someoneWaits(); }));
+        startHeld(list, a);
         list.LoadFolder(b.c_str());
         std::thread releaser([&] { list.release(); });
         list.StopLoading();
