@@ -229,6 +229,12 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                 copyItemText(t->headerItem()->text(col), c->pszText, c->cchTextMax);
             if (c->mask & LVCF_WIDTH)
                 c->cx = t->columnWidth(col);
+            if (c->mask & LVCF_FMT) {
+                const Qt::Alignment a = Qt::Alignment(t->headerItem()->textAlignment(col));
+                c->fmt = (a & Qt::AlignRight) ? LVCFMT_RIGHT
+                    : (a & Qt::AlignHCenter)  ? LVCFMT_CENTER
+                                              : LVCFMT_LEFT;
+            }
             if (c->mask & LVCF_SUBITEM)
                 c->iSubItem = col;
         } else {

@@ -1,5 +1,6 @@
 // What an editable report list needs: its header's columns, scrolling by pixels, its own scroll
-// bars reported as WM_VSCROLL and WM_HSCROLL, and child edits placed exactly over sub-items.
+// bars reported as WM_VSCROLL and WM_HSCROLL, child edits placed exactly over sub-items, and
+// the columns' alignment.
 #include "platform/mfc/tests/GuiSupport.h"
 
 #include <QScrollBar>
@@ -76,6 +77,16 @@ TEST(ReportEdit, HeaderScrollingAndChildEditsOverSubItems)
     QRect item = t->visualRect(t->model()->index(6, 1));
     QRect itemOnScreen(t->viewport()->mapToGlobal(item.topLeft()), item.size());
     EXPECT_EQ(onScreen, itemOnScreen);
+
+    // Each column reports the alignment it was given.
+    list.InsertColumn(3, "Time", LVCFMT_CENTER, 60);
+    list.InsertColumn(4, "Size", LVCFMT_RIGHT, 60);
+    for (int c : { 0, 3, 4 }) {
+        LVCOLUMN column {};
+        column.mask = LVCF_FMT;
+        ASSERT_TRUE(list.GetColumn(c, &column));
+        EXPECT_EQ(column.fmt, c == 0 ? LVCFMT_LEFT : c == 3 ? LVCFMT_CENTER : LVCFMT_RIGHT) << c;
+    }
     host.DestroyWindow();
 }
 
