@@ -32,7 +32,8 @@ constexpr DWORD kNamesBuffer = 64 * 1024;
 BOOL CTrackInfoDlg::AddMp3File(const CString& path)
 {
     CMp3Info info;
-    if (!info.Open(path))
+    // A file with neither frames nor a tag is no MP3 file (a playlist's own row stands then).
+    if (!info.Open(path) || info.m_nFlags == 0)
         return FALSE;
     CTrackInfo track;
     track.m_strArtist = info.GetArtist();
