@@ -99,9 +99,13 @@ void applyListViewStyle(Window* w)
         t->header()->setSectionsClickable(!(s & LVS_NOSORTHEADER));
         if (d) {
             t->setAllColumnsShowFocus(d->exStyle & LVS_EX_FULLROWSELECT);
+            // A style sheet that draws items draws their selection too, or selected rows show
+            // highlight-coloured text on a plain background.
             if (d->exStyle & LVS_EX_GRIDLINES)
-                t->setStyleSheet("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px "
-                                 "solid #c0c0c0; }");
+                t->setStyleSheet(
+                    "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px "
+                    "solid #c0c0c0; } QTreeView::item:selected { background: palette(highlight); "
+                    "color: palette(highlighted-text); }");
             else
                 t->setStyleSheet(QString());
         }
@@ -117,6 +121,13 @@ void applyListViewStyle(Window* w)
     }
 }
 
+// A cell's text with its column's alignment, as the header has it.
+void setCellText(QTreeWidget* t, QTreeWidgetItem* it, int col, const char* text)
+{
+    it->setText(col, qs(text));
+    it->setTextAlignment(col, Qt::Alignment(t->headerItem()->textAlignment(col)));
+}
+
 void setLvItemFields(Window* w, QTreeWidget* t, QTreeWidgetItem* it, const LVITEM* item)
 {
     auto* d = static_cast<ListData*>(w->data.get());
@@ -124,7 +135,7 @@ void setLvItemFields(Window* w, QTreeWidget* t, QTreeWidgetItem* it, const LVITE
     if (col < 0 || col >= std::max(1, t->columnCount()))
         return;
     if ((item->mask & LVIF_TEXT) && item->pszText != LPSTR_TEXTCALLBACK)
-        it->setText(col, qs(item->pszText));
+        setCellText(t, it, col, item->pszText);
     if (item->mask & LVIF_IMAGE) {
         it->setData(col, RoleImage, item->iImage);
         if (col == 0 || (d->exStyle & LVS_EX_SUBITEMIMAGES))
@@ -381,7 +392,7 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (!item || !it || item->iSubItem < 0 || item->iSubItem >= std::max(1, t->columnCount()))
             return FALSE;
         QSignalBlocker b(t);
-        it->setText(item->iSubItem, qs(item->pszText));
+        setCellText(t, it, item->iSubItem, item->pszText);
         return TRUE;
     }
     case LVM_GETITEMSTATE: {
