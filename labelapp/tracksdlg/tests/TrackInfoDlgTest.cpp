@@ -17,6 +17,13 @@ protected:
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)dlg->GetDlgItem(id)->m_hWnd);
         pump();
     }
+    void OpenWithThreeTracks()
+    {
+        AddTrack("a", "one", "1:00");
+        AddTrack("b", "two", "2:00");
+        AddTrack("c", "three", "3:00");
+        Open();
+    }
     void Select(std::initializer_list<int> rows)
     {
         for (int r = 0; r < dlg->m_list.GetItemCount(); ++r)
@@ -72,10 +79,7 @@ TEST_F(TrackInfoDlgTest, OpensWithTheDocumentsTracksAndAlbum)
 
 TEST_F(TrackInfoDlgTest, DeletingKeepsTheNumbersAndAddingCountsOn)
 {
-    AddTrack("a", "one", "1:00");
-    AddTrack("b", "two", "2:00");
-    AddTrack("c", "three", "3:00");
-    Open();
+    OpenWithThreeTracks();
     Select({ 1 });
     {
         platform::ScriptedMessageBoxes boxes({ IDNO });
@@ -109,10 +113,7 @@ TEST_F(TrackInfoDlgTest, DeletingKeepsTheNumbersAndAddingCountsOn)
 
 TEST_F(TrackInfoDlgTest, UpAndDownMoveTheTextsAndTheSelectionButNotTheNumbers)
 {
-    AddTrack("a", "one", "1:00");
-    AddTrack("b", "two", "2:00");
-    AddTrack("c", "three", "3:00");
-    Open();
+    OpenWithThreeTracks();
     Select({ 2 });
     Click(IDC_TRACK_UP);
     EXPECT_EQ(Rows(),

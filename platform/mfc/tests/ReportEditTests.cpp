@@ -27,11 +27,16 @@ ON_WM_VSCROLL()
 ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
+bool createHost(CWnd& host)
+{
+    return host.CreateEx(0, AfxRegisterWndClass(0), "Report host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+        400, 300, nullptr, nullptr);
+}
+
 TEST(ReportEdit, HeaderScrollingAndChildEditsOverSubItems)
 {
     CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Report host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
-        10, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(createHost(host));
     CEditableList list;
     ASSERT_TRUE(list.Create(WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(5, 5, 300, 200), &host, 7));
     const char* columns[] = { "Track", "Title", "Artist" };
@@ -99,8 +104,7 @@ TEST(ReportEdit, HeaderScrollingAndChildEditsOverSubItems)
 TEST(ReportEdit, SelectedRowsOfAGridListShowTheHighlight)
 {
     CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Grid host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
-        10, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(createHost(host));
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(5, 5, 280, 150), &host, 7));
     list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
