@@ -701,7 +701,7 @@ QWidget* makeListView(Window* w)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w->data = std::move(d);
     HWND h = w->hwnd;
-    t->viewport()->installEventFilter(new ViewportFilter(h, reportClick));
+    t->viewport()->installEventFilter(new ViewportFilter(h, reportClick, t->viewport()));
     QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, [h] { reportStates(h); });
     QObject::connect(t->selectionModel(), &QItemSelectionModel::currentChanged, [h] { reportStates(h); });
     QObject::connect(t->header(), &QHeaderView::sectionClicked, [h](int col) {
