@@ -4,6 +4,8 @@
 
 #include "platform/win/MessageBox.h"
 
+#include <QTimer>
+
 using namespace tracks_test;
 
 namespace
@@ -189,6 +191,34 @@ TEST_F(TrackInfoDlgTest, ACutCellKeepsWholeCharacters)
     EXPECT_EQ(std::string(dlg->CellText(0, 2)), std::string(254, 'x'));
     dlg->m_list.SetItemText(0, 2, (std::string(253, 'x') + "\xc3\xa9" + "tail").c_str());
     EXPECT_EQ(std::string(dlg->CellText(0, 2)), std::string(253, 'x') + "\xc3\xa9");
+}
+
+// Once the modal dialog runs: clicks each button of `ids` in turn.
+void ClickWhenShown(std::vector<int> ids)
+{
+    QTimer::singleShot(0, [ids] {
+        HWND dialog = ::FindWindow(nullptr, "CD Tracks Information");
+        ASSERT_NE(dialog, nullptr);
+        for (int id : ids)
+            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, id));
+    });
+}
+
+TEST_F(TrackInfoDlgTest, TheViewsEntryRunsTheDialogAndSaysWhetherOkChangedTheDocument)
+{
+    AddTrack("a", "one", "1:00");
+    ClickWhenShown({ IDOK });
+    EXPECT_FALSE(DoTracksDialog(&doc, nullptr));
+    ClickWhenShown({ IDC_TRACK_ADD, IDCANCEL });
+    EXPECT_FALSE(DoTracksDialog(&doc, nullptr));
+    EXPECT_EQ(doc.m_tracks.size(), 1u);
+    EXPECT_FALSE(doc.IsModified());
+    ClickWhenShown({ IDC_TRACK_ADD, IDOK });
+    EXPECT_TRUE(DoTracksDialog(&doc, nullptr));
+    EXPECT_EQ(DocumentTracks(), (std::vector<Row> { { "a", "one", "1:00" }, { "", "", "0:00" } }));
+    EXPECT_TRUE(doc.IsModified());
+    // The dialogs' widgets, let go inside their modal loops.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
