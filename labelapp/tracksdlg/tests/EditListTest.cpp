@@ -176,4 +176,39 @@ TEST_F(EditList, AClickOpensTheEditorOnTheCellAndAnotherClickStoresIt)
     EXPECT_EQ(std::string(dlg->m_list.GetItemText(1, 2)), "clicked");
 }
 
+TEST_F(EditList, TheEditorWidensForItsTextWithinTheList)
+{
+    OpenWithRows(2);
+    CInPlaceEdit* edit = dlg->m_list.EditSubLabel(0, 0); // "#", 30 pixels
+    ASSERT_NE(edit, nullptr);
+    pump();
+    auto rectOf = [&] {
+        CRect rect;
+        Editor()->GetWindowRect(&rect);
+        dlg->m_list.ScreenToClient(&rect);
+        return rect;
+    };
+    const CRect start = rectOf();
+    EXPECT_EQ(start.Width(), 27);
+    Type("twenty-two characters");
+    EXPECT_GT(rectOf().Width(), 60);
+    EXPECT_EQ(rectOf().left, start.left);
+    Type(std::string(100, 'w').c_str());
+    CRect client;
+    dlg->m_list.GetClientRect(&client);
+    EXPECT_EQ(rectOf().right, client.right);
+}
+
+TEST_F(EditList, ScrollingTheListEndsTheEditorWithItsText)
+{
+    OpenWithRows(2);
+    ASSERT_NE(dlg->m_list.EditSubLabel(1, 1), nullptr);
+    pump();
+    Type("scrolled");
+    dlg->m_list.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    pump();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(std::string(dlg->m_list.GetItemText(1, 1)), "scrolled");
+}
+
 } // namespace
