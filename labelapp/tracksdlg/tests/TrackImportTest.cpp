@@ -21,16 +21,27 @@ std::string readerFixture(const std::string& name)
 class TrackImport : public DialogTest
 {
 protected:
-    void SetUp() override
+    // Three seconds of sound with an ID3v1 tag that names the artist (blanks after it) and no
+    // title, made once for the suite.
+    static void SetUpTestSuite()
     {
-        // Three seconds of sound with an ID3v1 tag that names the artist (blanks after it) and
-        // no title.
-        const std::string song = dir.file("Song.mp3");
+        made = new TempDir;
+        const std::string song = made->file("Song.mp3");
         const std::string make
             = "ffmpeg -loglevel error -nostdin -y -f lavfi -i sine=frequency=440:duration=3 "
               "-c:a libmp3lame -b:a 32k -ar 22050 -write_xing 0 '"
             + song + "' && id3v2 -1 -a 'The Band   ' '" + song + "'";
         ASSERT_EQ(std::system(make.c_str()), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete made;
+        made = nullptr;
+    }
+
+    void SetUp() override
+    {
+        std::filesystem::copy_file(made->file("Song.mp3"), dir.file("Song.mp3"));
         Open();
     }
 
@@ -41,8 +52,11 @@ protected:
         pump();
     }
 
+    static TempDir* made;
     TempDir dir;
 };
+
+TempDir* TrackImport::made = nullptr;
 
 TEST_F(TrackImport, Mp3FilesGiveTagTextsAndTheFileNameForAMissingTitle)
 {
