@@ -75,9 +75,12 @@ UINT CInPlaceEdit::OnGetDlgCode()
 
 void CInPlaceEdit::MoveTo(int item, int subItem)
 {
+    // Stored first: a move onto this same cell (Control+Home on row 0, Page Down on the last
+    // row) opens the next editor with the text typed here, not the old one.
+    SendEndEdit();
     CEditListCtrl* list = m_pList;
     if (item < 0 || item >= list->GetItemCount()) {
-        list->SetFocus(); // the focus loss stores the text and ends this editor
+        list->SetFocus(); // ends this editor
         return;
     }
     list->EditSubLabel(item, subItem); // the new editor's focus ends this one
@@ -143,7 +146,6 @@ void CInPlaceEdit::OnChar(UINT ch, UINT repeat, UINT flags)
         }
         return;
     case '\r':
-        SendEndEdit();
         MoveTo(m_nItem + 1, 0);
         return;
     case 0x1B:

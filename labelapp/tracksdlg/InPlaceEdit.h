@@ -32,8 +32,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Opens the editor on (item, subItem); a row the list does not have ends this editor
-    // instead, its text kept. Either way this object may be gone on return.
+    // Stores the text, then opens the editor on (item, subItem); a row the list does not have
+    // ends this editor instead. Either way this object may be gone on return.
     void MoveTo(int item, int subItem);
     // Widens the editor to hold `text`, within the list's client area.
     void FitText(const CString& text);

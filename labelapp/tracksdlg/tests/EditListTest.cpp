@@ -61,6 +61,8 @@ TEST_F(EditList, EachKeyMovesTheEditorOrEndsItAndTheTextIsKept)
         { "Control+End", { 0, 1 }, Qt::Key_End, VK_CONTROL, { 2, 1 } },
         { "Control+Home", { 2, 3 }, Qt::Key_Home, VK_CONTROL, { 0, 3 } },
         { "Page Down", { 0, 2 }, Qt::Key_PageDown, 0, { 2, 2 } },
+        { "Control+Home on the first row", { 0, 1 }, Qt::Key_Home, VK_CONTROL, { 0, 1 } },
+        { "Page Down on the last row", { 2, 2 }, Qt::Key_PageDown, 0, { 2, 2 } },
         { "Escape", { 1, 2 }, Qt::Key_Escape, {}, kNone },
         { "Escape on the last cell", { 2, 3 }, Qt::Key_Escape, {}, kNone },
     };
