@@ -1,8 +1,10 @@
 #include "labelapp/view/DialogLinks.h"
 
-int RunTracksDialog(CZelvaneDoc*, CWnd*)
+#include "labelapp/tracksdlg/TrackInfoDlg.h"
+
+int RunTracksDialog(CZelvaneDoc* doc, CWnd* parent)
 {
-    return 0;
+    return DoTracksDialog(doc, parent);
 }
 
 int RunLabelStockDialog(CZelvaneDoc*, CWnd*)

@@ -1,11 +1,11 @@
 #pragma once
 // The dialogs the view opens that live in the shell: the CD Tracks Information dialog, the
-// Select Label Stock dialog and the modeless Image Browser. Until they are linked these
-// open nothing.
+// Select Label Stock dialog and the modeless Image Browser. The tracks dialog is linked; the
+// other two open nothing until they are.
 class CZelvaneDoc;
 class CWnd;
 
-// Runs the tracks dialog on the document; TRUE on OK.
+// Runs the tracks dialog on the document; TRUE when OK changed its tracks or album strings.
 int RunTracksDialog(CZelvaneDoc* doc, CWnd* parent);
 // Runs the label-stock dialog on the document's three stock records; TRUE on OK.
 int RunLabelStockDialog(CZelvaneDoc* doc, CWnd* parent);

@@ -337,6 +337,7 @@ void CZelvaneView::OnImageBrowser()
 void CZelvaneView::OnEditTracks()
 {
     if (RunTracksDialog(GetDocument(), this)) {
+        OnDocumentChanged();
         Redraw();
     }
 }

@@ -102,9 +102,13 @@ void applyListViewStyle(Window* w)
         t->header()->setSectionsClickable(!(s & LVS_NOSORTHEADER));
         if (d) {
             t->setAllColumnsShowFocus(d->exStyle & LVS_EX_FULLROWSELECT);
+            // A style sheet that draws items draws their selection too, or selected rows show
+            // highlight-coloured text on a plain background.
             if (d->exStyle & LVS_EX_GRIDLINES)
-                t->setStyleSheet("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px "
-                                 "solid #c0c0c0; }");
+                t->setStyleSheet(
+                    "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px "
+                    "solid #c0c0c0; } QTreeView::item:selected { background: palette(highlight); "
+                    "color: palette(highlighted-text); }");
             else
                 t->setStyleSheet(QString());
         }
@@ -120,6 +124,13 @@ void applyListViewStyle(Window* w)
     }
 }
 
+// A cell's text with its column's alignment, as the header has it.
+void setCellText(QTreeWidget* t, QTreeWidgetItem* it, int col, const char* text)
+{
+    it->setText(col, qs(text));
+    it->setTextAlignment(col, Qt::Alignment(t->headerItem()->textAlignment(col)));
+}
+
 void setLvItemFields(Window* w, QTreeWidget* t, QTreeWidgetItem* it, const LVITEM* item)
 {
     auto* d = static_cast<ListData*>(w->data.get());
@@ -127,7 +138,7 @@ void setLvItemFields(Window* w, QTreeWidget* t, QTreeWidgetItem* it, const LVITE
     if (col < 0 || col >= std::max(1, t->columnCount()))
         return;
     if ((item->mask & LVIF_TEXT) && item->pszText != LPSTR_TEXTCALLBACK)
-        it->setText(col, qs(item->pszText));
+        setCellText(t, it, col, item->pszText);
     if (item->mask & LVIF_IMAGE) {
         it->setData(col, RoleImage, item->iImage);
         if (col == 0 || (d->exStyle & LVS_EX_SUBITEMIMAGES))
@@ -232,6 +243,12 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                 copyItemText(t->headerItem()->text(col), c->pszText, c->cchTextMax);
             if (c->mask & LVCF_WIDTH)
                 c->cx = t->columnWidth(col);
+            if (c->mask & LVCF_FMT) {
+                const Qt::Alignment a = Qt::Alignment(t->headerItem()->textAlignment(col));
+                c->fmt = (a & Qt::AlignRight) ? LVCFMT_RIGHT
+                    : (a & Qt::AlignHCenter)  ? LVCFMT_CENTER
+                                              : LVCFMT_LEFT;
+            }
             if (c->mask & LVCF_SUBITEM)
                 c->iSubItem = col;
         } else {
@@ -378,7 +395,7 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (!item || !it || item->iSubItem < 0 || item->iSubItem >= std::max(1, t->columnCount()))
             return FALSE;
         QSignalBlocker b(t);
-        it->setText(item->iSubItem, qs(item->pszText));
+        setCellText(t, it, item->iSubItem, item->pszText);
         return TRUE;
     }
     case LVM_GETITEMSTATE: {
@@ -712,9 +729,7 @@ QWidget* makeListView(Window* w)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w->data = std::move(d);
     HWND h = w->hwnd;
-    auto* filter = new ViewportFilter(h, reportClick);
-    filter->setParent(t);
-    t->viewport()->installEventFilter(filter);
+    t->viewport()->installEventFilter(new ViewportFilter(h, reportClick, t->viewport()));
     QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, [h] { reportStates(h); });
     QObject::connect(t->selectionModel(), &QItemSelectionModel::currentChanged, [h] { reportStates(h); });
     QObject::connect(t->header(), &QHeaderView::sectionClicked, [h](int col) {

@@ -572,7 +572,7 @@ QWidget* makeTreeView(Window* w)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w->data = std::make_unique<TreeData>();
     HWND h = w->hwnd;
-    t->viewport()->installEventFilter(new ViewportFilter(h, reportClick));
+    t->viewport()->installEventFilter(new ViewportFilter(h, reportClick, t->viewport()));
     QObject::connect(t, &QTreeWidget::currentItemChanged, [h](QTreeWidgetItem*, QTreeWidgetItem*) {
         Window* x = find(h);
         if (!x)

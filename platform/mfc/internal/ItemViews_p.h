@@ -59,8 +59,10 @@ typedef void (*ClickReport)(
 class ViewportFilter : public QObject
 {
 public:
-    ViewportFilter(HWND h, ClickReport report)
-        : hwnd_(h)
+    // Goes with `viewport`, whose events it watches.
+    ViewportFilter(HWND h, ClickReport report, QObject* viewport)
+        : QObject(viewport)
+        , hwnd_(h)
         , report_(report)
     {
     }

@@ -1,5 +1,6 @@
 // What an editable report list needs: its header's columns, scrolling by pixels, its own scroll
-// bars reported as WM_VSCROLL and WM_HSCROLL, and child edits placed exactly over sub-items.
+// bars reported as WM_VSCROLL and WM_HSCROLL, child edits placed exactly over sub-items, and
+// the columns' alignment in the header and the cells.
 #include "platform/mfc/tests/GuiSupport.h"
 
 #include <QScrollBar>
@@ -26,11 +27,16 @@ ON_WM_VSCROLL()
 ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
+bool createHost(CWnd& host)
+{
+    return host.CreateEx(0, AfxRegisterWndClass(0), "Report host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+        400, 300, nullptr, nullptr);
+}
+
 TEST(ReportEdit, HeaderScrollingAndChildEditsOverSubItems)
 {
     CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Report host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
-        10, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(createHost(host));
     CEditableList list;
     ASSERT_TRUE(list.Create(WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(5, 5, 300, 200), &host, 7));
     const char* columns[] = { "Track", "Title", "Artist" };
@@ -76,6 +82,46 @@ TEST(ReportEdit, HeaderScrollingAndChildEditsOverSubItems)
     QRect item = t->visualRect(t->model()->index(6, 1));
     QRect itemOnScreen(t->viewport()->mapToGlobal(item.topLeft()), item.size());
     EXPECT_EQ(onScreen, itemOnScreen);
+
+    // Each column reports the alignment it was given.
+    list.InsertColumn(3, "Time", LVCFMT_CENTER, 60);
+    list.InsertColumn(4, "Size", LVCFMT_RIGHT, 60);
+    for (int c : { 0, 3, 4 }) {
+        LVCOLUMN column {};
+        column.mask = LVCF_FMT;
+        ASSERT_TRUE(list.GetColumn(c, &column));
+        EXPECT_EQ(column.fmt, c == 0 ? LVCFMT_LEFT : c == 3 ? LVCFMT_CENTER : LVCFMT_RIGHT) << c;
+    }
+    // Cells show their text with their column's alignment.
+    list.SetItemText(0, 3, "3:10");
+    list.SetItemText(0, 4, "12");
+    EXPECT_TRUE(t->topLevelItem(0)->textAlignment(3) & Qt::AlignHCenter);
+    EXPECT_TRUE(t->topLevelItem(0)->textAlignment(4) & Qt::AlignRight);
+    EXPECT_FALSE(t->topLevelItem(0)->textAlignment(1) & (Qt::AlignHCenter | Qt::AlignRight));
+    host.DestroyWindow();
+}
+
+TEST(ReportEdit, SelectedRowsOfAGridListShowTheHighlight)
+{
+    CWnd host;
+    ASSERT_TRUE(createHost(host));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(5, 5, 280, 150), &host, 7));
+    list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 200);
+    list.InsertItem(0, "a");
+    list.InsertItem(1, "b");
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    pump();
+
+    auto* t = qobject_cast<QTreeWidget*>(widget(&list));
+    const QImage picture = t->viewport()->grab().toImage();
+    auto colourAt = [&](int row) {
+        const QRect r = t->visualRect(t->model()->index(row, 0));
+        return picture.pixelColor(r.right() - 20, r.center().y());
+    };
+    EXPECT_EQ(colourAt(1), t->palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_NE(colourAt(0), t->palette().color(QPalette::Active, QPalette::Highlight));
     host.DestroyWindow();
 }
 
