@@ -1,0 +1,7 @@
+#pragma once
+// The shell's folder browser: the chosen folder's path, empty when cancelled or when the
+// choice has no path that fits (then "Failed to get directory" is shown).
+#include "platform/mfc/afx.h"
+#include "platform/mfc/afxcmn.h"
+
+CString BrowseForFolder(HWND owner, const char* title, UINT flags);
