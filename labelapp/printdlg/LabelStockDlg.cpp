@@ -107,7 +107,7 @@ void CLabelStockDlg::OnSelChangePage()
     const CString& current = stock->m_strPath;
     for (int i = 0; i < m_stockList.GetCount(); ++i) {
         const CString* path = static_cast<const CString*>(m_stockList.GetItemDataPtr(i));
-        if (path && !current.IsEmpty() && std::strncmp(*path, current, size_t(current.GetLength())) == 0) {
+        if (path && std::strncmp(*path, current, size_t(current.GetLength())) == 0) {
             m_stockList.SetCurSel(i);
             break;
         }

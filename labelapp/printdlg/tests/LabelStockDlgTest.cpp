@@ -72,10 +72,16 @@ TEST_F(LabelStockDlgTest, OpensOnTheDiscPageWithTheCurrentStockSelected)
     // A stock path of another program folder matches no item: nothing selected, stock kept.
     select(dlg, dlg.m_pageList, IDC_STOCKDLG_PAGES, 1);
     EXPECT_EQ(items(dlg.m_stockList).size(), 3u);
+    EXPECT_GE(dlg.m_stockList.GetCurSel(), 0);
     doc.m_stockBack.m_strPath = "/elsewhere/label stock/back/Plain Paper(A4).ini";
     select(dlg, dlg.m_pageList, IDC_STOCKDLG_PAGES, 2);
     EXPECT_EQ(dlg.m_stockList.GetCurSel(), -1);
     EXPECT_EQ(doc.m_stockBack.m_strPath, CString("/elsewhere/label stock/back/Plain Paper(A4).ini"));
+    // A stock that could not be read (no path) takes the first item.
+    doc.m_stockFrontInside.m_strPath.Empty();
+    select(dlg, dlg.m_pageList, IDC_STOCKDLG_PAGES, 1);
+    EXPECT_EQ(dlg.m_stockList.GetCurSel(), 0);
+    EXPECT_EQ(doc.m_stockFrontInside.m_strPath, *static_cast<CString*>(dlg.m_stockList.GetItemDataPtr(0)));
     dlg.DestroyWindow();
 }
 
