@@ -1,7 +1,6 @@
 #include "labelapp/printdlg/LabelStockPreview.h"
 
 #include "labeldoc/document/StockIni.h"
-#include "labeldoc/objects/Numbers.h"
 
 #include <algorithm>
 #include <string>
@@ -16,11 +15,6 @@ namespace
 std::string text(const CString& s)
 {
     return std::string((LPCTSTR)s, size_t(s.GetLength()));
-}
-
-int coordinate(const StockIni& ini, const std::string& section, const std::string& key, int fallback)
-{
-    return std::clamp(ini.number(section, key, fallback), -kMaxCoordinate, kMaxCoordinate);
 }
 
 void drawShape(CDC* dc, const std::string& shape, const CRect& r)
@@ -58,8 +52,8 @@ void CLabelStockPreview::draw(CDC* dc)
     stock->m_strPath = m_strPath;
     stock->m_strName = CString(ini.text("general", "name", "unknow"));
     // A sheet without size would divide by nothing: at least one unit each way.
-    const int W = std::max(1, coordinate(ini, "general", "paper width", 21500));
-    const int H = std::max(1, coordinate(ini, "general", "paper height", 27900));
+    const int W = std::max(1, StockCoordinate(ini, "general", "paper width", 21500));
+    const int H = std::max(1, StockCoordinate(ini, "general", "paper height", 27900));
     stock->m_nPaperWidth = W;
     stock->m_nPaperHeight = H;
 
@@ -83,15 +77,9 @@ void CLabelStockPreview::draw(CDC* dc)
         const std::string section = "label." + std::to_string(i + 1);
         CStockLabel& label = stock->m_labels[i];
         const std::string shape = ini.text(section, "shape", "unknow");
-        const int width = std::max(0, coordinate(ini, section, "width", 0));
-        const int height = std::max(0, coordinate(ini, section, "height", 0));
-        int left = coordinate(ini, section, "left offset", -1);
-        int top = coordinate(ini, section, "top offset", -1);
-        if (left == -1)
-            left = W - coordinate(ini, section, "right offset", 0) - width;
-        if (top == -1)
-            top = H - coordinate(ini, section, "bottom offset", 0) - height;
-        label.m_rcLabel = RECT { left, top, left + width, top + height };
+        label.m_rcLabel = StockPlaceRect(ini, section, W, H);
+        const int left = label.m_rcLabel.left, top = label.m_rcLabel.top;
+        const int width = label.m_rcLabel.right - left, height = label.m_rcLabel.bottom - top;
 
         const int x = sheet.left + sx(left);
         const int y = sheet.top + sy(top);
@@ -101,10 +89,10 @@ void CLabelStockPreview::draw(CDC* dc)
         label.m_strKind = CString(ini.text(section, "source.1", "none"));
 
         const std::string holeShape = ini.text(section, "hole.1.shape", "unknow");
-        const int hx = sheet.left + sx(left + coordinate(ini, section, "hole.1.left", 0));
-        const int hy = sheet.top + sy(top + coordinate(ini, section, "hole.1.top", 0));
-        const CRect hole(hx, hy, hx + sx(coordinate(ini, section, "hole.1.width", 0)),
-            hy + sy(coordinate(ini, section, "hole.1.height", 0)));
+        const int hx = sheet.left + sx(left + StockCoordinate(ini, section, "hole.1.left", 0));
+        const int hy = sheet.top + sy(top + StockCoordinate(ini, section, "hole.1.top", 0));
+        const CRect hole(hx, hy, hx + sx(StockCoordinate(ini, section, "hole.1.width", 0)),
+            hy + sy(StockCoordinate(ini, section, "hole.1.height", 0)));
 
         COLORREF fill = kWhite;
         if (m_bInteractive) {
@@ -122,12 +110,12 @@ void CLabelStockPreview::draw(CDC* dc)
             const std::string g = guide;
             if (ini.text(section, g + ".shape", "") != "line")
                 continue;
-            const int gx = left + coordinate(ini, section, g + ".left", 0);
-            const int gy = top + coordinate(ini, section, g + ".top", 0);
+            const int gx = left + StockCoordinate(ini, section, g + ".left", 0);
+            const int gy = top + StockCoordinate(ini, section, g + ".top", 0);
             const int fromX = sheet.left + sx(gx), fromY = sheet.top + sy(gy);
             dc->MoveTo(fromX, fromY);
-            dc->LineTo(fromX + sx(coordinate(ini, section, g + ".width", 0)),
-                fromY + sy(coordinate(ini, section, g + ".height", 0)));
+            dc->LineTo(fromX + sx(StockCoordinate(ini, section, g + ".width", 0)),
+                fromY + sy(StockCoordinate(ini, section, g + ".height", 0)));
         }
         dc->SelectObject(oldPen);
         dc->SelectObject(oldBrush);

@@ -31,11 +31,25 @@ bool isFile(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-int coordinate(const StockIni& ini, const std::string& section, const char* key, int fallback)
+} // namespace
+
+int StockCoordinate(const StockIni& ini, const std::string& section, const std::string& key, int fallback)
 {
     return std::clamp(ini.number(section, key, fallback), -kMaxCoordinate, kMaxCoordinate);
 }
-} // namespace
+
+RECT StockPlaceRect(const StockIni& ini, const std::string& section, int paperWidth, int paperHeight)
+{
+    const int width = std::max(0, StockCoordinate(ini, section, "width", 0));
+    const int height = std::max(0, StockCoordinate(ini, section, "height", 0));
+    int left = StockCoordinate(ini, section, "left offset", -1);
+    int top = StockCoordinate(ini, section, "top offset", -1);
+    if (left == -1)
+        left = paperWidth - StockCoordinate(ini, section, "right offset", 0) - width;
+    if (top == -1)
+        top = paperHeight - StockCoordinate(ini, section, "bottom offset", 0) - height;
+    return RECT { left, top, left + width, top + height };
+}
 
 CString ResolveStockPath(const CString& stored)
 {
@@ -58,8 +72,8 @@ void ReadLabelStock(CLabelStock& stock, const CString& path, const CString& want
     ini.load(std::string((LPCTSTR)resolved, size_t(resolved.GetLength())));
     stock.m_strPath = resolved;
     stock.m_strName = CString(ini.text("general", "name", ""));
-    const int paperWidth = coordinate(ini, "general", "paper width", 21500);
-    const int paperHeight = coordinate(ini, "general", "paper height", 27900);
+    const int paperWidth = StockCoordinate(ini, "general", "paper width", 21500);
+    const int paperHeight = StockCoordinate(ini, "general", "paper height", 27900);
     const int labelNumber = ini.number("general", "label number", 0);
     auto unknown = [&stock] {
         stock.m_strPath.Empty();
@@ -78,23 +92,17 @@ void ReadLabelStock(CLabelStock& stock, const CString& path, const CString& want
         const std::string kind = ini.text(section, "source.1", "unknow");
         label.m_strKind = CString(kind);
         label.m_bUseForPrint = kind == wanted;
-        const int width = std::max(0, coordinate(ini, section, "width", 0));
-        const int height = std::max(0, coordinate(ini, section, "height", 0));
-        int left = coordinate(ini, section, "left offset", -1);
-        int top = coordinate(ini, section, "top offset", -1);
-        if (left == -1)
-            left = paperWidth - coordinate(ini, section, "right offset", 0) - width;
-        if (top == -1)
-            top = paperHeight - coordinate(ini, section, "bottom offset", 0) - height;
-        label.m_rcLabel = RECT { left, top, left + width, top + height };
+        label.m_rcLabel = StockPlaceRect(ini, section, paperWidth, paperHeight);
+        const int width = label.m_rcLabel.right - label.m_rcLabel.left;
+        const int height = label.m_rcLabel.bottom - label.m_rcLabel.top;
         if (label.m_bUseForPrint && first < 0) {
             first = i;
             stock.m_nPaperWidth = paperWidth;
             stock.m_nPaperHeight = paperHeight;
             stock.m_nLabelWidth = width;
             stock.m_nLabelHeight = height;
-            stock.m_nHoleWidth = std::max(0, coordinate(ini, section, "hole.1.width", 0));
-            stock.m_nHoleHeight = std::max(0, coordinate(ini, section, "hole.1.height", 0));
+            stock.m_nHoleWidth = std::max(0, StockCoordinate(ini, section, "hole.1.width", 0));
+            stock.m_nHoleHeight = std::max(0, StockCoordinate(ini, section, "hole.1.height", 0));
         }
     }
     if (first < 0)

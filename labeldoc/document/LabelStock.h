@@ -4,6 +4,10 @@
 #include "platform/mfc/afxstr.h"
 #include "platform/mfc/gdi/Geometry.h"
 
+#include <string>
+
+class StockIni;
+
 class CStockLabel
 {
 public:
@@ -48,3 +52,9 @@ CString ResolveStockPath(const CString& stored);
 // cannot be read, has no label places or none of the kind leaves the sizes as they were,
 // an empty path and the name "unknow".
 void ReadLabelStock(CLabelStock& stock, const CString& path, const CString& wantedKind);
+
+// A coordinate of a stock file kept within kMaxCoordinate of 0.
+int StockCoordinate(const StockIni& ini, const std::string& section, const std::string& key, int fallback);
+// The rectangle of a place ("label.N" section) on the sheet: width and height at least 0, at
+// "left offset" and "top offset", or else from "right offset" and "bottom offset".
+RECT StockPlaceRect(const StockIni& ini, const std::string& section, int paperWidth, int paperHeight);
