@@ -1,15 +1,17 @@
 #include "labelapp/view/DialogLinks.h"
 
+#include "labelapp/printdlg/PrintDialogs.h"
 #include "labelapp/tracksdlg/TrackInfoDlg.h"
+#include "labeldoc/docclass/ZelvaneDoc.h"
 
 int RunTracksDialog(CZelvaneDoc* doc, CWnd* parent)
 {
     return DoTracksDialog(doc, parent);
 }
 
-int RunLabelStockDialog(CZelvaneDoc*, CWnd*)
+int RunLabelStockDialog(CZelvaneDoc* doc, CWnd* parent)
 {
-    return 0;
+    return doc ? RunLabelStockDlg(*doc, parent) : 0;
 }
 
 CWnd* ShowImageBrowser(CWnd* existing, CWnd*)

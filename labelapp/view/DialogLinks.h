@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs the view opens that live in the shell: the CD Tracks Information dialog, the
-// Select Label Stock dialog and the modeless Image Browser. The tracks dialog is linked; the
-// other two open nothing until they are.
+// Select Label Stock dialog and the modeless Image Browser. The tracks and stock dialogs are
+// linked; the browser opens nothing until it is.
 class CZelvaneDoc;
 class CWnd;
 
