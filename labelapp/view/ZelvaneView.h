@@ -106,8 +106,10 @@ protected:
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     void OnDraw(CDC* dc) override;
-    // No print job until the label printing joins (the paint pipeline is no printout).
-    BOOL OnPreparePrinting(CPrintInfo*) override { return FALSE; }
+    // Printing (ViewPrinting.cpp): the Print dialog, then one printer page per stock sheet.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
 
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);

@@ -1,0 +1,42 @@
+// Printing the document's faces on its label stocks: the Print dialog chooses the faces and
+// labels, the system print dialog the printer; each printer page is one stock sheet.
+#include "labelapp/printdlg/PrintDialogs.h"
+#include "labelapp/settings/AppSettings.h"
+#include "labelapp/view/ZelvaneView.h"
+#include "labeldoc/docclass/ZelvaneDoc.h"
+#include "labeldoc/print/LabelPrinting.h"
+
+BOOL CZelvaneView::OnPreparePrinting(CPrintInfo* info)
+{
+    CZelvaneDoc* doc = GetDocument();
+    if (!doc || !RunPrintLabelDlg(*doc, this))
+        return FALSE;
+    const UINT sheets = PrintJobPages(*doc);
+    if (!sheets)
+        return FALSE;
+    info->SetMaxPage(sheets);
+    info->m_pPD->m_pd.Flags |= PD_NOPAGENUMS;
+    return DoPreparePrinting(info);
+}
+
+void CZelvaneView::OnPrint(CDC* dc, CPrintInfo* info)
+{
+    CZelvaneDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    PrintAlignment alignment;
+    alignment.offsetX = theSettings.m_nOffsetX;
+    alignment.offsetY = theSettings.m_nOffsetY;
+    alignment.expandWidth = theSettings.m_nExpandWidth;
+    alignment.expandHeight = theSettings.m_nExpandHeight;
+    alignment.borderColour = theSettings.m_crBorderLine;
+    alignment.borderStyle = theSettings.m_nBorderLineStyle;
+    PrintLabelSheet(dc, info->m_nCurPage, *doc, alignment);
+}
+
+// The job drew the pages at zoom 1 on its own buffer; the view's page is drawn again.
+void CZelvaneView::OnEndPrinting(CDC*, CPrintInfo*)
+{
+    RenderPage();
+    Invalidate(FALSE);
+}
