@@ -166,6 +166,9 @@ protected:
     afx_msg void OnSelectNextCommand() { OnSelectNext(); }
     afx_msg void OnImageBrowser();
     afx_msg void OnEditTracks();
+    // Export (ViewExport.cpp).
+    afx_msg void OnExportImages();
+    afx_msg void OnExportLayouts();
     afx_msg void OnChangeLabelStock();
     afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
     afx_msg void OnHelpLink(UINT id);

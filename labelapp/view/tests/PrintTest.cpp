@@ -15,7 +15,7 @@
 namespace
 {
 
-class Printing : public ViewTest
+class PrintCommand : public ViewTest
 {
 };
 
@@ -37,7 +37,7 @@ std::string run(const QString& program, const QStringList& args)
     return p.readAllStandardOutput().toStdString();
 }
 
-TEST_F(Printing, TheChosenFaceReachesThePrinterOneSheetAPage)
+TEST_F(PrintCommand, TheChosenFaceReachesThePrinterOneSheetAPage)
 {
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty()
         || QStandardPaths::findExecutable("pdftoppm").isEmpty())
