@@ -14,6 +14,7 @@
 #include "platform/mfc/docview/ScrollView.h"
 #include "platform/mfc/docview/View.h"
 #include "platform/mfc/frame/FrameWnd.h"
+#include "platform/mfc/frame/SplitterWnd.h"
 #include "platform/mfc/menus/Menu.h"
 #include "platform/mfc/wnd/CmdTarget.h"
 #include "platform/mfc/wnd/Wnd.h"
