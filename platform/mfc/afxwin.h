@@ -13,6 +13,7 @@
 #include "platform/mfc/docview/Document.h"
 #include "platform/mfc/docview/ScrollView.h"
 #include "platform/mfc/docview/View.h"
+#include "platform/mfc/frame/CommandLine.h"
 #include "platform/mfc/frame/FrameWnd.h"
 #include "platform/mfc/frame/SplitterWnd.h"
 #include "platform/mfc/menus/Menu.h"
