@@ -76,38 +76,44 @@ BOOL CSplitterWnd::IsChildPane(CWnd* wnd, int* row, int* col)
     return FALSE;
 }
 
+namespace
+{
+template <class Infos> void readInfo(const Infos& infos, int index, int& current, int& minimum)
+{
+    current = minimum = 0;
+    if (index >= 0 && index < (int)infos.size()) {
+        current = infos[(size_t)index].current;
+        minimum = infos[(size_t)index].minimum;
+    }
+}
+
+template <class Infos> void writeInfo(Infos& infos, int index, int ideal, int minimum)
+{
+    if (index >= 0 && index < (int)infos.size()) {
+        infos[(size_t)index].ideal = std::max(ideal, 0);
+        infos[(size_t)index].minimum = std::max(minimum, 0);
+    }
+}
+} // namespace
+
 void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const
 {
-    cyCur = cyMin = 0;
-    if (row >= 0 && row < m_nRows) {
-        cyCur = m_rowInfo[row].current;
-        cyMin = m_rowInfo[row].minimum;
-    }
+    readInfo(m_rowInfo, row, cyCur, cyMin);
 }
 
 void CSplitterWnd::SetRowInfo(int row, int cyIdeal, int cyMin)
 {
-    if (row >= 0 && row < m_nRows) {
-        m_rowInfo[row].ideal = std::max(cyIdeal, 0);
-        m_rowInfo[row].minimum = std::max(cyMin, 0);
-    }
+    writeInfo(m_rowInfo, row, cyIdeal, cyMin);
 }
 
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const
 {
-    cxCur = cxMin = 0;
-    if (col >= 0 && col < m_nCols) {
-        cxCur = m_colInfo[col].current;
-        cxMin = m_colInfo[col].minimum;
-    }
+    readInfo(m_colInfo, col, cxCur, cxMin);
 }
 
 void CSplitterWnd::SetColumnInfo(int col, int cxIdeal, int cxMin)
 {
-    if (col >= 0 && col < m_nCols) {
-        m_colInfo[col].ideal = std::max(cxIdeal, 0);
-        m_colInfo[col].minimum = std::max(cxMin, 0);
-    }
+    writeInfo(m_colInfo, col, cxIdeal, cxMin);
 }
 
 void CSplitterWnd::layoutAxis(
