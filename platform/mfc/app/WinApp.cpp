@@ -3,6 +3,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/internal/App_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/internal/Window_p.h"
 
 #include <QApplication>
@@ -39,8 +40,18 @@ int CWinThread::Run()
     return ExitInstance();
 }
 
-BOOL CWinThread::PreTranslateMessage(MSG*)
+BOOL CWinThread::PreTranslateMessage(MSG* msg)
 {
+    if (!msg)
+        return FALSE;
+    HWND top = nullptr;
+    if (walkPreTranslateTree(*msg, &top))
+        return TRUE;
+    // A key in a window of its own (a floating bar, a modeless dialog) still reaches the main
+    // window's accelerators, unless the main window is disabled behind a modal dialog.
+    CWnd* main = m_pMainWnd;
+    if (main && main->m_hWnd && top && top != main->m_hWnd && main->IsWindowEnabled() && ::IsWindow(top))
+        return main->PreTranslateMessage(msg);
     return FALSE;
 }
 BOOL CWinThread::OnIdle(LONG)
@@ -163,6 +174,8 @@ int AfxWinMain(int argc, char** argv)
     std::unique_ptr<QApplication> qapp;
     if (!QApplication::instance())
         qapp = std::make_unique<QApplication>(qtArgc, argv);
+    // Qt takes its own arguments (-platform ...) out of argv.
+    argc = qtArgc;
     __argc = argc;
     __argv = argv;
     CWinApp* app = g_app;

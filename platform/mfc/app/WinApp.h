@@ -50,7 +50,16 @@ public:
     BOOL Enable3dControlsStatic() { return TRUE; }
     void SetDialogBkColor(COLORREF = 0, COLORREF = 0) { }
     virtual void DoWaitCursor(int code);
-    void ParseCommandLine(class CCommandLineInfo&) { }
+    // The command line (frame/CommandLine.cpp): each argument of __argv into `info`, then
+    // what it asks for. ProcessShellCommand is FALSE when the program should end (the file did
+    // not open, or the command is done, as printing is).
+    void ParseCommandLine(class CCommandLineInfo& info);
+    BOOL ProcessShellCommand(class CCommandLineInfo& info);
+    // Shell integration needs no registration here: opening a document from the desktop goes
+    // through the command line. Both do nothing.
+    void EnableShellOpen() { }
+    void RegisterShellFileTypes(BOOL compat = FALSE) { (void)compat; }
+    void UnregisterShellFileTypes() { }
     // Print Setup (ID_FILE_PRINT_SETUP): chooses the printer the application prints on.
     void OnFilePrintSetup();
 

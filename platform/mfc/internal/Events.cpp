@@ -24,22 +24,29 @@ CursorRequest& cursorRequest()
     return request;
 }
 
-bool preTranslate(MSG& m)
+bool walkPreTranslateTree(MSG& m, HWND* top)
 {
     // From the target up to its top-level window, as the class library walks it.
     for (HWND h = m.hwnd; h;) {
         Window* w = find(h);
         if (!w)
             break;
+        if (top)
+            *top = h;
         if (w->wnd && w->wnd->PreTranslateMessage(&m))
             return true;
         if (!(w->style & WS_CHILD))
             break;
         h = w->parent;
     }
-    if (CWinApp* app = AfxGetApp())
-        return app->CWinThread::PreTranslateMessage(&m);
     return false;
+}
+
+bool preTranslate(MSG& m)
+{
+    if (CWinApp* app = AfxGetApp())
+        return app->PreTranslateMessage(&m);
+    return walkPreTranslateTree(m);
 }
 
 static bool inputBlocked(Window* w)

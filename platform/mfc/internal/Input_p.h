@@ -22,8 +22,11 @@ bool translateEvent(Window* w, QWidget* widget, QEvent* e, const std::function<b
 // Input routing: WM_SETCURSOR, PreTranslateMessage, then the window procedure. True when
 // the message was consumed (no native handling).
 bool routeInput(Window* w, MSG& m, bool mouse);
-// PreTranslateMessage from the target up to its top-level window, then the application's.
+// The application's PreTranslateMessage (which walks the windows), or the walk alone.
 bool preTranslate(MSG& m);
+// PreTranslateMessage from the target up to its top-level window; `top` gets the last
+// window reached.
+bool walkPreTranslateTree(MSG& m, HWND* top = nullptr);
 // The virtual-key code of a key event.
 UINT virtualKey(const QKeyEvent* k);
 

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -107,6 +109,12 @@ END_MESSAGE_MAP()
 class CFrameApp : public CWinApp
 {
 public:
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN && msg->wParam != VK_CONTROL)
+            g_log.push_back("app key " + std::string(1, (char)msg->wParam));
+        return CWinApp::PreTranslateMessage(msg);
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CFrameApp, CWinApp)
@@ -295,6 +303,31 @@ TEST_F(Frame, FloatingBarHidesAndShowsInItsOwnWindow)
     EXPECT_TRUE(bar.IsVisible());
     EXPECT_TRUE(bar.IsFloating());
     EXPECT_EQ(bar.GetParent(), mini);
+}
+
+TEST_F(Frame, KeysPassTheApplicationAndFloatingBarsUseTheFrameAccelerators)
+{
+    // Ctrl+H is the frame's accelerator for the handled command.
+    QWidget* view = mfc_testing::widgetOf(frame()->GetActiveView()->m_hWnd);
+    QWidget* floating = mfc_testing::widgetOf(frame()->m_wndFloating.m_hWnd);
+    ASSERT_TRUE(view && floating);
+    const auto count = [](const std::string& entry) { return std::count(g_log.begin(), g_log.end(), entry); };
+    QTest::keyClick(view, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(g_log, std::vector<std::string>({ "app key H", "handled" }));
+    g_log.clear();
+    QTest::keyClick(floating, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(g_log, std::vector<std::string>({ "app key H", "handled" }));
+
+    // Behind a modal dialog the frame is disabled: a key elsewhere does not reach it. Other
+    // keys pass the application and do nothing.
+    g_log.clear();
+    frame()->EnableWindow(FALSE);
+    QTest::keyClick(floating, Qt::Key_H, Qt::ControlModifier);
+    frame()->EnableWindow(TRUE);
+    QTest::keyClick(floating, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(count("handled"), 0);
+    EXPECT_GE(count("app key H"), 1);
+    EXPECT_GE(count("app key J"), 1);
 }
 
 TEST_F(Frame, RecentFilesComeBackFromTheProfileAndTheMenu)
