@@ -63,9 +63,10 @@ void CObjPropDlg::ExchangeNumber(CDataExchange* dx, int id, int& value)
         char* end = nullptr;
         errno = 0;
         const long v = std::strtol(s, &end, 10);
-        while (end && (*end == ' ' || *end == '\t'))
+        const bool digits = end != s;
+        while (*end == ' ' || *end == '\t')
             ++end;
-        const bool number = end != s && end && *end == 0 && errno == 0 && v >= INT_MIN && v <= INT_MAX;
+        const bool number = digits && *end == 0 && errno == 0 && v >= INT_MIN && v <= INT_MAX;
         if (number) {
             value = (int)v;
             return;
