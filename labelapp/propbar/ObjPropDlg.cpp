@@ -32,14 +32,23 @@ void CObjPropDlg::TakePosition(const CBaseObject* obj)
     m_H = -obj->m_height;
 }
 
-void CObjPropDlg::PutPosition(CBaseObject* obj) const
+int CObjPropDlg::Bounded(int v)
 {
     // Within what a document file may hold, so the file can be opened again.
-    auto bounded = [](int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); };
-    obj->m_x = bounded(m_X);
-    obj->m_y = -bounded(m_Y);
-    obj->m_width = bounded(m_W);
-    obj->m_height = -bounded(m_H);
+    return std::clamp(v, -kMaxCoordinate, kMaxCoordinate);
+}
+
+void CObjPropDlg::PutSize(CBaseObject* obj) const
+{
+    obj->m_width = Bounded(m_W);
+    obj->m_height = -Bounded(m_H);
+}
+
+void CObjPropDlg::PutPosition(CBaseObject* obj) const
+{
+    obj->m_x = Bounded(m_X);
+    obj->m_y = -Bounded(m_Y);
+    PutSize(obj);
 }
 
 void CObjPropDlg::ShowPosition(const CBaseObject* obj)
