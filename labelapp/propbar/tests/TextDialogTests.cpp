@@ -10,6 +10,7 @@
 #include "platform/mfc/mfctesting.h"
 #include "resources/zelvane/resource.h"
 
+#include <QTimer>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -252,4 +253,29 @@ TEST_F(TextDialogTest, CircularTextAngleRadiusFlagsAndText)
     bar.UpdatePosition(t);
     EXPECT_EQ(text(kCir, IDC_PROP_ANGLE), CString("30"));
     EXPECT_EQ(text(kCir, IDC_PROP_Y), CString("2500"));
+}
+
+TEST_F(TextDialogTest, TheEditTextDialogAppliesOnlyATextOnOk)
+{
+    CText* t = addText();
+    bar.SetObject(t);
+    struct Case {
+        const char* typed;
+        int button;
+        const char* result;
+        int changes;
+    };
+    for (const Case& c : { Case { "two\r\nlines", IDOK, "two\r\nlines", 1 },
+             Case { "", IDOK, "two\r\nlines", 0 }, Case { "other", IDCANCEL, "two\r\nlines", 0 } }) {
+        target.changes = 0;
+        QTimer::singleShot(0, [&] {
+            HWND dialog = ::FindWindow(nullptr, "Edit Text");
+            ASSERT_TRUE(dialog);
+            ::SetDlgItemText(dialog, IDC_EDIT_TEXT, c.typed);
+            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        });
+        command(CObjPropertyBar::kText, IDC_PROP_EDIT_TEXT, BN_CLICKED);
+        EXPECT_EQ(t->m_strText, CString(c.result)) << c.typed;
+        EXPECT_EQ(target.changes, c.changes) << c.typed;
+    }
 }
