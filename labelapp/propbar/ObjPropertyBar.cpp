@@ -1,9 +1,11 @@
 #include "labelapp/propbar/ObjPropertyBar.h"
 
 #include "labelapp/propbar/CirTextPropDlg.h"
+#include "labelapp/propbar/ImagePropDlg.h"
 #include "labelapp/propbar/ObjPropDlg.h"
 #include "labelapp/propbar/ShapePropDlg.h"
 #include "labelapp/propbar/TextPropDlg.h"
+#include "labelapp/propbar/VectorImagePropDlg.h"
 #include "resources/zelvane/resource.h"
 
 IMPLEMENT_DYNAMIC(CObjPropertyBar, CSizingControlBar)
@@ -33,6 +35,10 @@ int CObjPropertyBar::ClassIndex(const CBaseObject* obj)
         return kCirText;
     if (obj->IsKindOf(RUNTIME_CLASS(CShape)))
         return kShape;
+    if (obj->IsKindOf(RUNTIME_CLASS(CImage)))
+        return kImage;
+    if (obj->IsKindOf(RUNTIME_CLASS(CVectorImage)))
+        return kVectorImage;
     return kNoObject;
 }
 
@@ -43,8 +49,8 @@ int CObjPropertyBar::OnCreate(LPCREATESTRUCT cs)
     m_dialogs[kText] = new CTextPropDlg(this);
     m_dialogs[kCirText] = new CCirTextPropDlg(this);
     m_dialogs[kShape] = new CShapePropDlg(this);
-    m_dialogs[kImage] = new CObjPropDlg(IDD_IMAGE_PROP, this);
-    m_dialogs[kVectorImage] = new CObjPropDlg(IDD_VECTOR_IMAGE_PROP, this);
+    m_dialogs[kImage] = new CImagePropDlg(this);
+    m_dialogs[kVectorImage] = new CVectorImagePropDlg(this);
     m_dialogs[kNoObject] = new CNoObjectDlg(this);
     const UINT templates[kDialogs] = { IDD_TEXT_PROP, IDD_CIRTEXT_PROP, IDD_SHAPE_PROP, IDD_IMAGE_PROP,
         IDD_VECTOR_IMAGE_PROP, IDD_NO_OBJECT };
