@@ -17,21 +17,9 @@ namespace
 
 constexpr int kImage = CObjPropertyBar::kImage;
 
-class ImageDialogTest : public ::testing::Test
+class ImageDialogTest : public BarTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(bar.Create("Object Properties", &host, CSize(435, 60), FALSE, 125));
-        bar.ShowWindow(SW_SHOW);
-        pump();
-    }
-    void TearDown() override
-    {
-        if (bar.m_hWnd)
-            bar.DestroyWindow();
-        pump();
-    }
     // A 30 x 20 picture of one colour in a 3000 x 2000 box.
     CImage* addImage(COLORREF colour = RGB(10, 20, 30), bool background = false)
     {
@@ -43,35 +31,15 @@ protected:
         if (background)
             target.page.m_pBackground = image;
         else
-            target.page.m_objects.AddTail(image);
+            add(image);
         return image;
     }
     CImagePropDlg* dialog() { return static_cast<CImagePropDlg*>(bar.Dialog(kImage)); }
-    CWnd* item(int id) { return dialog()->GetDlgItem(id); }
-    CString text(int id)
-    {
-        CString s;
-        item(id)->GetWindowText(s);
-        return s;
-    }
-    void command(int id, int code)
-    {
-        dialog()->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), (LPARAM)item(id)->m_hWnd);
-    }
-    void enter(int id, const char* value)
-    {
-        item(id)->SetWindowText(value);
-        command(id, EN_KILLFOCUS);
-    }
-    void check(int id)
-    {
-        static_cast<CButton*>(item(id))->SetCheck(!static_cast<CButton*>(item(id))->GetCheck());
-        command(id, BN_CLICKED);
-    }
-
-    Host host;
-    FakeTarget target;
-    CObjPropertyBar bar;
+    CWnd* item(int id) { return BarTest::item(kImage, id); }
+    CString text(int id) { return BarTest::text(kImage, id); }
+    void command(int id, int code) { BarTest::command(kImage, id, code); }
+    void enter(int id, const char* value) { BarTest::enter(kImage, id, value); }
+    void check(int id) { toggle(kImage, id); }
 };
 
 } // namespace
@@ -223,25 +191,17 @@ TEST_F(ImageDialogTest, AnEffectsNoticeForAPictureThatWentAwayWritesNothing)
 
 TEST_F(ImageDialogTest, VectorImagePositionAndKeepAspect)
 {
-    auto* picture = new CVectorImage(CRect(100, -200, 1100, -700));
-    target.page.m_objects.AddTail(picture);
+    const int kVector = CObjPropertyBar::kVectorImage;
+    auto* picture = add(new CVectorImage(CRect(100, -200, 1100, -700)));
+    picture->m_bKeepAspect = FALSE;
     bar.SetObject(picture);
-    auto* d = static_cast<CVectorImagePropDlg*>(bar.Dialog(CObjPropertyBar::kVectorImage));
-    EXPECT_TRUE(d->IsWindowVisible());
-    CString w;
-    d->GetDlgItem(IDC_PROP_W)->GetWindowText(w);
-    EXPECT_EQ(w, CString("1000"));
-    auto* keep = static_cast<CButton*>(d->GetDlgItem(IDC_PROP_KEEP_ASPECT));
-    keep->SetCheck(!keep->GetCheck());
-    d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROP_KEEP_ASPECT, BN_CLICKED), (LPARAM)keep->m_hWnd);
-    EXPECT_EQ(picture->m_bKeepAspect, keep->GetCheck() != 0);
+    EXPECT_TRUE(bar.Dialog(kVector)->IsWindowVisible());
+    EXPECT_EQ(BarTest::text(kVector, IDC_PROP_W), CString("1000"));
+    toggle(kVector, IDC_PROP_KEEP_ASPECT);
+    EXPECT_TRUE(picture->m_bKeepAspect);
     EXPECT_EQ(target.changes, 1);
-    d->GetDlgItem(IDC_PROP_H)->SetWindowText("about 300");
-    d->SendMessage(
-        WM_COMMAND, MAKEWPARAM(IDC_PROP_H, EN_KILLFOCUS), (LPARAM)d->GetDlgItem(IDC_PROP_H)->m_hWnd);
+    BarTest::enter(kVector, IDC_PROP_H, "about 300");
     EXPECT_EQ(picture->m_height, -500) << "not a number: kept";
-    d->GetDlgItem(IDC_PROP_H)->SetWindowText("300");
-    d->SendMessage(
-        WM_COMMAND, MAKEWPARAM(IDC_PROP_H, EN_KILLFOCUS), (LPARAM)d->GetDlgItem(IDC_PROP_H)->m_hWnd);
+    BarTest::enter(kVector, IDC_PROP_H, "300");
     EXPECT_EQ(picture->m_height, -300);
 }

@@ -15,46 +15,14 @@ using gui_test::pump;
 namespace
 {
 
-class PropertyBarTest : public ::testing::Test
+class PropertyBarTest : public BarTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(bar.Create("Object Properties", &host, CSize(435, 60), FALSE, 125));
-        bar.ShowWindow(SW_SHOW);
-        pump();
-    }
-    void TearDown() override
-    {
-        if (bar.m_hWnd)
-            bar.DestroyWindow();
-        pump();
-    }
     CShape* addShape(const RECT& r)
     {
-        auto* shape = new CShape(r, CShape::ellipse, RGB(1, 2, 3), RGB(4, 5, 6));
-        target.page.m_objects.AddTail(shape);
-        return shape;
-    }
-    CWnd* item(int dialog, int id) { return bar.Dialog(dialog)->GetDlgItem(id); }
-    CString text(int dialog, int id)
-    {
-        CString s;
-        item(dialog, id)->GetWindowText(s);
-        return s;
-    }
-    // Types into an edit and leaves it.
-    void enter(int dialog, int id, const char* value)
-    {
-        item(dialog, id)->SetWindowText(value);
-        bar.Dialog(dialog)->SendMessage(
-            WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), (LPARAM)item(dialog, id)->m_hWnd);
+        return add(new CShape(r, CShape::ellipse, RGB(1, 2, 3), RGB(4, 5, 6)));
     }
     bool visible(int dialog) { return bar.Dialog(dialog)->IsWindowVisible(); }
-
-    Host host;
-    FakeTarget target;
-    CObjPropertyBar bar;
 };
 
 } // namespace
@@ -136,9 +104,8 @@ TEST_F(PropertyBarTest, ShapeEditsLandInTheObjectWithOneUndoStepEach)
     EXPECT_EQ(target.changes, 5);
     EXPECT_EQ(target.renders, 5);
 
-    auto* types = static_cast<CComboBox*>(item(CObjPropertyBar::kShape, IDC_PROP_SHAPE_TYPE));
-    types->SetCurSel(3);
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROP_SHAPE_TYPE, CBN_SELCHANGE), (LPARAM)types->m_hWnd);
+    static_cast<CComboBox*>(item(CObjPropertyBar::kShape, IDC_PROP_SHAPE_TYPE))->SetCurSel(3);
+    command(CObjPropertyBar::kShape, IDC_PROP_SHAPE_TYPE, CBN_SELCHANGE);
     EXPECT_EQ(shape->m_nType, CShape::diamond);
 
     dialog->m_btnFill.SetColor(RGB(200, 100, 50));

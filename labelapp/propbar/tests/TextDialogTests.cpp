@@ -21,54 +21,35 @@ using gui_test::pump;
 namespace
 {
 
-class TextDialogTest : public ::testing::Test
+class TextDialogTest : public BarTest
 {
 protected:
     void SetUp() override
     {
         ref.Create(20000, 20000, nullptr);
         g_pRefDC = &ref;
-        ASSERT_TRUE(bar.Create("Object Properties", &host, CSize(435, 60), FALSE, 125));
-        bar.ShowWindow(SW_SHOW);
-        pump(); // the font lists fill
+        BarTest::SetUp();
     }
     void TearDown() override
     {
-        if (bar.m_hWnd)
-            bar.DestroyWindow();
-        pump();
+        BarTest::TearDown();
         g_pRefDC = nullptr;
     }
     CText* addText(const char* face = "Arial")
     {
-        auto* text = new CText(CRect(100, -200, 3100, -1200), RGB(0, 0, 0), "hello");
+        auto* text = add(new CText(CRect(100, -200, 3100, -1200), RGB(0, 0, 0), "hello"));
         std::strcpy(text->GetLogFont()->lfFaceName, face);
-        target.page.m_objects.AddTail(text);
         return text;
     }
     CCirText* addCirText()
     {
-        auto* text = new CCirText(CPoint(6000, -6000), 5000, 0, RGB(0, 0, 0), "round", TRUE, FALSE);
-        target.page.m_objects.AddTail(text);
-        return text;
+        return add(new CCirText(CPoint(6000, -6000), 5000, 0, RGB(0, 0, 0), "round", TRUE, FALSE));
     }
     CObjPropDlg* dialog(int index) { return bar.Dialog(index); }
-    void command(int index, int id, int code)
-    {
-        CWnd* control = dialog(index)->GetDlgItem(id);
-        dialog(index)->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), (LPARAM)control->m_hWnd);
-        pump();
-    }
     void select(int index, int id, int item)
     {
         static_cast<CComboBox*>(dialog(index)->GetDlgItem(id))->SetCurSel(item);
         command(index, id, CBN_SELCHANGE);
-    }
-    CString text(int index, int id)
-    {
-        CString s;
-        dialog(index)->GetDlgItem(id)->GetWindowText(s);
-        return s;
     }
     int sizeIndex(int size)
     {
@@ -79,9 +60,6 @@ protected:
     }
 
     CBackBufferDC ref;
-    Host host;
-    FakeTarget target;
-    CObjPropertyBar bar;
 };
 
 } // namespace
