@@ -14,8 +14,8 @@ class CMainFrame : public CFrameWnd, public CPropertyBarHost
 public:
     CMainFrame();
 
-    // The view reaches the object property bar here; none until the bar's dialogs join.
-    CObjPropertyBarLink* GetObjPropertyBar() override { return nullptr; }
+    // The view reaches the object property bar here.
+    CObjPropertyBarLink* GetObjPropertyBar() override { return &m_wndObjPropertyBar; }
 
     int m_nDatePane = -1;
     int m_nTimePane = -1;

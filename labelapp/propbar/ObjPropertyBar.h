@@ -1,12 +1,13 @@
 #pragma once
 // The "Object Properties" bar: six property dialogs (text, circular text, shape, image,
 // vector image, and "no object"), of which it shows the one of the selected object's class.
+#include "labelapp/view/PropertyBarLink.h"
 #include "platform/mfc/afxext.h"
 
 class CBaseObject;
 class CObjPropDlg;
 
-class CObjPropertyBar : public CSizingControlBar
+class CObjPropertyBar : public CSizingControlBar, public CObjPropertyBarLink
 {
     DECLARE_DYNAMIC(CObjPropertyBar)
 public:
@@ -16,9 +17,10 @@ public:
     ~CObjPropertyBar() override;
 
     // Shows the dialog of the object's class with its values ("no object" for null).
-    void SetObject(CBaseObject* obj);
+    void SetObject(CBaseObject* obj) override;
     // The object moved or was resized.
-    void UpdatePosition(CBaseObject* obj);
+    void UpdatePosition(CBaseObject* obj) override;
+    CBaseObject* GetObject() const override { return m_pCurObject; }
 
     // The dialog's index for an object's class (kNoObject for null or another class).
     static int ClassIndex(const CBaseObject* obj);
