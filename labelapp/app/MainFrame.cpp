@@ -140,7 +140,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 void CMainFrame::ClampBarSizes()
 {
     const CRect screen = ScreenRect();
-    for (CSizingControlBar* bar : { &m_wndArtGallery, &m_wndObjPropertyBar }) {
+    for (CSizingControlBar* bar :
+        std::initializer_list<CSizingControlBar*> { &m_wndArtGallery, &m_wndObjPropertyBar }) {
         bar->m_szHorz = zelvane::ClampBarSize(bar->m_szHorz, screen);
         bar->m_szVert = zelvane::ClampBarSize(bar->m_szVert, screen);
         bar->m_szFloat = zelvane::ClampBarSize(bar->m_szFloat, screen);

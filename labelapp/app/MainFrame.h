@@ -1,6 +1,7 @@
 #pragma once
 // The label designer's main frame: three toolbars, the status bar with page information,
 // date and time, the art gallery and object property bars, the Help menu's Tip of the Day.
+#include "labelapp/propbar/ObjPropertyBar.h"
 #include "labelapp/view/PropertyBarLink.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
@@ -13,13 +14,13 @@ class CMainFrame : public CFrameWnd, public CPropertyBarHost
 public:
     CMainFrame();
 
-    // The view reaches the object property bar here; none until the bar's dialogs join.
-    CObjPropertyBarLink* GetObjPropertyBar() override { return nullptr; }
+    // The view reaches the object property bar here.
+    CObjPropertyBarLink* GetObjPropertyBar() override { return &m_wndObjPropertyBar; }
 
     int m_nDatePane = -1;
     int m_nTimePane = -1;
-    // Stand-ins for the object property bar and the art gallery bar until their contents join.
-    CSizingControlBar m_wndObjPropertyBar;
+    CObjPropertyBar m_wndObjPropertyBar;
+    // Stand-in for the art gallery bar until its contents join.
     CSizingControlBar m_wndArtGallery;
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

@@ -1,7 +1,7 @@
 #pragma once
 // The Settings sheet: printer alignment, the CDDB proxy and the default print options, written
 // into theSettings when the sheet closes with OK (the file follows when the frame closes).
-#include "labelapp/app/standin/ColorButton.h"
+#include "labelapp/propbar/ColorButton.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxdlgs.h"
 

@@ -4,8 +4,10 @@
 #include "labelapp/app/MainFrame.h"
 #include "labelapp/app/SettingsSheet.h"
 #include "labelapp/app/ZelvaneApp.h"
+#include "labelapp/propbar/ObjPropDlg.h"
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/view/ZelvaneView.h"
+#include "labeldoc/objects/Shape.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/Profile.h"
 #include "resources/zelvane/resource.h"
@@ -276,3 +278,31 @@ TEST_F(Zelvane, TheSettingsSheetOpensWithoutApply)
 }
 
 } // namespace
+
+TEST_F(Zelvane, AnEditThroughThePropertyBarIsOneUndoStepOfTheDocument)
+{
+    start();
+    auto* view = static_cast<CZelvaneView*>(frame()->GetActiveView());
+    CZelvaneDoc* doc = view->GetDocument();
+    auto* shape = new CShape(CRect(100, -200, 1100, -900), CShape::rectangle, RGB(1, 2, 3), RGB(4, 5, 6));
+    doc->AddObject(shape);
+    view->SelectObject(shape);
+    CObjPropertyBar& bar = frame()->m_wndObjPropertyBar;
+    EXPECT_EQ(bar.CurrentObject(), shape);
+    CObjPropDlg* dialog = bar.Dialog(CObjPropertyBar::kShape);
+    ASSERT_TRUE(dialog->IsWindowVisible());
+
+    const int steps = (int)doc->m_undo.GetCount();
+    CWnd* x = dialog->GetDlgItem(IDC_PROP_X);
+    x->SetWindowText("700");
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROP_X, EN_KILLFOCUS), (LPARAM)x->m_hWnd);
+    EXPECT_EQ(shape->m_x, 700);
+    EXPECT_EQ((int)doc->m_undo.GetCount(), steps + 1);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Undo restores the page: the bar shows no object that went away.
+    frame()->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    QCoreApplication::processEvents();
+    CBaseObject* shown = bar.CurrentObject();
+    EXPECT_TRUE(!shown || IsObjectOfPage(doc->m_pCurPage, shown));
+}
