@@ -1,6 +1,6 @@
 #include "labelapp/propbar/TextDialogSupport.h"
 
-#include "labelapp/propbar/EditTextDlg.h"
+#include "labelapp/printdlg/EditTextDlg.h"
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "resources/zelvane/resource.h"
 

@@ -249,7 +249,7 @@ TEST_F(TextDialogTest, TheEditTextDialogAppliesOnlyATextOnOk)
         QTimer::singleShot(0, [&] {
             HWND dialog = ::FindWindow(nullptr, "Edit Text");
             ASSERT_TRUE(dialog);
-            ::SetDlgItemText(dialog, IDC_EDIT_TEXT, c.typed);
+            ::SetDlgItemText(dialog, IDC_EDITTEXT_TEXT, c.typed);
             ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
         });
         command(CObjPropertyBar::kText, IDC_PROP_EDIT_TEXT, BN_CLICKED);
