@@ -43,21 +43,6 @@ public:
 
 private:
     friend class CPropertySheet;
-
-// The sheet header flags the sheet reads.
-#define PSH_DEFAULT 0x00000000
-#define PSH_PROPTITLE 0x00000001
-#define PSH_NOAPPLYNOW 0x00000080
-
-    struct PROPSHEETHEADER {
-        DWORD dwSize = sizeof(PROPSHEETHEADER);
-        DWORD dwFlags = PSH_DEFAULT;
-        HWND hwndParent = nullptr;
-        HINSTANCE hInstance = nullptr;
-        LPCTSTR pszCaption = nullptr;
-        UINT nPages = 0;
-        UINT nStartPage = 0;
-    };
     CPropertySheet* sheet_ = nullptr;
     bool modified_ = false;
 };
