@@ -6,6 +6,8 @@
 #include "labeldoc/objects/TrackFieldSource.h"
 #include "labeldoc/objects/tests/ObjectTesting.h"
 
+#include <algorithm>
+
 using TextTest = ObjectTest;
 
 namespace
@@ -75,4 +77,55 @@ TEST_F(TextTest, HitTestsCoverTheWholeBoxAtTheZoom)
     EXPECT_TRUE(text.HitTest(3900, -3900));
     EXPECT_FALSE(text.HitTest(1900, -1900));
     EXPECT_TRUE(text.IntersectsRect(RECT { 1500, -1500, 1600, -1600 }));
+}
+
+TEST_F(TextTest, TurnedTextRunsTheWayOfItsTurn)
+{
+    // A short line set at the turned box's left edge: the half of the box that holds the ink
+    // shows where the line starts. Turns are counter-clockwise, so at 90 degrees the line
+    // starts at the bottom and reads upward.
+    struct Case {
+        int rotation;
+        bool upright; // the line runs up or down
+        int startX, startY; // -1 left/top half, 1 right/bottom half, 0 either
+    };
+    const Case cases[] = {
+        { 0, false, -1, 0 },
+        { 90, true, 0, 1 },
+        { 180, false, 1, 0 },
+        { 270, true, 0, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        auto dc = surface(160, 160);
+        CText text(RECT { 0, 0, 1600, -1600 }, 0, "WWWWiiii");
+        text.m_lf.lfHeight = 120;
+        text.m_nRotation = c.rotation;
+        text.m_nAlign = DT_LEFT; // the line starts at the turned box's left edge
+        text.Draw(dc.get(), 0, 0);
+        const int left = ink(*dc, 0, 0, 80, 160), right = ink(*dc, 80, 0, 160, 160);
+        const int top = ink(*dc, 0, 0, 160, 80), bottom = ink(*dc, 0, 80, 160, 160);
+        ASSERT_GT(left + right, 0);
+        // A line across its turn: ink spread along the line's direction.
+        int minX = 160, maxX = -1, minY = 160, maxY = -1;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (ink(*dc, x, y, x + 1, y + 1)) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        if (c.upright) {
+            EXPECT_GT(maxY - minY, 2 * (maxX - minX));
+        } else {
+            EXPECT_GT(maxX - minX, 2 * (maxY - minY));
+        }
+        if (c.startX) {
+            EXPECT_GT(c.startX < 0 ? left : right, 2 * (c.startX < 0 ? right : left));
+        }
+        if (c.startY) {
+            EXPECT_GT(c.startY < 0 ? top : bottom, 2 * (c.startY < 0 ? bottom : top));
+        }
+    }
 }
