@@ -203,6 +203,22 @@ def bulb():
     return c.px
 
 
+def face_icon(kind):
+    """The Print dialog's faces: the disc, the front/inside booklet, the back insert."""
+    c = Cell(16, 16, None)
+    if kind == "disc":
+        c.disc(7.5, 7.5, 7, (90, 130, 200), 2)
+        c.disc(7.5, 7.5, 5, (240, 240, 250), 2)
+    elif kind == "front":
+        c.box(1, 2, 8, 13, INK, WHITE)
+        c.box(7, 2, 14, 13, INK, (90, 130, 200))
+    else:
+        c.box(1, 3, 14, 12, INK, (90, 130, 200))
+        c.line(3, 3, 3, 12, INK)
+        c.line(12, 3, 12, 12, INK)
+    return c
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(out, "mainbar.bmp"), strip(MAIN, 16, 15, GREY))
@@ -212,6 +228,8 @@ def main():
     write_bmp(os.path.join(out, "mainbar-disabled.bmp"), strip(MAIN, 16, 16, MAGENTA, disabled=True))
     write_bmp(os.path.join(out, "lightbulb.bmp"), bulb())
     write_icon(os.path.join(out, "zelvane.ico"), [app_icon(32), app_icon(16)])
+    for kind in ("disc", "front", "back"):
+        write_icon(os.path.join(out, "print-%s.ico" % kind), [face_icon(kind)])
 
 
 if __name__ == "__main__":
