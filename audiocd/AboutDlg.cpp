@@ -1,6 +1,5 @@
 #include "audiocd/AboutDlg.h"
 
-#include "platform/outside/skin/SkinKit.h"
 #include "resources/cantrel/resource.h"
 
 CCantrelAboutDlg::CCantrelAboutDlg(const controls::AboutConfig& config)
@@ -23,18 +22,7 @@ BOOL CCantrelAboutDlg::OnInitDialog()
     CBitmapBgDialog::OnInitDialog();
     SetBackground(::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDB_ABOUT_BACKGROUND)), Stretch);
     SetEasyMove(TRUE);
-    CString lines[kLinkCount];
-    ReadLinksFile(lines);
-    const struct {
-        CHyperlinkStatic& link;
-        CString url;
-    } links[]
-        = { { creditLink, CAboutLinksDlg::kSkinKitUrl }, { supportLink, lines[1] }, { homeLink, lines[0] } };
-    for (const auto& l : links) {
-        l.link.SetUrl((LPCTSTR)l.url);
-        l.link.SetUnderlineMode(1);
-        SkinRemoveFromWindow(l.link.m_hWnd);
-    }
+    SetUpAboutLinks(creditLink, supportLink, homeLink);
     versionText = config_.programName;
     UpdateData(FALSE);
     return TRUE;

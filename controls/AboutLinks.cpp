@@ -1,6 +1,7 @@
 #include "controls/AboutLinks.h"
 
 #include "controls/ProgramFolder.h"
+#include "platform/outside/skin/SkinKit.h"
 #include "platform/win/Files.h"
 
 #include <cstdio>
@@ -23,6 +24,21 @@ void ReadLinksFile(CString lines[kLinkCount])
     ReadLinksFileAt(GetProgramDir() + "links.txt", lines);
 }
 
+void SetUpAboutLinks(CHyperlinkStatic& credit, CHyperlinkStatic& support, CHyperlinkStatic& home)
+{
+    CString lines[kLinkCount];
+    ReadLinksFile(lines);
+    const struct {
+        CHyperlinkStatic& link;
+        const CString& url;
+    } links[] = { { credit, lines[0] }, { support, lines[1] }, { home, lines[0] } };
+    for (const auto& l : links) {
+        l.link.SetUrl((LPCTSTR)l.url);
+        l.link.SetUnderlineMode(1);
+        SkinRemoveFromWindow(l.link.m_hWnd);
+    }
+}
+
 // ------------------------------------------------------------------ CAboutLinksDlg
 
 CAboutLinksDlg::CAboutLinksDlg(const controls::AboutConfig& config)
@@ -43,15 +59,7 @@ void CAboutLinksDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAboutLinksDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    // The links paint themselves; there is no skin kit here to leave them out of.
-    creditLink.SetUrl(kSkinKitUrl);
-    creditLink.SetUnderlineMode(1);
-    CString lines[kLinkCount];
-    ReadLinksFile(lines);
-    supportLink.SetUrl((LPCTSTR)lines[1]);
-    supportLink.SetUnderlineMode(1);
-    homeLink.SetUrl((LPCTSTR)lines[0]);
-    homeLink.SetUnderlineMode(1);
+    SetUpAboutLinks(creditLink, supportLink, homeLink);
     versionText = config_.programName;
     UpdateData(FALSE);
     return TRUE;

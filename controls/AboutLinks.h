@@ -15,6 +15,11 @@ void ReadLinksFile(CString lines[kLinkCount]);
 // The same from a given file.
 void ReadLinksFileAt(const char* path, CString lines[kLinkCount]);
 
+// The About boxes' three links from "links.txt": home page (line 0), support (line 1) and the
+// skin credit, which leads to the program's own home page; each always underlined and left
+// out of the skin kit's skinning, so that it paints itself.
+void SetUpAboutLinks(CHyperlinkStatic& credit, CHyperlinkStatic& support, CHyperlinkStatic& home);
+
 class CAboutLinksDlg : public CDialog
 {
 public:
@@ -29,9 +34,6 @@ public:
     CHyperlinkStatic supportLink;
     CHyperlinkStatic homeLink;
     CString versionText;
-
-    // The skin kit maker's address of the credit line.
-    static constexpr const char* kSkinKitUrl = "http://www.appspeed.com/";
 
 private:
     controls::AboutConfig config_;

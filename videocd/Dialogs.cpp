@@ -243,7 +243,7 @@ BOOL CMorvellAboutDlg::OnInitDialog()
     if (ReadLinkEntry("Support", url) == 0)
         m_support.SetUrl(url);
     m_support.SetUnderlineMode(1);
-    ReadLinkEntry("Skin magic", url);
+    ReadLinkEntry("Skin kit", url);
     return TRUE;
 }
 

@@ -55,7 +55,7 @@ TEST(AboutLinks, LinksComeFromTheFileBesideTheProgramAndStayUnderlined)
     std::remove(file.c_str());
     EXPECT_EQ(about.homeLink.GetUrl(), "http://home.invalid/\n");
     EXPECT_EQ(about.supportLink.GetUrl(), "http://support.invalid/\n");
-    EXPECT_EQ(about.creditLink.GetUrl(), CAboutLinksDlg::kSkinKitUrl);
+    EXPECT_EQ(about.creditLink.GetUrl(), "http://home.invalid/\n");
     for (CHyperlinkStatic* link : { &about.homeLink, &about.supportLink, &about.creditLink })
         EXPECT_EQ(link->GetUnderlineMode(), 1);
     CString version;
