@@ -1,7 +1,9 @@
 #include "labelapp/view/DialogLinks.h"
 
+#include "labelapp/browser/ImageBrowserDlg.h"
 #include "labelapp/printdlg/PrintDialogs.h"
 #include "labelapp/tracksdlg/TrackInfoDlg.h"
+#include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/docclass/ZelvaneDoc.h"
 
 int RunTracksDialog(CZelvaneDoc* doc, CWnd* parent)
@@ -14,7 +16,46 @@ int RunLabelStockDialog(CZelvaneDoc* doc, CWnd* parent)
     return doc ? RunLabelStockDlg(*doc, parent) : 0;
 }
 
-CWnd* ShowImageBrowser(CWnd* existing, CWnd*)
+namespace
 {
+// The browser's edits of the view's current page.
+class CViewBrowserTarget : public CImageBrowserTarget
+{
+public:
+    explicit CViewBrowserTarget(CZelvaneView* view)
+        : m_view(view)
+    {
+    }
+    CPoint InsertionPoint() override
+    {
+        CPoint at(m_view->m_nMarginX, m_view->m_nMarginY + 20);
+        if (m_view->m_backBuffer.m_hDC)
+            m_view->m_backBuffer.DPtoLP(&at);
+        return at;
+    }
+    void InsertObject(CBaseObject* object) override { m_view->InsertObject(object); }
+    void SetBackgroundImageFile(LPCTSTR path) override
+    {
+        m_view->SetBackgroundImageFile(path);
+        if (CZelvaneDoc* doc = m_view->GetDocument())
+            doc->CheckPointForProperty();
+    }
+
+private:
+    CZelvaneView* m_view;
+};
+} // namespace
+
+CWnd* ShowImageBrowser(CWnd* existing, CZelvaneView* view)
+{
+    if (!existing) {
+        auto* browser = new CImageBrowserDlg(std::make_unique<CViewBrowserTarget>(view));
+        if (!browser->Create(CImageBrowserDlg::IDD, view)) {
+            delete browser;
+            return nullptr;
+        }
+        existing = browser;
+    }
+    existing->ShowWindow(SW_SHOW);
     return existing;
 }

@@ -115,6 +115,15 @@
 #define IDR_VIEW_CONTEXT 142
 #define ID_SELECT_ALL 32847
 
+// Image Browser (ImageBrowser.rc)
+#define IDD_IMAGE_BROWSER 155
+#define IDC_BROWSER_INSERT 1010
+#define IDC_BROWSER_SET_BACKGROUND 1012
+#define IDC_BROWSER_TREE 1031
+#define IDC_BROWSER_LIST 1032
+#define IDC_BROWSER_SPLITTER 1037
+#define IDC_BROWSER_OK 1038
+
 // CD Tracks Information dialog (TracksDialog.rc)
 #define IDD_TRACKINFO 158
 #define IDC_INPLACE_EDIT 1001

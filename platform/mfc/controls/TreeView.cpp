@@ -537,6 +537,18 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
         return 1;
+    case WM_DESTROY: {
+        // The parent hears of every item going, so it can free the items' data.
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            notifyDelete(w, t->topLevelItem(i));
+        if (!(w = find(hwnd)))
+            return 0;
+        QSignalBlocker b(t);
+        t->clear();
+        d->live.clear();
+        d->dropHilite = d->lastSelected = nullptr;
+        return nativeDefault(w, hwnd, msg, wParam, lParam);
+    }
     default:
         return nativeDefault(w, hwnd, msg, wParam, lParam);
     }

@@ -3,6 +3,7 @@
 #include "platform/mfc/tests/GuiSupport.h"
 
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ public:
         auto* tv = reinterpret_cast<NMTREEVIEW*>(nm);
         log.push_back("changed " + std::to_string(tv->itemNew.lParam));
     }
+    afx_msg void OnDeleteItem(NMHDR* nm, LRESULT*)
+    {
+        deleted.push_back(reinterpret_cast<NMTREEVIEW*>(nm)->itemOld.lParam);
+    }
+    std::vector<LPARAM> deleted;
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTreeHost, CWnd)
@@ -59,6 +65,7 @@ ON_NOTIFY(TVN_ITEMEXPANDING, kTree, OnExpanding)
 ON_NOTIFY(TVN_ITEMEXPANDED, kTree, OnExpanded)
 ON_NOTIFY(TVN_SELCHANGING, kTree, OnSelChanging)
 ON_NOTIFY(TVN_SELCHANGED, kTree, OnSelChanged)
+ON_NOTIFY(TVN_DELETEITEM, kTree, OnDeleteItem)
 END_MESSAGE_MAP()
 
 class TreeViewTest : public ::testing::Test
@@ -126,6 +133,14 @@ TEST_F(TreeViewTest, ExpandMessagesNotifyUntilTheItemWasExpandedOnceAndCollapseR
     EXPECT_TRUE(host.tree.Expand(items[2], TVE_EXPAND));
     EXPECT_EQ(host.log, (std::vector<std::string> { "expanding 3 shut", "expanded 3" }));
     EXPECT_NE(host.tree.GetChildItem(items[2]), nullptr); // filled again
+}
+
+TEST_F(TreeViewTest, DestroyingTheTreeTellsTheParentOfEveryItem)
+{
+    host.tree.Expand(items[0], TVE_EXPAND); // a child, 101
+    host.tree.DestroyWindow();
+    std::sort(host.deleted.begin(), host.deleted.end());
+    EXPECT_EQ(host.deleted, (std::vector<LPARAM> { 1, 2, 3, 101 }));
 }
 
 TEST_F(TreeViewTest, SelectionChangesAreAskedFirstAndMayBeRefused)
