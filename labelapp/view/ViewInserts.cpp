@@ -16,4 +16,6 @@ void CZelvaneView::InsertObject(CBaseObject* object)
     Invalidate(TRUE);
     // A snapshot is not taken while the history is suspended.
     doc->CheckPoint(CUndoManager::kDocument);
+    // The page changed: closing must offer to save it.
+    doc->SetModifiedFlag(TRUE);
 }

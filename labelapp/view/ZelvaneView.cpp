@@ -509,6 +509,7 @@ void CZelvaneView::SetBackgroundImageFile(LPCTSTR path)
     if (CObjPropertyBarLink* bar = PropertyBar(); bar && bar->GetObject() == page->m_pBackground)
         bar->SetObject(nullptr);
     page->SetBackgroundImage(picture);
+    doc->SetModifiedFlag(TRUE);
     DeselectAll();
     Redraw();
 }

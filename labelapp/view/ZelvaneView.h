@@ -47,8 +47,8 @@ public:
     // Makes a picture file the current page's background (the caller took its checkpoint).
     void SetBackgroundImageFile(LPCTSTR path);
     // Puts a new object on top of the current page, selects only it, renders and invalidates,
-    // and records a whole-document undo step (none while the history is suspended). The
-    // modified flag is left as it is. Used by the image browser and the gallery's stamps.
+    // and records a whole-document undo step (none while the history is suspended); the
+    // document is marked modified. Used by the image browser and the gallery's stamps.
     void InsertObject(CBaseObject* object);
     // Ends a mouse gesture at once (capture, drag mode, drag object, band): before anything
     // deletes or replaces objects.

@@ -259,7 +259,7 @@ TEST_F(ImageBrowser, InsertImagePutsEverySelectedPictureAtOnePointAsItsOwnStep)
     EXPECT_EQ(undoSteps(), 3);
     ASSERT_EQ(selectionCount(), 1);
     EXPECT_EQ(page()->m_selection.GetHead(), objectAt(2));
-    EXPECT_FALSE(doc()->IsModified());
+    EXPECT_TRUE(doc()->IsModified());
 
     command(ID_EDIT_UNDO);
     EXPECT_EQ(objectCount(), 2);
@@ -283,9 +283,11 @@ TEST_F(ImageBrowser, SetAsBackgroundTakesTheFirstSelectedPictureAsOneStep)
     EXPECT_EQ(undoSteps(), 0);
 
     selectAllPictures();
+    doc()->SetModifiedFlag(FALSE);
     browser()->SendMessage(WM_COMMAND, IDC_BROWSER_SET_BACKGROUND, 0);
     ASSERT_NE(page()->m_pBackground, nullptr);
     EXPECT_EQ(undoSteps(), 1);
+    EXPECT_TRUE(doc()->IsModified());
     EXPECT_EQ(objectCount(), 0);
     command(ID_EDIT_UNDO);
     EXPECT_EQ(page()->m_pBackground, nullptr);

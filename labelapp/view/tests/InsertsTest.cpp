@@ -1,6 +1,6 @@
 // Objects inserted from outside the view's tools (image browser, gallery stamps): each one an
 // undo step of the whole document with only it selected, nothing recorded while the history
-// is suspended, the modified flag left alone.
+// is suspended, the document marked modified so that closing offers to save.
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/objects/Shape.h"
 #include "resources/zelvane/resource.h"
@@ -42,7 +42,7 @@ TEST_F(Inserts, EachInsertIsOneStepWithTheLastSelected)
     EXPECT_FALSE(earlier->m_bSelected);
     EXPECT_FALSE(inserted[0]->m_bSelected);
     EXPECT_TRUE(inserted[2]->m_bSelected);
-    EXPECT_FALSE(doc()->IsModified());
+    EXPECT_TRUE(doc()->IsModified());
     // The page was rendered: the red square is in the back buffer (logical units, 0.01 mm).
     EXPECT_EQ(::GetPixel(view()->m_backBuffer.m_hDC, 1000, -1000), RGB(255, 0, 0));
 
