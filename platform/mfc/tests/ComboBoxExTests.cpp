@@ -3,6 +3,7 @@
 // edit box's notices up to CBEN_ENDEDIT.
 #include "platform/mfc/internal/ImageLists_p.h"
 #include "platform/mfc/tests/GuiSupport.h"
+#include "platform/mfc/tests/resource.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -284,4 +285,47 @@ TEST_F(ComboBoxEx, EditBoxNoticesAndEndOfEdit)
     EXPECT_EQ(host.lastEnd.iWhy, CBENF_ESCAPE);
     EXPECT_EQ(line->text(), QString("Home"));
     EXPECT_FALSE(host.combo.HasEditChanged());
+}
+
+namespace
+{
+
+class CComboDialog : public CDialog
+{
+public:
+    CComboBoxEx m_combo;
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        CDialog::DoDataExchange(dx);
+        DDX_Control(dx, IDC_COMBOEX, m_combo);
+    }
+};
+
+} // namespace
+
+TEST(ComboBoxExDialog, TemplateItemIsTheComboWithItsChildren)
+{
+    CComboDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_COMBOEX));
+    CComboBox* inner = dialog.m_combo.GetComboBoxCtrl();
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(dialog.m_combo.GetEditCtrl());
+    // The template's 80 units include the drop-down list; the control is as high as it shows.
+    CRect r = gui_test::clientRectOf(&dialog, IDC_COMBOEX);
+    CRect full(0, 0, 10, 80);
+    dialog.MapDialogRect(&full);
+    EXPECT_LT(r.Height(), full.Height() / 2);
+    CRect inside;
+    inner->GetWindowRect(&inside);
+    EXPECT_EQ(inside.Height(), r.Height());
+    COMBOBOXEXITEM item {};
+    item.mask = CBEIF_TEXT;
+    item.iItem = -1;
+    item.pszText = const_cast<LPSTR>("Home");
+    EXPECT_EQ(dialog.m_combo.InsertItem(&item), 0);
+    EXPECT_EQ(dialog.m_combo.SetCurSel(0), 0);
+    CString text;
+    dialog.m_combo.GetEditCtrl()->GetWindowText(text);
+    EXPECT_EQ(text, CString("Home"));
+    dialog.DestroyWindow();
 }
