@@ -3,9 +3,13 @@
 // child 102 at (10, 100), 100 x 40, prints "ready", then answers each input line "X Y" with
 // what WindowFromPoint finds there: "ours ID" (0 for the popup), "desktop" or "none".
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/mfctesting.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -23,7 +27,11 @@ int main(int argc, char** argv)
         return 1;
     disabled.EnableWindow(FALSE);
     top.UpdateWindow();
-    for (int i = 0; i < 20; ++i)
+    // Ready once the server shows the window.
+    QWindow* shown = mfc_testing::widgetOf(top.m_hWnd)->windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(shown && shown->isExposed()) && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::printf("ready\n");
     std::fflush(stdout);
