@@ -116,12 +116,14 @@ void PrintPreview(
         return;
     mfc_internal::Window* ow = owner ? mfc_internal::find(owner->m_hWnd) : nullptr;
     PreviewWindow window(printer, ow && ow->widget ? ow->widget->window() : nullptr);
-    // Qt asks for the pages once, when the preview first shows; they are kept as drawn, since
-    // a view may print each of its parts only once per job.
+    // Qt asks for the pages when the preview first shows; they are drawn that once and kept,
+    // since a view may print each of its parts only once per job.
+    bool drawn = false;
     QObject::connect(window.pages(), &QPrintPreviewWidget::paintRequested, &window, [&](QPrinter* target) {
-        HDC hdc = mfc_internal::createPrinterDC(target);
+        HDC hdc = drawn ? nullptr : mfc_internal::createPrinterDC(target);
         if (!hdc)
             return;
+        drawn = true;
         CDC dc;
         dc.Attach(hdc);
         dc.m_bPrinting = TRUE;
