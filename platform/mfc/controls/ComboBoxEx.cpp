@@ -327,15 +327,17 @@ bool makeChildren(Window* w)
     const HWND hwnd = w->hwnd;
     const DWORD type = w->style & 3;
     const QRect all(0, 0, w->widget->width(), w->widget->height());
+    const bool editBox = type == CBS_DROPDOWN || type == CBS_SIMPLE;
+    // With an edit box the tab stop is the edit's.
     d->combo = createWindow(0, "ComboBox", "",
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | (w->style & WS_TABSTOP), all, hwnd, w->id,
-        nullptr);
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | (editBox ? 0 : w->style & WS_TABSTOP), all,
+        hwnd, w->id, nullptr);
     Window* combo = find(d->combo);
     auto* c = combo ? qobject_cast<QComboBox*>(combo->widget.data()) : nullptr;
     if (!c)
         return false;
     c->setItemDelegate(new ItemDelegate(hwnd, c));
-    if (type == CBS_DROPDOWN || type == CBS_SIMPLE) {
+    if (editBox) {
         d->edit = createWindow(0, "Edit", "",
             WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (w->style & WS_TABSTOP), QRect(), hwnd, w->id, nullptr);
         Window* edit = find(d->edit);
@@ -344,6 +346,8 @@ bool makeChildren(Window* w)
         edit->widget->installEventFilter(new EditKeys(hwnd, edit->widget));
         if (auto* line = qobject_cast<QLineEdit*>(edit->widget.data()))
             line->setFrame(false);
+        // The focus stays in the edit box; the combo box only drops its list.
+        c->setFocusPolicy(Qt::NoFocus);
     }
     w->data = std::move(d);
     layOut(w);

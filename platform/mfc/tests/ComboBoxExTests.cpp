@@ -285,6 +285,13 @@ TEST_F(ComboBoxEx, EditBoxNoticesAndEndOfEdit)
     EXPECT_EQ(host.lastEnd.iWhy, CBENF_ESCAPE);
     EXPECT_EQ(line->text(), QString("Home"));
     EXPECT_FALSE(host.combo.HasEditChanged());
+
+    // Dropping the list ends a changed edit.
+    QTest::keyClicks(line, "s");
+    host.combo.ShowDropDown(TRUE);
+    EXPECT_EQ(host.lastEnd.iWhy, CBENF_DROPDOWN);
+    EXPECT_STREQ(host.lastEnd.szText, "Homes");
+    host.combo.ShowDropDown(FALSE);
 }
 
 namespace
