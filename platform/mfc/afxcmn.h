@@ -5,6 +5,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/controls/Button.h"
 #include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/controls/ComboBoxEx.h"
 #include "platform/mfc/controls/Edit.h"
 #include "platform/mfc/controls/ImageList.h"
 #include "platform/mfc/controls/ListBox.h"

@@ -1836,8 +1836,14 @@ private:
                 text.pop_back();
             i += len;
             // 0x0403 and 0x0401 are the 16-bit CB_ADDSTRING and LB_ADDSTRING the format keeps.
-            uint32_t m
-                = (msg == 0x0403 || msg == CB_ADDSTRING) ? (uint32_t)CB_ADDSTRING : (uint32_t)LB_ADDSTRING;
+            // Any other record holds a hosted control's saved state, which nothing reads.
+            uint32_t m;
+            if (msg == 0x0403 || msg == CB_ADDSTRING)
+                m = CB_ADDSTRING;
+            else if (msg == 0x0401 || msg == LB_ADDSTRING)
+                m = LB_ADDSTRING;
+            else
+                continue;
             script_.dlgInit.push_back({ name.id, (int32_t)(int16_t)ctl, m, text });
         }
     }

@@ -339,7 +339,7 @@ LRESULT comboProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-const char* const comboBoxNames[] = { "combobox", "comboboxex32", nullptr };
+const char* const comboBoxNames[] = { "combobox", nullptr };
 
 } // namespace
 

@@ -9,10 +9,10 @@ namespace mfc_internal
 namespace
 {
 
-const ControlClass* const kClasses[]
-    = { &dialogWindowClass, &buttonClass, &staticClass, &editClass, &comboBoxClass, &listBoxClass,
-          &scrollBarClass, &progressClass, &toolTipClass, &upDownClass, &trackbarClass, &listViewClass,
-          &treeViewClass, &tabClass, &shellTreeClass, &shellListClass, &shellComboClass, &headerClass };
+const ControlClass* const kClasses[] = { &dialogWindowClass, &buttonClass, &staticClass, &editClass,
+    &comboBoxClass, &comboBoxExClass, &listBoxClass, &scrollBarClass, &progressClass, &toolTipClass,
+    &upDownClass, &trackbarClass, &listViewClass, &treeViewClass, &tabClass, &shellTreeClass, &shellListClass,
+    &shellComboClass, &headerClass };
 
 } // namespace
 

@@ -71,8 +71,11 @@ void CView::OnPaint()
     OnDraw(&dc);
 }
 
-void CView::OnPrepareDC(CDC*, CPrintInfo*)
+void CView::OnPrepareDC(CDC*, CPrintInfo* info)
 {
+    // A job that does not know its page count prints the first page only.
+    if (info)
+        info->m_bContinuePrinting = info->GetMaxPage() != 0xFFFF || info->m_nCurPage == 1;
 }
 
 void CView::OnInitialUpdate()
@@ -123,19 +126,29 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info)
     return mfc_print::DoPreparePrinting(this, info);
 }
 
-void CView::OnFilePrint()
+mfc_print::PrintView CView::printView()
 {
     using namespace std::placeholders;
+    return { std::bind(&CView::OnPreparePrinting, this, _1), std::bind(&CView::OnBeginPrinting, this, _1, _2),
+        std::bind(&CView::OnPrepareDC, this, _1, _2), std::bind(&CView::OnPrint, this, _1, _2),
+        std::bind(&CView::OnEndPrinting, this, _1, _2) };
+}
+
+void CView::OnFilePrint()
+{
     const MSG* msg = GetCurrentMessage();
     const bool direct = msg && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT;
-    mfc_print::PrintView view { std::bind(&CView::OnPreparePrinting, this, _1),
-        std::bind(&CView::OnBeginPrinting, this, _1, _2), std::bind(&CView::OnPrepareDC, this, _1, _2),
-        std::bind(&CView::OnPrint, this, _1, _2), std::bind(&CView::OnEndPrinting, this, _1, _2) };
-    mfc_print::RunPrintJob(view, this, m_pDocument ? m_pDocument->GetTitle() : CString(), direct);
+    mfc_print::RunPrintJob(printView(), this, m_pDocument ? m_pDocument->GetTitle() : CString(), direct);
 }
 
 void CView::OnFilePrintPreview()
 {
+    // Print in the preview closes it and prints as the view's own Print command does.
+    const HWND self = m_hWnd;
+    mfc_print::PrintPreview(printView(), this, m_pDocument ? m_pDocument->GetTitle() : CString(), [self] {
+        if (::IsWindow(self))
+            ::SendMessage(self, WM_COMMAND, ID_FILE_PRINT, 0);
+    });
 }
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)

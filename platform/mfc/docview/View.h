@@ -1,5 +1,6 @@
 #pragma once
 // CView: a window that shows its document; CCreateContext: what a frame needs to make its view.
+#include "platform/mfc/print/PrintInfo.h"
 #include "platform/mfc/wnd/Wnd.h"
 
 class CDocument;
@@ -43,7 +44,8 @@ public:
     // The print dialog for OnPreparePrinting (print/PrintInfo.h runs the flow).
     BOOL DoPreparePrinting(CPrintInfo* info);
     afx_msg void OnFilePrint(); // ID_FILE_PRINT, and ID_FILE_PRINT_DIRECT without the dialog
-    afx_msg void OnFilePrintPreview(); // no preview: does nothing
+    // ID_FILE_PRINT_PREVIEW: the pages in a modal preview window (print/PrintInfo.h).
+    afx_msg void OnFilePrintPreview();
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
@@ -57,4 +59,7 @@ public:
     CDocument* m_pDocument = nullptr;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    mfc_print::PrintView printView();
 };

@@ -19,6 +19,7 @@ enum class Kind {
     Static,
     Edit,
     ComboBox,
+    ComboBoxEx,
     ListBox,
     ListView,
     TreeView,
@@ -60,8 +61,8 @@ const ControlClass& controlClassNamed(const std::string& name);
 
 // The entries of the table, each defined beside its procedure.
 extern const ControlClass plainWindowClass, dialogWindowClass, buttonClass, staticClass, editClass,
-    comboBoxClass, listBoxClass, scrollBarClass, progressClass, toolTipClass, upDownClass, trackbarClass,
-    listViewClass, treeViewClass, tabClass, hostedControlClass, shellTreeClass, shellListClass,
+    comboBoxClass, comboBoxExClass, listBoxClass, scrollBarClass, progressClass, toolTipClass, upDownClass,
+    trackbarClass, listViewClass, treeViewClass, tabClass, hostedControlClass, shellTreeClass, shellListClass,
     shellComboClass, headerClass;
 
 // The class procedure of a control whose procedure takes the window's record.

@@ -218,6 +218,11 @@ HDC CPrintDialog::CreatePrinterDC()
     return printer_ ? createPrinterDC(printer_.get()) : nullptr;
 }
 
+QPrinter* mfc_print::printerOf(const CPrintDialog& pd)
+{
+    return pd.printer_.get();
+}
+
 CString CPrintDialog::GetDeviceName() const
 {
     if (printer_)

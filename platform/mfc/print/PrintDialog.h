@@ -39,6 +39,13 @@ struct PRINTDLG {
 typedef PRINTDLG* LPPRINTDLG;
 
 class QPrinter;
+class CPrintDialog;
+
+namespace mfc_print
+{
+// The printer a dialog chose (null before DoModal or GetDefaults).
+QPrinter* printerOf(const CPrintDialog& pd);
+} // namespace mfc_print
 
 class CPrintDialog : public CDialog
 {
@@ -72,4 +79,5 @@ private:
     PRINTDLG pd_;
     std::unique_ptr<QPrinter> printer_;
     void makeDC();
+    friend QPrinter* mfc_print::printerOf(const CPrintDialog& pd);
 };

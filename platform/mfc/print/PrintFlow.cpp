@@ -50,59 +50,64 @@ BOOL DoPreparePrinting(CWnd* owner, CPrintInfo* info)
     return pd->m_pd.hDC != nullptr;
 }
 
+bool PreparePrinting(const PrintView& view, CWnd* owner, CPrintInfo* info)
+{
+    const bool prepared = view.preparePrinting ? view.preparePrinting(info) : DoPreparePrinting(owner, info);
+    return prepared && info->m_pPD->m_pd.hDC;
+}
+
+bool RunPages(const PrintView& view, CDC* dc, CPrintInfo* info, const CString& docName)
+{
+    DOCINFO di {};
+    di.cbSize = sizeof di;
+    di.lpszDocName = docName;
+    if (dc->StartDoc(&di) <= 0)
+        return false;
+    if (view.beginPrinting)
+        view.beginPrinting(dc, info);
+    const UINT low = info->GetMinPage(), high = std::max(info->GetMaxPage(), low);
+    const UINT first = std::clamp(info->GetFromPage(), low, high);
+    const UINT last = std::clamp(info->GetToPage(), low, high);
+    bool failed = false;
+    for (info->m_nCurPage = first; info->m_nCurPage <= last && !failed; ++info->m_nCurPage) {
+        if (view.prepareDC)
+            view.prepareDC(dc, info);
+        else // a view that does not know its page count prints the first page only
+            info->m_bContinuePrinting = info->GetMaxPage() != 0xFFFF || info->m_nCurPage == 1;
+        if (!info->m_bContinuePrinting)
+            break;
+        if (dc->StartPage() <= 0) {
+            failed = true;
+            break;
+        }
+        info->m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+        dc->DPtoLP(&info->m_rectDraw);
+        if (view.print)
+            view.print(dc, info);
+        failed = dc->EndPage() <= 0;
+    }
+    if (view.endPrinting)
+        view.endPrinting(dc, info);
+    if (failed)
+        dc->AbortDoc();
+    else
+        dc->EndDoc();
+    return true;
+}
+
 void RunPrintJob(const PrintView& view, CWnd* owner, const CString& docName, BOOL direct)
 {
     CPrintInfo info;
     info.m_bDirect = direct;
-    const bool prepared
-        = view.preparePrinting ? view.preparePrinting(&info) : DoPreparePrinting(owner, &info);
-    if (!prepared || !info.m_pPD->m_pd.hDC)
+    if (!PreparePrinting(view, owner, &info))
         return;
     CDC dc;
     dc.Attach(info.m_pPD->m_pd.hDC);
     dc.m_bPrinting = TRUE;
-    DOCINFO di {};
-    di.cbSize = sizeof di;
-    di.lpszDocName = docName;
-    if (dc.StartDoc(&di) <= 0) {
-        dc.Detach();
-        AfxMessageBox("Failed to start print job.");
-        return;
-    }
-    if (view.beginPrinting)
-        view.beginPrinting(&dc, &info);
-    const UINT low = info.GetMinPage(), high = std::max(info.GetMaxPage(), low);
-    const UINT first = std::clamp(info.GetFromPage(), low, high);
-    const UINT last = std::clamp(info.GetToPage(), low, high);
-    bool failed = false;
-    for (info.m_nCurPage = first; info.m_nCurPage <= last && !failed; ++info.m_nCurPage) {
-        if (view.prepareDC)
-            view.prepareDC(&dc, &info);
-        else // a view that does not know its page count prints the first page only
-            info.m_bContinuePrinting = info.GetMaxPage() != 0xFFFF || info.m_nCurPage == 1;
-        if (!info.m_bContinuePrinting)
-            break;
-        if (dc.StartPage() <= 0) {
-            failed = true;
-            break;
-        }
-        info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
-        dc.DPtoLP(&info.m_rectDraw);
-        if (view.print)
-            view.print(&dc, &info);
-        failed = dc.EndPage() <= 0;
-    }
-    if (view.endPrinting)
-        view.endPrinting(&dc, &info);
-    if (failed)
-        dc.AbortDoc();
-    else
-        dc.EndDoc();
+    const bool started = RunPages(view, &dc, &info, docName);
     dc.Detach();
-}
-
-void PrintPreview(const PrintView&)
-{
+    if (!started)
+        AfxMessageBox("Failed to start print job.");
 }
 
 void PrintSetup(CWnd* owner)

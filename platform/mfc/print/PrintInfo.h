@@ -54,8 +54,17 @@ BOOL DoPreparePrinting(CWnd* owner, CPrintInfo* info);
 // CView::OnFilePrint: prepares, starts the document named `docName`, runs the pages from the
 // range through prepareDC and print, ends the document (aborts it on a failed page).
 void RunPrintJob(const PrintView& view, CWnd* owner, const CString& docName, BOOL direct);
-// CView::OnFilePrintPreview: there is no preview window; it does nothing.
-void PrintPreview(const PrintView& view);
+// The two halves of a job: the preparation (FALSE when cancelled or without a printer DC),
+// and the document on a printer DC from StartDoc to EndDoc (false when it could not start).
+bool PreparePrinting(const PrintView& view, CWnd* owner, CPrintInfo* info);
+bool RunPages(const PrintView& view, CDC* dc, CPrintInfo* info, const CString& docName);
+// CView::OnFilePrintPreview: prepares as for printing (m_bPreview set, the application's
+// printer without a dialog), draws the pages once through the same loop as a job, and shows
+// them in a modal preview window owned by `owner`, with page navigation, zoom, Print and
+// Close. Print closes the preview and calls `print` (the view's ID_FILE_PRINT). A preparation
+// that fails or is cancelled shows nothing.
+void PrintPreview(
+    const PrintView& view, CWnd* owner, const CString& docName, const std::function<void()>& print);
 // CWinApp::OnFilePrintSetup: the print setup dialog, choosing the application's printer.
 void PrintSetup(CWnd* owner);
 

@@ -1,5 +1,6 @@
 // The clipboard between processes: a program of ours on an X server of the test's own (Xvfb)
 // and xclip, each reading what the other placed.
+#include "platform/mfc/tests/XServer.h"
 #include "testing/TempDir.h"
 
 #include <QImage>
@@ -11,53 +12,7 @@
 namespace
 {
 
-const int kWaitMs = 20000;
-
-// Xvfb on a free display, ended with the object.
-class XServer
-{
-public:
-    bool start()
-    {
-        proc_.start("Xvfb", { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24" });
-        if (!proc_.waitForStarted(kWaitMs))
-            return false;
-        while (!proc_.canReadLine())
-            if (!proc_.waitForReadyRead(kWaitMs))
-                return false;
-        display_ = ":" + QString::fromLatin1(proc_.readLine()).trimmed();
-        return display_.size() > 1;
-    }
-    ~XServer()
-    {
-        proc_.terminate();
-        proc_.waitForFinished(kWaitMs);
-    }
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.remove("XAUTHORITY");
-        return env;
-    }
-
-private:
-    QProcess proc_;
-    QString display_;
-};
-
-// Runs a program to its end; its standard output.
-QByteArray run(const XServer& x, const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess p;
-    p.setProcessEnvironment(x.environment());
-    p.start(program, args);
-    p.waitForFinished(kWaitMs);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAllStandardOutput();
-}
+using namespace x_server;
 
 class ClipboardBetweenProcesses : public ::testing::Test
 {

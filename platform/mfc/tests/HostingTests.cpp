@@ -1,5 +1,6 @@
 // Outside controls hosted by class id: creation from a dialog template, the wrapper bound by
 // DDX_Control, typed events through inherited event-sink maps, events from another thread.
+#include "platform/mfc/ResourceTables.h"
 #include "platform/mfc/afxdisp.h"
 #include "platform/mfc/tests/GuiSupport.h"
 #include "platform/mfc/tests/resource.h"
@@ -124,6 +125,9 @@ protected:
 
 TEST_F(HostingTest, DialogItemsByClassIdOwnHiddenControlsBoundToTheirWrapper)
 {
+    // The template's DLGINIT holds only the controls' saved state: no strings to add.
+    const mfc_res::DlgInitEntry* strings[4];
+    EXPECT_EQ(mfc_res::findDlgInit(IDD_HOSTING, strings, 4), 0);
     ASSERT_TRUE(dlg.Create(IDD_HOSTING));
     EXPECT_EQ(g_liveMeters, 2); // the second item names the class id in lower case
     CMeterControl* meter = dlg.m_meter.control();

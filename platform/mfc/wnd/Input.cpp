@@ -133,32 +133,6 @@ HWND GetCapture()
     return g_capture;
 }
 
-HWND WindowFromPoint(POINT p)
-{
-    QWidget* q = QApplication::widgetAt(QPoint(p.x, p.y));
-    for (; q; q = q->parentWidget())
-        if (HWND h = handleOf(q))
-            return h;
-    return nullptr;
-}
-
-HWND ChildWindowFromPoint(HWND parent, POINT p)
-{
-    Window* w = find(parent);
-    if (!w || !w->widget)
-        return nullptr;
-    QPoint c(p.x, p.y);
-    if (!w->widget->rect().contains(c))
-        return nullptr;
-    std::vector<HWND> kids = w->children;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        Window* k = find(*it);
-        if (k && k->widget && k->widget->geometry().contains(c))
-            return *it;
-    }
-    return parent;
-}
-
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme)
 {
     if (!tme)

@@ -9,9 +9,26 @@
 #include "platform/mfc/internal/Window_p.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <algorithm>
 
 using namespace mfc_internal;
+
+namespace
+{
+
+// The desktop window covers every screen.
+BOOL desktopRect(LPRECT r)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return FALSE;
+    const QRect g = screen->virtualGeometry();
+    *r = RECT { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() };
+    return TRUE;
+}
+
+} // namespace
 
 int GetClassName(HWND hwnd, LPSTR buf, int max)
 {
@@ -48,7 +65,8 @@ HWND SetParent(HWND hwnd, HWND parent)
 
 HWND GetDesktopWindow()
 {
-    return nullptr;
+    // A handle of its own, below those the core gives (WindowFromPoint.cpp).
+    return reinterpret_cast<HWND>(uintptr_t(0x10010));
 }
 
 HWND GetWindow(HWND hwnd, UINT cmd)
@@ -270,6 +288,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 
 BOOL GetWindowRect(HWND hwnd, LPRECT r)
 {
+    if (hwnd == GetDesktopWindow() && r)
+        return desktopRect(r);
     Window* w = find(hwnd);
     if (!w || !w->widget || !r)
         return FALSE;
@@ -284,6 +304,10 @@ BOOL GetWindowRect(HWND hwnd, LPRECT r)
 
 BOOL GetClientRect(HWND hwnd, LPRECT r)
 {
+    if (hwnd == GetDesktopWindow() && r && desktopRect(r)) {
+        *r = RECT { 0, 0, r->right - r->left, r->bottom - r->top };
+        return TRUE;
+    }
     Window* w = find(hwnd);
     if (!w || !w->widget || !r)
         return FALSE;

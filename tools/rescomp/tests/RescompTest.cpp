@@ -56,4 +56,28 @@ TEST(Rescomp, ScriptsThatNameThemselvesAreRefused)
     }
 }
 
+TEST(Rescomp, HostedControlStateInDlgInitIsSkipped)
+{
+    // As resource editors write it: a hosted control by class id with its saved state (message
+    // 0x376, 18 words), then a combo box's two strings.
+    TempDir dir;
+    const std::string script = "#define IDC_WRITER 1001\n#define IDC_SPEED 1002\n"
+                               "100 DIALOGEX 0, 0, 200, 100\nBEGIN\n"
+                               "    CONTROL \"\",IDC_WRITER,\"{6D4A2C1E-5B3F-4E8A-9C71-2F0B8D3E5A94}\","
+                               "NOT WS_VISIBLE | WS_TABSTOP,10,10,21,23\n"
+                               "    COMBOBOX IDC_SPEED,40,10,60,80,CBS_DROPDOWNLIST\nEND\n\n"
+                               "100 DLGINIT\nBEGIN\n"
+                               "    IDC_WRITER, 0x376, 36, 0\n"
+                               "0x0000, 0x0000, 0x0300, 0x0000, 0x02d2, 0x0000, 0x02f9, 0x0000, 0x4c43,\n"
+                               "0x4147, 0x4c4c, 0x0000, 0x0001, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,\n"
+                               "    IDC_SPEED, 0x403, 3, 0\n0x7832, \"\\000\"\n"
+                               "    IDC_SPEED, 0x403, 4, 0\n0x3231, 0x0078,\n"
+                               "    0\nEND\n";
+    const std::string source = rescomp::compile(dir.write("x.rc", script), {}).source;
+    EXPECT_NE(source.find("{100u, 1002, 323u, \"2x\"},\n    {100u, 1002, 323u, \"12x\"},"), std::string::npos)
+        << source;
+    EXPECT_EQ(source.find("{100u, 1001,"), std::string::npos) << source;
+    EXPECT_NE(source.find("\"{6D4A2C1E-5B3F-4E8A-9C71-2F0B8D3E5A94}\""), std::string::npos);
+}
+
 } // namespace
