@@ -157,14 +157,14 @@ BOOL CMainFrame::SetClockIndicators()
     return SetTimer(kClockTimer, 1000, nullptr) != 0;
 }
 
-BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context)
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
 {
-    // The page tab strip joins here; until then the view fills the client area.
-    if (!CFrameWnd::OnCreateClient(cs, context))
-        return FALSE;
-    if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST_ID))
-        if (CView* view = dynamic_cast<CView*>(pane))
-            SetActiveView(view);
+    // One view for the four pages; the tabs only choose the page it shows.
+    for (const char* label : { "Disk", "Front", "Inside", "Back" })
+        m_wndSplitter.AddTab(RUNTIME_CLASS(CZelvaneView), label);
+    m_wndSplitter.Create(this, context);
+    if (CView* view = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 0)))
+        SetActiveView(view);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 // The label designer's main frame: three toolbars, the status bar with page information,
 // date and time, the art gallery and object property bars, the Help menu's Tip of the Day.
 #include "labelapp/propbar/ObjPropertyBar.h"
+#include "labelapp/tabs/SplitterTabWnd.h"
 #include "labelapp/view/PropertyBarLink.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
@@ -22,6 +23,8 @@ public:
     CObjPropertyBar m_wndObjPropertyBar;
     // Stand-in for the art gallery bar until its contents join.
     CSizingControlBar m_wndArtGallery;
+    // The client area: the view above the page tabs.
+    CsplitterTabWnd m_wndSplitter;
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     CToolBar m_wndObjectBar;

@@ -14,6 +14,7 @@
 BEGIN_MESSAGE_MAP(CZelvaneApp, CWinApp)
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 ON_COMMAND(ID_TIP_OF_THE_DAY, OnTipOfTheDay)
 ON_COMMAND(ID_APP_ABOUT, OnAbout)
@@ -57,6 +58,7 @@ BOOL CZelvaneApp::InitInstance()
 
 BOOL CZelvaneApp::StartUp()
 {
+    AfxEnableControlContainer();
     SetRegistryKey("Kavora Zelvane");
     LoadStdProfileSettings(4);
     theSettings.Load();
@@ -74,15 +76,11 @@ BOOL CZelvaneApp::StartUp()
     AddDocTemplate(new CSingleDocTemplate(
         IDR_MAINFRAME, RUNTIME_CLASS(CZelvaneDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CZelvaneView)));
 
-    // A document named on the command line opens; otherwise a new one.
-    const CString file = m_lpCmdLine ? CString(m_lpCmdLine) : CString();
-    if (!file.IsEmpty() && !RunsEmbedded()) {
-        if (!OpenDocumentFile(file))
-            return FALSE;
-    } else {
-        OnFileNew();
-    }
-    if (!m_pMainWnd)
+    // A document named on the command line opens, otherwise a new one. The program registers
+    // no file types and takes no DDE requests: the desktop's settings stay the user's.
+    CCommandLineInfo command;
+    ParseCommandLine(command);
+    if (!ProcessShellCommand(command) || !m_pMainWnd)
         return FALSE;
 
     const CRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
@@ -95,18 +93,12 @@ BOOL CZelvaneApp::StartUp()
     return TRUE;
 }
 
-bool CZelvaneApp::RunsEmbedded() const
-{
-    const CString line = m_lpCmdLine ? CString(m_lpCmdLine) : CString();
-    for (const char* flag : { "/Embedding", "-Embedding", "/Automation", "-Automation" })
-        if (line.CompareNoCase(flag) == 0)
-            return true;
-    return false;
-}
-
 void CZelvaneApp::ShowStartupTip()
 {
-    if (RunsEmbedded())
+    // No tip for an embedded or automated run.
+    CCommandLineInfo command;
+    ParseCommandLine(command);
+    if (!command.m_bShowSplash)
         return;
     CTipDlg tip;
     if (tip.m_bStartup)

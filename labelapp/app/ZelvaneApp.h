@@ -22,11 +22,10 @@ public:
     afx_msg void OnRedo();
     DECLARE_MESSAGE_MAP()
 
+public:
     // The name that keeps one instance per user.
     static constexpr const char* kInstanceMutex = "{1AE8DDE7-7D30-44A9-A75E-6F3F864E61ED}";
 
 private:
-    // True when the command line asks for an embedded or automated run (no start-up tip).
-    bool RunsEmbedded() const;
     HANDLE m_hInstanceMutex = nullptr;
 };

@@ -161,8 +161,12 @@ void CZelvaneView::OnInitialUpdate()
     g_pRefDC = &m_backBuffer;
     SetScrollSizes(MM_TEXT, CSize(1, 1));
     ScrollToPosition(CPoint(0, 0));
-    // What the tab strip's selection of the first tab sends.
-    SendMessage(WM_SELECT_PAGE, 0);
+    // The tab strip selects its first tab, which sends the disc page; a view outside the tabbed
+    // splitter selects that page itself.
+    if (auto* splitter = dynamic_cast<CsplitterTabWnd*>(GetParent()))
+        splitter->SelectTab(0);
+    else
+        SendMessage(WM_SELECT_PAGE, 0);
     UpdateScrollSizes();
     RenderPage();
     Invalidate(TRUE);

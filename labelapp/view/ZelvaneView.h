@@ -2,13 +2,11 @@
 // The label designer's editing view: the current page of the document at the zoom, drawn
 // from a back buffer through a work surface, with the tools, selection, dragging and the
 // edit commands.
+#include "labelapp/tabs/SplitterTabWnd.h"
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/docclass/ZelvaneDoc.h"
 #include "platform/mfc/afxwin.h"
 #include "resources/zelvane/resource.h"
-
-// The tab strip's page selection: page 0 to 3 in wParam.
-#define WM_SELECT_PAGE (WM_USER + 1500)
 
 class CObjPropertyBarLink;
 
