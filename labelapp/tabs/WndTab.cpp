@@ -62,10 +62,8 @@ void CwndTab::CreateTabFont()
 void CwndTab::ComputeTabWidths(CDC* dc)
 {
     m_tabWidths.RemoveAll();
-    if (m_pSplitter)
-        for (INT_PTR i = 0; i < m_pSplitter->m_tabLabels.GetSize(); ++i)
-            m_tabWidths.Add(
-                (DWORD)(dc->GetTextExtent(m_pSplitter->m_tabLabels.GetAt(i)).cx + 2 * m_nTextMargin));
+    for (INT_PTR i = 0; m_pSplitter && i < m_pSplitter->m_tabLabels.GetSize(); ++i)
+        m_tabWidths.Add((DWORD)(dc->GetTextExtent(m_pSplitter->m_tabLabels.GetAt(i)).cx + 2 * m_nTextMargin));
     m_bWidthsDirty = 0;
 }
 
@@ -74,7 +72,8 @@ void CwndTab::DrawTabs(CDC* dc)
     CPen black(PS_SOLID, 1, RGB(0, 0, 0));
     CPen* oldPen = dc->SelectObject(&black);
     dc->SetBkMode(TRANSPARENT);
-    if (m_bWidthsDirty)
+    // Measured once the splitter has given the strip its labels.
+    if (m_bWidthsDirty && m_pSplitter)
         ComputeTabWidths(dc);
     const int bottom = m_nTabHeight - 1;
     const int slant = Slant();
