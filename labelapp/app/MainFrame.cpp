@@ -172,6 +172,8 @@ void CMainFrame::OnDestroy()
 {
     if (LPCTSTR exe = AfxGetApp()->m_pszExeName)
         RemoveProp(exe);
+    // The gallery's loaders end while every window they may send to still stands.
+    m_wndArtGallery.StopLoading();
     CFrameWnd::OnDestroy();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The label designer's main frame: three toolbars, the status bar with page information,
 // date and time, the art gallery and object property bars, the Help menu's Tip of the Day.
+#include "labelapp/gallery/ArtGalleryBar.h"
 #include "labelapp/propbar/ObjPropertyBar.h"
 #include "labelapp/tabs/SplitterTabWnd.h"
 #include "labelapp/view/PropertyBarLink.h"
@@ -21,8 +22,7 @@ public:
     int m_nDatePane = -1;
     int m_nTimePane = -1;
     CObjPropertyBar m_wndObjPropertyBar;
-    // Stand-in for the art gallery bar until its contents join.
-    CSizingControlBar m_wndArtGallery;
+    CArtGalleryBar m_wndArtGallery;
     // The client area: the view above the page tabs.
     CsplitterTabWnd m_wndSplitter;
     CStatusBar m_wndStatusBar;

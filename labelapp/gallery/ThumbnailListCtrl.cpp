@@ -41,6 +41,7 @@ struct ThumbnailCell {
 
 struct ThumbnailLoadParam {
     CString folder;
+    CString secondFolder;
     CThumbnailListCtrl* list;
     HWND hwnd;
     unsigned generation;
@@ -139,7 +140,7 @@ bool CThumbnailListCtrl::IsCurrent(unsigned generation) const
 void CThumbnailListCtrl::SetThumbnailSize(int cx, int cy)
 {
     bool had = m_imageList.GetSafeHandle() != nullptr;
-    CString folder = m_folder;
+    CString folder = m_folder, second = m_secondFolder;
     if (had) {
         // Loaders never touch the image list, but their cells have the old size.
         StopLoading();
@@ -150,16 +151,18 @@ void CThumbnailListCtrl::SetThumbnailSize(int cx, int cy)
     m_imageList.Create(cx, cy, ILC_COLOR32, 0, 1);
     SetImageList(&m_imageList, LVSIL_NORMAL);
     if (had && !folder.IsEmpty())
-        LoadFolder(folder);
+        LoadFolder(folder, second);
 }
 
-void CThumbnailListCtrl::LoadFolder(const char* folder)
+void CThumbnailListCtrl::LoadFolder(const char* folder, const char* secondFolder)
 {
     if (!m_imageList.GetSafeHandle()) {
         m_folder = folder;
+        m_secondFolder = secondFolder;
         SetThumbnailSize(80, 80);
     }
     m_folder = folder;
+    m_secondFolder = m_folder.IsEmpty() ? "" : secondFolder;
     unsigned generation = ++m_state->generation;
     if (m_folder.IsEmpty()) {
         // Nothing to find: the list empties here and no thread starts.
@@ -168,7 +171,8 @@ void CThumbnailListCtrl::LoadFolder(const char* folder)
     }
     if (!GetSafeHwnd())
         return;
-    auto* param = new ThumbnailLoadParam { m_folder, this, GetSafeHwnd(), generation, m_state };
+    auto* param
+        = new ThumbnailLoadParam { m_folder, m_secondFolder, this, GetSafeHwnd(), generation, m_state };
     ResetEvent(m_state->done);
     ++m_state->live;
     HANDLE thread = CreateThread(nullptr, 0, ThumbnailThreadProc, param, 0, nullptr);
@@ -183,13 +187,14 @@ void CThumbnailListCtrl::LoadFolder(const char* folder)
 
 void CThumbnailListCtrl::Reload()
 {
-    LoadFolder(CString(m_folder));
+    LoadFolder(CString(m_folder), CString(m_secondFolder));
 }
 
 void CThumbnailListCtrl::StopLoading()
 {
     ++m_state->generation; // the running loader stops before its next file, waiting ones leave
     m_folder.Empty();
+    m_secondFolder.Empty();
     EmptyList();
     WaitForLoaders();
 }
@@ -269,7 +274,7 @@ DWORD WINAPI CThumbnailListCtrl::ThumbnailThreadProc(LPVOID p)
     std::unique_ptr<ThumbnailLoadParam> param(static_cast<ThumbnailLoadParam*>(p));
     std::shared_ptr<ThumbnailLoaderState> state = param->state;
     WaitForSingleObject(state->idle, INFINITE);
-    param->list->RunLoader(param->hwnd, param->folder, param->generation);
+    param->list->RunLoader(param->hwnd, { param->folder, param->secondFolder }, param->generation);
     ReleaseSemaphore(state->idle, 1, nullptr);
     // The list may be gone once the count reaches zero: only the shared state is touched.
     if (--state->live == 0)
@@ -277,14 +282,18 @@ DWORD WINAPI CThumbnailListCtrl::ThumbnailThreadProc(LPVOID p)
     return 0;
 }
 
-void CThumbnailListCtrl::RunLoader(HWND hwnd, const CString& folder, unsigned generation)
+void CThumbnailListCtrl::RunLoader(HWND hwnd, const std::vector<CString>& folders, unsigned generation)
 {
     if (!IsCurrent(generation))
         return; // a newer request came while this one waited
     std::vector<CString> paths;
-    WIN32_FIND_DATA data;
-    HANDLE find = FindFirstFile(JoinPath(folder, "*.*"), &data);
-    if (find != INVALID_HANDLE_VALUE) {
+    for (const CString& folder : folders) {
+        if (folder.IsEmpty())
+            continue;
+        WIN32_FIND_DATA data;
+        HANDLE find = FindFirstFile(JoinPath(folder, "*.*"), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
         do {
             if (!(data.dwFileAttributes & kSkippedAttributes))
                 paths.push_back(JoinPath(folder, data.cFileName));

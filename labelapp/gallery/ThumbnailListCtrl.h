@@ -7,6 +7,7 @@
 #include "platform/mfc/afxwin.h"
 
 #include <memory>
+#include <vector>
 
 class CDibBuffer;
 struct ThumbnailLoaderState;
@@ -19,8 +20,10 @@ public:
 
     // Cell size in pixels; stops loading, makes a new image list and loads the folder again.
     void SetThumbnailSize(int cx, int cy);
-    // Starts filling the list from a folder and returns at once; "" empties the list.
-    void LoadFolder(const char* folder);
+    // Starts filling the list from a folder and returns at once; "" empties the list. The
+    // pictures of a second folder, when given, follow those of the first (the user's own
+    // beside the ones shipped with the program).
+    void LoadFolder(const char* folder, const char* secondFolder = "");
     void Reload();
     // Stops loading, empties the list and returns when no loader of the list runs any more.
     void StopLoading();
@@ -35,6 +38,7 @@ public:
 
     BOOL m_bHideExtensions = TRUE;
     CString m_folder;
+    CString m_secondFolder;
 
 protected:
     afx_msg void OnDestroy();
@@ -45,7 +49,7 @@ protected:
 
 private:
     static DWORD WINAPI ThumbnailThreadProc(LPVOID param);
-    void RunLoader(HWND hwnd, const CString& folder, unsigned generation);
+    void RunLoader(HWND hwnd, const std::vector<CString>& folders, unsigned generation);
     bool IsCurrent(unsigned generation) const;
     // Until no loader is live, serving only the messages they send.
     void WaitForLoaders();

@@ -3,6 +3,7 @@
 #include "labelapp/printdlg/PrintDialogs.h"
 #include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/docclass/ZelvaneDoc.h"
+#include "labeldoc/document/LayoutListLink.h"
 #include "labeldoc/export/LayoutExport.h"
 #include "labeldoc/export/PageExport.h"
 
@@ -31,4 +32,36 @@ void CZelvaneView::OnExportLayouts()
         ExportLayouts(*doc, choice.faces, choice.name);
     RenderPage();
     Invalidate(FALSE);
+    // New thumbnails show, also when the dialog was cancelled.
+    if (CLayoutListLink* layouts = LayoutListLink())
+        layouts->ReloadLayouts();
+}
+
+void CZelvaneView::ApplyLayoutFile(LPCTSTR path)
+{
+    CZelvaneDoc* doc = GetDocument();
+    CCoverPage* page = CurrentPage();
+    if (!doc || !page)
+        return;
+    // The earlier layout's objects go: no gesture or property bar may keep one.
+    CObList earlier;
+    for (POSITION pos = page->m_objects.GetHeadPosition(); pos;) {
+        auto* object = static_cast<CBaseObject*>(page->m_objects.GetNext(pos));
+        if (object->m_bFromLayout)
+            earlier.AddTail(object);
+    }
+    if (!earlier.IsEmpty()) {
+        EndGesture();
+        ForgetShownObjects(earlier);
+    }
+    if (!::ApplyLayoutFile(*doc, *page, path)) {
+        // Nothing changed: the bar shows the single selected object again.
+        if (page->m_selection.GetCount() == 1)
+            ShowInBar(static_cast<CBaseObject*>(page->m_selection.GetHead()));
+        return;
+    }
+    OnDocumentChanged();
+    DeselectAll();
+    RenderPage();
+    Invalidate();
 }

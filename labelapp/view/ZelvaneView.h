@@ -54,6 +54,10 @@ public:
     // Clears the property bar when it shows one of these objects.
     void ForgetShownObjects(const CObList& objects);
 
+    // Puts a layout file's objects below the current page's own, in place of an earlier
+    // layout's; one undo step. A file that cannot be read changes nothing.
+    void ApplyLayoutFile(LPCTSTR path);
+
     // After the Select Label Stock dialog's OK: the stocks read again, pages and backgrounds
     // resized, one undo step.
     void ApplyLabelStocks();

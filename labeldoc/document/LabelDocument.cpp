@@ -1,5 +1,6 @@
 #include "labeldoc/document/LabelDocument.h"
 
+#include "labeldoc/document/LayoutListLink.h"
 #include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Numbers.h"
 
@@ -53,6 +54,11 @@ void CLabelDocument::SetCurrentPage(CCoverPage* page)
 {
     m_pCurPage = page;
     SetTrackFieldSource(this);
+    if (CLayoutListLink* layouts = LayoutListLink()) {
+        const int index = PageIndex(page);
+        if (index >= 0)
+            layouts->ShowPageLayouts(index);
+    }
 }
 
 int CLabelDocument::PageIndex(const CCoverPage* page) const
