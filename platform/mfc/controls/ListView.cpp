@@ -83,6 +83,14 @@ QTreeWidgetItem* lvItem(QTreeWidget* t, int i)
     return i >= 0 && i < t->topLevelItemCount() ? t->topLevelItem(i) : nullptr;
 }
 
+// The size of the rows' images: the small list's, else the style's.
+QSize smallIconSize(const ListData* d)
+{
+    if (ImageListObj* o = imageListObject(d->images[LVSIL_SMALL]))
+        return QSize(o->cx, o->cy);
+    return QSize();
+}
+
 void applyListViewStyle(Window* w)
 {
     QWidget* q = w->widget;
@@ -96,8 +104,13 @@ void applyListViewStyle(Window* w)
         t->setSelectionMode(
             (s & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
         UINT type = s & LVS_TYPEMASK;
-        if (auto* grid = dynamic_cast<IconGridTree*>(t))
+        if (auto* grid = dynamic_cast<IconGridTree*>(t)) {
+            const bool wasIcons = grid->iconMode();
             grid->setIconMode(type == LVS_ICON);
+            // Back in rows, the rows' images have the small list's size again.
+            if (wasIcons && !grid->iconMode() && d)
+                t->setIconSize(smallIconSize(d));
+        }
         t->setHeaderHidden(type != LVS_REPORT || (s & LVS_NOCOLUMNHEADER));
         t->header()->setSectionsClickable(!(s & LVS_NOSORTHEADER));
         if (d) {
@@ -590,17 +603,18 @@ LRESULT listViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         auto* grid = dynamic_cast<IconGridTree*>(t);
         if (grid && type == LVSIL_NORMAL)
             grid->setNormalImages(d->images[type]);
-        if (grid && grid->iconMode())
-            return reinterpret_cast<LRESULT>(old); // the grid draws from the list itself
-        if (ImageListObj* o = imageListObject(d->images[type]))
-            t->setIconSize(QSize(o->cx, o->cy));
-        if (type == LVSIL_SMALL || type == LVSIL_NORMAL)
-            for (int i = 0; i < t->topLevelItemCount(); ++i)
-                for (int c = 0; c < t->columnCount(); ++c) {
-                    QVariant img = t->topLevelItem(i)->data(c, RoleImage);
-                    if (img.isValid())
-                        t->topLevelItem(i)->setIcon(c, iconFrom(d->images[type], img.toInt()));
-                }
+        // The rows (report, list and small-icon views) show the small images; the icon grid
+        // draws from the normal list itself.
+        if (type != LVSIL_SMALL)
+            return reinterpret_cast<LRESULT>(old);
+        if (!grid || !grid->iconMode())
+            t->setIconSize(smallIconSize(d));
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            for (int c = 0; c < t->columnCount(); ++c) {
+                QVariant img = t->topLevelItem(i)->data(c, RoleImage);
+                if (img.isValid())
+                    t->topLevelItem(i)->setIcon(c, iconFrom(d->images[type], img.toInt()));
+            }
         return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETIMAGELIST:

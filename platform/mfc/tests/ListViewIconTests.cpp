@@ -3,6 +3,7 @@
 #include "platform/mfc/tests/GuiSupport.h"
 
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -187,4 +188,35 @@ TEST_F(IconListTest, SwitchingToReportKeepsRows)
     EXPECT_EQ(r1.left, r0.left); // one item a row again
     EXPECT_EQ(r1.top, r0.bottom);
     EXPECT_EQ(list.HitTest(r1.CenterPoint()), 1);
+}
+
+TEST_F(IconListTest, RowsShowTheSmallImagesSetWhileInIconView)
+{
+    // A small list given in icon view reaches the items' rows; leaving icon view gives the
+    // rows the small images' size again, not the grid's.
+    CImageList small;
+    ASSERT_TRUE(small.Create(16, 16, ILC_COLOR32, 0, 1));
+    ASSERT_TRUE(small.SetImageCount(7));
+    for (int i = 0; i < 7; ++i) {
+        std::vector<uint32_t> bits(16 * 16, 0x30 + 0x10u * (uint32_t)i);
+        CBitmap b;
+        ASSERT_TRUE(b.CreateBitmap(16, 16, 1, 32, bits.data()));
+        ASSERT_TRUE(small.Replace(i, &b, nullptr));
+    }
+    list.SetImageList(&small, LVSIL_SMALL);
+    list.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+    pump();
+    auto* tree = qobject_cast<QTreeWidget*>(widget(&list));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->iconSize(), QSize(16, 16));
+    for (int i : { 0, 3 }) {
+        QImage icon = tree->topLevelItem(i)->icon(0).pixmap(16, 16).toImage();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.pixel(8, 8) & 0xFFFFFF, 0x30 + 0x10u * (uint32_t)i) << "item " << i;
+    }
+    // Giving the grid a new normal list leaves the rows' images alone.
+    list.SetImageList(&images, LVSIL_NORMAL);
+    EXPECT_EQ(tree->iconSize(), QSize(16, 16));
+    EXPECT_EQ(tree->topLevelItem(0)->icon(0).pixmap(16, 16).toImage().pixel(8, 8) & 0xFFFFFF, 0x30u);
 }
