@@ -1,8 +1,10 @@
 #include "labelapp/gallery/ArtGalleryBar.h"
 
+#include "labelapp/gallery/Stamp.h"
 #include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/document/FolderPath.h"
 #include "labeldoc/export/LayoutExport.h"
+#include "labeldoc/objects/Numbers.h"
 #include "platform/win/Files.h"
 #include "resources/zelvane/resource.h"
 
@@ -289,6 +291,27 @@ void CArtGalleryBar::OnStampDrop(UINT flags, CPoint point)
     if (m_bDragging) {
         m_bDragging = FALSE;
         ReleaseCapture();
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        CZelvaneView* view = ActiveView();
+        if (view && CWnd::WindowFromPoint(screen) == view) {
+            for (POSITION pos = m_listStamps.GetFirstSelectedItemPosition(); pos;)
+                DropStamp(*view, m_listStamps.GetItemPath(m_listStamps.GetNextSelectedItem(pos)), screen);
+        }
     }
     CSizingControlBar::OnLButtonUp(flags, point);
+}
+
+void CArtGalleryBar::DropStamp(CZelvaneView& view, const CString& path, CPoint screen)
+{
+    CZelvaneDoc* doc = view.GetDocument();
+    if (!doc || !doc->m_pCurPage)
+        return;
+    // The work surface's point, so a scrolled page takes the stamp where it was dropped.
+    CPoint client = screen;
+    view.ScreenToClient(&client);
+    const CPoint at = StampDropPoint(
+        view.m_backBuffer, view.ClientToSurface(client), g_fZoom, view.m_nMarginX, view.m_nMarginY);
+    if (CBaseObject* stamp = MakeStamp(path, at, *doc->m_pCurPage))
+        view.InsertObject(stamp);
 }

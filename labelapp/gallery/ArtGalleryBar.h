@@ -66,6 +66,8 @@ private:
     // The first selected item of a list, -1 for none.
     static int FirstSelected(const CListCtrl& list);
     void ApplyLayoutItem(int item);
+    // One stamp file dropped at a screen point over the view: its own undo step.
+    static void DropStamp(CZelvaneView& view, const CString& path, CPoint screen);
 };
 
 // The layout file of a thumbnail in a layout folder: its ".jpg" (any case) replaced by ".lay";
