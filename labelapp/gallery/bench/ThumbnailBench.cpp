@@ -99,9 +99,21 @@ void BM_PicturesAlone(benchmark::State& state)
     perPicture(state, f.files.size());
 }
 
+// The window system, made once for the list's benchmark.
+void ensureGui()
+{
+    static int argc = 1;
+    static char name[] = "labelapp_gallery_bench";
+    static char* argv[] = { name, nullptr };
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(argc, argv);
+}
+
 // The list filling itself from the folder on its loader thread, until its last item.
 void BM_ThumbnailList(benchmark::State& state)
 {
+    ensureGui();
     const Folder& f = folder((int)state.range(0));
     CWnd host;
     host.CreateEx(0, AfxRegisterWndClass(0), "Host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400, nullptr, nullptr);
@@ -131,14 +143,3 @@ BENCHMARK(BM_ThumbnailList)
     ->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
