@@ -221,8 +221,10 @@ TEST_F(GalleryBarTest, ABackgroundIsSetWithOneClickAsOneUndoStep)
     activate(); // nothing selected: nothing happens
     EXPECT_EQ(page()->m_pBackground, nullptr);
     selectOnly(list, "sky.png");
+    doc()->SetModifiedFlag(FALSE);
     activate();
     ASSERT_NE(page()->m_pBackground, nullptr);
+    EXPECT_TRUE(doc()->IsModified());
     EXPECT_EQ(int(doc()->m_undo.GetCount()), steps + 1);
     command(ID_EDIT_UNDO);
     EXPECT_EQ(page()->m_pBackground, nullptr);

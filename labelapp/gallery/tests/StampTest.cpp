@@ -95,7 +95,7 @@ TEST_F(StampDrop, TwoStampsLandAtTheSamePointAsTwoUndoSteps)
 {
     paint();
     const int steps = int(doc()->m_undo.GetCount());
-    const BOOL modified = doc()->IsModified();
+    doc()->SetModifiedFlag(FALSE);
     dropAt(CPoint(160, 160));
     ASSERT_EQ(objectCount(), 2);
     CPoint at(99, 99);
@@ -109,7 +109,7 @@ TEST_F(StampDrop, TwoStampsLandAtTheSamePointAsTwoUndoSteps)
     EXPECT_TRUE(objectAt(1)->m_bSelected);
     EXPECT_EQ(shownInBar(), objectAt(1));
     EXPECT_EQ(int(doc()->m_undo.GetCount()), steps + 2);
-    EXPECT_EQ(doc()->IsModified(), modified);
+    EXPECT_TRUE(doc()->IsModified()); // closing offers to save them
     command(ID_EDIT_UNDO);
     EXPECT_EQ(objectCount(), 1);
 }
