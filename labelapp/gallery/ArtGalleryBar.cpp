@@ -86,7 +86,7 @@ int CArtGalleryBar::OnCreate(LPCREATESTRUCT cs)
     m_listStamps.SetThumbnailSize(64, 64);
     m_listStamps.LoadFolder(programFolder + "logo", userStamps);
 
-    m_hDragCursor = AfxGetApp()->LoadCursor(IDC_STAMP_DRAG);
+    m_hDragCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(IDC_STAMP_DRAG));
     for (CListCtrl* list :
         { static_cast<CListCtrl*>(&m_listBackgrounds), static_cast<CListCtrl*>(&m_listLayouts) })
         list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_ONECLICKACTIVATE);

@@ -36,8 +36,10 @@ TEST_F(GalleryBarTest, TabsAndPagesFillTheAreaBelowTheTitle)
         EXPECT_EQ(
             page, CRect(area.left, area.top + 25, area.right, area.bottom)); // over the strip's last 2 rows
     }
-    // Three tabs, the Layouts page showing; choosing a tab shows its page alone.
+    // Three tabs with their icons, the Layouts page showing; choosing a tab shows its page alone.
     EXPECT_EQ(gallery().m_tabs.GetItemCount(), 3);
+    EXPECT_EQ(gallery().m_tabImages.GetImageCount(), 3);
+    EXPECT_NE(gallery().m_hDragCursor, nullptr);
     EXPECT_TRUE(gallery().m_listLayouts.IsWindowVisible());
     gallery().m_tabs.SetCurSel(2);
     NMHDR nm { gallery().m_tabs.GetSafeHwnd(), CArtGalleryBar::kTabsId, TCN_SELCHANGE };
