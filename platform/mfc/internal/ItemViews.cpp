@@ -121,16 +121,24 @@ void ViewportFilter::notify(QMouseEvent* me, QWidget* vp)
         return;
     QPoint vpPos = me->position().toPoint();
     QPoint client = vp->mapTo(t, vpPos);
-    QTreeWidgetItem* it = t->itemAt(vpPos);
+    QTreeWidgetItem* hit = t->itemAt(vpPos);
+    // The item is named by a persistent index: an earlier answer may have deleted it meanwhile.
+    QPersistentModelIndex hitIndex(hit ? t->indexFromItem(hit) : QModelIndex());
     HWND h = hwnd_;
     ClickReport report = report_;
     // After Qt has updated the selection.
-    QTimer::singleShot(0, [h, report, code, it, client, col = it ? t->columnAt(vpPos.x()) : -1] {
+    QTimer::singleShot(0, [h, report, code, hitIndex, hadItem = hit != nullptr, vpPos, client] {
         Window* x = find(h);
         if (!x)
             return;
-        if (auto* view = qobject_cast<QTreeWidget*>(x->widget.data()))
-            report(x, view, code, it, client, col);
+        auto* view = qobject_cast<QTreeWidget*>(x->widget.data());
+        if (!view)
+            return;
+        // A row that went is replaced by what is under the pointer now, as a hit test then gives.
+        QTreeWidgetItem* it = hitIndex.isValid() ? view->itemFromIndex(hitIndex)
+            : hadItem                            ? view->itemAt(vpPos)
+                                                 : nullptr;
+        report(x, view, code, it, client, it ? view->columnAt(vpPos.x()) : -1);
     });
 }
 
