@@ -30,6 +30,8 @@ void scriptMenuChoices(const std::vector<UINT>& commands);
 // File and folder dialogs: the next DoModal / browse returns these paths (an empty list
 // = the user cancelled).
 void scriptFileDialogs(const std::vector<std::vector<std::string>>& answers);
+// Back to the real dialogs.
+void endFileDialogScript();
 // The titles and filters of the dialogs shown while scripted.
 struct FileDialogCall {
     bool open;

@@ -6,6 +6,7 @@
 #include "platform/mfc/mfctesting.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <cstring>
 #include <deque>
 
@@ -68,6 +69,20 @@ QString qtFilter(const char* filter, bool nulSeparated)
     return out.join(";;");
 }
 
+// The extension added to a typed name without one: a default written as a pattern ("*.iso")
+// adds "iso", never the wildcard; one that still holds a pattern character adds nothing.
+QString defaultSuffix(const char* defExt)
+{
+    QString ext = qs(defExt ? defExt : "");
+    if (ext.startsWith('*'))
+        ext.remove(0, 1);
+    if (ext.startsWith('.'))
+        ext.remove(0, 1);
+    if (ext.contains(QRegularExpression("[*?/;|]")))
+        return QString();
+    return ext;
+}
+
 // Runs the dialog (or the script) and fills the OPENFILENAME as the platform does.
 BOOL runFileDialog(LPOPENFILENAME ofn, bool open)
 {
@@ -98,8 +113,7 @@ BOOL runFileDialog(LPOPENFILENAME ofn, bool open)
         else
             dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setOption(QFileDialog::DontConfirmOverwrite, !(ofn->Flags & OFN_OVERWRITEPROMPT));
-        if (ofn->lpstrDefExt && *ofn->lpstrDefExt)
-            dlg.setDefaultSuffix(qs(ofn->lpstrDefExt));
+        dlg.setDefaultSuffix(defaultSuffix(ofn->lpstrDefExt));
         HWND top = ow ? GetAncestor(ofn->hwndOwner, GA_ROOT) : nullptr;
         bool reenable = top && IsWindowEnabled(top);
         if (reenable)
@@ -154,6 +168,12 @@ void mfc_testing::scriptFileDialogs(const std::vector<std::vector<std::string>>&
     fileScript().assign(answers.begin(), answers.end());
     fileCalls().clear();
     fileScriptActive() = true;
+}
+
+void mfc_testing::endFileDialogScript()
+{
+    fileScript().clear();
+    fileScriptActive() = false;
 }
 
 std::vector<mfc_testing::FileDialogCall> mfc_testing::fileDialogCalls()
