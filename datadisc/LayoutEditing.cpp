@@ -95,6 +95,7 @@ void CTessalyDlg::OnNewFolder()
     const CString path = MakeNewFolderPath();
     m_writer.AddLayoutFile(path, nullptr);
     ShowDiscFolder(m_strDiscFolder);
+    UpdateDiscInfo(); // the folder count below the list
     StartLabelEdit(0, GetFileNamePart(path));
 }
 

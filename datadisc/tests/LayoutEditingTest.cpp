@@ -182,6 +182,20 @@ TEST(TessalyEditing, StatusTextsFollowTheLayout)
     EXPECT_EQ(h.text(IDC_FILE_COUNT), "");
 }
 
+// The counts below the list count a new folder as soon as it is made.
+TEST(TessalyEditing, ANewFolderIsCountedAtOnce)
+{
+    Harness h;
+    h.dlg.m_writer.AddLayoutFile("\\two", h.localFile("two", "2").c_str());
+    h.dlg.Refresh();
+    EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 0");
+    h.dlg.OnNewFolder();
+    EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 1");
+    h.endLabelEdit(0, "Music");
+    EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 1");
+    EXPECT_EQ(h.text(IDC_FILE_COUNT), "Files: 1");
+}
+
 TEST(TessalyKeys, EscAndEnterNeitherCloseTheDialogNorPressAButton)
 {
     Harness h;
