@@ -4,7 +4,9 @@
 #include "platform/mfc/internal/ItemViews_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -51,9 +53,20 @@ void LabelEdit::changed(Window* w, QTreeWidget* view, QTreeWidgetItem* it, Ended
         it->setText(0, old);
     }
     std::string text = us(now);
+    // An edit ended in the editor (Enter) leaves the focus in the view, also when the parent
+    // lists the rows again and the editor goes with its row; one ended by a click elsewhere
+    // leaves it where it went.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInView = focus && (focus == view || view->isAncestorOf(focus));
+    QPointer<QTreeWidget> alive(view);
     // The parent may end the control: nothing of it is used after the answer.
     LRESULT keep = ended(w, view, it, text);
-    if (keep && find(hwnd)) {
+    if (!find(hwnd) || !alive)
+        return;
+    if (focusInView && !view->isAncestorOf(QApplication::focusWidget())
+        && QApplication::focusWidget() != view)
+        view->setFocus(Qt::OtherFocusReason);
+    if (keep) {
         QSignalBlocker b(view);
         it->setText(0, now);
     }

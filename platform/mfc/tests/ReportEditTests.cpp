@@ -4,6 +4,7 @@
 #include "platform/mfc/tests/GuiSupport.h"
 
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <string>
@@ -126,3 +127,48 @@ TEST(ReportEdit, SelectedRowsOfAGridListShowTheHighlight)
 }
 
 } // namespace
+
+// A parent that lists its rows again when a label edit ends, as a folder list does.
+class CRelistingHost : public CWnd
+{
+public:
+    CListCtrl list;
+    afx_msg void OnEndLabelEdit(NMHDR*, LRESULT* result)
+    {
+        list.DeleteAllItems();
+        list.InsertItem(0, "renamed");
+        *result = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRelistingHost, CWnd)
+ON_NOTIFY(LVN_ENDLABELEDIT, 8, OnEndLabelEdit)
+END_MESSAGE_MAP()
+
+TEST(ReportEdit, EnterEndsTheEditWithTheFocusBackInTheListAlsoWhenTheRowsWereListedAgain)
+{
+    CRelistingHost host;
+    ASSERT_TRUE(createHost(host));
+    ASSERT_TRUE(host.list.Create(WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(5, 5, 300, 150), &host, 8));
+    host.list.InsertColumn(0, "Name", LVCFMT_LEFT, 200);
+    host.list.InsertItem(0, "NEW");
+    CEdit next; // the control after the list, where a lost focus would land
+    ASSERT_TRUE(next.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(5, 160, 200, 180), &host, 9));
+    host.SetForegroundWindow();
+    host.list.SetFocus();
+    pump();
+    host.list.EditLabel(0); // the label editor is no window of its own here
+    pump();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(widget(&host.list)->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_M);
+    QTest::keyClick(editor, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(host.list.GetItemText(0, 0), "renamed");
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == widget(&host.list) || widget(&host.list)->isAncestorOf(focus));
+    EXPECT_EQ(::GetFocus(), host.list.m_hWnd);
+
+    host.DestroyWindow();
+}
