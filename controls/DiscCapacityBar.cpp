@@ -35,6 +35,8 @@ void CDiscCapacityBar::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
+    // The whole face first: the earlier fill and "full" mark must not stay under a new one.
+    dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
     CRect bar(client.left + 2, client.top + 3, client.right - 5, client.bottom - 16);
     if (usedWidth_ > bar.left)
         controls::DrawRampFill(&dc, bar, fillStart_, fillEnd_, usedWidth_, 2);

@@ -32,9 +32,6 @@ protected:
         DialogFixture::SetUp();
         ASSERT_TRUE(bar.SubclassDlgItem(IDC_CAPACITY, &dlg));
         bar.MoveWindow(0, 0, 400, 40, FALSE);
-        // Its own area is never erased: start from a known background.
-        CClientDC dc(&bar);
-        dc.FillSolidRect(0, 0, 400, 40, RGB(255, 255, 255));
     }
     void TearDown() override
     {
@@ -82,7 +79,7 @@ TEST_F(CapacityTest, UsageOnA400PixelBar)
     EXPECT_EQ(pixel(&bar, 3, 5), RGB(0x32, 0x00, 0xFE));
     EXPECT_EQ(pixel(&bar, 3, 2), RGB(0xF5, 0xF5, 0xF5));
     EXPECT_EQ(pixel(&bar, 41, 10), ::GetSysColor(COLOR_BTNSHADOW));
-    EXPECT_EQ(pixel(&bar, 43, 10), RGB(255, 255, 255));
+    EXPECT_EQ(pixel(&bar, 43, 10), ::GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(CapacityTest, EmptyUsageAndCapacityZero)
@@ -110,4 +107,23 @@ TEST_F(CapacityTest, EmptyUsageAndCapacityZero)
     EXPECT_GT(red, 0);
     for (int y = 0; y < 37; ++y)
         EXPECT_FALSE(reddish(pixel(&bar, 399, y)));
+}
+
+// A smaller layout or another disc leaves nothing of the earlier fill and "full" mark behind.
+TEST_F(CapacityTest, ShrinkingUsageAndAMovedCapacityLeaveNoTrace)
+{
+    bar.SetUsage(300, 500); // fill to x = 120, "full" at x = 200
+    repaint(&bar);
+    ASSERT_NE(pixel(&bar, 100, 8), ::GetSysColor(COLOR_BTNFACE)); // filled
+    ASSERT_TRUE(columnHas(&bar, 200, 0, 21, RGB(255, 0, 0)));
+    bar.SetUsage(50, 300); // fill to x = 20, "full" at x = 120
+    repaint(&bar);
+    for (int x = 30; x < 118; ++x)
+        EXPECT_EQ(pixel(&bar, x, 8), ::GetSysColor(COLOR_BTNFACE)) << x;
+    int red = 0;
+    for (int y = 0; y < 37; ++y)
+        for (int x = 190; x < 240; ++x)
+            red += reddish(pixel(&bar, x, y));
+    EXPECT_EQ(red, 0);
+    EXPECT_TRUE(columnHas(&bar, 120, 0, 21, RGB(255, 0, 0)));
 }
