@@ -54,6 +54,12 @@ bool showFolder(QComboBox* c, ShellComboData* d, std::string folder)
 {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
+    if (folder.empty()) { // the desktop: no folder shown, as at the start
+        QSignalBlocker b(c);
+        c->clear();
+        d->folder.clear();
+        return true;
+    }
     std::vector<DesktopLocation> locations = desktopLocations();
     const DesktopLocation* location = locationOf(locations, folder);
     if (!location)

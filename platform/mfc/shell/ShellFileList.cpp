@@ -208,8 +208,15 @@ LRESULT shellListProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case SHVM_SETFOLDER: {
         std::string folder = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        if (folder.empty()) { // the desktop: the file system's root entries, as at the start
+            d->folder.clear();
+            l->report->selectionModel()->clearSelection();
+            l->report->setRootIndex(QModelIndex());
+            l->icons->setRootIndex(QModelIndex());
+            return TRUE;
+        }
         struct stat st;
-        if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return FALSE;
         d->folder = folder;
         QModelIndex root = l->model->setRootPath(QString::fromStdString(folder));

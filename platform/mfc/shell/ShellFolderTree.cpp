@@ -112,8 +112,9 @@ void selectionMoved(HWND hwnd)
         return;
     auto* t = qobject_cast<QTreeWidget*>(w->widget.data());
     auto* d = static_cast<ShellTreeData*>(w->data.get());
+    // The desktop has no path: the related controls go back to the desktop's own view.
     std::string path = pathOf(t->currentItem());
-    if (!path.empty()) {
+    if (t->currentItem()) {
         if (d->list)
             ::SendMessage(d->list, SHVM_SETFOLDER, 0, (LPARAM)path.c_str());
         if (d->combo)

@@ -140,6 +140,11 @@ TEST_F(ShellControlTest, TheListAndTheComboFollowTheTreeFromTheDesktop)
     EXPECT_EQ(std::string(path), fs::path(root).parent_path().string());
     EXPECT_TRUE(host.tree.SelectPath(nullptr)); // the desktop: no file-system path
     EXPECT_FALSE(host.tree.GetSelectedPath(path));
+    // The list and the combo follow there too: no folder of the one shown before.
+    EXPECT_FALSE(host.list.GetCurrentFolder(path));
+    EXPECT_FALSE(host.combo.GetCurrentFolder(path));
+    EXPECT_EQ(combo->currentText().toStdString(), "");
+    EXPECT_FALSE(report->rootIndex().isValid());
     EXPECT_FALSE(host.tree.SelectPath((root + "/missing").c_str()));
 }
 
