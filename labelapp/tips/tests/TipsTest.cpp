@@ -2,12 +2,15 @@
 // Day dialog with its profile keys.
 #include "labelapp/tips/TipDlg.h"
 #include "labelapp/tips/TipFile.h"
+#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
 #include "testing/TempDir.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testing_support::TempDir;
@@ -182,6 +185,62 @@ TEST_F(TipDlgTest, AReplacedFileStartsAgainAndABadPositionIsReportedOnce)
     EXPECT_EQ(CString(boxes.boxes()[0].text), trouble);
     CTipDlg dlg(nullptr, path());
     EXPECT_EQ(dlg.m_strTip, CString("One\n"));
+}
+
+// Pixels of the rectangle that satisfy `keep`.
+int countPixels(const QImage& shot, const CRect& r, const std::function<bool(QRgb)>& keep)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += keep(shot.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST_F(TipDlgTest, TheStartUpTipShowsItsWhiteBandWithTheBulbAndTheHeading)
+{
+    dir_.write("tips.txt", "One\n");
+    CTipDlg dlg(nullptr, path());
+    QImage shot;
+    CRect area;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!dlg.m_hWnd || !dlg.IsWindowVisible())
+            return;
+        poll.stop();
+        gui_test::pump();
+        area = gui_test::clientRectOf(&dlg, IDC_TIP_BULB);
+        shot = gui_test::widget(&dlg)->grab().toImage();
+        dlg.EndDialog(IDOK);
+    });
+    poll.start(5);
+    dlg.DoModal();
+    ASSERT_FALSE(shot.isNull());
+
+    CBitmap bulb;
+    ASSERT_TRUE(bulb.LoadBitmap(IDB_LIGHTBULB));
+    BITMAP info {};
+    bulb.GetBitmap(&info);
+    // Inside the black frame around the band: the bulb's pixels, then the heading.
+    const CRect picture(area.left + 1, area.top + 1, area.left + info.bmWidth, area.top + info.bmHeight);
+    const CRect heading(picture.right, picture.top, area.right - 1, picture.bottom);
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap* old = memory.SelectObject(&bulb);
+    int differing = 0;
+    for (int y = picture.top; y < picture.bottom; ++y)
+        for (int x = picture.left; x < picture.right; ++x) {
+            const QRgb c = shot.pixel(x, y);
+            differing += memory.GetPixel(x - area.left, y - area.top) != RGB(qRed(c), qGreen(c), qBlue(c));
+        }
+    memory.SelectObject(old);
+    EXPECT_EQ(differing, 0);
+    const auto white = [](QRgb c) { return (c & 0xFFFFFF) == 0xFFFFFF; };
+    const auto ink = [](QRgb c) { return qRed(c) < 0x80 && qGreen(c) < 0x80 && qBlue(c) < 0x80; };
+    EXPECT_GT(countPixels(shot, heading, ink), 50); // "Did you know..."
+    // Beyond the heading's text the band is white down to its bottom right corner.
+    const CRect rest(heading.right - 20, heading.top, heading.right, area.bottom - 1);
+    EXPECT_EQ(countPixels(shot, rest, white), rest.Width() * rest.Height());
 }
 
 } // namespace

@@ -17,6 +17,16 @@ namespace mfc_internal
 namespace
 {
 
+// Frames, rectangles and etched lines of statics are drawn in fixed colours: a frame or a
+// line leaves its inside to whatever the parent painted there, a rectangle fills itself.
+bool fixedColours(const Window* w)
+{
+    if (w->cls != &staticClass)
+        return false;
+    const UINT st = w->style & SS_TYPEMASK;
+    return (st >= SS_BLACKRECT && st <= SS_WHITEFRAME) || (st >= SS_ETCHEDHORZ && st <= SS_ETCHEDFRAME);
+}
+
 // Asks the parent (or the control itself, through reflection) for the colours of a native
 // control and applies them to its palette.
 void applyCtlColor(Window* w, UINT ctlMsg)
@@ -29,7 +39,7 @@ void applyCtlColor(Window* w, UINT ctlMsg)
     HGDIOBJ fontBefore = GetCurrentObject(dc, 6);
     HBRUSH brush = reinterpret_cast<HBRUSH>(dispatch(w->parent, ctlMsg, (WPARAM)dc, (LPARAM)w->hwnd));
     Window* x = find(w->hwnd);
-    if (x && x->widget) {
+    if (x && x->widget && !fixedColours(x)) {
         QPalette p = x->widget->palette();
         COLORREF text = GetTextColor(dc);
         p.setColor(QPalette::WindowText, qColorOf(text));
