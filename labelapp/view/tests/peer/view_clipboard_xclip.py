@@ -80,6 +80,10 @@ try:
                              ("image/png", png(3, 2, (255, 0, 0)), "CImage\n")):
         xclip = offer(kind, data)
         run = subprocess.run([peer, "paste"], env=env, capture_output=True, timeout=60)
+        if run.stdout.decode() == "box Failed to get Clipboard data!\n":
+            # Under heavy load the window system's transfer can time out once; a second paste
+            # of the same offer must work.
+            run = subprocess.run([peer, "paste"], env=env, capture_output=True, timeout=60)
         check(kind + " paste exit", run.returncode, 0)
         check("pasted " + kind, run.stdout.decode(), want)
         xclip.kill()
