@@ -3,6 +3,7 @@
 #include "platform/mfc/bars/ControlBar.h"
 
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/bars/DockContext.h"
 #include "platform/mfc/bars/SizingControlBar.h"
 #include "platform/mfc/gdi/AfxGdi.h"
 
@@ -13,10 +14,19 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CControlBar::~CControlBar()
 {
+    delete m_pDockContext;
     if (m_pDockSite)
         m_pDockSite->RemoveControlBar(this);
 }
@@ -87,8 +97,85 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
     return 0;
 }
 
+CDockContext* CControlBar::GetDockContext()
+{
+    if (!m_pDockContext)
+        m_pDockContext = new CDockContext(this);
+    return m_pDockContext;
+}
+
+void CControlBar::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (m_pDockSite && dragHandle().PtInRect(point)) {
+        ClientToScreen(&point);
+        GetDockContext()->StartDrag(point);
+        return;
+    }
+    CWnd::OnLButtonDown(flags, point);
+}
+
+void CControlBar::OnMouseMove(UINT flags, CPoint point)
+{
+    if (m_pDockContext && m_pDockContext->IsTracking()) {
+        ClientToScreen(&point);
+        m_pDockContext->Move(point, (flags & MK_CONTROL) != 0);
+        return;
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+void CControlBar::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_pDockContext && m_pDockContext->IsTracking()) {
+        ClientToScreen(&point);
+        m_pDockContext->EndDrag(point, (flags & MK_CONTROL) != 0);
+        return;
+    }
+    CWnd::OnLButtonUp(flags, point);
+}
+
+void CControlBar::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (m_pDockSite && dragHandle().PtInRect(point)) {
+        GetDockContext()->ToggleDocking();
+        return;
+    }
+    CWnd::OnLButtonDblClk(flags, point);
+}
+
+void CControlBar::OnRButtonDown(UINT flags, CPoint point)
+{
+    if (m_pDockContext && m_pDockContext->IsTracking()) {
+        m_pDockContext->CancelDrag();
+        return;
+    }
+    CWnd::OnRButtonDown(flags, point);
+}
+
+void CControlBar::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (!m_pDockContext || !m_pDockContext->OnKey(key, true))
+        CWnd::OnKeyDown(key, repeat, flags);
+}
+
+void CControlBar::OnKeyUp(UINT key, UINT repeat, UINT flags)
+{
+    if (!m_pDockContext || !m_pDockContext->OnKey(key, false))
+        CWnd::OnKeyUp(key, repeat, flags);
+}
+
+void CControlBar::OnCaptureChanged(CWnd* wnd)
+{
+    // Another window took the mouse: the drag is over.
+    if (m_pDockContext && m_pDockContext->IsTracking())
+        m_pDockContext->CancelDrag();
+    CWnd::OnCaptureChanged(wnd);
+}
+
 void CControlBar::OnDestroy()
 {
+    if (m_pDockContext)
+        m_pDockContext->CancelDrag();
     if (m_pDockSite)
         m_pDockSite->RemoveControlBar(this);
     m_pDockSite = nullptr;
@@ -114,6 +201,8 @@ void CControlBar::PostNcDestroy()
 BEGIN_MESSAGE_MAP(CMiniFrameWnd, CWnd)
 ON_WM_CLOSE()
 ON_WM_SIZE()
+ON_WM_NCLBUTTONDOWN()
+ON_MESSAGE(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
 END_MESSAGE_MAP()
 
 BOOL CMiniFrameWnd::CreateFor(CControlBar* bar, CFrameWnd* owner, CPoint at)
@@ -167,6 +256,24 @@ void CMiniFrameWnd::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     if (m_pBar && m_pBar->m_hWnd)
         m_pBar->MoveWindow(0, 0, cx, cy);
+}
+
+void CMiniFrameWnd::OnNcLButtonDown(UINT hitTest, CPoint point)
+{
+    if (hitTest == HTCAPTION && m_pBar && m_pBar->m_hWnd && m_pBar->m_pDockSite) {
+        m_pBar->GetDockContext()->StartDrag(point);
+        return;
+    }
+    CWnd::OnNcLButtonDown(hitTest, point);
+}
+
+LRESULT CMiniFrameWnd::OnNcLButtonDblClk(WPARAM hitTest, LPARAM)
+{
+    if (hitTest == HTCAPTION && m_pBar && m_pBar->m_hWnd && m_pBar->m_pDockSite) {
+        m_pBar->GetDockContext()->ToggleDocking();
+        return 0;
+    }
+    return Default();
 }
 
 void CMiniFrameWnd::PostNcDestroy()

@@ -6,6 +6,11 @@
 
 class CFrameWnd;
 class CMiniFrameWnd;
+class CDockContext;
+
+#ifndef WM_NCLBUTTONDBLCLK
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#endif
 
 // Bar styles (the bar's own, apart from the window styles).
 #define CBRS_FLOATING 0x0001L
@@ -61,6 +66,18 @@ public:
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    // Pressing the drag handle starts moving the bar (bars/DockContext.h).
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnCaptureChanged(CWnd* wnd);
+
+    // The bar's mover, made on first use.
+    CDockContext* GetDockContext();
 
     DWORD m_dwStyle = 0;
     DWORD m_dwDockStyle = 0;
@@ -68,12 +85,19 @@ public:
     // The side the bar is docked on (CBRS_ALIGN_*), 0 while floating or not docked.
     DWORD m_dwDockedSide = 0;
     CMiniFrameWnd* m_pMiniFrame = nullptr;
+    CDockContext* m_pDockContext = nullptr;
+    // The side the bar last docked on and the place it last floated at (screen).
+    DWORD m_dwLastDockSide = 0;
+    CPoint m_ptLastFloat;
+    bool m_bFloatedBefore = false;
     BOOL m_bAutoDelete = FALSE;
     CRect m_rectBorders;
 
 protected:
     // The bar's own window style and bar style from the one style word of Create.
     static DWORD windowStyle(DWORD style) { return style & ~CBRS_ALL; }
+    // Where the user takes the bar to move it (client coordinates): its gripper or title strip.
+    virtual CRect dragHandle() const { return CRect(0, 0, 0, 0); }
     void setUpBar(CWnd* parent, DWORD style);
 
     DECLARE_MESSAGE_MAP()
@@ -90,6 +114,9 @@ public:
     void PostNcDestroy() override;
     afx_msg void OnClose();
     afx_msg void OnSize(UINT type, int cx, int cy);
+    // The caption moves the bar to a side or elsewhere; a double click docks it back.
+    afx_msg void OnNcLButtonDown(UINT hitTest, CPoint point);
+    afx_msg LRESULT OnNcLButtonDblClk(WPARAM hitTest, LPARAM point);
     CControlBar* m_pBar = nullptr;
     DECLARE_MESSAGE_MAP()
 };

@@ -132,6 +132,16 @@ CRect CSizingControlBar::sizingEdge() const
     }
 }
 
+CRect CSizingControlBar::dragHandle() const
+{
+    if (!m_bHasGripper || IsFloating())
+        return CRect(0, 0, 0, 0);
+    CRect r;
+    GetClientRect(&r);
+    r.bottom = r.top + gripperHeight + 2;
+    return r;
+}
+
 void CSizingControlBar::OnPaint()
 {
     CPaintDC dc(this);

@@ -44,6 +44,8 @@ public:
 protected:
     // The edge that resizes the bar where it is docked, in client coordinates (empty floating).
     CRect sizingEdge() const;
+    // The title strip, while docked.
+    CRect dragHandle() const override;
     bool m_bTracking = false;
     CPoint m_trackStart;
     CSize m_trackSize;

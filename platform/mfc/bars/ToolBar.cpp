@@ -275,6 +275,16 @@ void CToolBar::OnPaint()
     }
 }
 
+CRect CToolBar::dragHandle() const
+{
+    if (!gripper())
+        return CRect(0, 0, 0, 0);
+    CRect client;
+    GetClientRect(&client);
+    int end = barMargin + gripper();
+    return vertical() ? CRect(0, 0, client.right, end) : CRect(0, 0, end, client.bottom);
+}
+
 int CToolBar::hitTest(CPoint p) const
 {
     for (size_t i = 0; i < rects_.size(); ++i)

@@ -74,6 +74,9 @@ public:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
 
+protected:
+    CRect dragHandle() const override;
+
 private:
     struct Button {
         UINT id = 0;

@@ -32,33 +32,42 @@ CControlBar* CFrameWnd::GetControlBar(UINT id)
     return nullptr;
 }
 
-void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT)
+UINT CFrameWnd::DockBarIdFor(DWORD side)
+{
+    switch (side) {
+    case CBRS_ALIGN_TOP:
+        return AFX_IDW_DOCKBAR_TOP;
+    case CBRS_ALIGN_BOTTOM:
+        return AFX_IDW_DOCKBAR_BOTTOM;
+    case CBRS_ALIGN_LEFT:
+        return AFX_IDW_DOCKBAR_LEFT;
+    case CBRS_ALIGN_RIGHT:
+        return AFX_IDW_DOCKBAR_RIGHT;
+    default:
+        return 0;
+    }
+}
+
+DWORD CFrameWnd::SideOfDockBar(UINT dockBarId)
+{
+    for (DWORD side : { CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT })
+        if (DockBarIdFor(side) == dockBarId)
+            return side;
+    return 0;
+}
+
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT rect)
 {
     if (!bar || !bar->m_hWnd)
         return;
-    DWORD side = 0;
-    switch (dockBarId) {
-    case AFX_IDW_DOCKBAR_TOP:
-        side = CBRS_ALIGN_TOP;
-        break;
-    case AFX_IDW_DOCKBAR_BOTTOM:
-        side = CBRS_ALIGN_BOTTOM;
-        break;
-    case AFX_IDW_DOCKBAR_LEFT:
-        side = CBRS_ALIGN_LEFT;
-        break;
-    case AFX_IDW_DOCKBAR_RIGHT:
-        side = CBRS_ALIGN_RIGHT;
-        break;
-    default: {
+    DWORD side = SideOfDockBar(dockBarId);
+    if (!side) {
         // The bar's own side when it may dock there, else the first side both allow.
         DWORD allowed = bar->m_dwDockStyle & m_dwDockStyle;
         DWORD own = bar->m_dwStyle & CBRS_ALIGN_ANY & allowed;
         for (DWORD s : { CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT })
             if (!side && ((own ? own : allowed) & s))
                 side = s;
-        break;
-    }
     }
     if (!side)
         return;
@@ -70,8 +79,12 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT)
         mini->DestroyWindow();
     }
     bar->m_pDockSite = this;
-    AddControlBar(bar);
+    if (rect)
+        placeAmongSide(bar, side, CRect(*rect).CenterPoint());
+    else
+        AddControlBar(bar);
     bar->m_dwDockedSide = side;
+    bar->m_dwLastDockSide = side;
     bar->m_dwStyle = (bar->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | side;
     bar->ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
     RecalcLayout();
@@ -97,12 +110,45 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
         mini->GetClientRect(&client);
         bar->MoveWindow(&client);
     } else {
-        mini->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         mini->RecalcSize();
     }
     bar->ShowWindow(SW_SHOWNA);
     mini->ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
+    // The window's outer corner at `point`, as GetWindowRect reports it (and SaveBarState
+    // stores it): the window system may place a framed window a little off what it was told.
+    mini->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect placed;
+    mini->GetWindowRect(&placed);
+    if (placed.TopLeft() != point)
+        mini->SetWindowPos(nullptr, 2 * point.x - placed.left, 2 * point.y - placed.top, 0, 0,
+            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    bar->m_ptLastFloat = point;
+    bar->m_bFloatedBefore = true;
     RecalcLayout();
+}
+
+void CFrameWnd::placeAmongSide(CControlBar* bar, DWORD side, CPoint middle)
+{
+    // Before the first bar of the side whose middle lies further in than `middle`.
+    RemoveControlBar(bar);
+    for (POSITION p = m_listControlBars.GetHeadPosition(); p; m_listControlBars.GetNext(p)) {
+        auto* other = static_cast<CControlBar*>(m_listControlBars.GetAt(p));
+        if (!other->m_hWnd || other->m_pMiniFrame || other->m_dwDockedSide != side
+            || !(other->GetStyle() & WS_VISIBLE))
+            continue;
+        CRect r;
+        other->GetWindowRect(&r);
+        CPoint c = r.CenterPoint();
+        bool further = side == CBRS_ALIGN_TOP ? c.y > middle.y
+            : side == CBRS_ALIGN_BOTTOM       ? c.y < middle.y
+            : side == CBRS_ALIGN_LEFT         ? c.x > middle.x
+                                              : c.x < middle.x;
+        if (further) {
+            m_listControlBars.InsertBefore(p, bar);
+            return;
+        }
+    }
+    m_listControlBars.AddTail(bar);
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL)
@@ -217,12 +263,11 @@ void CFrameWnd::LoadBarState(LPCTSTR profileName)
         if (app->GetProfileInt(section, "Floating", 0))
             FloatControlBar(
                 bar, CPoint(app->GetProfileInt(section, "XPos", 0), app->GetProfileInt(section, "YPos", 0)));
-        else if (UINT side = (UINT)app->GetProfileInt(section, "DockSide", 0))
-            DockControlBar(bar,
-                side == CBRS_ALIGN_TOP          ? AFX_IDW_DOCKBAR_TOP
-                    : side == CBRS_ALIGN_BOTTOM ? AFX_IDW_DOCKBAR_BOTTOM
-                    : side == CBRS_ALIGN_LEFT   ? AFX_IDW_DOCKBAR_LEFT
-                                                : AFX_IDW_DOCKBAR_RIGHT);
+        else if (UINT id = DockBarIdFor((DWORD)app->GetProfileInt(section, "DockSide", 0)))
+            DockControlBar(bar, id);
+        // The bars of a side come back in their saved order.
+        RemoveControlBar(bar);
+        AddControlBar(bar);
         ShowControlBar(bar, app->GetProfileInt(section, "Visible", 1), FALSE);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/mfc/afxres.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/bars/DockContext.h"
 #include "platform/mfc/bars/StatusBar.h"
 #include "platform/mfc/docview/DocTemplate.h"
 #include "platform/mfc/docview/Document.h"
@@ -259,6 +260,10 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
 {
+    // While a bar is dragged, Escape and Control belong to the drag wherever the focus is.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && CDockContext::Active()
+        && CDockContext::Active()->OnKey((UINT)msg->wParam, msg->message == WM_KEYDOWN))
+        return TRUE;
     if (CWnd::PreTranslateMessage(msg))
         return TRUE;
     if (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP && m_hAccelTable

@@ -54,8 +54,12 @@ public:
     // Bars (frame/Docking.cpp). Docked bars go along the frame's sides (top, then bottom, left,
     // right, each in the order they were made); floating ones live in small owned windows.
     void EnableDocking(DWORD dockStyle);
-    // `dockBarId` is AFX_IDW_DOCKBAR_TOP/BOTTOM/LEFT/RIGHT, or 0 for the bar's own side.
+    // `dockBarId` is AFX_IDW_DOCKBAR_TOP/BOTTOM/LEFT/RIGHT, or 0 for the bar's own side. With
+    // `rect` (screen), the bar takes its place among the side's bars by the rectangle's middle.
     void DockControlBar(CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+    // AFX_IDW_DOCKBAR_* of a side (CBRS_ALIGN_*), and back (0 for none).
+    static UINT DockBarIdFor(DWORD side);
+    static DWORD SideOfDockBar(UINT dockBarId);
     void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = CBRS_ALIGN_TOP);
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
     CControlBar* GetControlBar(UINT id);
@@ -88,6 +92,8 @@ public:
 protected:
     // Places the bars inside `client` and leaves in it the room for the view.
     virtual void RepositionBars(CRect& client);
+    // Moves `bar` in the list of bars to where `middle` (screen) falls among `side`'s bars.
+    void placeAmongSide(CControlBar* bar, DWORD side, CPoint middle);
     // Shows a text in the message pane.
     virtual void ShowMessageText(const CString& text);
     bool m_bAddToTitle = false;

@@ -1,65 +1,15 @@
 // The frame demo run offscreen: new, edit, save, reopen from the recent list, the close
 // question, tool bar clicks, tips and prompts, and the resizable bars' sizes in their INI.
 #include "platform/mfc/mfctesting.h"
-#include "platform/mfc/tests/demo/FrameDemo.h"
 #include "platform/mfc/tests/demo/framedemo_res.h"
+#include "platform/mfc/tests/demo/tests/DemoFixture.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
-#include "testing/TempDir.h"
 
-#include <QCoreApplication>
 #include <QWidget>
-#include <cstdlib>
-#include <gtest/gtest.h>
-
-using testing_support::TempDir;
 
 namespace
 {
-
-class Demo : public ::testing::Test
-{
-protected:
-    // A private runtime folder: the demo keeps one instance per user, and other test
-    // programs running at the same time must not count as this one's first instance.
-    void SetUp() override
-    {
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (CWnd* f = app.m_pMainWnd) {
-            if (CDocument* doc = frame()->GetActiveDocument())
-                doc->SetModifiedFlag(FALSE);
-            f->DestroyWindow();
-        }
-        QCoreApplication::processEvents();
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_RUNTIME_DIR");
-    }
-    void start()
-    {
-        ASSERT_TRUE(app.InitInstance());
-        QCoreApplication::processEvents();
-    }
-    CDemoFrame* frame() { return static_cast<CDemoFrame*>(app.m_pMainWnd); }
-    CDemoDoc* doc() { return static_cast<CDemoDoc*>(frame()->GetActiveDocument()); }
-    void command(UINT id)
-    {
-        frame()->SendMessage(WM_COMMAND, id);
-        QCoreApplication::processEvents();
-    }
-    CString title()
-    {
-        CString t;
-        frame()->GetWindowText(t);
-        return t;
-    }
-
-    TempDir config, runtime, dir;
-    CDemoApp app;
-};
 
 TEST_F(Demo, NewEditSaveAndReopenFromTheRecentList)
 {
