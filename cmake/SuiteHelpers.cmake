@@ -58,6 +58,28 @@ function(suite_add_tests name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
+# suite_lock_tests(<test executable> <regex> <lock>)
+# The discovered tests of <test executable> whose names match <regex> never run at the same
+# time as other tests holding <lock> (for example the ones that write a settings file beside
+# the program, which the program's smoke test writes too).
+function(suite_lock_tests name regex lock)
+  if(NOT SUITE_BUILD_TESTS)
+    return()
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
+  file(WRITE ${script}
+    "set(locked)\n"
+    "foreach(t IN LISTS ${name}_TESTS)\n"
+    "  if(t MATCHES \"${regex}\")\n"
+    "    list(APPEND locked \${t})\n"
+    "  endif()\n"
+    "endforeach()\n"
+    "if(locked)\n"
+    "  set_tests_properties(\${locked} PROPERTIES RESOURCE_LOCK ${lock})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 # suite_add_program_smoke(<program target> <main window title> [DISMISS <window title>...]
 #                         [ALLOW <window title>...])
 # A test that starts the program (on Xvfb, with a simulated drive), waits for its main window,
