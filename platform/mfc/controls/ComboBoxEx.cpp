@@ -9,6 +9,7 @@
 #include "platform/mfc/internal/QtText_p.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
