@@ -4,19 +4,10 @@
 #include "controls/AboutLinks.h"
 #include "videocd/controls/BitmapBgDialog.h"
 
-class CCantrelAboutDlg : public CBitmapBgDialog
+class CCantrelAboutDlg : public CAboutLinksDialog<CBitmapBgDialog>
 {
 public:
-    explicit CCantrelAboutDlg(const controls::AboutConfig& config = controls::CurrentComponentConfig().about);
+    using CAboutLinksDialog::CAboutLinksDialog;
 
-    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-
-    CHyperlinkStatic creditLink;
-    CHyperlinkStatic supportLink;
-    CHyperlinkStatic homeLink;
-    CString versionText;
-
-private:
-    controls::AboutConfig config_;
 };

@@ -39,32 +39,6 @@ void SetUpAboutLinks(CHyperlinkStatic& credit, CHyperlinkStatic& support, CHyper
     }
 }
 
-// ------------------------------------------------------------------ CAboutLinksDlg
-
-CAboutLinksDlg::CAboutLinksDlg(const controls::AboutConfig& config)
-    : CDialog(config.dialogId, nullptr)
-    , config_(config)
-{
-}
-
-void CAboutLinksDlg::DoDataExchange(CDataExchange* dx)
-{
-    CDialog::DoDataExchange(dx);
-    DDX_Control(dx, config_.creditLinkId, creditLink);
-    DDX_Control(dx, config_.supportLinkId, supportLink);
-    DDX_Control(dx, config_.homeLinkId, homeLink);
-    DDX_Text(dx, config_.versionId, versionText);
-}
-
-BOOL CAboutLinksDlg::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    SetUpAboutLinks(creditLink, supportLink, homeLink);
-    versionText = config_.programName;
-    UpdateData(FALSE);
-    return TRUE;
-}
-
 // ------------------------------------------------------------------ CPleaseWaitDlg
 
 CPleaseWaitDlg::CPleaseWaitDlg(CWnd* parent, const controls::PleaseWaitConfig& config)

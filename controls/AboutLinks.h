@@ -20,15 +20,35 @@ void ReadLinksFileAt(const char* path, CString lines[kLinkCount]);
 // out of the skin kit's skinning, so that it paints itself.
 void SetUpAboutLinks(CHyperlinkStatic& credit, CHyperlinkStatic& support, CHyperlinkStatic& home);
 
-class CAboutLinksDlg : public CDialog
+// An About box over `Base` (a dialog class constructed from a resource id and a parent):
+// the three links and the program's name in its version line.
+template <class Base> class CAboutLinksDialog : public Base
 {
 public:
     // The dialog resource, its controls and the program's name are the program's
     // (controls::AboutConfig).
-    explicit CAboutLinksDlg(const controls::AboutConfig& config = controls::CurrentComponentConfig().about);
+    explicit CAboutLinksDialog(const controls::AboutConfig& config = controls::CurrentComponentConfig().about)
+        : Base(config.dialogId, nullptr)
+        , config_(config)
+    {
+    }
 
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        Base::DoDataExchange(dx);
+        DDX_Control(dx, config_.creditLinkId, creditLink);
+        DDX_Control(dx, config_.supportLinkId, supportLink);
+        DDX_Control(dx, config_.homeLinkId, homeLink);
+        DDX_Text(dx, config_.versionId, versionText);
+    }
+    BOOL OnInitDialog() override
+    {
+        Base::OnInitDialog();
+        SetUpAboutLinks(creditLink, supportLink, homeLink);
+        versionText = config_.programName;
+        this->UpdateData(FALSE);
+        return TRUE;
+    }
 
     CHyperlinkStatic creditLink;
     CHyperlinkStatic supportLink;
@@ -38,6 +58,8 @@ public:
 private:
     controls::AboutConfig config_;
 };
+
+using CAboutLinksDlg = CAboutLinksDialog<CDialog>;
 
 class CPleaseWaitDlg : public CDialog
 {
