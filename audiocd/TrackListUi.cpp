@@ -275,15 +275,7 @@ void CCantrelDlg::OnInitMenuPopup(CMenu* popup, UINT index, BOOL systemMenu)
     CDialog::OnInitMenuPopup(popup, index, systemMenu);
     if (systemMenu || !popup)
         return;
-    CCmdUI state;
-    state.m_pMenu = popup;
-    state.m_nIndexMax = popup->GetMenuItemCount();
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = popup->GetMenuItemID((int)state.m_nIndex);
-        if (state.m_nID == 0 || state.m_nID == (UINT)-1)
-            continue;
-        state.DoUpdate(this, FALSE);
-    }
+    UpdateMenuItems(this, popup);
 }
 
 void CCantrelDlg::OnUpdateTrackCommand(CCmdUI* ui)

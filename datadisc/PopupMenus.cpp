@@ -29,19 +29,6 @@ void ShowDialogPopupMenu(CWnd* dialog, UINT menuId, bool skinned)
     menu.DestroyMenu();
 }
 
-void UpdateMenuItems(CCmdTarget* target, CMenu* popup)
-{
-    CCmdUI state;
-    state.m_pMenu = popup;
-    state.m_nIndexMax = popup->GetMenuItemCount();
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = popup->GetMenuItemID((int)state.m_nIndex);
-        if (state.m_nID == 0 || state.m_nID == (UINT)-1)
-            continue; // separators and sub-menus
-        state.DoUpdate(target, FALSE);
-    }
-}
-
 void AddAboutItemAndIcon(CWnd* dialog, HICON icon)
 {
     CString about;

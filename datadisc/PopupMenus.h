@@ -1,6 +1,6 @@
 #pragma once
-// The popup menus of the burner's dialogs: shown at the pointer, owned by the dialog, their
-// items updated through the dialog's command-update handlers.
+// The popup menus of the burner's dialogs: shown at the pointer, owned by the dialog (their
+// items are updated through the layer's UpdateMenuItems).
 #include "platform/mfc/afx.h"
 
 // Shows the first sub-menu of menu resource `menuId` at the pointer (the client's top-left
@@ -8,10 +8,6 @@
 // `dialog` upwards that is not a child; through the skin kit when `skinned`. The chosen item
 // reaches the owner as a command.
 void ShowDialogPopupMenu(CWnd* dialog, UINT menuId, bool skinned);
-
-// Runs `target`'s command-update handlers for each item of `popup` (items without one are left
-// as they are), as a frame window does for its menus.
-void UpdateMenuItems(CCmdTarget* target, CMenu* popup);
 
 // The system menu's About item (a separator, then id 16 with string 101) and the window's big
 // and small icon, as the burner's dialogs start.

@@ -343,21 +343,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
     if (sysMenu || !popup)
         return;
     // Each item asks the command route for its state; an item without a handler is greyed.
-    CCmdUI state;
-    state.m_pMenu = popup;
-    state.m_nIndexMax = popup->GetMenuItemCount();
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = popup->GetMenuItemID((int)state.m_nIndex);
-        if (state.m_nID == 0 || state.m_nID == (UINT)-1)
-            continue; // separators and popups
-        state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
-        // An update handler may have added or removed items (the recent-file list).
-        UINT count = popup->GetMenuItemCount();
-        if (count != state.m_nIndexMax) {
-            state.m_nIndex += count - state.m_nIndexMax;
-            state.m_nIndexMax = count;
-        }
-    }
+    UpdateMenuItems(this, popup, m_bAutoMenuEnable);
 }
 
 void CFrameWnd::OnMenuSelect(UINT itemId, UINT flags, HMENU menu)

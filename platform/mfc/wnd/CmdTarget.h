@@ -54,3 +54,8 @@ public:
     UINT m_nIndexMax = 0;
     CMenu* m_pParentMenu = nullptr;
 };
+
+// Runs the command-update handlers `target` routes for each item of `popup` (separators and
+// sub-menus skipped); handlers may add or remove items. With `disableIfNoHandler`, an item
+// without a handler is greyed (system commands aside), as a frame window's menus are.
+void UpdateMenuItems(CCmdTarget* target, CMenu* popup, BOOL disableIfNoHandler = FALSE);

@@ -42,3 +42,22 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
     }
     return handled;
 }
+
+void UpdateMenuItems(CCmdTarget* target, CMenu* popup, BOOL disableIfNoHandler)
+{
+    CCmdUI state;
+    state.m_pMenu = popup;
+    state.m_nIndexMax = popup->GetMenuItemCount();
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+        state.m_nID = popup->GetMenuItemID((int)state.m_nIndex);
+        if (state.m_nID == 0 || state.m_nID == (UINT)-1)
+            continue; // separators and sub-menus
+        state.DoUpdate(target, disableIfNoHandler && state.m_nID < 0xF000);
+        // An update handler may have added or removed items (the recent-file list).
+        UINT count = popup->GetMenuItemCount();
+        if (count != state.m_nIndexMax) {
+            state.m_nIndex += count - state.m_nIndexMax;
+            state.m_nIndexMax = count;
+        }
+    }
+}
