@@ -5,14 +5,11 @@
 #include "audiocd/CantrelSettings.h"
 #include "audiocd/PreviewQueue.h"
 #include "controls/AboutLinks.h"
+#include "controls/MinimisedIcon.h"
 #include "controls/ProgramFolder.h"
 #include "platform/outside/HtmlHelp.h"
 #include "platform/outside/skin/SkinKit.h"
 #include "resources/cantrel/resource.h"
-
-#ifndef WM_ICONERASEBKGND
-#define WM_ICONERASEBKGND 0x0027
-#endif
 
 namespace
 {
@@ -191,16 +188,8 @@ void CCantrelDlg::SetupButtons()
 
 void CCantrelDlg::OnPaint()
 {
-    if (IsIconic()) {
-        CPaintDC dc(this);
-        SendMessage(WM_ICONERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
-        CRect rect;
-        GetClientRect(&rect);
-        const int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
-        dc.DrawIcon((rect.Width() - cx + 1) / 2, (rect.Height() - cy + 1) / 2, m_hIcon);
-    } else {
+    if (!PaintMinimisedIcon(this, m_hIcon))
         CDialog::OnPaint();
-    }
 }
 
 HCURSOR CCantrelDlg::OnQueryDragIcon()

@@ -2,16 +2,13 @@
 // dialog's own window messages.
 #include "datadisc/TessalyDlg.h"
 
+#include "controls/MinimisedIcon.h"
 #include "datadisc/DiscPaths.h"
 #include "datadisc/PopupMenus.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalySettings.h"
 #include "platform/outside/skin/SkinKit.h"
 #include "resources/tessaly/resource.h"
-
-#ifndef WM_ICONERASEBKGND
-#define WM_ICONERASEBKGND 0x0027
-#endif
 
 BEGIN_MESSAGE_MAP(CTessalyDlg, CDialog)
 ON_CBN_SELCHANGE(IDC_DRIVE, OnSelchangeDrive)
@@ -381,16 +378,8 @@ void CTessalyDlg::OnSetFocus(CWnd* old)
 
 void CTessalyDlg::OnPaint()
 {
-    if (IsIconic()) {
-        CPaintDC dc(this);
-        SendMessage(WM_ICONERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
-        CRect rect;
-        GetClientRect(&rect);
-        dc.DrawIcon((rect.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2,
-            (rect.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2, m_hIcon);
-        return;
-    }
-    CDialog::OnPaint();
+    if (!PaintMinimisedIcon(this, m_hIcon))
+        CDialog::OnPaint();
 }
 
 HCURSOR CTessalyDlg::OnQueryDragIcon()

@@ -1,5 +1,6 @@
 #include "videocd/VqCDRDlg.h"
 
+#include "controls/MinimisedIcon.h"
 #include "engine/scsi/DeviceScan.h"
 #include "platform/outside/HtmlHelp.h"
 #include "resources/morvell/resource.h"
@@ -8,10 +9,6 @@
 #include "videocd/VcdProject.h"
 
 #include <cstring>
-
-#ifndef WM_ICONERASEBKGND
-#define WM_ICONERASEBKGND 0x0027
-#endif
 
 HWND g_mainWindow = nullptr;
 UINT g_imagerMessage = 0;
@@ -342,16 +339,8 @@ void CVqCDRDlg::OnPaint()
         SetupButtons();
         buttonsReady = TRUE;
     }
-    if (IsIconic()) {
-        CPaintDC dc(this);
-        SendMessage(WM_ICONERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
-        CRect rect;
-        GetClientRect(&rect);
-        const int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
-        dc.DrawIcon((rect.Width() - cx + 1) / 2, (rect.Height() - cy + 1) / 2, m_icon);
-    } else {
+    if (!PaintMinimisedIcon(this, m_icon))
         CBitmapBgDialog::OnPaint();
-    }
 }
 
 HCURSOR CVqCDRDlg::OnQueryDragIcon()
