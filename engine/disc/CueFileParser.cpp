@@ -269,6 +269,8 @@ public:
     bool parse();
     // The name of the FILE line, empty without one.
     const std::string& dataFile() const { return dataFile_; }
+    // The CATALOG line's number, empty without one.
+    const std::string& catalog() const { return catalog_; }
 
 private:
     static constexpr size_t kMaxTracks = 99;
@@ -283,6 +285,7 @@ private:
     int trackCount_ = 0;
     std::string dataFile_;
     bool haveDataFile_ = false;
+    std::string catalog_;
 
     void advance() { la_ = lexer_.next(); }
     bool at(CueToken t) const { return la_.kind == t; }
@@ -391,7 +394,18 @@ bool CueFileParser::head()
 {
     if (at(T_CATALOG)) {
         advance();
-        return expect(T_CATALOG_NR);
+        if (!at(T_CATALOG_NR)) {
+            syntaxError({ T_CATALOG_NR });
+            return false;
+        }
+        if (la_.text.size() != 13) {
+            logMessage(
+                logERR, nullptr, "%s:%d: Illegal catalog number: %s.", path_, la_.line, la_.text.c_str());
+            error_ = true;
+        }
+        catalog_ = la_.text;
+        advance();
+        return true;
     }
     const int line = la_.line;
     advance(); // FILE
@@ -432,9 +446,16 @@ bool CueFileParser::track()
     advance(); // TRACK
     ++trackCount_;
     const int number = trackCount_;
-    int32_t ignored = 0;
-    if (!integer(&ignored))
+    int32_t written = 0;
+    const int numberLine = la_.line;
+    if (!integer(&written))
         return false;
+    // Tracks are numbered by their order: a sheet that numbers them otherwise is refused.
+    if (written != number) {
+        logMessage(logERR, nullptr, "%s:%d: Track number %d is out of sequence, expected %d.", path_,
+            numberLine, int(written), number);
+        error_ = true;
+    }
 
     CueTrackRecord record;
     switch (la_.kind) {
@@ -480,6 +501,12 @@ bool CueFileParser::track()
                 return false;
             }
             logMessage(logDEBUG, nullptr, "ISRC: %s", la_.text.c_str());
+            if (Track(TrackData::AUDIO, TrackData::SUBCHAN_NONE).setIsrc(la_.text.c_str()) != 0) {
+                logMessage(
+                    logERR, nullptr, "%s:%d: Illegal ISRC code: %s.", path_, la_.line, la_.text.c_str());
+                error_ = true;
+            }
+            record.isrc = la_.text;
             advance();
         }
     }
@@ -505,6 +532,10 @@ bool CueFileParser::track()
         return false;
     if (indexNumber == 1)
         record.indexPositions.push_back(record.firstIndexPosition);
+    // A track starts at INDEX 01, after INDEX 00 at most; the numbers then go up by one.
+    bool index1Missing = indexNumber > 1;
+    bool index1Reported = false;
+    int32_t expected = indexNumber + 1;
 
     while (at(T_INDEX)) {
         const int line = la_.line;
@@ -512,6 +543,17 @@ bool CueFileParser::track()
         int32_t position = 0;
         if (!integer(&indexNumber) || !msf(&position))
             return false;
+        if (indexNumber != expected) {
+            if (expected == 1) {
+                logMessage(logERR, nullptr, "%s:%d: Track %d: Missing Index 1.", path_, line, number);
+                index1Missing = index1Reported = true;
+            } else {
+                logMessage(logERR, nullptr, "%s:%d: Index number %d is out of sequence, expected %d.", path_,
+                    line, int(indexNumber), int(expected));
+            }
+            error_ = true;
+        }
+        expected = indexNumber + 1;
         if (record.indexPositions.size() >= kMaxIndexEntries) {
             logMessage(logERR, nullptr, "%s:%d: Too many index marks.", path_, line);
             error_ = true;
@@ -520,14 +562,17 @@ bool CueFileParser::track()
         }
     }
 
+    // The post-gap would be left out of the disc, and every later track would start early.
     if (at(T_POSTGAP)) {
+        logMessage(logERR, nullptr, "%s:%d: Track %d: POSTGAP is not supported.", path_, la_.line, number);
+        error_ = true;
         advance();
         int32_t postgap = 0;
         if (!msf(&postgap))
             return false;
     }
 
-    if (record.indexPositions.empty()) {
+    if ((index1Missing || record.indexPositions.empty()) && !index1Reported) {
         logMessage(logERR, nullptr, "%s:%d: Track %d: Missing Index 1.", path_, trackLine, number);
         error_ = true;
     }
@@ -556,7 +601,11 @@ bool CueFileParser::parse()
         syntaxError({ T_FILE, T_CATALOG, T_TRACK });
     while (at(T_TRACK)) {
         if (!track())
-            skipTo({ T_TRACK });
+            skipTo({ T_TRACK, T_FILE });
+        // A FILE line between tracks: the same data file again, or a second one.
+        while (at(T_FILE))
+            if (!head())
+                skipTo({ T_TRACK, T_FILE });
         if (!at(T_TRACK) && !at(T_EOF)) {
             syntaxError({ T_TRACK, T_EOF });
             advance();
@@ -575,13 +624,15 @@ std::string parentFolder(const std::string& path)
 } // namespace
 
 bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records,
-    std::string* dataFile)
+    std::string* dataFile, std::string* catalog)
 {
     records->clear();
     CueFileParser parser(text, length, path ? path : "", records);
     const bool ok = parser.parse();
     if (dataFile)
         *dataFile = parser.dataFile();
+    if (catalog)
+        *catalog = parser.catalog();
     return ok;
 }
 
@@ -594,13 +645,13 @@ Toc* readCueFile(std::FILE* file, const char* path)
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         text.append(buffer, n);
     std::vector<CueTrackRecord> records;
-    std::string named;
-    bool ok = parseCueSheet(text.data(), text.size(), path, &records, &named);
+    std::string named, catalog;
+    bool ok = parseCueSheet(text.data(), text.size(), path, &records, &named, &catalog);
     captureOutput(0, "cueParser");
     if (!ok || records.empty())
         return nullptr;
     std::string bin = findCueBinFile(path, named);
-    return buildTocFromCue(path, bin.c_str(), records);
+    return buildTocFromCue(path, bin.c_str(), records, catalog);
 }
 
 std::string findCueBinFile(const char* cuePath, const std::string& named)
@@ -623,7 +674,8 @@ std::string findCueBinFile(const char* cuePath, const std::string& named)
     return path + ".bin";
 }
 
-Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records)
+Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records,
+    const std::string& catalog)
 {
     uint64_t size = 0;
     {
@@ -643,6 +695,10 @@ Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector
     }
 
     auto toc = std::make_unique<Toc>();
+    if (!catalog.empty() && toc->setCatalog(catalog.c_str()) != 0) {
+        logMessage(logERR, nullptr, "%s: Illegal catalog number: %s.", cuePath, catalog.c_str());
+        return nullptr;
+    }
     if (records.empty())
         return toc.release();
 
@@ -671,6 +727,11 @@ Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector
         track.setCopyPermitted(r.flags & CueTrackRecord::FLAG_DCP);
         track.setPreEmphasis(r.flags & CueTrackRecord::FLAG_PRE);
         track.setFourChannelAudio(r.flags & CueTrackRecord::FLAG_4CH);
+        if (!r.isrc.empty() && track.setIsrc(r.isrc.c_str()) != 0) {
+            logMessage(
+                logERR, nullptr, "%s: Illegal ISRC code of track %d: %s.", cuePath, number, r.isrc.c_str());
+            return nullptr;
+        }
 
         uint64_t length = 0;
         if (i + 1 < count) {

@@ -19,16 +19,18 @@ struct CueTrackRecord {
     // INDEX 01 (when the first INDEX line has number 1), then every further INDEX line.
     std::vector<int32_t> indexPositions;
     int flags = 0;
+    std::string isrc; // the ISRC line's code, empty without one
 };
 
 // Parses the open cue sheet and builds its Toc; null on any error.
 Toc* readCueFile(std::FILE* file, const char* path);
-// Parses cue-sheet text into track records and the name its FILE line gives (empty without
-// one); false on any error (reported as the reader does).
+// Parses cue-sheet text into track records, the name its FILE line gives and its catalog
+// number (each empty without one); false on any error (reported as the reader does).
 bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records,
-    std::string* dataFile = nullptr);
+    std::string* dataFile = nullptr, std::string* catalog = nullptr);
 // The BIN file of a sheet whose FILE line gave `named` (relative to the sheet's folder, '\'
 // read as '/'), or the cue path with ".bin" when it gave none; empty for an empty path.
 std::string findCueBinFile(const char* cuePath, const std::string& named);
-// The Toc of the records over the BIN file; null on failure.
-Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records);
+// The Toc of the records over the BIN file, with the sheet's catalog number; null on failure.
+Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records,
+    const std::string& catalog = {});

@@ -72,12 +72,12 @@ TEST(CueSheet, AudioPregapFlagsIndexMarksAndCatalog)
     auto toc = image.read();
     ASSERT_NE(toc, nullptr) << log.dump();
     EXPECT_EQ(toc->discType(), Toc::CD_ROM);
-    EXPECT_FALSE(toc->catalogValid()) << "the catalog number is checked, not kept";
+    EXPECT_EQ(toc->catalogText(), "0123456789012");
     const Track* audio = toc->findTrackEntry(1)->track;
     EXPECT_TRUE(audio->copyPermitted());
     EXPECT_TRUE(audio->preEmphasis());
     EXPECT_TRUE(audio->fourChannelAudio());
-    EXPECT_FALSE(audio->isrcValid());
+    EXPECT_EQ(audio->isrc(), "USABC0412345");
     EXPECT_EQ(audio->length().blocks(), 150 + 375);
     EXPECT_EQ(audio->start().blocks(), 150);
     ASSERT_EQ(audio->indexCount(), 1);
@@ -92,6 +92,7 @@ TEST(CueSheet, AudioPregapFlagsIndexMarksAndCatalog)
     EXPECT_FALSE(samples->swapSamples()) << "MOTOROLA samples are big-endian already";
 
     const Track* data = toc->findTrackEntry(2)->track;
+    EXPECT_FALSE(data->isrcValid());
     EXPECT_EQ(data->mode(), TrackData::MODE1);
     EXPECT_EQ(data->length().blocks(), 300);
     EXPECT_EQ(dataPiece(data)->offset(), 375u * 2352);
@@ -121,8 +122,8 @@ TEST(CueSheet, RefusedSheets)
     const std::string head = "FILE \"x.bin\" BINARY\n";
     std::string hundredTracks = head, manyIndexes = head + "TRACK 01 MODE1/2048\n";
     for (int i = 0; i < 100; ++i)
-        hundredTracks += "TRACK 01 MODE1/2048\nINDEX 01 00:" + std::to_string(10 + i / 75) + ":"
-            + std::to_string(i % 75) + "\n";
+        hundredTracks += "TRACK " + std::to_string(i + 1)
+            + " MODE1/2048\nINDEX 01 00:" + std::to_string(10 + i / 75) + ":" + std::to_string(i % 75) + "\n";
     for (int i = 0; i <= 100; ++i)
         manyIndexes += "INDEX 01 00:02:" + std::to_string(i % 75) + "\n";
     struct Case {
@@ -168,6 +169,30 @@ TEST(CueSheet, RefusedSheets)
         { "descending index", head + "TRACK 01 AUDIO\nINDEX 01 00:02:00\nINDEX 02 00:01:00\n", 2352 * 1000,
             "x.cue: Invalid offset for index 2 of track 1." },
         { "100 tracks", hundredTracks, 0, "x.cue:200, Too many tracks." },
+        // What the disc model cannot carry as written is refused, naming the line.
+        { "POSTGAP",
+            head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nPOSTGAP 00:02:00\nTRACK 02 AUDIO\nINDEX 01 00:10:00\n",
+            2352 * 1500, "x.cue:4: Track 1: POSTGAP is not supported." },
+        { "INDEX 00 and 02 without 01", head + "TRACK 01 AUDIO\nINDEX 00 00:00:00\nINDEX 02 00:04:00\n",
+            2352 * 1000, "x.cue:4: Track 1: Missing Index 1." },
+        { "first INDEX 02", head + "TRACK 01 AUDIO\nINDEX 02 00:00:00\nINDEX 03 00:04:00\n", 2352 * 1000,
+            "x.cue:2: Track 1: Missing Index 1." },
+        { "index numbers skip", head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nINDEX 03 00:04:00\n", 2352 * 1000,
+            "x.cue:4: Index number 3 is out of sequence, expected 2." },
+        { "track numbers skip",
+            head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 03 AUDIO\nINDEX 01 00:10:00\n", 2352 * 1500,
+            "x.cue:4: Track number 3 is out of sequence, expected 2." },
+        { "first track 02", head + "TRACK 02 AUDIO\nINDEX 01 00:00:00\n", 2352 * 1000,
+            "x.cue:2: Track number 2 is out of sequence, expected 1." },
+        { "second FILE between tracks",
+            head
+                + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE \"y.bin\" BINARY\nTRACK 02 AUDIO\nINDEX 01 "
+                  "00:00:00\n",
+            2352 * 1000, "x.cue:4: Only one data file is supported." },
+        { "short catalog", "CATALOG 012345678901\n" + head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+            2352 * 1000, "x.cue:1: Illegal catalog number: 012345678901." },
+        { "bad ISRC", head + "TRACK 01 AUDIO\nISRC USABC0412ABC\nINDEX 01 00:00:00\n", 2352 * 1000,
+            "x.cue:3: Illegal ISRC code: USABC0412ABC." },
         { "100 index entries", manyIndexes, 0, "Too many index marks." },
     };
     for (const Case& c : cases) {
