@@ -4,8 +4,8 @@
 // track data that could not be read. The engine clears it at the start of every job.
 //
 // A reader that turns it into one reason should take the engine's facts first (aborted, then
-// capacityExceeded and notAppendable, then the source), then a timed-out command, then the
-// command's sense, then a command without a status.
+// tocRefused, capacityExceeded and notAppendable, then the source), then a timed-out command,
+// then the command's sense, then a command without a status.
 #include <string>
 
 // Why a piece of track data could not be read.
@@ -30,6 +30,7 @@ struct CdrFailure {
     bool aborted = false; // the job was asked to stop
     bool capacityExceeded = false; // the toc is longer than the space left on the disc
     bool notAppendable = false; // the disc is written and closed
+    bool tocRefused = false; // the toc could not be read or failed its check: no drive was touched
 
     CdrSourceFailure source = SOURCE_OK;
     int sourceKind = -1; // TrackData::Kind of the piece that failed

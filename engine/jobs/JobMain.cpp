@@ -132,11 +132,13 @@ int cdrEngine::Main(CdrJob* job)
         if (!job->toc)
             toc.reset(Toc::read(job->tocFile));
         run.toc = job->toc ? job->toc : toc.get();
-        if (!run.toc)
+        if (!run.toc) {
+            job->failure.tocRefused = true;
             result = 1;
-        else if (operation != SHOW_TOC && operation != READ_CDDB && checkToc(run.toc, job) != 0) {
+        } else if (operation != SHOW_TOC && operation != READ_CDDB && checkToc(run.toc, job) != 0) {
             logMessage(
                 logERR, kMainWhere, "Toc file \"%s\" is inconsistent.", job->tocFile ? job->tocFile : "");
+            job->failure.tocRefused = true;
             result = 1;
         }
     }
