@@ -251,6 +251,13 @@ public:
     // The same from the Q sub-channel read block by block; 1 when it cannot be read.
     int analyzeTrackScan(TrackData::Mode mode, int trackNr, long start, long end, MsfTime* indexPositions,
         int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl);
+    // The pre-gap of data track `trackNr` that follows a data track of its own mode (the toc
+    // does not tell it): the blocks before `start` whose Q sub-channel names that track with
+    // index 0, found by READ CD; 0 when there is none or the drive cannot say.
+    long dataTrackPregap(int trackNr, long previousStart, long start);
+    // The pre-gaps of the data tracks of `infos` that follow a data track of the same mode on
+    // a disc written at once, by dataTrackPregap (0 for every other track).
+    std::vector<long> sameModePregaps(const TrackReadInfo* infos, int count);
     // The catalog number most often found in the Q sub-channel of the range's first blocks
     // (14 bytes with the terminating NUL; empty when none); 1 when it cannot be read.
     int readCatalogScan(char* catalog, long start, long end);

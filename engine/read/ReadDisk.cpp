@@ -159,6 +159,7 @@ Toc* CdrDriverRead::readDiskToc(int session, const char* audioFilename)
     std::unique_ptr<CdTocEntry[]> toc(rawToc);
 
     infos[0].pregap = session == 1 ? infos[0].start : 0;
+    const std::vector<long> sameMode = sameModePregaps(infos.get(), count);
     for (int i = 0; i < count; ++i) {
         TrackReadInfo& info = infos[i];
         TrackReadInfo& next = infos[i + 1];
@@ -183,7 +184,7 @@ Toc* CdrDriverRead::readDiskToc(int session, const char* audioFilename)
         MsfTime positions[TrackReadInfo::kMaxIndexCount];
         int indexCount = 0;
         if (info.mode != TrackData::AUDIO) {
-            next.pregap = adjust;
+            next.pregap = adjust > 0 ? adjust : sameMode[size_t(i) + 1];
         } else if (fastToc_) {
             if (readIsrc(info.trackNr, isrc) != 0)
                 isrc[0] = 0;
@@ -269,6 +270,7 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
     range.leadOutStart = infos[count].start;
     const bool notFirst = session != 1;
     const long link = taoLinkBlocks_ + 150;
+    const std::vector<long> sameMode = sameModePregaps(infos.get(), count);
 
     bool failed = false;
     int i = 0;
@@ -281,7 +283,7 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
             else if (sourceTao_)
                 info.pregap = link;
             else
-                info.pregap = i > 0 && info.mode != infos[i - 1].mode ? 150 : 0;
+                info.pregap = i > 0 && info.mode != infos[i - 1].mode ? 150 : sameMode[size_t(i)];
             const TrackReadInfo& next = infos[i + 1];
             const long s = info.start;
             long e = next.start;
@@ -289,6 +291,8 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
                 e -= i + 1 < count ? link : 0;
             else if (next.mode != info.mode)
                 e -= 150;
+            else
+                e -= sameMode[size_t(i) + 1];
             logMessage(logINFO, where, "Copying data track %d (%s): start %s, length %s to \"%s\"...",
                 info.trackNr, TrackData::modeName(info.mode), MsfTime(int32_t(s)).text().c_str(),
                 MsfTime(int32_t(e - s)).text().c_str(), dataFilename);

@@ -74,6 +74,54 @@ long CdrDriverRead::findIndex(int track, int index, long start, long end)
     return 0;
 }
 
+long CdrDriverRead::dataTrackPregap(int trackNr, long previousStart, long start)
+{
+    // Track and index of a block's Q sub-channel (formatted, as BCD or binary numbers).
+    auto inPregap = [&](long lba) {
+        unsigned char cdb[12] = { 0xBE };
+        putBigEndian32(cdb + 2, lba);
+        cdb[8] = 1;
+        cdb[10] = 2; // formatted Q, no main channel
+        unsigned char q[16] = {};
+        if (sendCmd(cdb, 12, nullptr, 0, q, 16, 0) != 0)
+            return -1;
+        if ((q[0] & 0x0F) != 1)
+            return -1;
+        const int track = q[1], index = q[2];
+        const bool named = track == trackNr || track == SubChannel::bcd(trackNr);
+        return named && index == 0 ? 1 : 0;
+    };
+    if (start - 1 <= previousStart || inPregap(start - 1) != 1)
+        return 0;
+    // The first block of the pre-gap: blocks before it belong to the previous track.
+    long lo = previousStart + 1, hi = start - 1;
+    while (lo < hi) {
+        const long mid = lo + (hi - lo) / 2;
+        const int r = inPregap(mid);
+        if (r < 0)
+            return 0;
+        if (r == 1)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return start - lo;
+}
+
+std::vector<long> CdrDriverRead::sameModePregaps(const TrackReadInfo* infos, int count)
+{
+    std::vector<long> pregaps(size_t(count) + 1, 0);
+    if (sourceTao_)
+        return pregaps;
+    for (int k = 1; k < count; ++k) {
+        const TrackReadInfo& a = infos[k - 1];
+        const TrackReadInfo& b = infos[k];
+        if (b.mode != TrackData::AUDIO && b.mode == a.mode)
+            pregaps[size_t(k)] = dataTrackPregap(b.trackNr, a.start, b.start);
+    }
+    return pregaps;
+}
+
 int CdrDriverRead::analyzeTrackSearch(TrackData::Mode, int trackNr, long start, long end,
     MsfTime* indexPositions, int* indexCount, long* pregap, char* isrcCode, unsigned char* ctl)
 {
