@@ -93,6 +93,12 @@ int BuildVcdImage(
     if (!pathField(args.xmlPath, &xmlPath) || !pathField(args.cuePath, &cuePath)
         || !pathField(args.binPath, &binPath))
         return VCDIMAGER_BAD_PARAMETERS;
+    // The CUE names the BIN in double quotes on one line: such a name could not be read back.
+    if (binPath.find_first_of("\"\r\n") != std::string::npos) {
+        text(VCDIMAGER_ERROR,
+            "the name of the BIN file cannot hold a double quote or a line break: " + binPath);
+        return VCDIMAGER_BAD_PARAMETERS;
+    }
     std::error_code ec, ec2;
     fs::path cueFull = fs::weakly_canonical(cuePath, ec), binFull = fs::weakly_canonical(binPath, ec2);
     if (ec || ec2 ? cuePath == binPath : cueFull == binFull) {

@@ -34,6 +34,12 @@ bool exportCueBin(
         error = "the disc holds no recorded track";
         return false;
     }
+    // The sheet names the BIN in double quotes on one line: such a name could not be read back.
+    const std::string binName = fs::path(binPath).filename().string();
+    if (binName.find_first_of("\"\r\n") != std::string::npos) {
+        error = "the name of the BIN file cannot hold a double quote or a line break: " + binName;
+        return false;
+    }
     // Both files are written beside their names and put there only when complete.
     platform::StagedFile bin(binPath), cueFile(cuePath);
     std::ostringstream cue;
@@ -48,7 +54,7 @@ bool exportCueBin(
 
     if (!disc.sessions.front().mcn.empty())
         cue << "CATALOG " << disc.sessions.front().mcn << "\n";
-    cue << "FILE \"" << fs::path(binPath).filename().string() << "\" BINARY\n";
+    cue << "FILE \"" << binName << "\" BINARY\n";
     long long position = 0; // blocks in the BIN
     int session = 0;
     std::vector<uint8_t> block(ImageFile::kBlock);

@@ -114,6 +114,11 @@ TEST(Export, CdInfoReadsTheExportedDiscAsRecorded)
         auto image = ImageFile::open(dir.file("disc.simcd"), error);
         ASSERT_TRUE(image) << error;
         ASSERT_TRUE(exportCueBin(*image, dir.file("disc.cue"), dir.file("disc.bin"), error)) << error;
+        // A BIN name the sheet could not quote is refused, and nothing is written.
+        std::string quoted;
+        EXPECT_FALSE(exportCueBin(*image, dir.file("q.cue"), dir.file("say \"cheese\".bin"), quoted));
+        EXPECT_NE(quoted.find("double quote"), std::string::npos) << quoted;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("q.cue")));
 
         std::string output;
         EXPECT_EQ(cdInfoTracks(dir.file("disc.cue"), output), c.expected) << output;

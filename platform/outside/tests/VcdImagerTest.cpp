@@ -169,6 +169,9 @@ TEST(VcdImager, RefusesMissingOrBadParameters)
         { "a path that fills its field", unterminated },
         { "one file for CUE and BIN", makeArgs(xml, cue, cue) },
         { "an XML file that is not there", makeArgs(dir.file("none.xml"), cue, bin) },
+        // The CUE could not name it so that a reader takes it back.
+        { "a BIN name with a double quote", makeArgs(xml, cue, dir.file("a\"b.bin")) },
+        { "a BIN name with a line break", makeArgs(xml, cue, dir.file("a\nb.bin")) },
     };
     for (const auto& c : cases) {
         Report report;
