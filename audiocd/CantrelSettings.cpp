@@ -1,6 +1,9 @@
 #include "audiocd/CantrelSettings.h"
 
 #include "controls/ProgramFolder.h"
+#include "platform/win/Profile.h"
+
+#include <string>
 
 CCantrelSettings* g_pSettings = nullptr;
 
@@ -10,11 +13,9 @@ namespace
 const char kSection[] = "settings";
 CString s_testPath;
 
-void writeInt(const char* key, int value, const CString& file)
+void writeInt(platform::ProfileBatch& file, const char* key, int value)
 {
-    CString text;
-    text.Format("%d", value);
-    WritePrivateProfileString(kSection, key, text, file);
+    file.write(kSection, key, std::to_string(value));
 }
 
 } // namespace
@@ -39,8 +40,10 @@ void CCantrelSettings::Load()
 
 void CCantrelSettings::Save()
 {
-    const CString file = FilePath();
-    writeInt("burnproof", m_bBurnProof, file);
-    writeInt("cacheimagefile", m_bCacheImageFile, file);
-    writeInt("skin", m_nSkin, file);
+    // One replace of the file: a failed save leaves the old settings, never a mixture.
+    platform::ProfileBatch file((LPCTSTR)FilePath());
+    writeInt(file, "burnproof", m_bBurnProof);
+    writeInt(file, "cacheimagefile", m_bCacheImageFile);
+    writeInt(file, "skin", m_nSkin);
+    file.commit();
 }

@@ -1,6 +1,9 @@
 #include "datadisc/TessalySettings.h"
 
 #include "controls/ProgramFolder.h"
+#include "platform/win/Profile.h"
+
+#include <string>
 
 CTessalySettings* g_pSettings = nullptr;
 
@@ -9,11 +12,9 @@ namespace
 
 constexpr const char* kSection = "settings";
 
-void WriteInt(const CString& file, const char* key, int value)
+void WriteInt(platform::ProfileBatch& file, const char* key, int value)
 {
-    CString text;
-    text.Format("%d", value);
-    ::WritePrivateProfileString(kSection, key, text, file);
+    file.write(kSection, key, std::to_string(value));
 }
 
 } // namespace
@@ -35,10 +36,12 @@ void CTessalySettings::Load()
 
 void CTessalySettings::Save()
 {
-    const CString file = FilePath();
+    // One replace of the file: a failed save leaves the old settings, never a mixture.
+    platform::ProfileBatch file((LPCTSTR)FilePath());
     WriteInt(file, "burnproof", m_bBurnProof);
     WriteInt(file, "closedisk", m_bCloseDisk);
     WriteInt(file, "cacheimagefile", m_bCacheImageFile);
     WriteInt(file, "longname", m_bLongName);
     WriteInt(file, "skin", m_nSkin);
+    file.commit();
 }

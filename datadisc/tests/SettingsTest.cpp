@@ -1,6 +1,7 @@
 // "tessaly.ini": defaults on the first start, the dialog's hand-back at its end, values kept.
 #include "datadisc/TessalySettings.h"
 #include "datadisc/tests/TessalyHarness.h"
+#include "testing/FileWrites.h"
 
 #include <cstdio>
 
@@ -59,4 +60,16 @@ TEST_F(IniFixture, TheDialogHandsItsCheckBoxesAndSkinBackAtItsEnd)
     EXPECT_EQ(again.m_bBurnProof, 0);
     EXPECT_EQ(again.m_nSkin, 7);
     EXPECT_EQ(again.m_bLongName, 1);
+}
+
+TEST_F(IniFixture, SavingReplacesTheFileOnce)
+{
+    g_pSettings->Load();
+    g_pSettings->m_bLongName = 0;
+    testing_support::FileWrites writes((LPCTSTR)CTessalySettings::FilePath());
+    g_pSettings->Save();
+    EXPECT_EQ(writes.count(), 1);
+    CTessalySettings again;
+    again.Load();
+    EXPECT_EQ(again.m_bLongName, 0);
 }
