@@ -8,6 +8,7 @@
 #include "videocd/VqCDRDlg.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -20,6 +21,7 @@ const char kNoDrive[] = "You have not a CDRW-ROM, or the device\nis used by othe
 using disk_info_lines::kAppendable;
 using disk_info_lines::kEmpty;
 using disk_info_lines::kRewritable;
+using disk_info_lines::kTotalCapacity;
 using disk_info_lines::kYes;
 
 // "<label>yes", and the label without the blank that ends it ("CD-R empty           :").
@@ -100,12 +102,14 @@ void CVqCDRDlg::fillJob(int operation)
     job.subChanReadMode = 0;
     job.verbosity = 1;
     job.eject = operation == WRITE ? 1 : 0;
-    job.overburn = 1;
+    // The engine refuses an image longer than the disc before it writes anything.
+    job.overburn = 0;
 }
 
 void CVqCDRDlg::postJob()
 {
     ++postedJobs;
+    jobErrors.clear();
     if (job.operation == DISK_INFO)
         probeSerial = postedJobs;
     if (!PostThreadMessage(engineThreadId, WM_CDR_RUN_JOB, 0, (LPARAM)&job)) {
@@ -157,6 +161,7 @@ void CVqCDRDlg::StartJob(int operation)
         EnableMainWindow(FALSE);
     } else if (operation == DISK_INFO) {
         discRewritable = discEmpty = discAppendable = FALSE;
+        discCapacity = -1;
         warnCount = 0;
         discParsed = discHandled = FALSE;
         EnableMainWindow(FALSE);
@@ -203,10 +208,12 @@ LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
                 if (p.status == 2 && writeDialog)
                     writeDialog->SetStatus(line);
             }
-        } else if (p.status == 3) {
-            progressPrefix = "Writing LEAD-IN,";
-        } else if (p.status == 5) {
-            progressPrefix = "Writing LEAD-OUT,";
+        } else if (p.status == 3 || p.status == 5) {
+            // The drive writes the lead-in or lead-out for a while without moving the bars.
+            const char* prefix = p.status == 3 ? "Writing LEAD-IN," : "Writing LEAD-OUT,";
+            if (progressPrefix != prefix && writeDialog)
+                writeDialog->SetStatus(p.status == 3 ? "Writing LEAD-IN..." : "Writing LEAD-OUT...");
+            progressPrefix = prefix;
         } else if (p.status == 6) {
             discHandled = FALSE;
             if (stepDialog)
@@ -251,6 +258,7 @@ LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
         break;
     case logERR:
         discError = TRUE;
+        noteJobError(text);
         break;
     case logPROGRESS_TEXT:
         if (currentOperation == WRITE && writeDialog) {
@@ -279,6 +287,13 @@ void CVqCDRDlg::onProbeLine(const char* text)
         discEmpty = TRUE;
     if (startsWith(text, emptyLabel.c_str()) && discEmpty)
         discParsed = TRUE;
+    if (const char* capacity = disk_info_lines::valueOf(text, kTotalCapacity)) {
+        // "74:00:00 (333000 blocks, ...)"
+        const char* open = std::strchr(capacity, '(');
+        discCapacity = open ? std::strtol(open + 1, nullptr, 10) : -1;
+        if (discCapacity <= 0)
+            discCapacity = -1;
+    }
     if (text == appendableYes)
         discAppendable = TRUE;
     if (startsWith(text, appendableLabel.c_str()))
@@ -324,7 +339,10 @@ void CVqCDRDlg::probeFinished()
         discHandled = TRUE;
         decideAfterProbe();
         discHandled = FALSE;
-    } else if (discError) {
+        return;
+    }
+    dropRetryImage();
+    if (discError) {
         const char* text = "No disc in the device!";
         if (intent == COPY_CD && copyStage == 1)
             text = "No disc in the source device!";
@@ -386,13 +404,17 @@ void CVqCDRDlg::decideAfterProbe()
         break;
     case WRITE:
         if (discError) {
+            dropRetryImage();
             ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
         } else if (!discEmpty && !discRewritable) {
+            dropRetryImage();
             ::MessageBox(m_hWnd, "Not empty disc!", "error", MB_OK);
         } else if (!discEmpty) {
             if (::MessageBox(m_hWnd, "Not empty but Rewritable disc!\nErase it?", "warnning", MB_OKCANCEL)
                 == IDOK)
                 StartJob(BLANK);
+            else
+                dropRetryImage();
         } else {
             secondPass = TRUE;
             BurnDisc();
@@ -413,6 +435,34 @@ void CVqCDRDlg::deleteImageFiles()
         DeleteFile(dataPath.c_str());
 }
 
+void CVqCDRDlg::dropRetryImage()
+{
+    if (!retryWrite)
+        return;
+    retryWrite = FALSE;
+    deleteImageFiles();
+}
+
+void CVqCDRDlg::noteJobError(const char* text)
+{
+    if (!text || !*text || jobErrors.size() >= kMaxJobErrors)
+        return;
+    for (const std::string& e : jobErrors)
+        if (e == text)
+            return;
+    jobErrors.push_back(text);
+}
+
+std::string CVqCDRDlg::failureText(const char* first, const char* last) const
+{
+    std::string text = first;
+    for (const std::string& e : jobErrors)
+        text += "\n" + e;
+    if (last)
+        text += std::string("\n") + last;
+    return text;
+}
+
 void CVqCDRDlg::finishBlank(int result)
 {
     if (stepDialog)
@@ -420,8 +470,11 @@ void CVqCDRDlg::finishBlank(int result)
     closeStepDialog();
     EnableMainWindow(TRUE);
     if (result != 0) {
-        if (::MessageBox(m_hWnd, "Erasing error!\nTry again?", "error", MB_OKCANCEL) == IDOK)
+        if (::MessageBox(m_hWnd, failureText("Erasing error!", "Try again?").c_str(), "error", MB_OKCANCEL)
+            == IDOK)
             StartJob(BLANK);
+        else
+            dropRetryImage();
         return;
     }
     if (intent == BLANK) {
@@ -439,7 +492,12 @@ void CVqCDRDlg::finishRead(int result)
     closeWriteDialog();
     EnableMainWindow(TRUE);
     if (result != 0) {
-        ::MessageBox(m_hWnd, "Generate image file from disc failured!", "error", MB_OK);
+        // The copy's own temporary image is of no use now.
+        if (intent == COPY_CD && !copyKeepImage) {
+            DeleteFile(imagePath.c_str());
+            DeleteFile(dataPath.c_str());
+        }
+        ::MessageBox(m_hWnd, failureText("Generate image file from disc failured!").c_str(), "error", MB_OK);
         return;
     }
     if (intent == COPY_CD)
@@ -457,7 +515,15 @@ void CVqCDRDlg::finishWrite(int result)
         ::MessageBox(m_hWnd, "Burn S/VCD success!", "success", MB_OK);
         return;
     }
-    if (::MessageBox(m_hWnd, "Burn S/VCD failured!\nTry again?", "error", MB_OKCANCEL) == IDOK) {
+    // Writing the same image again cannot help when the image itself was refused.
+    const CdrFailure& why = job.failure;
+    if (why.tocRefused || why.capacityExceeded || why.notAppendable) {
+        deleteImageFiles();
+        ::MessageBox(m_hWnd, failureText("Burn S/VCD failured!").c_str(), "error", MB_OK);
+        return;
+    }
+    if (::MessageBox(m_hWnd, failureText("Burn S/VCD failured!", "Try again?").c_str(), "error", MB_OKCANCEL)
+        == IDOK) {
         secondPass = FALSE;
         retryWrite = TRUE;
         BurnDisc();
@@ -475,8 +541,10 @@ void CVqCDRDlg::BurnDisc()
         ::MessageBox(m_hWnd, "You must add one record at least.", "Warning", MB_OK);
         return;
     }
-    if (driveMissing(kNoDrive))
+    if (driveMissing(kNoDrive)) {
+        dropRetryImage();
         return;
+    }
     intent = WRITE;
     if (!secondPass) {
         if (!retryWrite) {

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -21,6 +23,24 @@ bool readable(const std::string& path)
         return false;
     std::fclose(f);
     return true;
+}
+
+// The imager's layout: a movie fills one form-2 sector for each 2324 bytes of its stream; on
+// a VCD 30 empty sectors come before and 45 after it; each movie track has a pre-gap of two
+// seconds, the last one as much again after it, and the disc's own track takes four seconds.
+constexpr long kMovieSectorBytes = 2324;
+constexpr long kVcdMovieMargins = 30 + 45;
+constexpr long kGapBlocks = 150;
+constexpr long kFirstTrackBlocks = 300;
+// The engine writes no track shorter than four seconds.
+constexpr long kShortestTrackBlocks = 4 * 75;
+
+// "84:00 (378000 blocks)": minutes and seconds of disc time.
+std::string discTimeText(long blocks)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld:%02ld (%ld blocks)", blocks / 4500, blocks / 75 % 60, blocks);
+    return text;
 }
 
 bool copyPath(char (&field)[MAX_PATH], const std::string& path)
@@ -71,9 +91,55 @@ void CVqCDRDlg::WriteVcdXml()
     xmlPath = name;
 }
 
+bool CVqCDRDlg::checkMoviesBeforeImaging()
+{
+    long blocks = kFirstTrackBlocks + kGapBlocks;
+    const long margins = videoType == 2 ? kVcdMovieMargins : 0;
+    for (const MovieRecord* r = m_movies.First(); r; r = r->next) {
+        std::error_code ec;
+        const bool regular = std::filesystem::is_regular_file(r->path, ec);
+        const uintmax_t bytes = regular ? std::filesystem::file_size(r->path, ec) : 0;
+        if (!regular || ec || !readable(r->path)) {
+            char text[1024];
+            std::snprintf(text, sizeof text, "Could not find file %s.", r->path.c_str());
+            ::MessageBox(m_hWnd, text, "error", MB_OK);
+            return false;
+        }
+        if (imageOnly)
+            continue;
+        const long sectors = long((bytes + kMovieSectorBytes - 1) / kMovieSectorBytes);
+        const long track = sectors + margins + (r->next ? 0 : kGapBlocks);
+        if (track < kShortestTrackBlocks) {
+            char text[1024];
+            std::snprintf(text, sizeof text,
+                "File %s is too short for a track of the disc:\nits track would have %ld sectors, a track "
+                "needs "
+                "%ld (4 seconds).",
+                r->path.c_str(), track, kShortestTrackBlocks);
+            ::MessageBox(m_hWnd, text, "error", MB_OK);
+            return false;
+        }
+        blocks += kGapBlocks + sectors + margins;
+    }
+    // What the image needs at the least; the engine checks the image itself before writing.
+    if (!imageOnly && discCapacity > 0 && blocks > discCapacity) {
+        const std::string need = discTimeText(blocks), room = discTimeText(discCapacity);
+        char text[512];
+        std::snprintf(text, sizeof text,
+            "The movies do not fit on the disc:\nthey need at least %s,\nthe disc holds %s.", need.c_str(),
+            room.c_str());
+        ::MessageBox(m_hWnd, text, "error", MB_OK);
+        return false;
+    }
+    return true;
+}
+
 int CVqCDRDlg::MakeImageFile()
 {
     xmlPath.clear();
+    imagerErrors.clear();
+    if (!checkMoviesBeforeImaging())
+        return 1;
     const int pages = (m_movies.Count() + 3) / 4;
     if (g_settings.generateMenu == 1) {
         if (g_settings.useDefaultMenuBackground != 1 && !readable(g_settings.menuBackgroundPath)) {
@@ -154,9 +220,14 @@ int CVqCDRDlg::MakeImageFile()
     case -1:
         ::MessageBox(m_hWnd, "missing or bad parameters.", "error", MB_OK);
         return 1;
-    default:
-        ::MessageBox(m_hWnd, "dll errors.", "error", MB_OK);
+    default: {
+        // The imager's own error lines say what it could not take.
+        std::string text = "dll errors.";
+        for (const std::string& e : imagerErrors)
+            text += "\n" + e;
+        ::MessageBox(m_hWnd, text.c_str(), "error", MB_OK);
         return 1;
+    }
     }
 }
 
@@ -177,6 +248,10 @@ LRESULT CVqCDRDlg::OnImagerNotify(WPARAM kind, LPARAM data)
         }
         if (stepDialog)
             stepDialog->SetText(text.c_str());
+    } else if (kind == VCDIMAGER_ERROR || kind == VCDIMAGER_ASSERT) {
+        const std::string text(reinterpret_cast<const char*>(data));
+        if (!text.empty() && imagerErrors.size() < 6)
+            imagerErrors.push_back(text.substr(0, 511));
     } else if (kind == VCDIMAGER_PROGRESS) {
         const auto* progress = reinterpret_cast<const VcdImagerProgress*>(data);
         if (progress->status != 0)

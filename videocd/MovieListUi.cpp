@@ -75,7 +75,13 @@ int CVqCDRDlg::CheckMovieType(const char* path)
         CString text, caption, question;
         question.LoadString(IDS_ADD_ANYWAY);
         caption.LoadString(IDS_PROBLEM_VERIFYING);
-        text.Format(question, (LPCTSTR)FormatFileError(e, FALSE));
+        // A file that opened but holds no MPEG stream is said to be no movie, not a read error.
+        const bool notMpeg = e->m_lOsError == 13 /* ERROR_INVALID_DATA */
+            && (e->m_cause == CFileException::generic || e->m_cause == CFileException::badSeek);
+        if (notMpeg)
+            text.Format(question, (LPCTSTR)format("File %s is not an MPEG-1 or MPEG-2 movie.", path));
+        else
+            text.Format(question, (LPCTSTR)FormatFileError(e, FALSE));
         CString title;
         title.Format(caption, MovieFileName(path).c_str());
         e->Delete();
@@ -408,18 +414,15 @@ void CVqCDRDlg::saveList(const char* title)
             ::MessageBox(m_hWnd, text, "error", MB_OK);
             return;
         }
-    char number[32];
-    std::snprintf(number, sizeof number, "%d", videoType);
-    bool ok = WritePrivateProfileString(kListSection, "Vcd type", number, file.c_str());
-    std::snprintf(number, sizeof number, "%d", m_list.GetItemCount());
-    ok = ok && WritePrivateProfileString(kListSection, "File count", number, file.c_str());
+    // The list replaces what the file held, in one write: a failure leaves the old file.
+    platform::ProfileBatch batch(file);
+    batch.removeSection(kListSection);
+    batch.write(kListSection, "Vcd type", std::to_string(videoType));
+    batch.write(kListSection, "File count", std::to_string(m_list.GetItemCount()));
     k = 1;
-    for (const MovieRecord* r = m_movies.First(); r && ok; r = r->next, ++k) {
-        char key[32];
-        std::snprintf(key, sizeof key, "File %d", k);
-        ok = WritePrivateProfileString(kListSection, key, r->path.c_str(), file.c_str());
-    }
-    if (!ok)
+    for (const MovieRecord* r = m_movies.First(); r; r = r->next, ++k)
+        batch.write(kListSection, "File " + std::to_string(k), r->path);
+    if (!batch.commit())
         ::MessageBox(m_hWnd, format("Could not write file %s!", file.c_str()), "error", MB_OK);
 }
 

@@ -33,14 +33,9 @@ int readInt(const char* section, const char* key, int def, const std::string& in
     return (int)GetPrivateProfileInt(section, key, def, ini.c_str());
 }
 
-void writeText(const char* section, const char* key, const std::string& value, const std::string& ini)
+void writeInt(platform::ProfileBatch& ini, const char* section, const char* key, int value)
 {
-    WritePrivateProfileString(section, key, value.c_str(), ini.c_str());
-}
-
-void writeInt(const char* section, const char* key, int value, const std::string& ini)
-{
-    writeText(section, key, std::to_string(value), ini);
+    ini.write(section, key, std::to_string(value));
 }
 
 bool canRead(const std::string& path)
@@ -115,6 +110,7 @@ void LoadSettings()
     else
         s.publisher = readText(kGeneral, "Publisher ID", "Brovak Software", kPublisherReadMax, ini);
     s.selectedDevice = readInt(kGeneral, "Selected device", 1, ini);
+    s.deviceChosen = s.selectedDevice >= 1 && readInt(kGeneral, "Selected device", 0, ini) >= 1;
     if (s.selectedDevice < 1)
         s.selectedDevice = 1;
     s.videoType = readInt(kGeneral, "Vcd type", 2, ini);
@@ -137,6 +133,7 @@ void DefaultSettings()
     s.useDefaultPublisher = 1;
     ReadRegisteredOwner(&s.publisher, "Kavora Software", kPublisherMax);
     s.selectedDevice = 1;
+    s.deviceChosen = false;
     s.videoType = 2;
     s.generateMenu = 0;
     s.ntscMenu = 1;
@@ -146,25 +143,27 @@ void DefaultSettings()
     s.applySkinWithClick = 1;
 }
 
-void SaveSettings()
+bool SaveSettings()
 {
-    const std::string ini = SettingsPath();
+    // One replace of the file: a failed save leaves the old settings, never a mixture.
+    platform::ProfileBatch ini(SettingsPath());
     MorvellSettings& s = g_settings;
-    writeText(kGeneral, "Version", s.version, ini);
-    writeInt(kGeneral, "Use default volume label", s.useDefaultVolumeLabel, ini);
-    writeText(kGeneral, "Volume label", s.volumeLabel.substr(0, kVolumeLabelMax), ini);
-    writeInt(kGeneral, "Use default publisher ID", s.useDefaultPublisher, ini);
-    writeText(kGeneral, "Publisher ID", s.publisher.substr(0, kPublisherMax), ini);
-    writeInt(kGeneral, "Selected device", s.selectedDevice, ini);
-    writeInt(kGeneral, "Vcd type", s.videoType, ini);
-    writeInt(kMenu, "Generate menu", s.generateMenu, ini);
-    writeInt(kMenu, "Is NTSC menu", s.ntscMenu, ini);
-    writeInt(kMenu, "Use default menu background", s.useDefaultMenuBackground, ini);
+    ini.write(kGeneral, "Version", s.version);
+    writeInt(ini, kGeneral, "Use default volume label", s.useDefaultVolumeLabel);
+    ini.write(kGeneral, "Volume label", s.volumeLabel.substr(0, kVolumeLabelMax));
+    writeInt(ini, kGeneral, "Use default publisher ID", s.useDefaultPublisher);
+    ini.write(kGeneral, "Publisher ID", s.publisher.substr(0, kPublisherMax));
+    writeInt(ini, kGeneral, "Selected device", s.selectedDevice);
+    writeInt(ini, kGeneral, "Vcd type", s.videoType);
+    writeInt(ini, kMenu, "Generate menu", s.generateMenu);
+    writeInt(ini, kMenu, "Is NTSC menu", s.ntscMenu);
+    writeInt(ini, kMenu, "Use default menu background", s.useDefaultMenuBackground);
     if (s.useDefaultMenuBackground == 1)
         s.menuBackgroundPath.clear();
-    writeText(kMenu, "Menu background path", s.menuBackgroundPath.substr(0, kMenuBackgroundMax), ini);
-    writeInt(kSkin, "Index", s.skinIndex, ini);
-    writeInt(kSkin, "Apply with click", s.applySkinWithClick, ini);
+    ini.write(kMenu, "Menu background path", s.menuBackgroundPath.substr(0, kMenuBackgroundMax));
+    writeInt(ini, kSkin, "Index", s.skinIndex);
+    writeInt(ini, kSkin, "Apply with click", s.applySkinWithClick);
+    return ini.commit();
 }
 
 int GetAspiVersion(std::string* versionText)

@@ -10,6 +10,7 @@ struct MorvellSettings {
     int useDefaultPublisher = 1; // 1: the publisher comes from the registry
     std::string publisher; // at most 35 characters (31 from the file)
     int selectedDevice = 1; // 1-based
+    bool deviceChosen = false; // the file named a drive: the one chosen last time
     int videoType = 2; // 2 VCD, 3 SVCD
     int generateMenu = 0; // the menu-still step; the main window turns it off
     int ntscMenu = 1;
@@ -43,7 +44,7 @@ std::string SettingsPath();
 // Reads "Morvell.ini", or the defaults when the file cannot be opened.
 void LoadSettings();
 void DefaultSettings();
-void SaveSettings();
+bool SaveSettings(); // false when the file could not be replaced; the old one stays
 
 // The registered owner of the system from the registry; false when the key does not open.
 // `fallback` is the publisher when the key opens but the value cannot be read.

@@ -117,6 +117,7 @@ CVqCDRDlg::~CVqCDRDlg()
     g_settings.videoType = videoType;
     SaveSettings();
     StopCdrThread();
+    dropRetryImage();
     ClearMovies();
     delete project;
     delete stepDialog;
@@ -237,8 +238,10 @@ BOOL CVqCDRDlg::OnInitDialog()
     buttonsReady = FALSE;
     g_settings.generateMenu = 0;
 
-    if (batchMode)
+    if (batchMode) {
         AddMovieFile(0, batchMovie.c_str());
+        m_ruler.SetValue(totalSeconds);
+    }
     return TRUE;
 }
 
@@ -273,6 +276,7 @@ void CVqCDRDlg::addDrive(const CdrDeviceInfo* d)
 
 void CVqCDRDlg::listDrives()
 {
+    const int chosen = g_settings.deviceChosen ? selectedDevice : 0; // the drive chosen last time
     deviceCount = 0;
     maxQuality = 0;
     const std::string drivers = GetExeFolder() + "Morvell.drivers";
@@ -281,6 +285,9 @@ void CVqCDRDlg::listDrives()
         addDrive(d);
     freeDeviceList(list);
 
+    // The user's own choice wins over the best match, so a burn goes where it went last time.
+    if (chosen >= 1 && chosen <= deviceCount)
+        selectedDevice = chosen;
     if (selectedDevice > deviceCount)
         selectedDevice = 1;
     if (deviceCount == 0)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 class CVcdList;
 class CMediaList;
@@ -115,6 +116,10 @@ public:
     BOOL discAppendable = FALSE;
     BOOL discParsed = FALSE;
     BOOL discHandled = FALSE;
+    long discCapacity = -1; // blocks the probed disc holds, -1 when the probe did not tell
+    // The engine's error lines of the job that runs (the first few, each once).
+    std::vector<std::string> jobErrors;
+    static constexpr size_t kMaxJobErrors = 4;
     BOOL secondPass = FALSE;
     BOOL retryWrite = FALSE;
     BOOL keepImageFiles = FALSE;
@@ -133,6 +138,7 @@ public:
     std::string systemId;
     std::string publisher;
     std::string xmlPath;
+    std::vector<std::string> imagerErrors; // the imager's error texts of the last build
 
     // Open progress dialogs (at most one of each kind).
     CStepProgressDlg* stepDialog = nullptr;
@@ -216,6 +222,13 @@ private:
     void finishRead(int result);
     void finishWrite(int result);
     void deleteImageFiles();
+    // Ends a retry that will not write: the image made for it goes unless it was asked for.
+    void dropRetryImage();
+    void noteJobError(const char* text);
+    // `first`, the job's error lines, then `last` (when given), one a line.
+    std::string failureText(const char* first, const char* last = nullptr) const;
+    // Every movie is there; for a burn each fills a track and all fit the probed disc.
+    bool checkMoviesBeforeImaging();
     void openWriteDialog(const char* caption);
     void closeWriteDialog();
     void closeStepDialog();

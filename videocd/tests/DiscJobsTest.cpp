@@ -2,6 +2,7 @@
 // real imager, retries, erasing, disc information, reading and copying, and the order of
 // the engine's messages.
 #include "MorvellTestSupport.h"
+#include "ShellCommands.h"
 #include "resources/morvell/resource.h"
 #include "videocd/Dialogs.h"
 
@@ -23,6 +24,18 @@ std::string fixture(const char* name)
 class DiscJobs : public ProgramFixture
 {
 protected:
+    // Movies long enough for a track each (four seconds), made once.
+    static void SetUpTestSuite()
+    {
+        movies_ = new TempDir;
+        for (const char* target : { "pal-vcd", "ntsc-vcd" })
+            ASSERT_FALSE(makeMovie(movies_->file(std::string(target) + ".mpg"), target, 4).empty()) << target;
+    }
+    static void TearDownTestSuite()
+    {
+        delete movies_;
+        movies_ = nullptr;
+    }
     void SetUp() override
     {
         ProgramFixture::SetUp();
@@ -40,8 +53,8 @@ protected:
     }
     void addMovies()
     {
-        dlg_->AddMovieFile(0, fixture("pal-vcd.mpg").c_str());
-        dlg_->AddMovieFile(1, fixture("ntsc-vcd.mpg").c_str());
+        dlg_->AddMovieFile(0, movies_->file("pal-vcd.mpg").c_str());
+        dlg_->AddMovieFile(1, movies_->file("ntsc-vcd.mpg").c_str());
     }
     // Waits for a box with this text; false when it did not come.
     bool waitForBox(platform::ScriptedMessageBoxes& boxes, const std::string& text, int ms = 60000)
@@ -63,7 +76,10 @@ protected:
     std::unique_ptr<ScriptedEngine> engine_;
     std::unique_ptr<CVqCDRDlg> dlg_;
     TempDir files_;
+    static TempDir* movies_;
 };
+
+TempDir* DiscJobs::movies_ = nullptr;
 
 TEST_F(DiscJobs, BurnOntoABlankDisc)
 {
@@ -92,7 +108,7 @@ TEST_F(DiscJobs, BurnOntoABlankDisc)
     EXPECT_EQ(jobs[1].operation, WRITE);
     EXPECT_EQ(jobs[1].blankMode, 0);
     EXPECT_EQ(jobs[1].eject, 1);
-    EXPECT_EQ(jobs[1].overburn, 1);
+    EXPECT_EQ(jobs[1].overburn, 0); // the engine refuses an image longer than the disc
     EXPECT_EQ(jobs[1].verbosity, 1);
     EXPECT_EQ(engine_->tocFiles()[1], image("cue"));
     EXPECT_TRUE(imagePresent);
@@ -154,8 +170,10 @@ TEST_F(DiscJobs, AFailedWriteIsRetriedWithTheSameImage)
     platform::ScriptedMessageBoxes boxes({ IDOK });
     dlg_->OnBurn();
     ASSERT_TRUE(waitForBox(boxes, "Burn S/VCD success!"));
+    // The engine's reason comes with the question.
     EXPECT_EQ(texts(boxes),
-        (std::vector<std::string> { "Burn S/VCD failured!\nTry again?", "Burn S/VCD success!" }));
+        (std::vector<std::string> {
+            "Burn S/VCD failured!\nWrite error: medium error\nTry again?", "Burn S/VCD success!" }));
     auto files = engine_->tocFiles();
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[1], files[3]);
@@ -307,7 +325,9 @@ TEST_F(DiscJobs, ImageFromTheListAndImagerFailures)
     dlg_->OnGenerateImageFromList();
     auto shown = texts(failing);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1], "dll errors.");
+    // The imager's own error lines follow.
+    EXPECT_EQ(shown[1].rfind("dll errors.\n", 0), 0u) << shown[1];
+    EXPECT_GT(shown[1].size(), std::string("dll errors.\n").size()) << shown[1];
     EXPECT_FALSE(fs::exists(files_.file("broken.cue")));
     EXPECT_FALSE(fs::exists(files_.file("broken.bin")));
     EXPECT_TRUE(dlg_->IsWindowEnabled());
@@ -348,6 +368,13 @@ TEST_F(DiscJobs, ProgressLinesOfAWrite)
     CdrProgress leadOut { 5, 2, 170, 0, 990, 0 };
     dlg_->SendMessage(WM_CDR_LOG, logPROGRESS, (LPARAM)&leadOut);
     EXPECT_EQ(dlg_->progressPrefix, "Writing LEAD-OUT,");
+    // The long lead-in and lead-out say so while the bars stand still.
+    EXPECT_EQ(status(), "Writing LEAD-OUT...");
+    CdrProgress leadIn { 3, 2, 0, 0, 0, 0 };
+    dlg_->SendMessage(WM_CDR_LOG, logPROGRESS, (LPARAM)&leadIn);
+    EXPECT_EQ(status(), "Writing LEAD-IN...");
+    info(logPROGRESS_TEXT, "Wrote 1 of 30 MB");
+    EXPECT_EQ(status(), "Writing LEAD-IN, 1 of 30 MB");
     dlg_->SendMessage(WM_CDR_LOG, logINFO, 0); // a null record
     EXPECT_TRUE(boxes.boxes().empty());
 }
@@ -376,6 +403,137 @@ TEST_F(DiscJobs, AProbeIsDecidedAfterItsOwnFinishedNotice)
         "\n            Rewritable   : yes                        \n\n"
         "            Empty          : yes                        \n\n"
         "            Appendable : no                        \n\n");
+}
+
+// The lines of a probe of an empty CD-R that holds `blocks`.
+ScriptedJob probeWithCapacity(const char* capacity)
+{
+    ScriptedJob j = ScriptedEngine::probe(false, true, false);
+    j.lines.insert(j.lines.begin() + 2, { logINFO, std::string("Total Capacity       : ") + capacity });
+    return j;
+}
+
+TEST_F(DiscJobs, MoviesThatCannotMakeTheDiscAreRefusedBeforeImaging)
+{
+    const std::string gone = files_.file("gone.mpg");
+    std::filesystem::copy_file(movies_->file("pal-vcd.mpg"), gone);
+    const std::string shortClip = fixture("pal-vcd.mpg"); // 0.4 seconds
+    struct Case {
+        const char* what;
+        std::vector<std::string> movies;
+        const char* capacity;
+        std::string box; // the start of the message
+    } cases[] = {
+        { "a clip shorter than a track", { movies_->file("ntsc-vcd.mpg"), shortClip },
+            "74:00:00 (333000 blocks)",
+            "File " + shortClip
+                + " is too short for a track of the disc:\nits track would have 254 sectors, a track needs "
+                  "300 "
+                  "(4 seconds)." },
+        { "a movie deleted after it was added", { movies_->file("ntsc-vcd.mpg"), gone },
+            "74:00:00 (333000 blocks)", "Could not find file " + gone + "." },
+        { "more than the disc holds", { movies_->file("ntsc-vcd.mpg"), movies_->file("pal-vcd.mpg") },
+            "00:10:00 (750 blocks, 1/1 MB)", "The movies do not fit on the disc:\nthey need at least 0:" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg_->OnClearList();
+        for (const std::string& m : c.movies)
+            ASSERT_EQ(dlg_->AddMovieFile(dlg_->m_list.GetItemCount(), m.c_str()), -1);
+        if (c.movies.back() == gone)
+            std::filesystem::remove(gone);
+        const int before = engine_->count();
+        engine_->add(probeWithCapacity(c.capacity));
+        platform::ScriptedMessageBoxes boxes;
+        dlg_->OnBurn();
+        ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 60000));
+        ASSERT_TRUE(idle());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text.rfind(c.box, 0), 0u) << boxes.boxes()[0].text;
+        EXPECT_EQ(boxes.boxes()[0].caption, "error");
+        EXPECT_EQ(engine_->count() - before, 1) << "nothing but the probe";
+        EXPECT_FALSE(fs::exists(image("bin")));
+    }
+    // Both lengths are given.
+    platform::ScriptedMessageBoxes boxes;
+    engine_->add(probeWithCapacity("00:10:00 (750 blocks, 1/1 MB)"));
+    dlg_->OnBurn();
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 60000));
+    const std::string text = boxes.boxes()[0].text;
+    EXPECT_NE(text.find(" blocks),\nthe disc holds 0:10 (750 blocks)."), std::string::npos) << text;
+}
+
+TEST_F(DiscJobs, AnImageTheEngineRefusesIsNotWrittenAgain)
+{
+    addMovies();
+    struct Case {
+        const char* what;
+        std::function<void(CdrJob*)> why;
+        std::vector<std::pair<int, std::string>> lines;
+    } cases[] = {
+        { "a track too short", [](CdrJob* job) { job->failure.tocRefused = true; },
+            { { logERR, "Track 3: Length is shorter than 4 seconds." },
+                { logERR, "Toc file \"x.cue\" is inconsistent." } } },
+        { "longer than the disc", [](CdrJob* job) { job->failure.capacityExceeded = true; },
+            { { logERR,
+                "Length of toc (80:00:00, 360000 blocks) exceeds capacity of CD-R (74:00:00, 333000 "
+                "blocks)." } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = engine_->count();
+        engine_->add(ScriptedEngine::probe(false, true, false));
+        ScriptedJob refused;
+        refused.action = c.why;
+        refused.lines = c.lines;
+        refused.result = 1;
+        engine_->add(refused);
+        platform::ScriptedMessageBoxes boxes;
+        dlg_->OnBurn();
+        ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 60000));
+        ASSERT_TRUE(idle());
+        pump();
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        std::string expected = "Burn S/VCD failured!";
+        for (auto& [level, text] : c.lines)
+            expected += "\n" + text;
+        EXPECT_EQ(boxes.boxes()[0].text, expected);
+        EXPECT_EQ(boxes.boxes()[0].type & MB_TYPEMASK, (UINT)MB_OK) << "no retry is offered";
+        EXPECT_EQ(engine_->count() - before, 2);
+        EXPECT_FALSE(fs::exists(image("cue")));
+        EXPECT_FALSE(fs::exists(image("bin")));
+    }
+}
+
+TEST_F(DiscJobs, ARetryThatEndsBeforeWritingDeletesItsImage)
+{
+    addMovies();
+    struct Case {
+        const char* what;
+        ScriptedJob probe;
+        std::vector<int> answers; // to the retry question, then to the probe's box
+        const char* box;
+    } cases[] = {
+        { "the CD-R is written now", ScriptedEngine::probe(false, false, false), { IDOK, IDOK },
+            "Not empty disc!" },
+        { "the disc was taken out", ScriptedEngine::noDisc(), { IDOK, IDOK }, "No disc in the device!" },
+        { "the erase is declined", ScriptedEngine::probe(true, false, false), { IDOK, IDCANCEL },
+            "Not empty but Rewritable disc!\nErase it?" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_->add(ScriptedEngine::probe(false, true, false));
+        engine_->add(ScriptedJob { { { logERR, "Write error: medium error" } }, {}, 1, nullptr });
+        engine_->add(c.probe);
+        platform::ScriptedMessageBoxes boxes(c.answers);
+        dlg_->OnBurn();
+        ASSERT_TRUE(waitForBox(boxes, c.box)) << ::testing::PrintToString(texts(boxes));
+        ASSERT_TRUE(idle());
+        pump();
+        EXPECT_EQ(texts(boxes).size(), 2u);
+        EXPECT_FALSE(fs::exists(image("cue")));
+        EXPECT_FALSE(fs::exists(image("bin")));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace
@@ -137,6 +138,16 @@ std::vector<std::pair<long, long>> movieTracks(const std::string& cue)
     return tracks;
 }
 
+// The "INDEX nn mm:ss:ff" lines of a CUE sheet that start with `prefix`, in order.
+std::vector<std::string> indexLines(const std::string& cue, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    const std::string sheet = TempDir::read(cue);
+    for (size_t at = sheet.find(prefix); at != std::string::npos; at = sheet.find(prefix, at + 1))
+        lines.push_back(sheet.substr(at, sheet.find_first_of("\r\n", at) - at));
+    return lines;
+}
+
 TEST_F(EndToEnd, BurnTwoMoviesOntoABlankCdR)
 {
     testing_support::SimAspi sim;
@@ -201,10 +212,14 @@ TEST_F(EndToEnd, BurnOntoAWrittenCdRwAndRetryAFailedWrite)
     platform::ScriptedMessageBoxes second({ IDOK, IDOK, IDOK, IDOK, IDCANCEL });
     dlg->OnBurn();
     ASSERT_TRUE(waitFor(second, "Burn S/VCD success!", 4)) << ::testing::PrintToString(texts(second));
-    EXPECT_EQ(texts(second),
-        (std::vector<std::string> { "Not empty but Rewritable disc!\nErase it?",
-            "Burn S/VCD failured!\nTry again?", "Not empty but Rewritable disc!\nErase it?",
-            "Burn S/VCD success!" }));
+    const auto said = texts(second);
+    ASSERT_EQ(said.size(), 4u);
+    EXPECT_EQ(said[0], "Not empty but Rewritable disc!\nErase it?");
+    // The engine's reasons come between the failure and the question.
+    EXPECT_EQ(said[1].rfind("Burn S/VCD failured!\nWrite data failed.\n", 0), 0u) << said[1];
+    EXPECT_EQ(said[1].substr(said[1].size() - 11), "\nTry again?") << said[1];
+    EXPECT_EQ(said[2], "Not empty but Rewritable disc!\nErase it?");
+    EXPECT_EQ(said[3], "Burn S/VCD success!");
     EXPECT_FALSE(fs::exists(ImageFolder() + "QuorrelBurner.bin"));
     closeMain(dlg);
 }
@@ -258,8 +273,31 @@ TEST_F(EndToEnd, CopiesAndImagesOfADiscKeepItsMoviesWhole)
         const auto tracks = movieTracks(sourceCue);
         ASSERT_EQ(tracks.size(), 2u) << TempDir::read(sourceCue);
         EXPECT_EQ(movieTracks(copyCue), tracks);
+        // The copy keeps the layout: each movie track's pre-gap (INDEX 00) where the source has it,
+        // and the same track list for cd-info.
+        const auto pregaps = indexLines(sourceCue, "INDEX 00 ");
+        EXPECT_EQ(pregaps.size(), 2u) << TempDir::read(sourceCue);
+        EXPECT_EQ(indexLines(copyCue, "INDEX 00 "), pregaps) << TempDir::read(copyCue);
+        auto trackList = [](const std::string& cue) {
+            const std::string info
+                = run("cd-info --no-header --no-device-info --no-cddb --no-analyze -c " + quote(cue));
+            const size_t from = info.find("CD-ROM Track List"), to = info.find("leadout", from);
+            return from == std::string::npos || to == std::string::npos ? info : info.substr(from, to - from);
+        };
+        EXPECT_EQ(trackList(copyCue), trackList(sourceCue));
+        EXPECT_NE(toc.find("START 00:02:00"), std::string::npos) << toc;
+        // Where each track's data lies in the image: its DATAFILE line's offset (pre-gaps are
+        // not in the file).
+        std::vector<size_t> offsets;
+        for (size_t at = toc.find("DATAFILE "); at != std::string::npos; at = toc.find("DATAFILE ", at + 1)) {
+            const size_t hash = toc.find('#', at), eol = toc.find('\n', at);
+            offsets.push_back(hash < eol ? std::stoul(toc.substr(hash + 1)) : 0);
+        }
+        ASSERT_EQ(offsets.size(), 3u) << toc;
+        size_t movie = 0;
         for (const auto& [start, length] : tracks) {
             SCOPED_TRACE(start);
+            const size_t offset = offsets[++movie];
             EXPECT_TRUE(copied.compare(size_t(start) * 2352, size_t(length) * 2352, source,
                             size_t(start) * 2352, size_t(length) * 2352)
                 == 0)
@@ -268,9 +306,11 @@ TEST_F(EndToEnd, CopiesAndImagesOfADiscKeepItsMoviesWhole)
                     + long(firstDifference(
                         source.substr(size_t(start) * 2352), copied.substr(size_t(start) * 2352)));
             // The image holds each sector whole after its header: sub-header, data and EDC.
-            ASSERT_GE(data.size(), size_t(start + length) * 2336);
+            ASSERT_GE(data.size(), offset + size_t(length) * 2336);
             for (long b = start; b < start + length; ++b)
-                ASSERT_EQ(data.compare(size_t(b) * 2336, 2336, source, size_t(b) * 2352 + 16, 2336), 0)
+                ASSERT_EQ(data.compare(
+                              offset + size_t(b - start) * 2336, 2336, source, size_t(b) * 2352 + 16, 2336),
+                    0)
                     << "the image differs at sector " << b;
         }
 
@@ -293,6 +333,81 @@ TEST_F(EndToEnd, CopiesAndImagesOfADiscKeepItsMoviesWhole)
             EXPECT_EQ(errors, "") << entry.path();
         }
         EXPECT_EQ(movies, 2u) << ripped;
+    }
+}
+
+// Whatever cannot make a good disc is refused before the drive writes, with the reason; the
+// blank stays blank and no retry is offered.
+TEST_F(EndToEnd, ListsAndImagesThatCannotMakeTheDiscLeaveTheBlankAlone)
+{
+    // A movie of 800 MB: a real one lengthened by a hole, so it costs no disk space.
+    const std::string big = out_.file("long.mpg");
+    fs::copy_file(movies_->file("pal-vcd.mpg"), big);
+    fs::resize_file(big, 800ull << 20);
+    // A clip of one second, followed by a movie: its track would be too short.
+    const std::string clip = makeMovie(out_.file("clip.mpg"), "pal-svcd", 1);
+    ASSERT_FALSE(clip.empty());
+    // Images made elsewhere: one longer than the disc, one with a track of two seconds.
+    auto image = [&](const std::string& name, const std::string& tracks, uint64_t blocks) {
+        const std::string bin = out_.file(name + ".bin");
+        {
+            std::ofstream(bin, std::ios::binary);
+        }
+        fs::resize_file(bin, blocks * 2352);
+        return out_.write(name + ".cue",
+            "FILE \"" + bin + "\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n" + tracks);
+    };
+    const std::string tooLong = image("toolong", "", 340000);
+    const std::string twoSeconds = image("twoseconds",
+        "  TRACK 02 MODE2/2352\n    INDEX 00 00:04:00\n    INDEX 01 00:06:00\n"
+        "  TRACK 03 MODE2/2352\n    INDEX 00 00:08:00\n    INDEX 01 00:10:00\n",
+        1500);
+    struct Case {
+        const char* what;
+        int type;
+        std::vector<std::string> movies; // none: burn the image
+        std::string image;
+        std::vector<std::string> said; // parts of the one message
+    } cases[] = {
+        { "a list longer than the disc", kVcd, { big, movies_->file("ntsc-vcd.mpg") }, "",
+            { "The movies do not fit on the disc:\nthey need at least ",
+                "the disc holds 74:43 (336225 blocks)." } },
+        { "a clip shorter than a track", kSvcd, { clip, movies_->file("pal-svcd.mpg") }, "",
+            { "File " + clip + " is too short for a track of the disc:" } },
+        { "an image longer than the disc", kVcd, {}, tooLong,
+            { "Burn S/VCD failured!\n",
+                "340000 blocks) exceeds capacity of CD-R (74:43:00, 336225 blocks)" } },
+        { "an image with a short track", kVcd, {}, twoSeconds,
+            { "Burn S/VCD failured!\n", "Track 2: Length is shorter than 4 seconds." } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::SimAspi sim;
+        sim.addDrive("cdr74");
+        platform::ScriptedMessageBoxes boxes;
+        auto dlg = openMain();
+        ASSERT_EQ(dlg->deviceCount, 1);
+        dlg->m_videoTypeBox.SetCurSel(c.type);
+        dlg->OnVideoTypeChange();
+        for (const std::string& m : c.movies)
+            ASSERT_EQ(dlg->AddMovieFile(dlg->m_list.GetItemCount(), m.c_str()), -1) << m;
+        if (c.image.empty()) {
+            dlg->OnBurn();
+        } else {
+            mfc_testing::scriptFileDialogs({ { c.image } });
+            dlg->OnBurnFromImage();
+        }
+        pumpUntil([&] { return !boxes.boxes().empty(); }, 120000);
+        ASSERT_TRUE(idle(*dlg));
+        pump();
+        ASSERT_EQ(boxes.boxes().size(), 1u) << ::testing::PrintToString(texts(boxes));
+        const auto box = boxes.boxes()[0];
+        for (const std::string& part : c.said)
+            EXPECT_NE(box.text.find(part), std::string::npos) << part << "\n" << box.text;
+        EXPECT_EQ(box.type & MB_TYPEMASK, (UINT)MB_OK) << "no retry that cannot succeed";
+        EXPECT_TRUE(sim.drive(0).disc().tracks.empty()) << "the blank was written";
+        EXPECT_FALSE(fs::exists(ImageFolder() + "QuorrelBurner.bin"));
+        closeMain(dlg);
     }
 }
 

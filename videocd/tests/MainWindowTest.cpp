@@ -50,17 +50,21 @@ TEST_F(MainWindow, StartsWithoutDrives)
     closeMain(dlg);
 }
 
-TEST_F(MainWindow, TheFirstDriveWithTheBestMatchIsChosen)
+TEST_F(MainWindow, TheDriveChosenLastTimeWinsOverTheBestMatch)
 {
     struct Case {
         std::vector<std::pair<std::string, int>> drives;
-        int saved;
+        int saved; // 0: no drive was chosen
         int chosen;
     };
     const Case cases[] = {
-        { { { "RW-A", 2 }, { "RW-B", 3 } }, 1, 2 }, { { { "RW-A", 3 }, { "RW-B", 3 } }, 2, 1 },
-        { { { "RW-A", 0 }, { "RW-B", 0 } }, 2, 2 }, // no quality: the saved drive stays
-        { { { "RW-A", 0 }, { "RW-B", 0 } }, 5, 1 }, // saved beyond the drives: the first
+        { { { "RW-A", 2 }, { "RW-B", 3 } }, 1, 1 }, // the user's choice, not the better match
+        { { { "RW-A", 3 }, { "RW-B", 3 } }, 2, 2 },
+        { { { "RW-A", 2 }, { "RW-B", 3 } }, 0, 2 }, // none chosen: the best match
+        { { { "RW-A", 3 }, { "RW-B", 3 } }, 0, 1 }, // the first of the best
+        { { { "RW-A", 0 }, { "RW-B", 0 } }, 2, 2 },
+        { { { "RW-A", 2 }, { "RW-B", 3 } }, 5, 2 }, // saved beyond the drives: the best match
+        { { { "RW-A", 0 }, { "RW-B", 0 } }, 5, 1 }, // or the first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);

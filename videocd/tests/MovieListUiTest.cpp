@@ -102,9 +102,8 @@ TEST_F(MovieListUi, AFileThatFailsTheProbeIsAddedOnlyWhenTheUserSaysSo)
     const auto box = boxes.boxes()[0];
     EXPECT_EQ(box.caption, "Problem Verifying \"notes.mpg\"");
     EXPECT_EQ(box.type, (UINT)(MB_YESNO | MB_ICONWARNING));
-    EXPECT_NE(box.text.find(text), std::string::npos);
-    EXPECT_NE(box.text.find("\nI/O Message : The data is invalid.\n\nAdd it anyway?"), std::string::npos)
-        << box.text;
+    // Said to be no movie, not a read error.
+    EXPECT_EQ(box.text, "File " + text + " is not an MPEG-1 or MPEG-2 movie.\n\nAdd it anyway?");
 
     EXPECT_EQ(dlg_->AddMovieFile(0, text.c_str()), -1);
     ASSERT_EQ(dlg_->m_list.GetItemCount(), 1);
@@ -124,8 +123,13 @@ TEST_F(MovieListUi, AStartCodeWithoutAMovieIsNoMpeg)
     EXPECT_EQ(dlg_->m_list.GetItemCount(), 0);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Problem Verifying \"fake.mpg\"");
-    EXPECT_NE(boxes.boxes()[0].text.find("The data is invalid.\n\nAdd it anyway?"), std::string::npos)
-        << boxes.boxes()[0].text;
+    EXPECT_EQ(boxes.boxes()[0].text, "File " + fake + " is not an MPEG-1 or MPEG-2 movie.\n\nAdd it anyway?");
+
+    // A file that cannot be opened keeps the system's reason.
+    platform::ScriptedMessageBoxes missing({ IDNO });
+    EXPECT_EQ(dlg_->AddMovieFile(0, files_.file("gone.mpg").c_str()), 0);
+    ASSERT_EQ(missing.boxes().size(), 1u);
+    EXPECT_EQ(missing.boxes()[0].text.find("MPEG"), std::string::npos) << missing.boxes()[0].text;
 }
 
 TEST_F(MovieListUi, ReorderingAndRemoving)
@@ -188,6 +192,14 @@ TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2].title, "Save file list at:");
     EXPECT_EQ(calls.back().title, "Save movies list at:");
+    // Saved over a longer list, the file holds the new list alone.
+    const std::string longer = files_.write("longer.vcd",
+        "[S/VCD file list]\nVcd type=3\nFile count=4\nFile 1=/x/1.mpg\nFile 2=/x/2.mpg\nFile 3=/x/3.mpg\n"
+        "File 4=/x/4.mpg\n");
+    mfc_testing::scriptFileDialogs({ { longer } });
+    dlg_->OnSaveList();
+    EXPECT_EQ(TempDir::read(longer),
+        "[S/VCD file list]\nVcd type=2\nFile count=2\nFile 1=" + a + "\nFile 2=" + b + "\n");
 
     // Opening: bad files are refused, a missing entry is asked about.
     const std::string bad4

@@ -180,4 +180,16 @@ TEST(AspiVersion, ReadsTheFileVersionOfTheLibrary)
     platform::setModuleDirectory("");
 }
 
+TEST_F(SettingsTest, AFailedSaveLeavesTheOldFile)
+{
+    program_.write("Morvell.ini", "[General]\nVersion=1.00\nVolume label=OLD\nSelected device=2\n");
+    const std::string before = TempDir::read(SettingsPath());
+    LoadSettings();
+    EXPECT_TRUE(g_settings.deviceChosen);
+    g_settings.version = "2.00";
+    g_settings.volumeLabel = "two\nlines"; // a value the file cannot hold
+    EXPECT_FALSE(SaveSettings());
+    EXPECT_EQ(TempDir::read(SettingsPath()), before);
+}
+
 } // namespace

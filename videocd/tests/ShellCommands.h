@@ -32,4 +32,22 @@ inline std::string run(const std::string& command, int* status = nullptr)
     return out;
 }
 
+// A motion movie made by ffmpeg: `seconds` of a test picture and a tone for the -target
+// (pal-vcd, ntsc-svcd ...); the SVCD pictures get grain, so that the movie fills its bit rate.
+// Empty when ffmpeg failed.
+inline std::string makeMovie(const std::string& path, const std::string& target, double seconds)
+{
+    const bool svcd = target.find("svcd") != std::string::npos;
+    const bool pal = target.rfind("pal", 0) == 0;
+    const std::string size = svcd ? (pal ? "480x576" : "480x480") : (pal ? "352x288" : "352x240");
+    const std::string rate = pal ? "25" : "30000/1001";
+    const std::string command
+        = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" + size + ":rate=" + rate
+        + (svcd ? ",noise=alls=30:allf=t" : "") + " -f lavfi -i sine=frequency=440:sample_rate=44100 -t "
+        + std::to_string(seconds) + " -target " + target + " " + quote(path);
+    int status = -1;
+    run(command, &status);
+    return status == 0 ? path : std::string();
+}
+
 } // namespace morvell_test

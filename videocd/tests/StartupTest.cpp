@@ -1,5 +1,6 @@
 // Start-up: the ASPI check, the command line, the batch movie and the single instance.
 #include "MorvellTestSupport.h"
+#include "ShellCommands.h"
 #include "platform/outside/ChildProcess.h"
 #include "videocd/MorvellApp.h"
 
@@ -85,6 +86,24 @@ TEST_F(BatchMode, TheCommandLineMovieOpensTheList)
     ASSERT_EQ(dlg->m_list.GetItemCount(), 1);
     EXPECT_EQ(std::string(dlg->m_list.GetItemText(0, 2)), "pal-svcd.mpg");
     EXPECT_TRUE(boxes.boxes().empty());
+    closeMain(dlg);
+    batchMode = 0;
+}
+
+TEST_F(BatchMode, TheCommandLineMovieCountsOnTheRuler)
+{
+    FakeDrives drives({ { "RW", 1 } });
+    TempDir movies;
+    const std::string movie = makeMovie(movies.file("half-minute.mpg"), "pal-vcd", 30);
+    ASSERT_FALSE(movie.empty());
+    platform::ScriptedMessageBoxes boxes;
+    batchMode = 1;
+    batchMovie = movie;
+    batchSvcd = 0;
+    auto dlg = openMain();
+    ASSERT_EQ(dlg->m_list.GetItemCount(), 1);
+    EXPECT_EQ(dlg->TotalSeconds(), 30);
+    EXPECT_GT(dlg->m_ruler.GetFilledWidth(), 0);
     closeMain(dlg);
     batchMode = 0;
 }
