@@ -33,6 +33,8 @@ void CDiscTimeRuler::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
+    // The control clears its own area, so a shorter list leaves nothing of the longer bar.
+    dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
     CRect bar(client.left + 2, client.top + 3, client.right, client.bottom - 18);
     if (filledWidth_ > bar.left)
         DrawFill(&dc, bar);
@@ -51,6 +53,7 @@ void CDiscTimeRuler::DrawRuler(CDC* dc)
     r.bottom -= 3;
     CPen ruler(PS_SOLID, 0, rulerColor_);
     CPen* old = dc->SelectObject(&ruler);
+    const COLORREF text = dc->GetTextColor();
     const int w = r.Width();
     const int t = controls::ScaleTickWidth(w);
     for (int b = 0; b * t < w; ++b) {
@@ -64,6 +67,8 @@ void CDiscTimeRuler::DrawRuler(CDC* dc)
             dc->LineTo(x, r.bottom - 15);
             CString label;
             label.Format("%d min", 2 * b);
+            // A label over the bar is written in white, so the bar does not hide it.
+            dc->SetTextColor(x < filledWidth_ ? RGB(255, 255, 255) : text);
             controls::DrawScaleLabel(dc, label, x, w, r.bottom);
         }
         if (b == 37 || b == 40) {
@@ -77,4 +82,5 @@ void CDiscTimeRuler::DrawRuler(CDC* dc)
     dc->MoveTo(r.left, r.bottom);
     dc->LineTo(r.right, r.bottom);
     dc->SelectObject(old);
+    dc->SetTextColor(text);
 }

@@ -22,8 +22,8 @@ public:
     explicit CDiscTimeRuler(const Scale& scale = kSeconds);
     ~CDiscTimeRuler() override = default;
 
-    // The list's total in the program's unit; nothing clamps it. A caller that lowers it
-    // also invalidates the parent: the control never erases its own area.
+    // The list's total in the program's unit; nothing clamps it. The control paints its whole
+    // area, so a lower value needs nothing of the parent.
     void SetValue(int value);
     int GetFilledWidth() const { return filledWidth_; }
 

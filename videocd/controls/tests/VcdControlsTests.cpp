@@ -142,7 +142,20 @@ TEST_F(VcdControls, RulerAt400Pixels)
     // The fill: the ramp's first colour at the left, nothing past 240 but its shadow.
     EXPECT_EQ(pixel(&ruler, 3, 8), RGB(0x02, 0x18, 0xF5));
     EXPECT_EQ(pixel(&ruler, 240, 8), ::GetSysColor(COLOR_BTNSHADOW));
-    EXPECT_EQ(pixel(&ruler, 242, 8), RGB(255, 255, 255));
+    EXPECT_EQ(pixel(&ruler, 242, 8), ::GetSysColor(COLOR_BTNFACE)); // its own background
+    // The "0 min" label over the bar is written in white (light pixels inside the bar).
+    bool light = false;
+    for (int x = 1; x < 24; ++x)
+        for (int y = 4; y < base - 16; ++y) {
+            const COLORREF c = pixel(&ruler, x, y);
+            light = light || (GetRValue(c) > 150 && GetGValue(c) > 150 && GetBValue(c) > 150);
+        }
+    EXPECT_TRUE(light);
+    // A shorter list: the bar shrinks with nothing but the ruler repainted.
+    ruler.SetValue(600);
+    repaint(&ruler);
+    EXPECT_EQ(pixel(&ruler, 200, 8), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(pixel(&ruler, 3, 8), RGB(0x02, 0x18, 0xF5));
     ruler.UnsubclassWindow();
 
     // The audio-CD burner counts frames: 270000 of them are the same hour.
@@ -175,7 +188,7 @@ TEST_F(VcdControls, RulerAt101PixelsAndSmallValues)
     // A value past the scale fills to the right edge and never wraps.
     ruler.SetValue(1000000);
     repaint(&ruler);
-    EXPECT_NE(pixel(&ruler, 98, 8), RGB(255, 255, 255));
+    EXPECT_NE(pixel(&ruler, 98, 8), ::GetSysColor(COLOR_BTNFACE));
     ruler.UnsubclassWindow();
 }
 
