@@ -62,7 +62,6 @@ ICONS = {
     "trackinfo": lambda c: (c.disc(7, 8, 6, BLUE, 2), c.line(12, 1, 12, 7, INK), c.line(12, 1, 15, 2, INK)),
     "inverse": lambda c: (c.disc(7, 7, 6, GREY, 5), c.line(4, 11, 10, 11, RED), c.line(7, 11, 7, 5, RED)),
     "circular": lambda c: (c.disc(7, 7, 6, BLUE, 5), c.line(5, 3, 9, 3, INK), c.line(7, 3, 7, 8, INK)),
-    "flip": lambda c: (c.line(0, 7, 15, 7, GREY), c.box(4, 1, 11, 5, INK, BLUE), c.box(4, 9, 11, 13, INK, WHITE)),
     "mirror": lambda c: (c.line(7, 0, 7, 15, GREY), c.box(1, 4, 5, 11, INK, BLUE), c.box(9, 4, 13, 11, INK, WHITE)),
     "rotateleft": lambda c: rotate(c, True),
     "rotateright": lambda c: rotate(c, False),
