@@ -122,6 +122,13 @@ END_MESSAGE_MAP()
 
 CImagePropDlg::CImagePropDlg(CWnd* parent)
     : CObjPropDlg(IDD_IMAGE_PROP, parent)
+    // Owner-drawn from their dialog style, as the text dialogs' buttons: a plain push button
+    // shows no icon.
+    , m_effects { CIconButton(text_dialogs::ButtonConfig()), CIconButton(text_dialogs::ButtonConfig()),
+        CIconButton(text_dialogs::ButtonConfig()), CIconButton(text_dialogs::ButtonConfig()),
+        CIconButton(text_dialogs::ButtonConfig()), CIconButton(text_dialogs::ButtonConfig()),
+        CIconButton(text_dialogs::ButtonConfig()), CIconButton(text_dialogs::ButtonConfig()),
+        CIconButton(text_dialogs::ButtonConfig()), CIconButton(text_dialogs::ButtonConfig()) }
 {
 }
 

@@ -90,6 +90,11 @@ BOOL ExportPageImage(CLabelDocument& doc, int page, const CString& pathWithoutEx
     CRasterImage picture;
     if (!picture.CreateFromHBITMAP(target.m_bitmap))
         return FALSE;
+    // The pixels have the zoom-1 page's density: the screen's in hundredths of a millimetre.
+    SIZE hundredInches { 254000, 254000 };
+    screen.LPtoDP(&hundredInches);
+    picture.SetXDpi(int((std::abs(hundredInches.cx) + 50) / 100));
+    picture.SetYDpi(int((std::abs(hundredInches.cy) + 50) / 100));
     picture.SetJpegQuality(100);
     return picture.Save(CString(pathWithoutExtension + ".jpg"), IMAGE_FORMAT_JPG);
 }

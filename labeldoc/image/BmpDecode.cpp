@@ -1,5 +1,6 @@
-// BMP decoding: file header (or none), info header (40 bytes, or the 12-byte OS/2 core
-// header), colour table, then the pixels by bit count and compression.
+// BMP decoding: file header (or none), info header (the 12-byte OS/2 core header, or one of
+// 16 to 124 bytes whose first 40 are the Windows fields), colour table, then the pixels by
+// bit count and compression.
 #include "labeldoc/image/Bitfields.h"
 #include "labeldoc/image/BmpCodec.h"
 #include "labeldoc/image/ByteOrder.h"
@@ -19,15 +20,21 @@ using image_bytes::le32;
 constexpr size_t kFileHeader = 14;
 constexpr size_t kInfoHeader = 40;
 constexpr size_t kCoreHeader = 12;
+// The shortest OS/2 2.x header; its fields, and the longer headers' first 40 bytes, lie as
+// the Windows info header's.
+constexpr size_t kShortestHeader = 16;
 
 // The info header from the stream into header. A core header is widened (width, height,
-// planes and bit count, the rest 0) and the stream set just after it. A colour count of 0
-// becomes the full table of the bit count. False when no whole header can be read.
+// planes and bit count, the rest 0); a shorter OS/2 2.x header leaves the fields it lacks 0.
+// The stream is left after the first 40 bytes, or after a header shorter than that. A
+// colour count of 0 becomes the full table of the bit count. False when no whole header
+// can be read.
 bool readInfoHeader(CImageStream* stream, BITMAPINFOHEADER& header)
 {
     BYTE raw[kInfoHeader] = {};
     size_t got = stream->Read(raw, 1, sizeof raw);
-    if (got >= kCoreHeader && le32(raw) == kCoreHeader) {
+    const DWORD length = got >= 4 ? le32(raw) : 0;
+    if (got >= kCoreHeader && length == kCoreHeader) {
         memset(&header, 0, sizeof header);
         header.biSize = kCoreHeader;
         header.biWidth = le16(raw + 4);
@@ -35,6 +42,11 @@ bool readInfoHeader(CImageStream* stream, BITMAPINFOHEADER& header)
         header.biPlanes = le16(raw + 8);
         header.biBitCount = le16(raw + 10);
         if (!stream->Seek(-long(got - kCoreHeader), SEEK_CUR))
+            return false;
+    } else if (length >= kShortestHeader && length < kInfoHeader && got >= length) {
+        memset(raw + length, 0, sizeof raw - length);
+        memcpy(&header, raw, sizeof header);
+        if (!stream->Seek(-long(got - length), SEEK_CUR))
             return false;
     } else if (got == sizeof raw) {
         memcpy(&header, raw, sizeof header);
@@ -67,6 +79,7 @@ bool CBmpCodec::Decode(CImageStream* stream)
     else if (!stream->Seek(start, SEEK_SET))
         return false;
 
+    const long infoStart = stream->Tell();
     if (!readInfoHeader(stream, m_header)) {
         SetLastError("Error reading BMP info");
         return false;
@@ -89,7 +102,15 @@ bool CBmpCodec::Decode(CImageStream* stream)
         return false;
     }
 
+    // The colour table follows the whole info header, whatever its length (a length the
+    // format does not know is read as 40).
+    const bool knownLength = headerLength == kCoreHeader || headerLength >= kShortestHeader;
+    const long tableAt = infoStart + long(knownLength ? headerLength : kInfoHeader);
     if (RGBQUAD* palette = GetPalette()) {
+        if (!stream->Seek(tableAt, SEEK_SET)) {
+            SetLastError("Error reading BMP info");
+            return false;
+        }
         const int entries = int(std::min<DWORD>(colours, DWORD(GetNumColors())));
         if (headerLength == kCoreHeader) {
             BYTE triples[3 * 256];
@@ -107,12 +128,14 @@ bool CBmpCodec::Decode(CImageStream* stream)
 
     BitfieldMasks masks = kMasks555;
     if (compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32)) {
-        // The masks follow the 40-byte header; reading them also sets a bare bitmap's
-        // pixels just after them.
+        // The masks follow the first 40 bytes: after a 40-byte header, inside a longer one.
+        // Reading them after a 40-byte header also sets a bare bitmap's pixels just after them.
         BYTE raw[12] = {};
         stream->Read(raw, 1, sizeof raw);
         masks = BitfieldMasks { le32(raw), le32(raw + 4), le32(raw + 8) };
     }
+    if (pixelOffset == 0 && !GetPalette() && knownLength && headerLength > kInfoHeader)
+        stream->Seek(tableAt, SEEK_SET);
     if (pixelOffset != 0)
         stream->Seek(start + long(pixelOffset), SEEK_SET);
 

@@ -236,10 +236,9 @@ bool CGifCodec::decodeImage(GifReader& in, int screenWidth, int screenHeight, co
     const int top = le16(d + 2);
     const int width = le16(d + 4);
     const int height = le16(d + 6);
-    // A first image that leaves part of the screen uncovered (in either direction: tiles of
-    // a picture of at most 17 columns or 15 rows span one of them) marks a tiled screen
-    // when there is no global table.
-    if (first && (width != screenWidth || height != screenHeight))
+    // A first image smaller than the screen in both directions marks a tiled screen when
+    // there is no global table; one that spans the screen in either direction is a frame.
+    if (first && width != screenWidth && height != screenHeight)
         ++*trueColour;
     BYTE local[3 * 256];
     const BYTE* table = globalTable;

@@ -1,6 +1,7 @@
-// PNG decoding. Grey and colour pictures without alpha are composited against the file's
-// background (or grey 192) by the library; 8-bit RGBA and 16-bit grey-with-alpha keep
-// their alpha in the picture's alpha plane. Rows go straight into the picture, top down.
+// PNG decoding. Pictures that lose their alpha (8-bit grey with alpha, tRNS colours) are
+// composited against the file's background (or grey 192) by the library; RGBA of 8 and 16
+// bits and 16-bit grey-with-alpha keep their alpha, reduced to 8 bits, in the picture's
+// alpha plane. Rows go straight into the picture, top down.
 #include "labeldoc/image/ImageLimits.h"
 #include "labeldoc/image/PngCodec.h"
 #include "labeldoc/image/PngSupport.h"
@@ -84,7 +85,9 @@ bool decodeStep(PngCall* call)
     readTransparency(png, info, &transparency);
     png_color_16p fileBackground = nullptr;
     const bool hasBackground = png_get_bKGD(png, info, &fileBackground) != 0;
-    if (pixelDepth != 32) {
+    const bool withAlpha = colourType == PNG_COLOR_TYPE_RGB_ALPHA
+        || (colourType == PNG_COLOR_TYPE_GRAY_ALPHA && pixelDepth == 32);
+    if (!withAlpha) {
         if (hasBackground) {
             png_set_background(png, fileBackground, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
         } else {
@@ -95,8 +98,6 @@ bool decodeStep(PngCall* call)
     if (bitDepth == 16)
         png_set_strip_16(png);
     const int bitCount = pixelDepth > 16 ? 24 : pixelDepth == 16 ? 8 : pixelDepth;
-    const bool withAlpha = colourType == PNG_COLOR_TYPE_RGB_ALPHA
-        || (colourType == PNG_COLOR_TYPE_GRAY_ALPHA && pixelDepth == 32);
     if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA && pixelDepth == 32) {
         png_set_gray_to_rgb(png);
         png_set_expand(png);
@@ -112,9 +113,11 @@ bool decodeStep(PngCall* call)
         image.SetLastError(kNoMemory);
         return false;
     }
-    if (pixelDepth == 32 && hasBackground)
+    if (withAlpha && hasBackground) {
+        auto level = [bitDepth](png_uint_16 v) { return BYTE(bitDepth == 16 ? v >> 8 : v); };
         image.SetBackgroundColour(RGBQUAD {
-            BYTE(fileBackground->blue), BYTE(fileBackground->green), BYTE(fileBackground->red), 0 });
+            level(fileBackground->blue), level(fileBackground->green), level(fileBackground->red), 0 });
+    }
     png_colorp plte = nullptr;
     int entries = 0;
     if (png_get_PLTE(png, info, &plte, &entries)) {

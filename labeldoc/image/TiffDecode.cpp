@@ -97,7 +97,9 @@ void buildPalette(TIFF* tif, CRasterImage& image, int bitsPerSample, int photome
             for (int i = 0; i < entries; ++i)
                 wide = wide || red[i] > 255 || green[i] > 255 || blue[i] > 255;
             for (int i = 0; i < entries; ++i) {
-                auto level = [wide](uint16_t v) { return BYTE(wide ? uint32_t(v) * 255 / 65535 : v & 0xFF); };
+                // A 16-bit map gives its high bytes, as libtiff's RGBA reader does: right
+                // for maps of colours times 257 and times 256 alike.
+                auto level = [wide](uint16_t v) { return BYTE(wide ? v >> 8 : v & 0xFF); };
                 palette[i] = RGBQUAD { level(blue[i]), level(green[i]), level(red[i]), 0 };
             }
         }

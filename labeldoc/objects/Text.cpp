@@ -4,9 +4,13 @@
 #include "labeldoc/objects/Numbers.h"
 #include "labeldoc/objects/RotatedText.h"
 #include "labeldoc/objects/TextFont.h"
+#include "labeldoc/objects/TextLayout.h"
 #include "labeldoc/objects/TrackFieldSource.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 IMPLEMENT_SERIAL(CText, CBaseObject, 0)
 
@@ -56,21 +60,37 @@ void CText::Draw(CDC* dc, int dx, int dy)
     box.right = AddSat(box.left, m_width);
     box.bottom = AddSat(box.top, m_height);
     LONG height = m_lf.lfHeight;
-    if (!dc->IsPrinting()) {
+    const bool printing = dc->IsPrinting();
+    if (!printing) {
         box = RECT { Zoomed(box.left), Zoomed(box.top), Zoomed(box.right), Zoomed(box.bottom) };
         height = Zoomed(height);
     }
+    const double scale = printing ? 1.0 : double(g_fZoom);
+    const int turn = ((m_nRotation % 360) + 360) % 360;
+    if (turn % 90 != 0)
+        return;
+    // The lines break in page units, the same on every surface.
+    const bool sideways = turn == 90 || turn == 270;
+    const double width = std::abs(double(sideways ? m_height : m_width));
+    const double depth = std::abs(double(sideways ? m_width : m_height));
+    const TextLayout layout
+        = LayOutText(std::string((LPCTSTR)text, size_t(text.GetLength())), m_lf, int(width));
     int bkMode = dc->SetBkMode(TRANSPARENT);
     COLORREF oldColour = dc->SetTextColor(m_crColor);
-    const int turn = ((m_nRotation % 360) + 360) % 360;
     if (turn == 0) {
         CFont font;
         CreateTextFont(font, m_lf, height);
         CFont* oldFont = dc->SelectObject(&font);
-        dc->DrawText(text, -1, &box, DrawFlags());
+        // The box's top on the surface: its upper edge whichever way logical y runs.
+        POINT probe[2] = { { 0, 0 }, { 0, 1 } };
+        dc->DPtoLP(probe, 2);
+        const bool yUp = probe[1].y < probe[0].y;
+        const int top = yUp ? std::max(box.top, box.bottom) : std::min(box.top, box.bottom);
+        DrawTextLayout(dc, layout, std::min(box.left, box.right), top, scale, yUp ? -scale : scale,
+            UINT(m_nAlign & 3), width, depth, &box);
         dc->SelectObject(oldFont);
-    } else if (turn % 90 == 0) {
-        DrawTurnedText(dc, text, box, m_lf, height, turn, DrawFlags());
+    } else {
+        DrawTurnedText(dc, layout, box, m_lf, height, turn, UINT(m_nAlign & 3), scale, depth);
     }
     dc->SetTextColor(oldColour);
     dc->SetBkMode(bkMode);

@@ -62,6 +62,42 @@ TEST_F(ImageDialogTest, ShowsThePictureAndFixesTheBackgroundsBox)
         EXPECT_FALSE(item(id)->IsWindowEnabled()) << id;
 }
 
+TEST_F(ImageDialogTest, TheEffectButtonsShowTheirIcons)
+{
+    bar.SetObject(addImage());
+    const int ids[10] = { 1012, 1013, 1027, 1028, 1010, 1024, 1025, 1026, 1014, 1015 };
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(ids[i]);
+        CIconButton& button = dialog()->m_effects[i];
+        ASSERT_EQ(button.GetDlgCtrlID(), ids[i]);
+        // Drawn by the button itself, and what it draws is its picture on the button face.
+        EXPECT_EQ(button.GetStyle() & 0x1F, DWORD(BS_OWNERDRAW));
+        CRect rect;
+        button.GetClientRect(&rect);
+        CClientDC screen(nullptr);
+        CDC memory;
+        memory.CreateCompatibleDC(&screen);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&screen, rect.Width(), rect.Height());
+        CBitmap* old = memory.SelectObject(&bitmap);
+        DRAWITEMSTRUCT dis {};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = UINT(ids[i]);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.hwndItem = button.m_hWnd;
+        dis.hDC = memory.m_hDC;
+        dis.rcItem = rect;
+        button.DrawItem(&dis);
+        int picture = 0;
+        const COLORREF face = memory.GetPixel(1, 1);
+        for (int y = 0; y < rect.Height(); ++y)
+            for (int x = 0; x < rect.Width(); ++x)
+                picture += memory.GetPixel(x, y) != face;
+        memory.SelectObject(old);
+        EXPECT_GT(picture, 20);
+    }
+}
+
 TEST_F(ImageDialogTest, RotatingTurnsTheBoxWithThePictureButNotTheBackgrounds)
 {
     CImage* image = addImage();

@@ -13,6 +13,7 @@
 #include "platform/win/MessageBox.h"
 #include "testing/TempDir.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,34 @@ TEST_F(Export, PageImagesHaveTheZoomOneSizeAtEveryZoom)
     EXPECT_TRUE(small.near(2, 2, RGB(255, 255, 255)));
     EXPECT_TRUE(small.near(151, 118, kBack));
     EXPECT_TRUE(small.near(151, 40, RGB(255, 255, 255)));
+}
+
+TEST_F(Export, PageImagesStateTheDensityOfTheirPixelsAndDiscsAreSquare)
+{
+    // Two pixels a millimetre: 50.8 pixels an inch.
+    const std::string two = dir.file("two");
+    ASSERT_TRUE(ExportPageImage(doc, CLabelDocument::backPage, CString(two.c_str())));
+    EXPECT_EQ(RunCommand("identify -format '%wx%h %x %y %U' " + two + ".jpg"), "302x236 51 51 PixelsPerInch");
+
+    // A screen known by its pixels per inch alone: the page at exactly 96 an inch, a round
+    // label as wide as high, whatever the screen's proportions.
+    mfc_internal::ScreenMetrics screen;
+    screen.widthPixels = 1024;
+    screen.heightPixels = 768;
+    mfc_internal::setScreenMetrics(screen);
+    ref_ = surface(50, 50);
+    g_pRefDC = ref_.get();
+    for (float zoom : { 1.0f, 1.4f }) {
+        g_fZoom = zoom;
+        const std::string base = dir.file("disc" + std::to_string(int(zoom * 10)));
+        ASSERT_TRUE(ExportPageImage(doc, CLabelDocument::discPage, CString(base.c_str())));
+        const CCoverPage& disc = doc.m_pages[CLabelDocument::discPage];
+        ASSERT_EQ(disc.m_nWidth, disc.m_nHeight);
+        const int side = int(std::lround(disc.m_nWidth * 96.0 / 2540));
+        EXPECT_EQ(RunCommand("identify -format '%wx%h %x %y %U' " + base + ".jpg"),
+            std::to_string(side) + "x" + std::to_string(side) + " 96 96 PixelsPerInch")
+            << zoom;
+    }
 }
 
 TEST_F(Export, BackPagesHaveAFrameAndSpinesAndDiscsSitOnGrey)

@@ -1,6 +1,7 @@
-// BMP decoding against bmptopnm and ImageMagick on the variants they write (Windows and
-// OS/2 headers, RLE8, 16-bit bit fields, 32 bits), the hand-made forms (bare bitmap,
-// top-down, RLE4 with deltas, short colour table), and our files read back by both peers.
+// BMP decoding against bmptopnm, ImageMagick and PIL on the variants they write (Windows
+// and OS/2 headers, V5 headers, RLE8, 16-bit bit fields, 32 bits) and on every info-header
+// length, the hand-made forms (bare bitmap, top-down, RLE4 with deltas, short colour table),
+// and our files read back by both peers.
 #include "labeldoc/image/tests/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ TEST_P(BmpAgainstPeers, PixelsEqualBmptopnmAndImageMagick)
     EXPECT_EQ(image.GetFormatId(), IMAGE_FORMAT_BMP);
     EXPECT_EQ(image.GetAlpha(), nullptr);
     int peers = 0;
-    for (const char* peer : { "netpbm", "magick" }) {
+    for (const char* peer : { "netpbm", "magick", "pil" }) {
         std::string expected = readFile(made("bmp", std::string(c.name) + "." + peer + ".rgb"));
         if (expected.empty())
             continue;
@@ -54,8 +55,20 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BmpAgainstPeers,
         BmpCase { "pil8", 8, 0 }, BmpCase { "pil24", 24, 0 }, BmpCase { "pil32", 24, 0 },
         BmpCase { "magick8", 8, 0 }, BmpCase { "rle8", 8, 0 }, BmpCase { "bmp2", 24, 0 },
         BmpCase { "rgb565", 24, 7 }, BmpCase { "rgb555", 24, 7 }, BmpCase { "argb32", 24, 0 },
-        BmpCase { "count16", 8, 0 }, BmpCase { "topdown", 8, 0 }),
-    [](const testing::TestParamInfo<BmpCase>& info) { return std::string(info.param.name); });
+        BmpCase { "count16", 8, 0 }, BmpCase { "topdown", 8, 0 },
+        // The colour table follows info headers of every length: V5 (124 bytes, ImageMagick's
+        // default, RLE8 and plain), V4 (108), V3 (56), OS/2 2.x (64), and bare V5 bitmaps.
+        BmpCase { "v5-palette", 8, 0 }, BmpCase { "v5-pal8", 8, 0 }, BmpCase { "v5-pal4", 4, 0 },
+        BmpCase { "v5-pal1", 1, 0 }, BmpCase { "v4-pal8", 8, 0 }, BmpCase { "v3-pal8", 8, 0 },
+        BmpCase { "os2v2-pal8", 8, 0 }, BmpCase { "bare-v5-pal8", 8, 0 }, BmpCase { "v5-24", 24, 0 },
+        BmpCase { "bare-v5-24", 24, 0 }),
+    [](const testing::TestParamInfo<BmpCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == '-')
+                ch = '_';
+        return name;
+    });
 
 TEST(BmpCodec, HandMadeFormsDecodeLikeTheirTwins)
 {
@@ -92,17 +105,15 @@ TEST(BmpCodec, Rle4RunsDeltasAndAbsoluteRuns)
     EXPECT_EQ(row(3), "9A9A90000000");
 }
 
-TEST(BmpCodec, V5PaletteIsReadFromInsideTheLongHeader)
+TEST(BmpCodec, ShortestOs2HeaderDecodesLikeItsV5Twin)
 {
-    // Headers of other lengths are read as 40 bytes long: the colour table is taken from
-    // just after the first 40 bytes, inside ImageMagick's 124-byte header.
-    std::string file = readFile(made("bmp", "v5-palette.bmp"));
-    CRasterImage image = decodeBmp(made("bmp", "v5-palette.bmp"));
-    ASSERT_EQ(image.GetBpp(), 8);
-    for (int i = 0; i < 21; ++i) {
-        RGBQUAD c = image.GetPaletteColor(i);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(&c), 4), file.substr(14 + 40 + 4 * size_t(i), 4)) << i;
-    }
+    // A 16-byte OS/2 2.x header (no peer reads it): the fields it lacks are 0, its colour
+    // table starts right after it.
+    CRasterImage shortest = decodeBmp(made("bmp", "os2v2short-pal8.bmp"));
+    CRasterImage twin = decodeBmp(made("bmp", "v5-pal8.bmp"));
+    ASSERT_EQ(shortest.GetBpp(), 8);
+    EXPECT_EQ(topDownRgb(shortest), topDownRgb(twin));
+    EXPECT_EQ(shortest.GetXDpi(), 0);
 }
 
 TEST(BmpCodec, SixteenBitLayouts)

@@ -131,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GifAgainstPeers,
         FrameCase { "gifsicle10.gif", 0, 0 }, FrameCase { "gifsicle10.gif", 7, 0 },
         FrameCase { "gifsicle10-interlaced.gif", 0, 0 }, FrameCase { "gifsicle10-interlaced.gif", 7, 0 },
         FrameCase { "magick10.gif", 0, 0 }, FrameCase { "magick10.gif", 7, 0 },
-        FrameCase { "dispose1.gif", 0, 4 }),
+        FrameCase { "dispose1.gif", 0, 4 },
+        // No global table, the first frame as wide or as high as the screen: frames, not tiles.
+        FrameCase { "anim-height.gif", 0, 4 }, FrameCase { "anim-height.gif", 2, 4 },
+        FrameCase { "anim-width.gif", 0, 4 }, FrameCase { "anim-width.gif", 1, 4 }),
     [](const testing::TestParamInfo<FrameCase>& info) {
         std::string name = std::string(info.param.file) + "_" + std::to_string(info.param.frame);
         for (char& ch : name)

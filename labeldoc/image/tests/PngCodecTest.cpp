@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PngAgainstPil,
         PngCase { "palette4", 4, false, 0 }, PngCase { "palette2", 4, false, 0 },
         PngCase { "rgba8", 24, true, 0 }, PngCase { "rgba8-interlaced", 24, true, 0 },
         PngCase { "greyalpha8", 8, false, 1 }, PngCase { "rgb-trns", 24, false, 0 },
-        PngCase { "rgba16", 24, true, 1 }, PngCase { "rgba16-bkgd", 24, true, 1 }),
+        PngCase { "rgba16", 24, true, 0 }, PngCase { "rgba16-bkgd", 24, true, 0 },
+        PngCase { "rgba16-magick", 24, true, 0 }, PngCase { "rgba16-interlaced", 24, true, 0 }),
     [](const testing::TestParamInfo<PngCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -86,6 +87,13 @@ TEST(PngCodec, InterlacedPaletteEqualsItsTwin)
     CRasterImage plain = decodePng(made("png", "palette8.png"));
     CRasterImage twin = decodePng(made("png", "palette8-interlaced.png"));
     EXPECT_EQ(topDownRgb(plain), topDownRgb(twin));
+}
+
+TEST(PngCodec, SixteenBitRgbaKeepsItsBackgroundColourUncomposited)
+{
+    // bKGD (10, 200, 30) in 16 bits becomes the picture's background colour in 8 bits.
+    CRasterImage image = decodePng(made("png", "rgba16-bkgd.png"));
+    EXPECT_EQ(image.GetBackgroundColour(), (RGBQUAD { 30, 200, 10, 0 }));
 }
 
 TEST(PngCodec, PaletteTransparencyTables)

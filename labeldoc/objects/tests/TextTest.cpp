@@ -1,12 +1,13 @@
 // Text boxes: placeholders expanded only while drawing, word wrapping inside the box, and
 // turned boxes.
 #include "labeldoc/objects/Text.h"
-#include "labeldoc/objects/RotatedText.h"
 #include "labeldoc/objects/TextFont.h"
+#include "labeldoc/objects/TextLayout.h"
 #include "labeldoc/objects/TrackFieldSource.h"
 #include "labeldoc/objects/tests/ObjectTesting.h"
 
 #include <algorithm>
+#include <cmath>
 
 using TextTest = ObjectTest;
 
@@ -54,20 +55,59 @@ TEST_F(TextTest, TextWrapsInsideItsBoxAndDropsAPartLine)
 
 TEST_F(TextTest, LinesBreakBetweenWordsAtLineBreaksAndInsideLongWords)
 {
-    auto dc = surface(100, 100);
-    dc->SetMapMode(MM_TEXT);
-    CFont font;
     LOGFONT lf = DefaultTextFont();
-    lf.lfHeight = 20;
-    font.CreateFontIndirect(&lf);
-    dc->SelectObject(&font);
-    const int w = dc->GetTextExtent("abc abc", 7).cx;
-    EXPECT_EQ(WrapLines(dc.get(), "abc abc abc", w), (std::vector<std::string> { "abc abc", "abc" }));
-    EXPECT_EQ(WrapLines(dc.get(), "a\r\nb\n\nc", w), (std::vector<std::string> { "a", "b", "", "c" }));
-    const std::vector<std::string> broken = WrapLines(dc.get(), "abcabcabcabc", w);
-    ASSERT_GE(broken.size(), 2u);
-    EXPECT_EQ(broken[0] + broken[1] + (broken.size() > 2 ? broken[2] : ""), "abcabcabcabc");
-    dc->SelectStockObject(SYSTEM_FONT);
+    lf.lfHeight = 500;
+    auto linesOf = [&lf](const std::string& text, int width) {
+        std::vector<std::string> lines;
+        for (const TextLine& line : LayOutText(text, lf, width).lines)
+            lines.push_back(line.text);
+        return lines;
+    };
+    const TextLayout one = LayOutText("abc abc", lf, 100000);
+    ASSERT_EQ(one.lines.size(), 1u);
+    const int w = int(std::ceil(one.lines[0].width));
+    EXPECT_EQ(linesOf("abc abc abc", w), (std::vector<std::string> { "abc abc", "abc" }));
+    EXPECT_EQ(linesOf("a\r\nb\n\nc", w), (std::vector<std::string> { "a", "b", "", "c" }));
+    const std::vector<std::string> broken = linesOf("abcabcabcabc", w);
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_EQ(broken[0] + broken[1], "abcabcabcabc");
+    // Stray bytes are characters of their own, shown as U+FFFD.
+    EXPECT_EQ(linesOf("a\xC3", w), (std::vector<std::string> { "a\xEF\xBF\xBD" }));
+    // Widths scale with the font's height, to well within a page unit a character.
+    lf.lfHeight = 1000;
+    EXPECT_NEAR(LayOutText("abc abc", lf, 100000).lines[0].width, 2 * one.lines[0].width, 7);
+    EXPECT_NEAR(LayOutText("abc abc", lf, 100000).lineHeight, 2 * one.lineHeight, 1);
+}
+
+TEST_F(TextTest, TheScreenDrawsTheLaidOutLinesAtEveryZoom)
+{
+    // A 96-dpi screen, where whole-pixel glyphs at small sizes are wider or narrower than
+    // the font's outlines: the lines are still those laid out in page units.
+    useScreen(1280, 1024, 0, 0);
+    const std::string words = "0:25 Intro and the first theme 0:25 Second theme of the whole 0:25 Coda "
+                              "that ends it all 0:25 An Encore at the end of the road 0:25 Last item";
+    CText text(RECT { 0, 0, 4000, -4000 }, 0, CString(words.c_str()));
+    text.m_lf.lfHeight = 400;
+    const TextLayout layout = LayOutText(words, text.m_lf, 4000);
+    ASSERT_GE(layout.lines.size(), 4u);
+    // Rows of pixels with ink, counted as bands separated by blank rows.
+    auto inkBands = [](const CBackBufferDC& dc) {
+        int bands = 0;
+        bool inside = false;
+        for (int y = 0; y < dc.m_info.bmiHeader.biHeight; ++y) {
+            const bool inked = ink(dc, 0, y, -1, y + 1) > 0;
+            bands += inked && !inside;
+            inside = inked;
+        }
+        return bands;
+    };
+    for (float zoom : { 0.6f, 1.0f, 1.4f, 2.0f }) {
+        SCOPED_TRACE(zoom);
+        g_fZoom = zoom;
+        auto dc = surface(850, 850);
+        text.Draw(dc.get(), 0, 0);
+        EXPECT_EQ(size_t(inkBands(*dc)), layout.lines.size());
+    }
 }
 
 TEST_F(TextTest, HitTestsCoverTheWholeBoxAtTheZoom)

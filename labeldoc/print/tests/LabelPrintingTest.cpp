@@ -2,10 +2,13 @@
 // poppler: pdfinfo for the sheets, pdftoppm pixels at 0.1 mm for where labels, pictures,
 // alignment, texts and outlines land.
 #include "labeldoc/print/LabelPrinting.h"
+#include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Image.h"
+#include "labeldoc/objects/Numbers.h"
 #include "labeldoc/objects/Text.h"
 #include "platform/mfc/afx.h"
+#include "platform/mfc/gdi/GdiTesting.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/MessageBox.h"
 #include "testing/TempDir.h"
@@ -17,8 +20,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -260,4 +266,95 @@ TEST_F(LabelPrinting, ADocumentWithPicturesSavesReopensAndPrintsOnBothDiscLabels
         EXPECT_TRUE(sheet1.is(46.5 + 30, top + 90, RGB(0, 128, 255))) << top;
         EXPECT_TRUE(sheet1.is(46.5 + 50, top + 90, RGB(255, 0, 0))) << top;
     }
+}
+
+namespace
+{
+// A track list whose lines nearly fill a 102 mm box in 12-point Arial (16 pixels at 96 dpi):
+// each fits as a whole, none with room to spare for the screen's or the printer's rounding.
+const char* const kTrackLines[] = {
+    "01 Morning light over the harbour walls and the sea old 0:25",
+    "02 A slow walk home through the old town square there 0:25",
+    "03 Rain on the windows of the last tram home at night 0:25",
+    "04 Letters never sent to an old friend abroad by night 0:25",
+    "05 The lighthouse keeper and his quiet daughter at last 0:25",
+    "06 Dancing alone in the kitchen after midnight at last 0:25",
+    "07 Salt and iron in the wind off the northern coast again 0:25",
+    "08 Photographs of summers we hardly remember now 0:25",
+    "09 Counting the stars from the roof of the station at last 0:25",
+    "10 Goodbye to the house where we grew up together in 0:25",
+};
+
+CText* trackList()
+{
+    std::string all;
+    for (const char* line : kTrackLines)
+        all += std::string(all.empty() ? "" : "\r\n") + line;
+    auto* text = new CText(RECT { 500, -500, 10700, -6000 }, RGB(0, 0, 0), CString(all.c_str()));
+    text->m_lf.lfHeight = 423;
+    return text;
+}
+
+// Bands of pixel rows with ink, separated by blank rows: the lines a surface shows.
+int inkBands(const CBackBufferDC& dc)
+{
+    const BITMAPINFOHEADER& h = dc.m_info.bmiHeader;
+    const int stride = (3 * h.biWidth + 3) & ~3;
+    int bands = 0;
+    bool inside = false;
+    for (int y = h.biHeight - 1; y >= 0; --y) {
+        const BYTE* row = dc.m_bits + size_t(y) * size_t(stride);
+        bool ink = false;
+        for (int x = 0; x < 3 * h.biWidth && !ink; ++x)
+            ink = row[x] < 160;
+        bands += ink && !inside;
+        inside = ink;
+    }
+    return bands;
+}
+} // namespace
+
+TEST_F(LabelPrinting, TextBreaksAsOnScreenAndPrintsAsSearchableText)
+{
+    // The screen at 96 dots per inch, at three zooms: one line a track.
+    mfc_internal::ScreenMetrics screen;
+    screen.widthPixels = 1280;
+    screen.heightPixels = 1024;
+    mfc_internal::setScreenMetrics(screen);
+    std::unique_ptr<CText> onScreen(trackList());
+    const float savedZoom = g_fZoom;
+    for (float zoom : { 1.0f, 1.4f, 2.0f }) {
+        g_fZoom = zoom;
+        CBackBufferDC buffer;
+        buffer.Create(Zoomed(12000), Zoomed(7000), nullptr);
+        buffer.Fill(RGB(255, 255, 255));
+        onScreen->Draw(&buffer, 0, 0);
+        EXPECT_EQ(inkBands(buffer), 10) << zoom;
+    }
+    g_fZoom = savedZoom;
+    mfc_internal::resetScreenMetrics();
+
+    // On paper the same ten lines, as words a PDF reader finds.
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    doc.m_pages[CLabelDocument::frontPage].m_crBackground = RGB(255, 255, 255);
+    doc.m_pages[CLabelDocument::insidePage].m_crBackground = RGB(255, 255, 255);
+    doc.m_pages[CLabelDocument::frontPage].m_objects.AddTail(trackList());
+    ASSERT_EQ(print(), 1);
+    const std::string html = tool("pdftotext", { "-bbox", QString::fromStdString(dir.file("job.pdf")), "-" });
+    // Words by their rows, top down.
+    std::map<long, std::string> rows;
+    for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        const size_t y = html.find("yMin=\"", at);
+        const size_t open = html.find('>', at), close = html.find("</word>", at);
+        ASSERT_NE(close, std::string::npos);
+        std::string& row = rows[std::lround(std::stod(html.substr(y + 6)))];
+        row += (row.empty() ? "" : " ") + html.substr(open + 1, close - open - 1);
+    }
+    std::vector<std::string> lines;
+    for (const auto& row : rows)
+        lines.push_back(row.second);
+    EXPECT_EQ(lines, std::vector<std::string>(std::begin(kTrackLines), std::end(kTrackLines)));
 }

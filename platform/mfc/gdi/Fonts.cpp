@@ -626,6 +626,71 @@ QRawFont RealFont::rawFont() const
     return sizedFace(face, ppem);
 }
 
+namespace
+{
+
+// A table of a font file, or nothing.
+QByteArray tableOf(const QByteArray& file, const char* tag)
+{
+    FontTables t(file);
+    if (file.size() < 12)
+        return QByteArray();
+    const int tables = t.u16(4);
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= file.size(); ++i) {
+        const uint32_t rec = uint32_t(12 + 16 * i);
+        if (std::memcmp(file.constData() + rec, tag, 4) != 0)
+            continue;
+        const uint32_t at = t.u32(rec + 8), length = t.u32(rec + 12);
+        if (at > uint32_t(file.size()) || length > uint32_t(file.size()) - at)
+            return QByteArray();
+        return file.mid(qsizetype(at), qsizetype(length));
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+QRawFont RealFont::documentFont() const
+{
+    thread_local std::map<std::pair<int, int>, QRawFont> known;
+    if (!haveGuiApp())
+        return rawFont();
+    const auto key = std::make_pair(face, ppem);
+    auto it = known.find(key);
+    if (it != known.end())
+        return it->second;
+    QString family;
+    bool bold = false, italic = false;
+    if (size_t(face) < std::size(kFaces)) {
+        family = QString::fromUtf8(kFaces[face].family);
+        bold = kFaces[face].bold;
+        italic = kFaces[face].italic;
+    } else {
+        std::lock_guard<std::mutex> lock(gFaceMutex);
+        const InstalledFace& installed = gInstalled[size_t(face) - std::size(kFaces)];
+        family = installed.family;
+        bold = installed.bold;
+        italic = installed.italic;
+    }
+    QFont q(family);
+    q.setBold(bold);
+    q.setItalic(italic);
+    q.setPixelSize(std::max(1, ppem));
+    q.setKerning(false);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setStyleStrategy(QFont::NoFontMerging);
+    QRawFont raw = QRawFont::fromFont(q);
+    // Only the very face that measured the text (its glyph numbers are the ones drawn).
+    const FaceData& fd = faceData(face);
+    if (!raw.isValid() || fd.data.isEmpty() || raw.fontTable("head") != tableOf(fd.data, "head")
+        || raw.fontTable("cmap") != tableOf(fd.data, "cmap"))
+        raw = rawFont();
+    if (known.size() > 256)
+        known.clear();
+    known.emplace(key, raw);
+    return raw;
+}
+
 TEXTMETRIC textMetricOf(const RealFont& f)
 {
     TEXTMETRIC tm {};

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -22,12 +23,24 @@ mfc_internal::ScreenMetrics gMetrics;
 
 Metrics screenMetrics()
 {
+    bool sizeGivenX = false, sizeGivenY = false;
+    {
+        std::lock_guard<std::mutex> lock(metricsMutex());
+        sizeGivenX = gMetricsSet && gMetrics.widthMm > 0;
+        sizeGivenY = gMetricsSet && gMetrics.heightMm > 0;
+    }
     mfc_internal::ScreenMetrics m = mfc_internal::screenMetrics();
     Metrics out;
     out.horzRes = m.widthPixels;
     out.vertRes = m.heightPixels;
     out.horzSizeMm = m.widthMm;
     out.vertSizeMm = m.heightMm;
+    // A screen whose size comes from its pixels per inch is mapped at exactly that density
+    // (whole millimetres would scale the two axes apart, and a circle would come out oval).
+    if (!sizeGivenX)
+        out.horzSizeUm = int(std::lround(m.widthPixels * 25400.0 / m.pixelsPerInchX));
+    if (!sizeGivenY)
+        out.vertSizeUm = int(std::lround(m.heightPixels * 25400.0 / m.pixelsPerInchY));
     out.logPixelsX = m.pixelsPerInchX;
     out.logPixelsY = m.pixelsPerInchY;
     out.bitsPixel = 32;

@@ -80,7 +80,8 @@ void drawRun(Dc* dc, const RealFont& f, QPoint origin, double angle, int startX,
         p.setRenderHint(QPainter::TextAntialiasing, f.antialias && !s.mono);
         p.setRenderHint(QPainter::Antialiasing, false);
         if (!opt.prefixOnly) {
-            QRawFont raw = f.rawFont();
+            // Paint devices (printers) get text they can keep as text.
+            QRawFont raw = s.painter ? f.documentFont() : f.rawFont();
             QList<quint32> glyphs;
             QList<QPointF> positions;
             int x = startX;
@@ -328,10 +329,18 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text
     RealFont f = realizeFor(dc);
     std::vector<int> adv;
     if (dx && text) {
-        // Widths given per byte of the string; take one per character.
+        // Widths given per byte of the string; take one per character. Each character is
+        // placed where the sum of the widths before it falls on the device, so their
+        // rounding does not add up along the line.
         adv.resize(s.size());
-        for (size_t i = 0; i < s.size() && i < count; ++i)
-            adv[i] = scaleX(dc, dx[i]);
+        int64_t at = 0;
+        int placed = 0;
+        for (size_t i = 0; i < s.size() && i < count; ++i) {
+            at += dx[i];
+            const int next = int(mulDiv(at, std::abs(dc->st.viewportExt.cx), std::abs(dc->st.windowExt.cx)));
+            adv[i] = next - placed;
+            placed = next;
+        }
     } else {
         adv = advancesOf(f, s, scaleX(dc, dc->st.charExtra));
     }

@@ -37,6 +37,10 @@ struct RealFont {
     quint32 glyph(char32_t c) const;
     // The face at this size, for drawing (cached per thread).
     QRawFont rawFont() const;
+    // The same face as the font database knows it, by its file, for devices that keep text
+    // as text (a PDF printer embeds it and can say which characters its glyphs are); the
+    // drawing face when the database has no such file.
+    QRawFont documentFont() const;
 };
 
 // The families of the font database (fontconfig's) that are scalable and whose names fit a
