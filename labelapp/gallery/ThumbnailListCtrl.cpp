@@ -4,6 +4,7 @@
 #include "platform/win/FindFiles.h"
 #include "platform/win/Thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -262,6 +263,8 @@ LRESULT CThumbnailListCtrl::OnLoaderEnd(WPARAM generation, LPARAM count)
 BOOL CThumbnailListCtrl::DrawThumbnail(const CString& path, CDibBuffer& cell, int)
 {
     auto image = std::make_unique<CImage>(POINT { 0, 0 });
+    // A photo is decoded only as large as the cell needs.
+    image->SetDecodeSize(m_cellWidth, m_cellHeight);
     if (!image->LoadFile(path))
         return FALSE;
     RECT r = FitThumbnail(image->GetWidth(), image->GetHeight(), m_cellWidth, m_cellHeight);
@@ -294,11 +297,19 @@ void CThumbnailListCtrl::RunLoader(HWND hwnd, const std::vector<CString>& folder
         HANDLE find = FindFirstFile(JoinPath(folder, "*.*"), &data);
         if (find == INVALID_HANDLE_VALUE)
             continue;
+        std::vector<CString> names;
         do {
             if (!(data.dwFileAttributes & kSkippedAttributes))
-                paths.push_back(JoinPath(folder, data.cFileName));
+                names.push_back(data.cFileName);
         } while (IsCurrent(generation) && FindNextFile(find, &data));
         FindClose(find);
+        // By name, whatever order the file system gives: case aside, then byte for byte.
+        std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) {
+            const int folded = a.CompareNoCase(b);
+            return folded != 0 ? folded < 0 : a.Compare(b) < 0;
+        });
+        for (const CString& name : names)
+            paths.push_back(JoinPath(folder, name));
     }
     if (!IsCurrent(generation)
         || !::SendMessage(hwnd, WM_THUMB_BEGIN, (WPARAM)generation, (LPARAM)paths.size()))

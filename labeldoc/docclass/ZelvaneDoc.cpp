@@ -120,6 +120,7 @@ void CZelvaneDoc::RestoreBackground(CUndoSnapshot* snapshot, BOOL remove)
         return;
     }
     snapshot->m_pFile->Seek(0, CFile::begin);
+    CArchiveShelf::Scope shelf(snapshot->m_shelf);
     CArchive ar(snapshot->m_pFile, CArchive::load, 4096);
     SerializeUndoState(ar, snapshot);
     ar.Close();

@@ -7,6 +7,8 @@
 #include "labeldoc/image/ImageLimits.h"
 #include "labeldoc/image/ImageStream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -91,6 +93,24 @@ bool CBmpCodec::Decode(CImageStream* stream)
     m_header.biSize = sizeof(BITMAPINFOHEADER);
     const bool topDown = m_header.biHeight < 0;
     const int64_t height = topDown ? -int64_t(m_header.biHeight) : int64_t(m_header.biHeight);
+    const int createdBits = bitCount <= 1 ? 1 : bitCount <= 4 ? 4 : bitCount <= 8 ? 8 : 24;
+    if (height > INT32_MAX || !image_limits::sizeAllowed(m_header.biWidth, height, createdBits)) {
+        SetLastError("Can't allocate memory");
+        return false;
+    }
+    // Uncompressed pixels that are mostly missing: the header's size is not the file's (a few
+    // hundred bytes must not make a gigabyte picture). A file cut a little short, or a small
+    // one cut anywhere, still decodes, the missing rows black.
+    if (compression == BI_RGB || (compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32))) {
+        const uint64_t claimed = image_limits::rowStride(m_header.biWidth, bitCount) * uint64_t(height);
+        const long end = stream->Size();
+        const long at = pixelOffset != 0 ? start + long(pixelOffset) : stream->Tell();
+        const uint64_t present = end > at ? uint64_t(end - at) : 0;
+        if (claimed > present && claimed - present > std::max<uint64_t>(present, uint64_t(1) << 20)) {
+            SetLastError("BMP pixel data missing");
+            return false;
+        }
+    }
     if (height > INT32_MAX || !Create(m_header.biWidth, int(height), bitCount, IMAGE_FORMAT_BMP)) {
         SetLastError("Can't allocate memory");
         return false;

@@ -16,6 +16,7 @@ BYTE greyLevel(BYTE red, BYTE green, BYTE blue)
 
 bool CRasterImage::Negative()
 {
+    willWrite();
     if (!m_pDib)
         return false;
     if (GetNumColors() == 0) {
@@ -51,6 +52,7 @@ bool CRasterImage::Negative()
 
 bool CRasterImage::GrayScale()
 {
+    willWrite();
     if (!m_pDib)
         return false;
     const int w = GetWidth();
@@ -96,6 +98,7 @@ bool CRasterImage::GrayScale()
 
 bool CRasterImage::AdjustLight(int brightness, int contrast)
 {
+    willWrite();
     if (!m_pDib)
         return false;
     const float k = float(contrast) * 0.01f;

@@ -47,6 +47,7 @@ BYTE clampChannel(long long v)
 
 bool CRasterImage::Convolve(const int* kernel, int size, int divisor, int offset)
 {
+    willWrite();
     if (!m_pDib || !kernel || size < 1 || size > 255)
         return false;
     const int half = size / 2;
@@ -94,10 +95,12 @@ template <class Pick> bool neighbourhood(CRasterImage& image, int size, BYTE sta
 
 bool CRasterImage::Erode(int size)
 {
+    willWrite();
     return neighbourhood(*this, size, 255, [](BYTE a, BYTE b) { return std::min(a, b); });
 }
 
 bool CRasterImage::Dilate(int size)
 {
+    willWrite();
     return neighbourhood(*this, size, 0, [](BYTE a, BYTE b) { return std::max(a, b); });
 }

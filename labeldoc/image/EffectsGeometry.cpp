@@ -6,6 +6,7 @@
 
 bool CRasterImage::Flip()
 {
+    willWrite();
     if (!m_pDib)
         return false;
     CRasterImage copy(*this, false, false, true);
@@ -22,6 +23,7 @@ bool CRasterImage::Flip()
 
 bool CRasterImage::Mirror()
 {
+    willWrite();
     if (!m_pDib)
         return false;
     CRasterImage copy(*this, false, false, true);
@@ -81,6 +83,8 @@ template <class Map> bool rotateInto(CRasterImage& source, CRasterImage* target,
 
 bool CRasterImage::RotateLeft(CRasterImage* target)
 {
+    if (!target)
+        willWrite();
     if (!m_pDib)
         return false;
     const int h = GetHeight();
@@ -93,6 +97,8 @@ bool CRasterImage::RotateLeft(CRasterImage* target)
 
 bool CRasterImage::RotateRight(CRasterImage* target)
 {
+    if (!target)
+        willWrite();
     if (!m_pDib)
         return false;
     const int w = GetWidth();

@@ -1,11 +1,13 @@
 // JPEG decoding: the frame read straight into the picture's rows from the top down, in the
 // picture's blue-green-red order (libjpeg-turbo's BGR output); CMYK converted per pixel.
+// A picture wanted only at a smaller size is decoded at a reduced DCT scale.
 #include "labeldoc/image/ImageLimits.h"
 #include "labeldoc/image/JpegCodec.h"
 #include "labeldoc/image/JpegStreamManager.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -48,6 +50,20 @@ bool decodeStep(void* state)
     cinfo->mem->max_memory_to_use = long(std::min<uint64_t>(memory, LONG_MAX));
     if (cinfo->out_color_space == JCS_RGB)
         cinfo->out_color_space = JCS_EXT_BGR;
+    // For display at a smaller size: the smallest DCT scale (M/8) that still gives the size
+    // asked for.
+    const unsigned wantW = unsigned(image.GetDecodeWidth()), wantH = unsigned(image.GetDecodeHeight());
+    if (wantW || wantH) {
+        for (unsigned m = 1; m < 8; ++m) {
+            const uint64_t w = (uint64_t(cinfo->image_width) * m + 7) / 8;
+            const uint64_t h = (uint64_t(cinfo->image_height) * m + 7) / 8;
+            if (w >= wantW && h >= wantH) {
+                cinfo->scale_num = m;
+                cinfo->scale_denom = 8;
+                break;
+            }
+        }
+    }
     jpeg_start_decompress(cinfo);
 
     const int components = cinfo->output_components;

@@ -1,6 +1,7 @@
 // JPEG encoding: grey pictures as one greyscale component, everything else as RGB from the
 // picture's blue-green-red rows (libjpeg-turbo's BGR input), baseline tables at the
-// picture's quality, a JFIF header with its resolution in dots per inch.
+// picture's quality (4:4:4 at quality 100), a JFIF header with its resolution in dots per
+// inch.
 #include "labeldoc/image/JpegCodec.h"
 #include "labeldoc/image/JpegStreamManager.h"
 
@@ -36,6 +37,11 @@ bool encodeStep(void* state)
     cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, image.GetJpegQuality(), TRUE);
+    // At full quality the colour keeps full resolution too: no chroma subsampling, so
+    // coloured edges and small text stay clean.
+    if (image.GetJpegQuality() >= 100)
+        for (int c = 0; c < cinfo->num_components; ++c)
+            cinfo->comp_info[c].h_samp_factor = cinfo->comp_info[c].v_samp_factor = 1;
     cinfo->density_unit = 1;
     cinfo->X_density = densityOf(image.GetXDpi());
     cinfo->Y_density = densityOf(image.GetYDpi());

@@ -3,7 +3,9 @@
 #include "labeldoc/image/RasterImage.h"
 
 #include "labeldoc/image/ImageLimits.h"
+#include "platform/mfc/afxobj.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -81,13 +83,24 @@ CRasterImage::~CRasterImage()
     Destroy();
 }
 
+RasterBuffers::~RasterBuffers()
+{
+    free(selection);
+    free(alpha);
+    free(dib);
+}
+
 void CRasterImage::freeDib()
 {
-    if (!m_pGhostOf) {
+    if (m_shared) {
+        m_shared.reset(); // the last holder frees them
+    } else if (!m_pGhostOf) {
         free(m_pSelection);
         free(m_pAlpha);
         free(m_pDib);
     }
+    m_source.reset();
+    m_sourceFormat = -1;
     m_pSelection = nullptr;
     m_pAlpha = nullptr;
     m_pDib = nullptr;
@@ -193,6 +206,12 @@ void CRasterImage::takeContentOf(CRasterImage& source, CRasterImage* ghostOf)
     m_pSelection = source.m_pSelection;
     m_pAlpha = source.m_pAlpha;
     m_pGhostOf = ghostOf;
+    // A ghost holds nothing; a transfer takes the holders along.
+    if (!ghostOf || ghostOf != &source) {
+        m_shared = std::move(source.m_shared);
+        m_source = std::move(source.m_source);
+        m_sourceFormat = source.m_sourceFormat;
+    }
     m_cacheWidth = GetWidth();
     m_cacheHeight = GetHeight();
 }
@@ -212,6 +231,89 @@ void CRasterImage::Transfer(CRasterImage& source)
 void CRasterImage::MakeGhostOf(CRasterImage& source)
 {
     takeContentOf(source, &source);
+}
+
+std::shared_ptr<const RasterShare> CRasterImage::Share()
+{
+    if (!m_pDib || m_pGhostOf)
+        return nullptr;
+    if (!m_shared) {
+        m_shared = std::make_shared<RasterBuffers>();
+        m_shared->dib = m_pDib;
+        m_shared->alpha = m_pAlpha;
+        m_shared->selection = m_pSelection;
+    }
+    auto share = std::make_shared<RasterShare>();
+    share->buffers = m_shared;
+    share->header = m_header;
+    share->source = m_source;
+    share->sourceFormat = m_sourceFormat;
+    return share;
+}
+
+void CRasterImage::Adopt(const RasterShare& share)
+{
+    freeDib();
+    freeCache();
+    if (!share.buffers || !share.buffers->dib)
+        return;
+    m_shared = share.buffers;
+    m_header = share.header;
+    m_pDib = m_shared->dib;
+    m_pAlpha = m_shared->alpha;
+    m_pSelection = m_shared->selection;
+    m_pBits = m_pDib + sizeof m_header + size_t(m_header.biClrUsed) * sizeof(RGBQUAD);
+    m_source = share.source;
+    m_sourceFormat = share.sourceFormat;
+    m_cacheWidth = GetWidth();
+    m_cacheHeight = GetHeight();
+}
+
+void CRasterImage::willWrite(bool pixels)
+{
+    if (pixels) {
+        m_source.reset();
+        m_sourceFormat = -1;
+    }
+    if (!m_shared)
+        return;
+    if (m_shared.use_count() == 1) {
+        // No one else holds them: they are this picture's own again.
+        m_shared->dib = m_shared->alpha = m_shared->selection = nullptr;
+        m_shared.reset();
+        return;
+    }
+    const size_t plane = size_t(GetWidth()) * size_t(GetHeight());
+    BYTE* dib = static_cast<BYTE*>(malloc(GetSize()));
+    BYTE* alpha = m_pAlpha ? static_cast<BYTE*>(malloc(plane)) : nullptr;
+    BYTE* selection = m_pSelection ? static_cast<BYTE*>(malloc(plane)) : nullptr;
+    if (!dib || (m_pAlpha && !alpha) || (m_pSelection && !selection)) {
+        free(dib);
+        free(alpha);
+        free(selection);
+        AfxThrowMemoryException();
+    }
+    memcpy(dib, m_pDib, GetSize());
+    if (alpha)
+        memcpy(alpha, m_pAlpha, plane);
+    if (selection)
+        memcpy(selection, m_pSelection, plane);
+    m_pBits = dib + (m_pBits - m_pDib);
+    m_pDib = dib;
+    m_pAlpha = alpha;
+    m_pSelection = selection;
+    m_shared.reset();
+}
+
+const std::vector<BYTE>* CRasterImage::GetSourceBytes(int formatId) const
+{
+    return m_source && m_sourceFormat == formatId ? m_source.get() : nullptr;
+}
+
+void CRasterImage::SetDecodeSize(int width, int height)
+{
+    m_decodeWidth = std::max(width, 0);
+    m_decodeHeight = std::max(height, 0);
 }
 
 void CRasterImage::ApplyStoredInfo(const RasterImageInfo& stored)

@@ -11,11 +11,34 @@
 #include "platform/mfc/gdi/WinGdi.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 class CArchive;
 class CDC;
 class CDibBuffer;
 class CImageStream;
+
+// The buffers of a picture (packed DIB, alpha plane, selection mask) while more than one
+// holder shares them: pictures and undo snapshots. Freed with the last holder; no holder
+// writes them while they are shared.
+struct RasterBuffers {
+    RasterBuffers() = default;
+    RasterBuffers(const RasterBuffers&) = delete;
+    RasterBuffers& operator=(const RasterBuffers&) = delete;
+    ~RasterBuffers();
+    BYTE* dib = nullptr;
+    BYTE* alpha = nullptr;
+    BYTE* selection = nullptr;
+};
+
+// A picture's pixels as they were when shared, with the encoded file they came from.
+struct RasterShare {
+    std::shared_ptr<RasterBuffers> buffers;
+    BITMAPINFOHEADER header {};
+    std::shared_ptr<const std::vector<BYTE>> source;
+    int sourceFormat = -1;
+};
 
 class CRasterImage
 {
@@ -41,6 +64,24 @@ public:
     // Applies an attribute record read from a document, keeping what the pixels decide:
     // the row stride comes from the header, the colour type from palette and alpha plane.
     void ApplyStoredInfo(const RasterImageInfo& stored);
+
+    // ---- sharing and the encoded source
+    // The pixels as they are now, shared instead of copied: the picture copies its buffers
+    // before it next changes them. Null for an empty picture.
+    std::shared_ptr<const RasterShare> Share();
+    // Takes the pixels of a share (no copy); the attribute record stays as it is.
+    void Adopt(const RasterShare& share);
+    bool SharesPixels() const { return m_shared != nullptr; }
+    // The encoded file (of that format) the pixels were decoded from, while they are
+    // unchanged; null otherwise.
+    const std::vector<BYTE>* GetSourceBytes(int formatId) const;
+    // Decodes a whole encoded file held in memory; a JPEG file is kept as the source.
+    bool DecodeBytes(std::shared_ptr<const std::vector<BYTE>> bytes, int formatId);
+    // Pictures drawn much smaller than they are: a JPEG decode may stop at the smallest DCT
+    // scale that still gives at least this size (0 x 0: full size, for printing and export).
+    void SetDecodeSize(int width, int height);
+    int GetDecodeWidth() const { return m_decodeWidth; }
+    int GetDecodeHeight() const { return m_decodeHeight; }
 
     // ---- attributes
     bool IsValid() const { return m_pDib != nullptr; }
@@ -75,6 +116,11 @@ public:
     BYTE* GetAlpha() const { return m_pAlpha; }
     BYTE* GetSelection() const { return m_pSelection; }
     const BYTE* GetCache() const { return m_pCache; }
+    // The part of the drawing the copy holds (columns from the left, rows from the bottom).
+    RECT GetCacheWindow() const
+    {
+        return RECT { m_cacheX, m_cacheY, m_cacheX + m_cacheW, m_cacheY + m_cacheH };
+    }
     int GetCacheWidth() const { return m_cacheWidth; }
     int GetCacheHeight() const { return m_cacheHeight; }
     // -1 x -1 makes the next draw resample.
@@ -169,12 +215,30 @@ protected:
     // The run-time pointers of the attribute record.
     BYTE* m_pBits = nullptr;
     CRasterImage* m_pGhostOf = nullptr;
+    // Set while the buffers are shared (see Share).
+    std::shared_ptr<RasterBuffers> m_shared;
+    std::shared_ptr<const std::vector<BYTE>> m_source;
+    int m_sourceFormat = -1;
+    int m_decodeWidth = 0;
+    int m_decodeHeight = 0;
+    // The part of the cx x cy drawing the resampled copy holds: its first column and bottom-up
+    // row, and its size (the whole drawing unless that is large).
+    int m_cacheX = 0;
+    int m_cacheY = 0;
+    int m_cacheW = 0;
+    int m_cacheH = 0;
+
+    // Before the picture's buffers are written: shared ones are copied (or taken back when
+    // no one else holds them); changed pixels also lose their encoded source.
+    void willWrite(bool pixels = true);
 
 private:
     void freeDib();
     void freeCache();
     void takeContentOf(CRasterImage& source, CRasterImage* ghostOf);
-    void refreshCache(int cx, int cy);
+    // The resampled copy for a cx x cy drawing, covering at least the columns first ..
+    // first + columns - 1 and the rows (counted from the top) top .. top + rows - 1.
+    void refreshCache(int cx, int cy, int first, int columns, int top, int rows);
 };
 
 // 0 when the two palette entries have the same luminance, 1 when b's is lower, -1 when higher.

@@ -14,6 +14,7 @@ size_t planeSize(const CRasterImage& image)
 
 bool CRasterImage::AlphaCreate()
 {
+    willWrite(false);
     if (!m_pDib)
         return false;
     AlphaDelete();
@@ -27,6 +28,7 @@ bool CRasterImage::AlphaCreate()
 
 void CRasterImage::AlphaDelete()
 {
+    willWrite(false);
     if (!m_pGhostOf)
         free(m_pAlpha);
     m_pAlpha = nullptr;
@@ -36,12 +38,14 @@ void CRasterImage::AlphaDelete()
 
 void CRasterImage::AlphaSet(BYTE level)
 {
+    willWrite(false);
     if (m_pAlpha)
         memset(m_pAlpha, level, planeSize(*this));
 }
 
 void CRasterImage::AlphaSetAt(int x, int y, BYTE level)
 {
+    willWrite(false);
     if (m_pAlpha && IsInside(x, y))
         m_pAlpha[size_t(y) * size_t(GetWidth()) + size_t(x)] = level;
 }
@@ -55,6 +59,7 @@ BYTE CRasterImage::AlphaGetAt(int x, int y) const
 
 bool CRasterImage::AlphaCopy(const CRasterImage& source)
 {
+    willWrite(false);
     // Both dimensions: a source of the same width but fewer rows has a shorter plane.
     if (!source.m_pAlpha || !m_pDib || source.GetWidth() != GetWidth() || source.GetHeight() != GetHeight())
         return false;
@@ -67,6 +72,7 @@ bool CRasterImage::AlphaCopy(const CRasterImage& source)
 
 bool CRasterImage::AlphaFlip()
 {
+    willWrite(false);
     if (!m_pAlpha)
         return false;
     BYTE* flipped = static_cast<BYTE*>(malloc(planeSize(*this)));
@@ -84,6 +90,7 @@ bool CRasterImage::AlphaFlip()
 
 bool CRasterImage::AlphaMirror()
 {
+    willWrite(false);
     if (!m_pAlpha)
         return false;
     BYTE* mirrored = static_cast<BYTE*>(malloc(planeSize(*this)));
@@ -101,6 +108,7 @@ bool CRasterImage::AlphaMirror()
 
 void CRasterImage::SelectionDelete()
 {
+    willWrite(false);
     if (!m_pGhostOf)
         free(m_pSelection);
     m_pSelection = nullptr;

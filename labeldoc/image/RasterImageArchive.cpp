@@ -1,12 +1,14 @@
-// The picture's archive form inside documents, layouts, the object clipboard and undo
-// snapshots: a raw DIB for colour palettes, else a complete PNG (alpha or transparent
-// colour) or JPEG file.
+// The picture's archive form inside documents, layouts and the object clipboard: a raw DIB
+// for colour palettes, else a complete PNG (alpha or transparent colour) or JPEG file. A
+// picture still as it was decoded from a JPEG file is written with that file's bytes;
+// others are encoded at quality 100 (without chroma subsampling).
 #include "labeldoc/image/ImageMemStream.h"
 #include "labeldoc/image/RasterImage.h"
 #include "platform/mfc/afxarch.h"
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -47,6 +49,11 @@ void CRasterImage::Serialize(CArchive& ar, BOOL alpha)
         BYTE* encoded = nullptr;
         long size = 0;
         int format = m_info.useTransparentColour || alpha ? IMAGE_FORMAT_PNG : IMAGE_FORMAT_JPG;
+        if (const std::vector<BYTE>* source = GetSourceBytes(format); source && source->size() <= INT32_MAX) {
+            ar << LONG(source->size());
+            ar.Write(source->data(), UINT(source->size()));
+            return;
+        }
         if (!m_pDib || !Encode(&encoded, &size, format) || size > INT32_MAX) {
             ar << LONG(0);
         } else {
@@ -72,9 +79,12 @@ void CRasterImage::Serialize(CArchive& ar, BOOL alpha)
         Destroy();
         return;
     }
-    std::unique_ptr<BYTE[]> bytes = readBlock(ar, m);
-    CImageMemStream stream(bytes.get(), m);
+    if (ULONGLONG(m) > remainingBytes(ar))
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    auto bytes = std::make_shared<std::vector<BYTE>>(size_t(m));
+    if (ar.Read(bytes->data(), UINT(m)) != UINT(m))
+        AfxThrowArchiveException(CArchiveException::endOfFile);
     int format = m_info.useTransparentColour || alpha ? IMAGE_FORMAT_PNG : IMAGE_FORMAT_JPG;
-    if (!Decode(&stream, format))
+    if (!DecodeBytes(std::move(bytes), format))
         Destroy();
 }

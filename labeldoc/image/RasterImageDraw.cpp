@@ -15,11 +15,8 @@
 #include <memory>
 #include <vector>
 
-void CRasterImage::refreshCache(int cx, int cy)
+void CRasterImage::refreshCache(int cx, int cy, int first, int columns, int top, int rows)
 {
-    // Width and height are compared apart: 100 x 50 is not 50 x 100.
-    if (cx == m_cacheWidth && cy == m_cacheHeight)
-        return;
     if (GetNumColors() > 0)
         return;
     if (cx == GetWidth() && cy == GetHeight()) {
@@ -28,22 +25,37 @@ void CRasterImage::refreshCache(int cx, int cy)
         m_cacheHeight = cy;
         return;
     }
+    const int bottom = cy - top - rows; // the window's first bottom-up row
+    // Width and height are compared apart: 100 x 50 is not 50 x 100.
+    if (m_pCache && cx == m_cacheWidth && cy == m_cacheHeight && first >= m_cacheX
+        && first + columns <= m_cacheX + m_cacheW && bottom >= m_cacheY
+        && bottom + rows <= m_cacheY + m_cacheH)
+        return;
+    // A drawing of moderate size is kept whole; a large one (a photo zoomed in) only for the
+    // part drawn, so the copy never holds more than the target shows.
+    int x0 = 0, y0 = 0, w = cx, h = cy;
+    if (int64_t(cx) * int64_t(cy) > (int64_t(4) << 20)) {
+        x0 = first;
+        y0 = bottom;
+        w = columns;
+        h = rows;
+    }
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
     size_t bytes;
-    if (!image_limits::sizeAllowed(cx, cy, 32) || !image_limits::multiply(size_t(cx), size_t(cy), 4, &bytes))
+    if (w <= 0 || h <= 0 || !image_limits::multiply(stride, size_t(h), &bytes))
         AfxThrowMemoryException();
-    std::unique_ptr<BYTE[]> expanded(ExpandRows24To32(m_pBits, GetWidth(), GetHeight()));
-    std::unique_ptr<BYTE[]> resampled(new (std::nothrow) BYTE[bytes]);
-    if (!expanded || !resampled)
-        AfxThrowMemoryException();
-    Resample(expanded.get(), GetWidth(), GetHeight(), resampled.get(), cx, cy);
-    expanded.reset();
-    BYTE* copy = PackRows32To24(resampled.get(), cx, cy);
+    BYTE* copy = new (std::nothrow) BYTE[bytes];
     if (!copy)
         AfxThrowMemoryException();
+    ResampleWindow24(m_pBits, GetWidth(), GetHeight(), cx, cy, x0, y0, w, h, copy, stride);
     freeCache();
     m_pCache = copy;
     m_cacheWidth = cx;
     m_cacheHeight = cy;
+    m_cacheX = x0;
+    m_cacheY = y0;
+    m_cacheW = w;
+    m_cacheH = h;
 }
 
 namespace
@@ -62,10 +74,13 @@ struct Composer {
     // DrawToDC only
     bool useAlphaChannel = true;
     bool useTransparentColour = false;
-    // The picture's pixel column of each visible column, and the 24-bit source rows.
+    // The picture's pixel column of each visible column, and the 24-bit source rows: the
+    // picture's own, or the resampled copy holding the part from (sourceX, sourceY).
     std::vector<int> columnOf;
     const BYTE* sourceBits = nullptr;
     size_t sourceStride = 0;
+    int sourceX = 0;
+    int sourceY = 0;
     int cy = 0;
 };
 
@@ -92,8 +107,11 @@ void setUp(Composer& k, const CRasterImage& image, int cx, int cy, int firstColu
     k.cy = cy;
     if (!k.palette) {
         const bool own = cx == image.GetWidth() && cy == image.GetHeight();
+        const RECT window = own ? RECT { 0, 0, cx, cy } : image.GetCacheWindow();
         k.sourceBits = own ? image.GetBits() : image.GetCache();
-        k.sourceStride = (size_t(cx) * 3 + 3) & ~size_t(3);
+        k.sourceStride = (size_t(window.right - window.left) * 3 + 3) & ~size_t(3);
+        k.sourceX = window.left;
+        k.sourceY = window.top;
     }
 }
 
@@ -129,7 +147,8 @@ void composeRow(const Composer& k, int r, BYTE* out, BYTE* mask, int firstColumn
     const CRasterImage& image = *k.image;
     const int Y = pictureRowOf(image, r, k.cy);
     const BYTE* alphaRow = k.alpha ? k.alpha + size_t(Y) * size_t(image.GetWidth()) : nullptr;
-    const BYTE* source = k.palette ? nullptr : k.sourceBits + size_t(k.cy - 1 - r) * k.sourceStride;
+    const BYTE* source
+        = k.palette ? nullptr : k.sourceBits + size_t(k.cy - 1 - r - k.sourceY) * k.sourceStride;
     for (int i = 0; i < columns; ++i, out += 3) {
         const int X = k.columnOf[size_t(i)];
         int a = alphaRow ? k.scaleAlpha[alphaRow[X]] : k.scaleAlpha[255];
@@ -139,7 +158,7 @@ void composeRow(const Composer& k, int r, BYTE* out, BYTE* mask, int firstColumn
             if (k.paletteAlpha)
                 a = a * (c.rgbReserved + 1) / 256;
         } else {
-            const BYTE* p = source + 3 * size_t(firstColumn + i);
+            const BYTE* p = source + 3 * size_t(firstColumn + i - k.sourceX);
             c = RGBQUAD { p[0], p[1], p[2], 0 };
         }
         if (a == 255)
@@ -198,7 +217,7 @@ void CRasterImage::DrawToDib(CDibBuffer* target, int x, int y, int cx, int cy, B
     int c0, vw, r0, vh;
     clipSpan(x, cx, bw, bw, &c0, &vw);
     clipSpan(y, cy, bh, bh, &r0, &vh);
-    refreshCache(cx, cy);
+    refreshCache(cx, cy, c0, vw, r0, vh);
     Composer k;
     setUp(k, *this, cx, cy, c0, vw, opacity);
     const int destX = std::max(x, 0);
@@ -231,6 +250,37 @@ HBITMAP createWorkSection(CDC* reference, int width, int height, BITMAPINFO* inf
     return section;
 }
 
+// The pixels of a screen target that is the reference itself, drawn without an offset and
+// without a clip region: the picture is then composed straight into its 24-bit DIB section
+// (no work image, no blits). False when the target is anything else.
+struct DirectSurface {
+    BYTE* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    size_t stride = 0;
+};
+
+bool directSurface(CDC* target, CDC* reference, int dx, int dy, DirectSurface* out)
+{
+    if (dx != 0 || dy != 0 || !target->m_hDC || target->m_hDC != reference->m_hDC)
+        return false;
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    const int clipped = GetClipRgn(target->m_hDC, probe);
+    DeleteObject(probe);
+    if (clipped != 0)
+        return false;
+    HGDIOBJ bitmap = GetCurrentObject(target->m_hDC, OBJ_BITMAP);
+    DIBSECTION ds {};
+    if (!bitmap || GetObject(bitmap, sizeof ds, &ds) != int(sizeof ds) || !ds.dsBm.bmBits
+        || ds.dsBmih.biBitCount != 24 || ds.dsBmih.biCompression != BI_RGB || ds.dsBmih.biHeight <= 0)
+        return false;
+    out->bits = static_cast<BYTE*>(ds.dsBm.bmBits);
+    out->width = ds.dsBmih.biWidth;
+    out->height = ds.dsBmih.biHeight;
+    out->stride = (size_t(out->width) * 3 + 3) & ~size_t(3);
+    return true;
+}
+
 } // namespace
 
 void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int x, int y, int cx, int cy,
@@ -247,8 +297,20 @@ void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int
         return;
     const int x0 = std::max(x, 0);
     const int y0 = std::max(y, 0);
-    refreshCache(cx, cy);
+    refreshCache(cx, cy, c0, vw, r0, vh);
     const bool printing = isPrinterContext(target);
+
+    DirectSurface direct;
+    if (!printing && directSurface(target, reference, dx, dy, &direct) && int64_t(x0) + vw <= direct.width
+        && int64_t(y0) + vh <= direct.height) {
+        Composer k;
+        setUp(k, *this, cx, cy, c0, vw, opacity);
+        for (int row = 0; row < vh; ++row) {
+            BYTE* out = direct.bits + size_t(direct.height - 1 - (y0 + row)) * direct.stride + size_t(x0) * 3;
+            composeRow<true>(k, r0 + row, out, nullptr, c0, vw);
+        }
+        return;
+    }
 
     const int referenceMode = reference->SetMapMode(MM_TEXT);
     CDC memory;

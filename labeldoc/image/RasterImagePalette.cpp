@@ -39,6 +39,7 @@ void CRasterImage::SetPaletteColor(int index, BYTE red, BYTE green, BYTE blue, B
 
 void CRasterImage::SetPaletteColor(int index, RGBQUAD entry)
 {
+    willWrite();
     RGBQUAD* palette = GetPalette();
     index &= 255;
     if (palette && index < GetNumColors())
@@ -47,6 +48,7 @@ void CRasterImage::SetPaletteColor(int index, RGBQUAD entry)
 
 void CRasterImage::SetPaletteEntries(int count, const BYTE* reds, const BYTE* greens, const BYTE* blues)
 {
+    willWrite();
     RGBQUAD* palette = GetPalette();
     if (!palette || !reds)
         return;
@@ -64,6 +66,7 @@ void CRasterImage::SetPaletteEntries(int count, const BYTE* reds, const BYTE* gr
 
 void CRasterImage::SetPaletteTriples(const BYTE* triples, int count)
 {
+    willWrite();
     RGBQUAD* palette = GetPalette();
     if (!palette || !triples)
         return;
@@ -77,6 +80,7 @@ void CRasterImage::SetPaletteTriples(const BYTE* triples, int count)
 
 void CRasterImage::SetPaletteRaw(const RGBQUAD* entries, int count)
 {
+    willWrite();
     RGBQUAD* palette = GetPalette();
     if (!palette || !entries || count <= 0)
         return;
@@ -85,6 +89,7 @@ void CRasterImage::SetPaletteRaw(const RGBQUAD* entries, int count)
 
 void CRasterImage::SetGrayPalette()
 {
+    willWrite();
     RGBQUAD* palette = GetPalette();
     if (!palette)
         return;
@@ -142,6 +147,7 @@ BYTE CRasterImage::GetNearestIndex(RGBQUAD colour) const
 
 void CRasterImage::SwapIndex(BYTE i, BYTE j)
 {
+    willWrite();
     RGBQUAD* palette = GetPalette();
     if (!palette || i >= GetNumColors() || j >= GetNumColors())
         return;

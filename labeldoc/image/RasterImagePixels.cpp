@@ -22,6 +22,7 @@ BYTE CRasterImage::GetPixelIndex(int x, int y) const
 
 void CRasterImage::SetPixelIndex(int x, int y, BYTE index)
 {
+    willWrite();
     if (!m_pDib || GetNumColors() == 0 || !IsInside(x, y))
         return;
     BYTE* row = RowAt(y);
@@ -55,6 +56,7 @@ RGBQUAD CRasterImage::GetPixelColor(int x, int y) const
 
 void CRasterImage::SetPixelColor(int x, int y, RGBQUAD colour)
 {
+    willWrite();
     if (!m_pDib || !IsInside(x, y))
         return;
     if (GetNumColors() > 0) {

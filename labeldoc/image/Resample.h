@@ -18,6 +18,9 @@ struct ContributionTable {
 };
 
 ContributionTable BuildContributions(int outputCount, int inputCount, float scale);
+// Only the outputs firstOutput .. firstOutput + count - 1 (entry 0 is firstOutput).
+ContributionTable BuildContributions(
+    int outputCount, int inputCount, float scale, int firstOutput, int count);
 void FreeContributions(ContributionTable& table);
 
 // new[]-allocated buffers; the caller delete[]s them. Null when the size does not fit memory.
@@ -26,3 +29,10 @@ BYTE* PackRows32To24(const BYTE* pixels, int width, int height);
 
 void Resample(
     const BYTE* source, int sourceWidth, int sourceHeight, BYTE* target, int targetWidth, int targetHeight);
+
+// A window of the same resample, read straight from a picture's 24-bit rows (padded to 4
+// bytes): output columns x0 .. x0 + width - 1 and bottom-up rows y0 .. y0 + height - 1 of a
+// targetWidth x targetHeight result, written as 24-bit rows of targetStride bytes. Each
+// output pixel is the one the whole resample gives.
+void ResampleWindow24(const BYTE* source, int sourceWidth, int sourceHeight, int targetWidth,
+    int targetHeight, int x0, int y0, int width, int height, BYTE* target, size_t targetStride);

@@ -4,6 +4,7 @@
 #include "labeldoc/objects/ArchiveFields.h"
 #include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Numbers.h"
+#include "labeldoc/undo/ArchiveShelf.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,6 +67,12 @@ void CImage::Serialize(CArchive& ar)
         ar.Write(&Info(), sizeof(RasterImageInfo));
         const BOOL alpha = GetAlpha() != nullptr;
         ar << LONG(alpha);
+        if (CArchiveShelf* shelf = CArchiveShelf::Current()) {
+            // An undo snapshot: the pixels are shared, not encoded.
+            std::shared_ptr<const RasterShare> share = Share();
+            ar << LONG(share ? LONG(shelf->Put(share)) : -1);
+            return;
+        }
         CRasterImage::Serialize(ar, alpha);
         if (alpha)
             ar.Write(GetAlpha(), UINT(size_t(GetWidth()) * size_t(GetHeight())));
@@ -78,9 +85,20 @@ void CImage::Serialize(CArchive& ar)
     // Before the picture: the record decides between the PNG and the JPEG form.
     ApplyStoredRecord(stored);
     const BOOL alpha = ReadFlag(ar);
-    CRasterImage::Serialize(ar, alpha);
-    if (alpha)
-        ReadAlphaPlane(ar);
+    if (CArchiveShelf* shelf = CArchiveShelf::Current()) {
+        LONG index = -1;
+        ar >> index;
+        std::shared_ptr<const RasterShare> share
+            = index >= 0 ? shelf->Get<RasterShare>(size_t(index)) : nullptr;
+        if (share)
+            Adopt(*share);
+        else
+            Destroy();
+    } else {
+        CRasterImage::Serialize(ar, alpha);
+        if (alpha)
+            ReadAlphaPlane(ar);
+    }
     ApplyStoredRecord(stored);
 }
 

@@ -37,6 +37,7 @@ CUndoSnapshot* CUndoManager::MakeSnapshot(int kind, CCoverPage* page, BOOL noObj
     // Nothing reaches a list before the state is written: a failure leaves them unchanged.
     auto snapshot = std::make_unique<CUndoSnapshot>(kind, page, noObjects, new CMemFile(UINT(m_nGrowth)));
     snapshot->m_pFile->Seek(0, CFile::begin);
+    CArchiveShelf::Scope shelf(snapshot->m_shelf);
     CArchive ar(snapshot->m_pFile, CArchive::store, 4096);
     SerializeUndoState(ar, snapshot.get());
     ar.Close();
@@ -118,6 +119,7 @@ void CUndoManager::FoldIntoBase(CUndoSnapshot* snapshot)
 void CUndoManager::Load(CUndoSnapshot* snapshot)
 {
     snapshot->m_pFile->Seek(0, CFile::begin);
+    CArchiveShelf::Scope shelf(snapshot->m_shelf);
     CArchive ar(snapshot->m_pFile, CArchive::load, 4096);
     SerializeUndoState(ar, snapshot);
     ar.Close();

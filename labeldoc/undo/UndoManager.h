@@ -7,6 +7,7 @@
 // says). Snapshots dropped off the bottom of the list are folded into a base (at most one
 // document snapshot and one background snapshot per page), so the oldest reachable point
 // still restores whole.
+#include "labeldoc/undo/ArchiveShelf.h"
 #include "platform/mfc/afxarch.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxfile.h"
@@ -29,6 +30,8 @@ public:
     int m_nKind;
     BOOL m_bNoObjects; // kind 1: the page had no objects
     CMemFile* m_pFile; // owned
+    // What the archived state holds by reference (the pictures, shared, not copied).
+    CArchiveShelf m_shelf;
     CCoverPage* m_pPage; // kind 1: the page whose background is held
     DWORD m_dwBackgrounds = 0; // kind 0: bit i set when page i had a background
     // Kind 0: background snapshots taken at the same point (page backgrounds changed

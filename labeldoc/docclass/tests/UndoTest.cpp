@@ -2,6 +2,7 @@
 // sequences of background and object edits where every restored point must give the whole
 // document of that point.
 #include "labeldoc/docclass/ZelvaneDoc.h"
+#include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Shape.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +244,55 @@ TEST(Undo, ASuspendedManagerTakesNoCheckpoint)
     doc->m_nSuspend = 1;
     addObject(*doc);
     EXPECT_FALSE(doc->CanUndo());
+}
+
+namespace
+{
+CImage* firstPicture(CZelvaneDoc& doc)
+{
+    for (POSITION pos = doc.m_pages[doc.CurrentPageIndex()].m_objects.GetHeadPosition(); pos;)
+        if (auto* image = dynamic_cast<CImage*>(
+                static_cast<CBaseObject*>(doc.m_pages[doc.CurrentPageIndex()].m_objects.GetNext(pos))))
+            return image;
+    return nullptr;
+}
+} // namespace
+
+TEST(Undo, SnapshotsSharePicturesAndAnEditedPictureKeepsItsOldStateInTheHistory)
+{
+    auto doc = newDocument();
+    auto* image = new CImage(POINT { 0, 0 });
+    ASSERT_TRUE(image->Create(400, 300, 24, IMAGE_FORMAT_BMP));
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            image->SetPixelColor(x, y, RGB(x % 256, y % 256, (x + y) % 256));
+    doc->AddObject(image);
+    doc->CheckPoint(CUndoManager::kDocument);
+    for (int i = 0; i < 5; ++i)
+        addObject(*doc);
+    // No snapshot holds the picture's bytes: every one is a few hundred bytes, not 360 kB.
+    for (POSITION pos = doc->m_undo.GetHeadPosition(); pos;)
+        EXPECT_LT(static_cast<CUndoSnapshot*>(doc->m_undo.GetNext(pos))->m_pFile->GetLength(), 4096u);
+    EXPECT_TRUE(image->SharesPixels());
+    const BYTE* shared = image->GetBits();
+
+    // An effect writes a copy; the history keeps the picture as it was.
+    ASSERT_TRUE(image->Negative());
+    doc->CheckPoint(CUndoManager::kDocument);
+    EXPECT_NE(image->GetBits(), shared);
+    EXPECT_EQ(image->GetPixelColor(10, 20).rgbRed, 255 - 10);
+
+    ASSERT_TRUE(doc->Undo());
+    CImage* before = firstPicture(*doc);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetBits(), shared); // taken back, not copied
+    EXPECT_EQ(before->GetPixelColor(10, 20).rgbRed, 10);
+    EXPECT_EQ(before->GetPixelColor(399, 299).rgbBlue, (399 + 299) % 256);
+    ASSERT_TRUE(doc->Redo());
+    ASSERT_NE(firstPicture(*doc), nullptr);
+    EXPECT_EQ(firstPicture(*doc)->GetPixelColor(10, 20).rgbRed, 255 - 10);
+    // Back twice more: the history's own pixels never changed.
+    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(firstPicture(*doc)->GetPixelColor(10, 20).rgbRed, 10);
 }

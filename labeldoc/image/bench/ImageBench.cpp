@@ -1,6 +1,7 @@
 // The image library's speed, each figure a ratio against a reference measured in the same
 // run (best of several runs each): JPEG and PNG against bare libjpeg-turbo and libpng calls,
-// the resampler against ImageMagick, drawing in pixels per second, encoding into a growing
+// the resampler against ImageMagick's resize (outputs compared first), drawing in pixels per
+// second and its peak memory, encoding into a growing
 // memory stream against a pre-sized buffer, and the archive form against a bare encode.
 #include "labeldoc/buffers/DibBuffer.h"
 #include "labeldoc/image/ImageMemStream.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <jpeglib.h>
 #include <png.h>
@@ -24,6 +26,16 @@ namespace
 {
 
 using namespace image_bench;
+
+long statusKb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + strlen(field));
+    return 0;
+}
 
 std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
 {
@@ -125,21 +137,11 @@ void barePngDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
     png_destroy_read_struct(&png, &info, nullptr);
 }
 
-// ImageMagick's time for one resize of the same raw picture, single-threaded (-bench).
-double imageMagickResize(const CRasterImage& image, int w, int h)
+// ImageMagick's figures for the same resize, single-threaded (-bench): the read alone is
+// timed too and taken off, so resize stands against resize. The resized picture is written
+// to `out` (raw BGR, top row first) for the output check.
+double bestIps(const char* command)
 {
-    std::string raw = "/tmp/image-bench-" + std::to_string(image.GetWidth()) + ".rgb";
-    if (FILE* f = fopen(raw.c_str(), "wb")) {
-        for (int y = image.GetHeight() - 1; y >= 0; --y)
-            fwrite(image.RowAt(y), 1, size_t(image.GetWidth()) * 3, f);
-        fclose(f);
-    }
-    char command[512];
-    snprintf(command, sizeof command,
-        "/usr/bin/convert -limit thread 1 -bench 3 -size %dx%d -depth 8 bgr:%s -filter Triangle -resize "
-        "%dx%d! "
-        "null: 2>&1",
-        image.GetWidth(), image.GetHeight(), raw.c_str(), w, h);
     double best = 0;
     if (FILE* p = popen(command, "r")) {
         char line[512];
@@ -152,8 +154,58 @@ double imageMagickResize(const CRasterImage& image, int w, int h)
         }
         pclose(p);
     }
+    return best;
+}
+
+double imageMagickResize(const CRasterImage& image, int w, int h, const std::string& out)
+{
+    std::string raw = "/tmp/image-bench-" + std::to_string(image.GetWidth()) + ".rgb";
+    if (FILE* f = fopen(raw.c_str(), "wb")) {
+        for (int y = image.GetHeight() - 1; y >= 0; --y)
+            fwrite(image.RowAt(y), 1, size_t(image.GetWidth()) * 3, f);
+        fclose(f);
+    }
+    char command[768];
+    snprintf(command, sizeof command,
+        "/usr/bin/convert -limit thread 1 -bench 5 -size %dx%d -depth 8 bgr:%s null: 2>&1", image.GetWidth(),
+        image.GetHeight(), raw.c_str());
+    const double read = bestIps(command);
+    snprintf(command, sizeof command,
+        "/usr/bin/convert -limit thread 1 -bench 5 -size %dx%d -depth 8 bgr:%s -filter Triangle -resize "
+        "%dx%d! "
+        "null: 2>&1",
+        image.GetWidth(), image.GetHeight(), raw.c_str(), w, h);
+    const double both = bestIps(command);
+    snprintf(command, sizeof command,
+        "/usr/bin/convert -size %dx%d -depth 8 bgr:%s -filter Triangle -resize %dx%d! -depth 8 bgr:%s 2>&1",
+        image.GetWidth(), image.GetHeight(), raw.c_str(), w, h, out.c_str());
+    if (FILE* p = popen(command, "r"))
+        pclose(p);
     remove(raw.c_str());
-    return best > 0 ? 1.0 / best : 0;
+    if (read <= 0 || both <= 0)
+        return 0;
+    return std::max(1.0 / both - 1.0 / read, 1e-6);
+}
+
+// Mean absolute difference per channel between the drawn rectangle and a raw BGR picture.
+double meanDifference(const CDibBuffer& target, int w, int h, const std::string& raw)
+{
+    std::vector<BYTE> peer(size_t(w) * size_t(h) * 3);
+    FILE* f = fopen(raw.c_str(), "rb");
+    if (!f)
+        return 1e9;
+    const size_t got = fread(peer.data(), 1, peer.size(), f);
+    fclose(f);
+    remove(raw.c_str());
+    if (got != peer.size())
+        return 1e9;
+    double sum = 0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* ours = target.TopRow(y);
+        for (int i = 0; i < w * 3; ++i)
+            sum += std::abs(int(ours[i]) - int(peer[size_t(y) * size_t(w) * 3 + size_t(i)]));
+    }
+    return sum / (double(w) * h * 3);
 }
 
 } // namespace
@@ -207,26 +259,34 @@ int main()
         double oursEncode = bestSeconds(3, [&] { ourEncode(rgba, IMAGE_FORMAT_PNG); });
         report("B3", "PNG encode 1.9 MP RGBA / bare libpng write", oursEncode, bareEncode, 1.15);
     }
-    // B7: resampling against ImageMagick's triangle filter (speed only).
+    // B7: resampling against ImageMagick's triangle filter, resize against resize; the two
+    // results must agree (mean difference within 3 levels) before the figure counts.
     {
         CDibBuffer target;
         target.Create(1400, 1050);
         struct Case {
             const char* what;
             int sw, sh, tw, th;
-        } cases[] = { { "resample 4000x3000 -> 800x600 / ImageMagick", 4000, 3000, 800, 600 },
-            { "resample 1000x750 -> 1400x1050 / ImageMagick", 1000, 750, 1400, 1050 } };
+        } cases[] = { { "resample 4000x3000 -> 800x600 / ImageMagick resize", 4000, 3000, 800, 600 },
+            { "resample 1000x750 -> 1400x1050 / ImageMagick resize", 1000, 750, 1400, 1050 } };
         for (const Case& c : cases) {
             CRasterImage image = photo(c.sw, c.sh, false);
             double ours = bestSeconds(3, [&] {
                 image.SetCacheSize(-1, -1);
                 image.DrawToDib(&target, 0, 0, c.tw, c.th, 255);
             });
-            double magick = imageMagickResize(image, c.tw, c.th);
-            if (magick > 0)
-                report("B7", c.what, ours, magick, 0.5);
-            else
+            const std::string out = "/tmp/image-bench-resized.bgr";
+            double magick = imageMagickResize(image, c.tw, c.th, out);
+            const double difference = meanDifference(target, c.tw, c.th, out);
+            if (magick <= 0) {
                 printf("B7   %s: ImageMagick's figure could not be read\n", c.what);
+                ++failures;
+            } else if (difference > 3.0) {
+                printf("B7   %s: the results differ by %.2f levels on average\n", c.what, difference);
+                ++failures;
+            } else {
+                report("B7", c.what, ours, magick, 1.0);
+            }
         }
     }
     // B8: drawing a 1400 x 1050 picture with an alpha plane whose copy is cached.
@@ -267,9 +327,38 @@ int main()
             SetDIBitsToDevice(
                 reference.m_hDC, 0, 0, 1400, 1050, 0, 0, 0, 1050, workBits, &info, DIB_RGB_COLORS);
         });
-        printf("     of which the drawing library's two blits alone: %.2f ms\n", blits * 1e3);
+        printf(
+            "     a picture drawn on its reference no longer blits; the two blits of the old road: %.2f ms\n",
+            blits * 1e3);
         memory.SelectObject(oldWork);
         DeleteObject(work);
+        reference.SelectObject(old);
+        DeleteObject(surface);
+    }
+    // B11: peak memory of drawing a large picture zoomed onto a screen surface: beyond the
+    // picture and the surface, only the scaled copy of the part shown may be allocated.
+    {
+        CRasterImage big = photo(8192, 8192, false);
+        CDC reference;
+        reference.CreateCompatibleDC(nullptr);
+        BITMAPINFO info {};
+        info.bmiHeader = BITMAPINFOHEADER { 40, 1400, 1050, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
+        void* bits = nullptr;
+        HBITMAP surface = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = reference.SelectObject(surface);
+        reference.SetMapMode(MM_HIMETRIC);
+        reference.PatBlt(0, 0, 1, 1, WHITENESS);
+        const long before = statusKb("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";
+        big.DrawToDC(
+            &reference, &reference, nullptr, -3000, -2000, 11468, 11468, 255, 0, 0, 1400, 1050, 0, 0);
+        const double riseMb = double(statusKb("VmHWM:") - before) / 1024.0;
+        const double surfaceMb = 1400.0 * 1050.0 * 3.0 / 1048576.0;
+        const bool met = riseMb <= 1.25 * surfaceMb;
+        failures += met ? 0 : 1;
+        printf("B11  DrawToDC 8192x8192 zoomed 1.4 onto 1400x1050: peak rise %.1f MB  goal <= %.1f MB "
+               "(the scaled copy of the part shown)  %s\n",
+            riseMb, 1.25 * surfaceMb, met ? "met" : "NOT MET");
         reference.SelectObject(old);
         DeleteObject(surface);
     }

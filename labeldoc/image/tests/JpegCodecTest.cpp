@@ -176,3 +176,32 @@ TEST(JpegCodec, MalformedFilesFailAndLeaveThePictureAsItWas)
     CRasterImage noisy;
     EXPECT_TRUE(decodeBytes(noisy, readFile(fixture("malformed/noisy-scan.jpg")), IMAGE_FORMAT_JPG));
 }
+
+TEST(JpegCodec, AskedForASmallerSizeItDecodesAtTheSmallestDctScaleThatGivesIt)
+{
+    const std::string file = made("jpeg", "large.jpg"); // 203 x 151
+    struct Case {
+        int wantW, wantH;
+        const char* scale; // djpeg's -scale; "" for the full size
+        int w, h;
+    } cases[] = {
+        { 20, 10, "1/8", 26, 19 },
+        { 60, 40, "3/8", 77, 57 },
+        { 26, 57, "3/8", 77, 57 }, // the height decides
+        { 203, 151, "", 203, 151 },
+        { 500, 500, "", 203, 151 }, // never larger than the picture
+        { 0, 0, "", 203, 151 },
+    };
+    for (const Case& c : cases) {
+        CRasterImage image;
+        image.SetDecodeSize(c.wantW, c.wantH);
+        ASSERT_TRUE(decodeBytes(image, readFile(file), IMAGE_FORMAT_JPG)) << c.wantW;
+        EXPECT_EQ(image.GetWidth(), c.w) << c.wantW << "x" << c.wantH;
+        EXPECT_EQ(image.GetHeight(), c.h) << c.wantW << "x" << c.wantH;
+        const std::string scale = *c.scale ? std::string(" -scale ") + c.scale : "";
+        int w = 0, h = 0;
+        const std::string expected = pnmRgb(run("djpeg -pnm" + scale + " " + file), &w, &h);
+        ASSERT_EQ(w, c.w);
+        EXPECT_TRUE(topDownRgb(image) == expected) << c.wantW << "x" << c.wantH;
+    }
+}

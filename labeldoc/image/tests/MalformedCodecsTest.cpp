@@ -294,3 +294,48 @@ TEST(MalformedCodecs, EncodersRefuseSizesTheirFieldsCannotHold)
         EXPECT_NE(image.GetLastError()[0], '\0') << format;
     }
 }
+
+namespace
+{
+// A 24-bit bitmap of width x height whose file holds only `kept` of its pixel bytes.
+std::string bitmapHolding(int width, int height, size_t kept)
+{
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    std::string header(54, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + size_t(i)] = char(v >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, uint32_t(54 + stride * size_t(height)));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    header[26] = 1;
+    header[28] = 24;
+    std::string pixels(kept, '\x7f');
+    return header + pixels;
+}
+} // namespace
+
+TEST(MalformedCodecs, BitmapsWhosePixelsAreMostlyMissingAreRefused)
+{
+    // A header claiming 16384 x 16384 with no pixels behind it makes no gigabyte picture.
+    CRasterImage huge(4, 4, 24, IMAGE_FORMAT_BMP);
+    EXPECT_FALSE(decodeBytes(huge, bitmapHolding(16384, 16384, 64), IMAGE_FORMAT_BMP));
+    EXPECT_STREQ(huge.GetLastError(), "BMP pixel data missing");
+    EXPECT_EQ(huge.GetWidth(), 4);
+    EXPECT_FALSE(decodeBytes(huge, bitmapHolding(2000, 2000, 6000 * 600), IMAGE_FORMAT_BMP));
+
+    // Cut a little short, or small, it still decodes: the rows present are read, the rest
+    // stay black.
+    CRasterImage cut;
+    ASSERT_TRUE(decodeBytes(cut, bitmapHolding(2000, 2000, 6000 * 1800), IMAGE_FORMAT_BMP))
+        << cut.GetLastError();
+    EXPECT_EQ(cut.GetPixelColor(5, 0).rgbRed, 0x7f);
+    EXPECT_EQ(cut.GetPixelColor(5, 1999).rgbRed, 0);
+    CRasterImage small;
+    EXPECT_TRUE(decodeBytes(small, bitmapHolding(100, 100, 300), IMAGE_FORMAT_BMP));
+}

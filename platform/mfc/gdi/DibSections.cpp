@@ -75,8 +75,23 @@ void Bitmap::pull(const QRect& area)
     if (!dib || !dibBits)
         return;
     QRect r = area.intersected(image.rect());
+    if (r.isEmpty())
+        return;
     const int bits = dibHeader.biBitCount;
     const bool fields = dibHeader.biCompression == BI_BITFIELDS;
+    // The common layouts row by row without a per-pixel switch: a blit of a photo-sized
+    // section costs one pass over the pixels it touches.
+    if (!fields && (bits == 24 || bits == 32)) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const uint8_t* in = dibBits + size_t(bottomUp ? image.height() - 1 - y : y) * dibStride;
+            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
+            const int step = bits / 8;
+            in += size_t(r.left()) * size_t(step);
+            for (int x = r.left(); x <= r.right(); ++x, in += step)
+                *out++ = 0xFF000000u | (QRgb(in[2]) << 16) | (QRgb(in[1]) << 8) | QRgb(in[0]);
+        }
+        return;
+    }
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uint8_t* row = dibBits + size_t(bottomUp ? image.height() - 1 - y : y) * dibStride;
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -128,8 +143,32 @@ void Bitmap::push(const QRect& area)
     if (!dib || !dibBits)
         return;
     QRect r = area.intersected(image.rect());
+    if (r.isEmpty())
+        return;
     const int bits = dibHeader.biBitCount;
     const bool fields = dibHeader.biCompression == BI_BITFIELDS;
+    if (!fields && (bits == 24 || bits == 32)) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            uint8_t* out = dibBits + size_t(bottomUp ? image.height() - 1 - y : y) * dibStride;
+            const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + r.left();
+            if (bits == 32) {
+                // The fourth byte is 0, as the general path writes it.
+                out += size_t(r.left()) * 4;
+                for (int x = r.left(); x <= r.right(); ++x, out += 4) {
+                    const uint32_t v = *in++ & 0x00FFFFFFu;
+                    std::memcpy(out, &v, 4);
+                }
+            } else {
+                out += size_t(r.left()) * 3;
+                for (int x = r.left(); x <= r.right(); ++x, out += 3, ++in) {
+                    out[0] = uint8_t(*in);
+                    out[1] = uint8_t(*in >> 8);
+                    out[2] = uint8_t(*in >> 16);
+                }
+            }
+        }
+        return;
+    }
     for (int y = r.top(); y <= r.bottom(); ++y) {
         uint8_t* row = dibBits + size_t(bottomUp ? image.height() - 1 - y : y) * dibStride;
         const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));

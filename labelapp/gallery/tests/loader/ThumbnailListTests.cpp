@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -248,4 +249,22 @@ TEST_F(ThumbnailListTest, StoppingAndDestroyingWaitForEveryLoader)
         EXPECT_EQ(list->LiveLoaders(), 0);
         list.reset();
     }
+}
+
+TEST_F(ThumbnailListTest, ItemsComeInNameOrderWhateverTheFolderGives)
+{
+    // Written in an order of their own; the file system may list them in any.
+    std::filesystem::create_directory(dir.path() / "sorted");
+    for (const char* name : { "b.pic", "IMG_10.pic", "a.pic", "C.pic", "IMG_02.pic", "B.pic" })
+        dir.write(std::string("sorted/") + name, "x");
+    FakeThumbnails list;
+    create(list);
+    list.m_bHideExtensions = FALSE;
+    list.LoadFolder(dir.file("sorted").c_str());
+    ASSERT_TRUE(pumpUntil([&] { return list.LiveLoaders() == 0 && list.GetItemCount() == 6; }));
+    std::vector<std::string> labels;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        labels.push_back(std::string(list.GetItemText(i, 0)));
+    EXPECT_EQ(labels,
+        (std::vector<std::string> { "a.pic", "B.pic", "b.pic", "C.pic", "IMG_02.pic", "IMG_10.pic" }));
 }

@@ -1,10 +1,13 @@
-// The decoder's speed: an hour of MP3 decoded to CD audio and written to a file, against
-// `mpg123 -w` on the same files (plus sox's high-quality rate change where the file is not
-// at 44.1 kHz). Half the hour is at 44.1 kHz, half at 48 kHz.
+// The decoder's speed: an hour of MP3 decoded to CD audio and written to a file, against one
+// peer program doing the same from the same file: `mpg123 -w` for the 44.1 kHz half, one
+// ffmpeg run with the soxr resampler for the 48 kHz half (decode and rate change in one
+// process, as ours). Before a figure is printed the outputs are compared: the same length
+// within one MP3 frame, and the same loudness second by second within 0.5 dB.
 #include "platform/outside/ChildProcess.h"
 #include "platform/outside/audio/AudioDecoder.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +67,45 @@ void report(const char* what, double ours, double reference, double goal)
         ratio, goal, met ? "met" : "NOT MET");
 }
 
+// 16-bit stereo samples of a raw file, or of a WAV file after its 44-byte header.
+std::vector<int16_t> samplesOf(const std::string& path, size_t skip)
+{
+    std::vector<int16_t> samples;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, long(skip), SEEK_SET);
+        int16_t block[8192];
+        size_t n;
+        while ((n = std::fread(block, 2, 8192, f)) > 0)
+            samples.insert(samples.end(), block, block + n);
+        std::fclose(f);
+    }
+    return samples;
+}
+
+// The outputs match: lengths within one frame, loudness per second within 0.5 dB.
+bool sameAudio(const char* what, const std::vector<int16_t>& ours, const std::vector<int16_t>& peer)
+{
+    const size_t second = 2 * 44100;
+    const double lengthGap = std::fabs(double(ours.size()) - double(peer.size())) / 2;
+    if (lengthGap > 1152 || ours.size() < second) {
+        printf("%-44s lengths differ: %zu and %zu samples\n", what, ours.size() / 2, peer.size() / 2);
+        return false;
+    }
+    for (size_t at = 0; at + second <= std::min(ours.size(), peer.size()); at += second) {
+        double a = 0, b = 0;
+        for (size_t i = at; i < at + second; ++i) {
+            a += double(ours[i]) * ours[i];
+            b += double(peer[i]) * peer[i];
+        }
+        const double db = 10 * std::log10((a + 1) / (b + 1));
+        if (std::fabs(db) > 0.5) {
+            printf("%-44s second %zu differs by %.2f dB\n", what, at / second, db);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main()
@@ -79,17 +121,26 @@ int main()
     run({ "lame", "--quiet", "-V", "2", path("b.wav"), path("b.mp3") });
 
     double ours44 = 0, ours48 = 0, ref44 = 0, ref48 = 0;
+    bool same = true;
     for (int i = 0; i < kRepeats; ++i) {
-        ours44 += seconds([&] { decodeToFile(path("a.mp3"), path("ours.raw")); });
-        ref44 += seconds([&] { run({ "mpg123", "-q", "-w", path("ref.wav"), path("a.mp3") }); });
-        ours48 += seconds([&] { decodeToFile(path("b.mp3"), path("ours.raw")); });
+        ours44 += seconds([&] { decodeToFile(path("a.mp3"), path("ours44.raw")); });
+        ref44 += seconds([&] { run({ "mpg123", "-q", "-w", path("ref44.wav"), path("a.mp3") }); });
+        ours48 += seconds([&] { decodeToFile(path("b.mp3"), path("ours48.raw")); });
         ref48 += seconds([&] {
-            run({ "mpg123", "-q", "-w", path("ref.wav"), path("b.mp3") });
-            run({ "sox", path("ref.wav"), path("ref44.wav"), "rate", "-h", "44100" });
+            run({ "ffmpeg", "-v", "error", "-y", "-i", path("b.mp3"), "-af", "aresample=resampler=soxr",
+                "-ar", "44100", "-f", "s16le", path("ref48.raw") });
         });
     }
-    report("30 min of 44.1 kHz MP3 to CD audio", ours44, ref44, 1.3);
-    report("30 min of 48 kHz MP3 to CD audio (resampled)", ours48, ref48, 1.3);
+    same = sameAudio("44.1 kHz output against mpg123", samplesOf(path("ours44.raw"), 0),
+               samplesOf(path("ref44.wav"), 44))
+        && sameAudio("48 kHz output against ffmpeg", samplesOf(path("ours48.raw"), 0),
+            samplesOf(path("ref48.raw"), 0));
+    if (!same) {
+        std::filesystem::remove_all(dir);
+        return 1;
+    }
+    report("30 min of 44.1 kHz MP3 to CD audio / mpg123", ours44, ref44, 1.3);
+    report("30 min of 48 kHz MP3 to CD audio / ffmpeg+soxr", ours48, ref48, 1.3);
     std::filesystem::remove_all(dir);
     return failures ? 1 : 0;
 }
