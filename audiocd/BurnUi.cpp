@@ -112,8 +112,9 @@ void CCantrelDlg::OnWriteProgress(short track, LONG done, short)
     // The control reports sizes above 0 and at least one track; anything else shows nothing.
     if (m_nTrackSize <= 0 || m_nTrackCount <= 0)
         return;
-    const double trackPercent = (int)((double)done / m_nTrackSize * 100);
-    m_progress.SetPos((int)((trackPercent * 0.01 + (track - 1)) / m_nTrackCount * 100));
+    // In whole numbers, multiplied first: 29 of 100 shows 29.
+    const long long trackPercent = (long long)done * 100 / m_nTrackSize;
+    m_progress.SetPos((int)((trackPercent + (long long)(track - 1) * 100) / m_nTrackCount));
 }
 
 void CCantrelDlg::OnClosingTrack(short)
@@ -149,7 +150,9 @@ void CCantrelDlg::OnWriteCancelled()
 
 void CCantrelDlg::OnWriteError(LONG first, LONG code)
 {
-    notice(this, GetWriterErrorText(first, code));
+    // A failed erase is reported once, by the Erase dialog waiting for it.
+    if (g_burnState != 3)
+        notice(this, GetWriterErrorText(first, code));
     EnableDriveControls(TRUE);
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
     m_progress.ShowWindow(SW_HIDE);

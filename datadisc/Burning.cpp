@@ -50,8 +50,11 @@ void CTessalyDlg::StartWriteSteps()
     m_writer.SetBoolOption2(FALSE);
     m_writer.SetBoolOption3(FALSE);
     m_writer.PrepareWrite(TRUE);
+    // The drive is fixed from here on: the write goes where the checks (and an erase) looked.
+    EnableDriveControls(FALSE);
     if (!m_writer.StartWrite()) {
         g_burnState = 0;
+        EnableDriveControls(TRUE);
         AfxMessageBox("Disc Write could not be started.", MB_ICONINFORMATION);
         return;
     }
@@ -88,6 +91,10 @@ void CTessalyDlg::OnBurn()
         AfxMessageBox("Please Insert Writable Media before continuing!", MB_ICONINFORMATION);
         return;
     }
+    // Every file must be there and as it was added before the disc is touched; the writer's
+    // FileError names the first that is not.
+    if (!m_writer.CheckLayoutSources())
+        return;
     if (m_writer.GetDiscStatus() == 2) {
         EraseThenBurn();
         return;
@@ -103,8 +110,19 @@ void CTessalyDlg::OnBurn()
 
 void CTessalyDlg::EraseThenBurn()
 {
-    if (AfxMessageBox("Do you want to start burning?", MB_YESNO) != IDYES)
+    // What the disc holds once erased, checked before anything on it is lost.
+    const long capacity = m_writer.GetDiscCapacity(1);
+    if (capacity > 0
+        && m_writer.ConvertToBytes(m_writer.GetLayoutSize(), 1) > m_writer.ConvertToBytes(capacity, 1)) {
+        AfxMessageBox(kTooLarge, MB_ICONINFORMATION);
         return;
+    }
+    if (AfxMessageBox("The disc is closed: it will be erased first and what it holds will be lost.\r\n\r\nDo "
+                      "you want to start burning?",
+            MB_YESNO)
+        != IDYES)
+        return;
+    EnableDriveControls(FALSE);
     PlaceProgress(15);
     m_progress.SetPos(0);
     m_progress.caption = "Erasing";
@@ -113,6 +131,8 @@ void CTessalyDlg::EraseThenBurn()
     auto eraseFailed = [this] {
         KillTimer(kEraseTimer);
         BringStatusBack();
+        EnableDriveControls(TRUE);
+        UpdateDiscInfo();
         g_burnState = 0;
         AfxMessageBox("Error Erasing Disc!!", MB_ICONINFORMATION);
     };
@@ -133,10 +153,13 @@ void CTessalyDlg::EraseThenBurn()
     ::ResetEvent(m_hEraseEvent);
     KillTimer(kEraseTimer);
     ::Sleep(1000);
+    // The status texts describe the disc as it is now, blank.
+    UpdateDiscInfo();
     if (m_writer.ConvertToBytes(m_writer.GetLayoutSize(), 1)
         > m_writer.ConvertToBytes(m_writer.GetFreeSpace(1), 1)) {
         AfxMessageBox(kTooLarge, MB_ICONINFORMATION);
         BringStatusBack();
+        EnableDriveControls(TRUE);
         g_burnState = 0;
         return;
     }
@@ -188,8 +211,9 @@ void CTessalyDlg::OnWriteProgress(short track, LONG done, short)
 {
     if (m_nTrackSize <= 0 || m_nTrackCount <= 0)
         return;
-    const double percent = (int)((double)done / m_nTrackSize * 100);
-    m_progress.SetPos((int)((percent * 0.01 + (track - 1)) / m_nTrackCount * 100));
+    // In whole numbers, multiplied first: 29 of 100 shows 29.
+    const long long percent = (long long)done * 100 / m_nTrackSize;
+    m_progress.SetPos((int)((percent + (long long)(track - 1) * 100) / m_nTrackCount));
 }
 
 void CTessalyDlg::OnClosingSession()
@@ -230,9 +254,12 @@ void CTessalyDlg::OnWriteCancelled()
 
 void CTessalyDlg::OnWriteError(LONG unused, LONG code)
 {
-    AfxMessageBox(GetWriterErrorText(unused, code), MB_ICONINFORMATION);
+    // A failed erase is reported once, by the erase that waits for it.
+    if (g_burnState != 3)
+        AfxMessageBox(GetWriterErrorText(unused, code), MB_ICONINFORMATION);
     EnableDriveControls(TRUE);
     BringStatusBack();
+    UpdateDiscInfo();
     g_burnState = 0;
     m_btnBurn.SetToolTipText("Start burning");
 }
@@ -245,6 +272,11 @@ CString CTessalyDlg::FormatFileError(long kind, LPCTSTR file)
         : kind == 4                ? "Error buffering file: "
                                    : nullptr;
     return prefix ? CString(prefix) + (file ? file : "") : CString();
+}
+
+CString CTessalyDlg::FileErrorNotImplementedText()
+{
+    return "File Error Not Implemented In This Version..";
 }
 
 void CTessalyDlg::OnFileError(LONG kind, LPCTSTR file)
@@ -316,13 +348,19 @@ void CTessalyDlg::OnBurnFromIso()
     dialog.m_ofn.lpstrTitle = "select iso file";
     if (dialog.DoModal() != IDOK)
         return;
+    if (m_nSelectedDrive == -1) {
+        AfxMessageBox("A drive is not selected or does not exist.", MB_ICONINFORMATION);
+        return;
+    }
     EnableDriveControls(FALSE);
     if (m_writer.WriteIsoImage(dialog.GetPathName())) {
-        // The write runs like a layout burn: closing and other commands wait for its end.
+        // The write runs like a layout burn: closing and other commands wait for its end. A
+        // disc that cannot take the image ends it with the writer's reason (too large, not blank).
         g_burnState = 1;
         m_btnBurn.SetToolTipText("Cancel burning");
     } else {
-        AfxMessageBox("Error writing from ISO file.", MB_ICONINFORMATION);
+        AfxMessageBox("Error writing from ISO file.\r\nThe file is not an ISO 9660 image or cannot be read.",
+            MB_ICONINFORMATION);
     }
     EnableDriveControls(TRUE);
 }

@@ -1,5 +1,7 @@
 #include "datadisc/DiscFolderList.h"
 
+#include "datadisc/SystemImageLists.h"
+
 #include "controls/ProgramFolder.h"
 #include "platform/mfc/ShellApi.h"
 
@@ -27,18 +29,9 @@ CDiscFolderList::~CDiscFolderList()
 
 BOOL CDiscFolderList::SetupImageLists()
 {
-    SHFILEINFO info {};
-    auto small = reinterpret_cast<HIMAGELIST>(
-        ::SHGetFileInfo("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-    auto large = reinterpret_cast<HIMAGELIST>(
-        ::SHGetFileInfo("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_LARGEICON));
-    if (!small || !large)
-        return FALSE;
     // The system's lists are shared: attached here, detached when the list goes.
-    m_smallImages.Detach();
-    m_largeImages.Detach();
-    m_smallImages.Attach(small);
-    m_largeImages.Attach(large);
+    if (!AttachSystemImageLists(m_smallImages, m_largeImages))
+        return FALSE;
     SetImageList(&m_smallImages, LVSIL_SMALL);
     SetImageList(&m_largeImages, LVSIL_NORMAL);
     return TRUE;
@@ -55,15 +48,45 @@ int CDiscFolderList::AddRow(const CString& path, const CString& name, int folder
     row->m_strType = folder ? CString("Folder") : GetTypeName(path);
 
     const int icon = GetShellIconIndex(path.IsEmpty() || path[0] == '\\' ? "" : (LPCTSTR)path, folder, 0);
-    const int at = InsertItem(folder ? 0 : GetItemCount(), name, icon);
+    return InsertRow(row, icon, FormatModified(modified));
+}
+
+int CDiscFolderList::AddRowWithFileTime(
+    const CString& path, const CString& name, int folder, const FILETIME& time, long size)
+{
+    // 100-nanosecond steps since 1601 to seconds since 1970.
+    const uint64_t ticks = uint64_t(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+    const COleDateTime when(time_t(int64_t(ticks / 10000000) - 11644473600LL));
+    auto* row = new DiscListRow;
+    row->m_strName = name;
+    row->m_strPath = path;
+    row->m_dtModified = when.m_dt;
+    row->m_nSize = size;
+    row->m_bFolder = folder ? 1 : 0;
+    row->m_strType = folder ? CString("Folder") : GetTypeName(path);
+    return InsertRow(row, GetShellIconIndex(path, folder, 0), FormatFileTime(when));
+}
+
+CString CDiscFolderList::FormatFileTime(const COleDateTime& time)
+{
+    const int hour = time.GetHour() % 12;
+    CString text;
+    text.Format("%d-%0.2d-%0.2d ,%d:%0.2d%c)", time.GetMonth(), time.GetDay(), time.GetYear() % 100,
+        hour == 0 ? 12 : hour, time.GetMinute(), time.GetHour() < 12 ? 'a' : 'p');
+    return text;
+}
+
+int CDiscFolderList::InsertRow(DiscListRow* row, int icon, const CString& dateText)
+{
+    const int at = InsertItem(row->m_bFolder ? 0 : GetItemCount(), row->m_strName, icon);
     if (at < 0) {
         delete row;
         return 1;
     }
     SetItemText(at, 1, row->m_strType);
-    if (!folder)
-        SetItemText(at, 2, FormatSizeText(size));
-    SetItemText(at, 3, FormatModified(modified));
+    if (!row->m_bFolder)
+        SetItemText(at, 2, FormatSizeText(row->m_nSize));
+    SetItemText(at, 3, dateText);
     SetItemData(at, reinterpret_cast<DWORD_PTR>(row));
     return 1;
 }
@@ -161,7 +184,8 @@ void CDiscFolderList::OnDeleteItem(NMHDR* header, LRESULT* result)
 void CDiscFolderList::OnColumnClick(NMHDR* header, LRESULT* result)
 {
     auto* view = reinterpret_cast<NMLISTVIEW*>(header);
-    s_bAscending = view->iSubItem != m_nSortColumn ? 1 : !s_bAscending;
+    s_bAscending = !m_bColumnClicked || view->iSubItem != m_nSortColumn ? 1 : !s_bAscending;
+    m_bColumnClicked = true;
     m_nSortColumn = view->iSubItem;
     SortItems(CompareCallback, (DWORD_PTR)m_nSortColumn);
     *result = 0;

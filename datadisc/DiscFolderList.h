@@ -5,6 +5,7 @@
 #include "platform/mfc/OleDateTime.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/win/FindFiles.h"
 
 struct DiscListRow {
     CString m_strName;
@@ -25,6 +26,11 @@ public:
     // The system's small and large icon lists as the list's image lists.
     BOOL SetupImageLists();
     int AddRow(const CString& path, const CString& name, int folder, DATE modified, long size);
+    // The same row from a file time (the path's icon taken as given), its time shown as
+    // "%d-%0.2d-%0.2d ,%d:%0.2d%c)": month, day, two-digit year, 12-hour clock, "a" or "p".
+    int AddRowWithFileTime(
+        const CString& path, const CString& name, int folder, const FILETIME& time, long size);
+    static CString FormatFileTime(const COleDateTime& time);
     // Sorts by `column` (-1: the last one asked for) in the current direction.
     void SortByCurrentColumn(int column = -1);
     int IsFolderRow(int row) const;
@@ -39,6 +45,8 @@ public:
     static int CompareRows(const DiscListRow& a, const DiscListRow& b, int column, bool ascending);
 
     int m_nSortColumn = 0;
+    // No column clicked yet: the first click sorts ascending, whichever column it is.
+    bool m_bColumnClicked = false;
     static int s_bAscending;
 
 protected:
@@ -48,6 +56,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Inserts a filled record's row (a folder at the top, a file at the end).
+    int InsertRow(DiscListRow* row, int icon, const CString& dateText);
     CImageList m_smallImages;
     CImageList m_largeImages;
     static int CALLBACK CompareCallback(LPARAM a, LPARAM b, LPARAM column);

@@ -1,7 +1,11 @@
 #include "datadisc/DiscPathCombo.h"
 
+#include "controls/ProgramFolder.h"
 #include "datadisc/DiscPaths.h"
+#include "platform/mfc/shell/ShellNamespace.h"
 #include "resources/tessaly/resource.h"
+
+#include <cstdlib>
 
 BEGIN_MESSAGE_MAP(CDiscPathCombo, CComboBox)
 ON_WM_DESTROY()
@@ -60,6 +64,51 @@ void CDiscPathCombo::ShowFolderLevels(const CString& folder, const CString& labe
         SetItemDataPtr(item, record);
     }
     SetCurSel(GetCount() - 1);
+}
+
+void CDiscPathCombo::FillWithDrives()
+{
+    FreeLevels();
+    ResetContent();
+    LPSHELLFOLDER desktop = nullptr;
+    if (FAILED(::SHGetDesktopFolder(&desktop)) || !desktop)
+        return;
+    // The computer's drives: the desktop's file-system folders other than the user's own
+    // (Home, Desktop), that is the file system's root and the mounted volumes.
+    const char* home = std::getenv("HOME");
+    const CString homePath = home ? home : "";
+    IEnumIDList* items = nullptr;
+    if (SUCCEEDED(desktop->EnumObjects(nullptr, SHCONTF_FOLDERS, &items)) && items) {
+        LPITEMIDLIST item = nullptr;
+        ULONG fetched = 0;
+        while (items->Next(1, &item, &fetched) == S_OK && fetched == 1) {
+            ULONG attributes = SFGAO_FILESYSTEM | SFGAO_FOLDER;
+            LPCITEMIDLIST one = item;
+            char path[MAX_PATH] = {};
+            if (SUCCEEDED(desktop->GetAttributesOf(1, &one, &attributes)) && (attributes & SFGAO_FILESYSTEM)
+                && ::SHGetPathFromIDList(item, path)
+                && (homePath.IsEmpty()
+                    || (CString(path) != homePath && CString(path) != homePath + "/Desktop"))) {
+                STRRET name {};
+                char display[MAX_PATH] = {};
+                if (SUCCEEDED(desktop->GetDisplayNameOf(item, SHGDN_NORMAL, &name)))
+                    ::StrRetToBuf(&name, item, display, sizeof display);
+                auto* record = new DiscPathLevel;
+                record->m_nImage = GetShellIconIndex(path, TRUE, 0);
+                record->m_nLevel = 1;
+                record->m_strPath = path;
+                record->m_strText = display;
+                const int at = AddString(display);
+                if (at < 0)
+                    delete record;
+                else
+                    SetItemDataPtr(at, record);
+            }
+            ::ILFree(item);
+        }
+        items->Release();
+    }
+    desktop->Release();
 }
 
 const DiscPathLevel* CDiscPathCombo::Level(int item) const

@@ -23,6 +23,9 @@ public:
     // The chosen level's path, empty when nothing is chosen.
     CString GetSelectedPath() const;
     const DiscPathLevel* Level(int item) const;
+    // A second filling: one level-1 item per drive of the computer (the file system's root and
+    // the mounted volumes), its folder icon index of the system list, display name and path.
+    void FillWithDrives();
 
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
 

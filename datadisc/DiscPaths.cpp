@@ -1,5 +1,7 @@
 #include "datadisc/DiscPaths.h"
 
+#include "writer/layout/DiscPath.h"
+
 void AppendPathSeparator(CString& path)
 {
     if (path != "\\")
@@ -46,7 +48,13 @@ BOOL CanCopyInto(CString target, const CString& source)
 CString AddTarget(const CString& discFolder, const CString& source)
 {
     const CString folder = discFolder == "\\" ? CString() : discFolder;
-    return folder + "\\" + GetFileNamePart(source);
+    if (IsDiscPath(source))
+        return folder + "\\" + GetFileNamePart(source);
+    // A local name becomes a disc name as it does inside an added folder: a backslash in it
+    // stays part of the name, bytes that are not UTF-8 become "_".
+    const CString local = GetFileNamePart(source);
+    return folder + "\\"
+        + CString(writer::sanitizedName(std::string_view(local, size_t(local.GetLength()))).c_str());
 }
 
 CString LocalFolderPattern(const CString& folder)

@@ -15,7 +15,8 @@ BOOL StripLastComponent(CString& path);
 // Whether the layout folder `source` may be copied into the folder `target` (the root as the
 // empty text): not into itself nor into one of its own subfolders.
 BOOL CanCopyInto(CString target, const CString& source);
-// The disc path an added `source` gets in the current folder `discFolder`.
+// The disc path an added `source` gets in the current folder `discFolder`; a local name is
+// cleaned up as names inside added folders are.
 CString AddTarget(const CString& discFolder, const CString& source);
 // A path of this layout (begins with a backslash), as opposed to a local path.
 inline bool IsDiscPath(const CString& path)

@@ -4,6 +4,7 @@
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalyDlg.h"
 #include "resources/tessaly/resource.h"
+#include "writer/layout/DiscPath.h"
 
 void CTessalyDlg::OpenRow(int row)
 {
@@ -51,6 +52,7 @@ void CTessalyDlg::OnSelchangePath()
     m_strDiscFolder = level->m_strPath;
     ShowDiscFolder(m_strDiscFolder);
     m_list.SortByCurrentColumn();
+    UpdateUpButton();
 }
 
 void CTessalyDlg::OnVolumeLabelChange()
@@ -121,20 +123,38 @@ void CTessalyDlg::OnUpdateRename(CCmdUI* ui)
 void CTessalyDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
 {
     const auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
-    if (info->item.pszText) {
+    CString refusal;
+    if (info->item.pszText && (m_bNewFolderEdit || m_bRenameEdit)) {
         const CString oldPath = JoinDiscPath(m_strDiscFolder, m_strEditOldName);
-        if (m_bNewFolderEdit)
-            m_writer.RenameLayoutFolder(oldPath, info->item.pszText);
-        else if (m_bRenameEdit && m_bRenameFolder)
-            m_writer.RenameLayoutFolder(oldPath, info->item.pszText);
-        else if (m_bRenameEdit)
-            m_writer.RenameLayoutFile(oldPath, info->item.pszText);
+        const CString newName = info->item.pszText;
+        BOOL renamed = FALSE;
+        if (m_bNewFolderEdit || m_bRenameFolder)
+            renamed = m_writer.RenameLayoutFolder(oldPath, newName);
+        else
+            renamed = m_writer.RenameLayoutFile(oldPath, newName);
+        if (!renamed && newName != m_strEditOldName)
+            refusal = RenameRefusal(newName);
     }
     m_bNewFolderEdit = 0;
     m_bRenameEdit = 0;
     ShowDiscFolder(m_strDiscFolder);
     m_list.SortByCurrentColumn();
     *result = 0;
+    if (!refusal.IsEmpty())
+        AfxMessageBox(refusal, MB_ICONINFORMATION);
+}
+
+CString CTessalyDlg::RenameRefusal(const CString& newName)
+{
+    CString text;
+    if (writer::isValidName(std::string_view(newName, size_t(newName.GetLength())))
+        && m_writer.LayoutPathExists(JoinDiscPath(m_strDiscFolder, newName)))
+        text.Format("Can not rename: '%s' is already in this folder.", (LPCTSTR)newName);
+    else
+        text.Format("Can not rename: '%s' is not a valid name (1 to 255 bytes, without \\, /, control "
+                    "characters, '.' or '..').",
+            (LPCTSTR)newName);
+    return text;
 }
 
 std::vector<DiscListRow*> CTessalyDlg::SelectedRows() const

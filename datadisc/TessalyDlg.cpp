@@ -178,14 +178,25 @@ BOOL CTessalyDlg::OnInitDialog()
     return TRUE;
 }
 
+namespace
+{
+
+// Blocks of 2048 bytes in megabytes, without the byte count's 2 GB ceiling.
+float BlocksToMegabytes(long blocks)
+{
+    return float(blocks) * (2048.0f / 1048576.0f);
+}
+
+} // namespace
+
 float CTessalyDlg::LayoutMegabytes()
 {
-    return float(m_writer.ConvertToBytes(m_writer.GetLayoutSize(), 1)) * (1.0f / 1048576.0f);
+    return BlocksToMegabytes(m_writer.GetLayoutSize());
 }
 
 float CTessalyDlg::FreeMegabytes()
 {
-    return float(m_writer.ConvertToBytes(m_writer.GetFreeSpace(1), 1)) * (1.0f / 1048576.0f);
+    return BlocksToMegabytes(m_writer.GetFreeSpace(1));
 }
 
 void CTessalyDlg::SetupButtons()
@@ -240,6 +251,11 @@ void CTessalyDlg::FillDriveList()
 
 void CTessalyDlg::OnSelchangeDrive()
 {
+    // The drive stays fixed from an accepted burn or erase to its end.
+    if (g_burnState != 0) {
+        m_driveCombo.SetCurSel(m_nSelectedDrive);
+        return;
+    }
     m_nSelectedDrive = m_driveCombo.GetCurSel();
     if (!m_writer.SelectDrive((short)m_nSelectedDrive))
         m_nSelectedDrive = -1;
@@ -303,7 +319,7 @@ void CTessalyDlg::UpdateDiscInfo()
         return;
     const float freeMB = FreeMegabytes();
     const long layoutBlocks = m_writer.GetLayoutSize();
-    const float layoutMB = float(m_writer.ConvertToBytes(layoutBlocks, 1)) * (1.0f / 1048576.0f);
+    const float layoutMB = BlocksToMegabytes(layoutBlocks);
     m_capacityBar.SetUsage(layoutMB, freeMB);
     if (layoutBlocks <= 0) {
         m_sizeText.SetWindowText("Drag && drop files and directory to the list.");

@@ -51,6 +51,8 @@ public:
     void PlaceProgress(int widthLess);
     void BringStatusBack();
     static CString FormatFileError(long kind, LPCTSTR file);
+    // The text for a file error of a kind the program does not handle.
+    static CString FileErrorNotImplementedText();
 
     CString m_strCopyTarget;
     int m_bCopyMode = 0;
@@ -164,6 +166,8 @@ protected:
 
     afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
     afx_msg void OnEndLabelEdit(NMHDR* header, LRESULT* result);
+    // Why a rename or a new folder's name was refused.
+    CString RenameRefusal(const CString& newName);
     afx_msg void OnUpdateRename(CCmdUI* ui);
     afx_msg void OnListRClick(NMHDR* header, LRESULT* result);
     afx_msg void OnListKeyDown(NMHDR* header, LRESULT* result);

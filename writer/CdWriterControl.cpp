@@ -85,11 +85,10 @@ std::string CdWriterControl::GetDriveVendor(SHORT index) const
 
 BOOL CdWriterControl::SelectDrive(SHORT index)
 {
-    if (index < 0 || size_t(index) >= drives_.size())
+    if (index < 0 || size_t(index) >= drives_.size() || run_)
         return FALSE;
     selected_ = index;
-    if (!run_)
-        discState_ = CdrDriveQuery();
+    discState_ = CdrDriveQuery();
     return TRUE;
 }
 
@@ -137,6 +136,18 @@ LONG CdWriterControl::GetFreeSpace(LONG unit)
 {
     // A block is 1/75 s of audio, so both units count the same.
     return unit == 0 || unit == 1 ? clampLong(uint64_t(freeBlocks(queryDrive()))) : 0;
+}
+
+LONG CdWriterControl::GetDiscCapacity(LONG unit)
+{
+    if (unit != 0 && unit != 1)
+        return 0;
+    const CdrDriveQuery& query = queryDrive();
+    if (discStatus(query) == DISC_UNKNOWN)
+        return 0;
+    if (query.disc.valid.blankCapacity)
+        return clampLong(uint64_t(std::max(0, query.disc.blankCapacity)));
+    return query.disc.valid.capacity ? clampLong(uint64_t(std::max(0, query.disc.capacity))) : 0;
 }
 
 SHORT CdWriterControl::GetMaxWriteSpeed()

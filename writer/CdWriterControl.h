@@ -58,7 +58,8 @@ public:
     std::string GetDriveName(SHORT index) const;
     std::string GetDriveProduct(SHORT index) const;
     std::string GetDriveVendor(SHORT index) const;
-    // FALSE for a bad index (the selection stays). Forgets the disc state seen before.
+    // FALSE for a bad index or while an operation runs (the selection stays: a write goes to
+    // the drive that was erased). Forgets the disc state seen before.
     BOOL SelectDrive(SHORT index);
     LONG GetSelectedDrive() const { return selected_; }
 
@@ -70,6 +71,9 @@ public:
     BOOL IsDiscRewritable();
     // Unit 1: blocks left on the disc; unit 0: the same in 1/75 s.
     LONG GetFreeSpace(LONG unit);
+    // What the disc holds once blank (a closed CD-RW after an erase), in the units of
+    // GetFreeSpace; 0 when not known.
+    LONG GetDiscCapacity(LONG unit);
     // The highest write speed factor, 0 when not known.
     SHORT GetMaxWriteSpeed();
     // Feature 7: the drive writes CD-RW discs. Nothing else is supported.
@@ -80,7 +84,13 @@ public:
     // audio disc) and returns at once; the outcome arrives as events. FALSE when busy, without
     // a drive, with nothing to write or a local file gone (FileError 0 follows).
     BOOL StartWrite();
-    // Writes an ISO file to a blank disc as its data track.
+    // Whether the layout's local files are all there, readable and as they were added (size,
+    // modification time): FALSE with FileError (0 gone or unreadable, 1 changed) naming the
+    // first that is not. Nothing on the drive is touched.
+    BOOL CheckLayoutSources();
+    // Writes an ISO file to a blank disc as its data track. FALSE (nothing raised) when busy,
+    // without a drive, or for a file that is not an ISO 9660 image; a disc that cannot take it
+    // gives WritePreparing and WriteError (1021 too large, 1032 not blank, 1033 no disc).
     BOOL WriteIsoImage(const char* isoFile);
     // Stops the running write; it then ends with WriteCancelled.
     BOOL AbortWrite();

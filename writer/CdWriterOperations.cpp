@@ -2,6 +2,7 @@
 #include "writer/CdWriterControl.h"
 
 #include "engine/drivers/DriverOptions.h"
+#include "platform/outside/LocalFiles.h"
 #include "writer/drive/DiscState.h"
 #include "writer/drive/WriterEngine.h"
 #include "writer/write/AudioToc.h"
@@ -21,16 +22,29 @@ namespace
 constexpr long kErrorNoDisc = 1033;
 constexpr long kErrorDiscClosed = 1032;
 
-// The first local file of the tree that is no longer a regular file, or null.
-const LayoutNode* missingSource(const LayoutNode& node)
+// The first local file of the tree that is gone or cannot be opened (`kind` 0) or is no longer
+// as it was added (1), or null.
+const LayoutNode* failingSource(const LayoutNode& node, long* kind)
 {
     if (!node.folder) {
-        std::error_code error;
-        return node.imported() || std::filesystem::is_regular_file(node.localPath, error) ? nullptr : &node;
+        if (node.imported())
+            return nullptr;
+        std::unique_ptr<outside::LocalFileInput> input
+            = outside::LocalFileInput::open(node.localPath, nullptr);
+        const outside::LocalFileFacts facts = input ? input->facts() : outside::LocalFileFacts();
+        if (facts.kind != outside::LocalKind::Regular) {
+            *kind = 0;
+            return &node;
+        }
+        if (facts.size != node.size || facts.modified != node.modified) {
+            *kind = 1;
+            return &node;
+        }
+        return nullptr;
     }
     for (const auto& child : node.children)
-        if (const LayoutNode* missing = missingSource(*child))
-            return missing;
+        if (const LayoutNode* failing = failingSource(*child, kind))
+            return failing;
     return nullptr;
 }
 
@@ -116,8 +130,9 @@ BOOL CdWriterControl::startDataWrite()
     if (layout_.empty())
         return FALSE;
     std::unique_ptr<LayoutNode> snapshot = layout_.root().clone();
-    if (const LayoutNode* missing = missingSource(*snapshot)) {
-        events_.push({ WriterEventId::FileError, 0, 0, 0, missing->localPath });
+    long kind = 0;
+    if (const LayoutNode* failing = failingSource(*snapshot, &kind)) {
+        events_.push({ WriterEventId::FileError, kind, 0, 0, failing->localPath });
         return FALSE;
     }
     // Over imported entries: the disc must still end with the session they came from.
@@ -156,6 +171,16 @@ BOOL CdWriterControl::startDataWrite()
     return startRun(std::move(run), refusal(query, blocks));
 }
 
+BOOL CdWriterControl::CheckLayoutSources()
+{
+    long kind = 0;
+    if (const LayoutNode* failing = failingSource(layout_.root(), &kind)) {
+        events_.push({ WriterEventId::FileError, kind, 0, 0, failing->localPath });
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CdWriterControl::WriteIsoImage(const char* isoFile)
 {
     if (run_ || selected_ < 0 || !isoFile || !*isoFile)
@@ -178,12 +203,14 @@ BOOL CdWriterControl::WriteIsoImage(const char* isoFile)
     if (std::string(magic + 1, 5) != "CD001")
         return FALSE;
     const CdrDriveQuery& query = queryDrive();
-    // An image is built for block 0: only a blank disc takes it.
-    if (discStatus(query) != DISC_EMPTY)
-        return FALSE;
+    // An image is built for block 0: only a blank disc takes it. A disc that cannot take it
+    // ends the write as a layout's does, with the reason.
+    const DiscStatus status = discStatus(query);
     const long blocks = long(size / kIsoBlockSize);
-    if (blocks > freeBlocks(query))
-        return FALSE;
+    const long code = status == DISC_UNKNOWN ? (query.noDisc ? kErrorNoDisc : 1002)
+        : status != DISC_EMPTY               ? kErrorDiscClosed
+        : std::max(blocks, long(kMinDataTrackBlocks)) > freeBlocks(query) ? kErrorPastEnd
+                                                                          : 0;
     auto run = std::make_unique<WriteRun>(WriteRun::Kind::Data, drives_[size_t(selected_)], events_);
     const bool xa = !closeDisc_;
     const TrackData::Mode mode = xa ? TrackData::MODE2_FORM1 : TrackData::MODE1;
@@ -198,7 +225,7 @@ BOOL CdWriterControl::WriteIsoImage(const char* isoFile)
     run->trackBlocks = { std::max(blocks, long(kMinDataTrackBlocks)) };
     run->closeDisc = closeDisc_ != FALSE;
     run->job.multiSession = closeDisc_ ? 0 : 1;
-    return startRun(std::move(run), 0);
+    return startRun(std::move(run), code);
 }
 
 BOOL CdWriterControl::startRun(std::unique_ptr<WriteRun> run, long code)

@@ -336,6 +336,14 @@ TEST_F(CantrelBurn, TheCancelCountDownRunsTheBarDownThenWaits)
     dlg.OnTimer(CCantrelDlg::kCancelTimer);
     EXPECT_EQ(status(), " Please wait , writting canceling...");
 
+    // Whole percentages: 29 of 100 shows 29.
+    dlg.m_nTrackCount = 1;
+    dlg.OnTrackWriteStart(1, 100);
+    for (int done : { 29, 57, 58 }) {
+        dlg.OnWriteProgress(1, done, 0);
+        EXPECT_EQ(dlg.m_progress.GetPos(), done);
+    }
+
     // Progress before any track start shows nothing instead of dividing by zero.
     dlg.m_nTrackSize = 0;
     dlg.OnWriteProgress(1, 10, 0);
@@ -367,6 +375,12 @@ TEST_F(CantrelBurn, FileErrorsWriteErrorsAndKeys)
     EXPECT_EQ(g_burnState, 0);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_FALSE(boxes.shown[0].text.empty());
+    // A failed erase: the Erase dialog waiting for it says so, once.
+    g_burnState = 3;
+    boxes.shown.clear();
+    dlg.OnWriteError(0, 1036);
+    EXPECT_EQ(g_burnState, 0);
+    EXPECT_TRUE(boxes.shown.empty());
 
     for (WPARAM key : { WPARAM(VK_ESCAPE), WPARAM(VK_RETURN) }) {
         MSG msg {};

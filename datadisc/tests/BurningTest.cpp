@@ -5,6 +5,8 @@
 #include "platform/mfc/mfctesting.h"
 #include "platform/outside/tests/OutsideTestSupport.h"
 
+#include <QTimer>
+
 using datadisc_test::Harness;
 using datadisc_test::pumpUntil;
 using outside_test::capture;
@@ -12,6 +14,11 @@ using Rows = std::vector<std::string>;
 
 namespace
 {
+
+constexpr const char* kEraseQuestion
+    = "The disc is closed: it will be erased first and what it holds will be lost.\r\n\r\nDo you want to "
+      "start burning?";
+constexpr const char* kTooLarge = "The size of data , you want to burn , is larger than disk capability!";
 
 bool shown(const Harness& h, const std::string& text)
 {
@@ -86,13 +93,154 @@ TEST(TessalyBurn, AClosedRewritableDiscIsErasedBeforeTheBurn)
     ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
     ASSERT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
 
-    h.boxes.answer(IDYES); // "Do you want to start burning?"
+    h.boxes.answer(IDYES); // the question says the disc will be erased
     h.dlg.OnBurn();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && shown(h, "Writing is successful!"); }));
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && h.boxTexts().size() == 4; }));
     EXPECT_EQ(h.boxTexts(),
-        (Rows { "Do you want to start burn?", "Writing is successful!", "Do you want to start burning?",
+        (Rows { "Do you want to start burn?", "Writing is successful!", kEraseQuestion,
             "Writing is successful!" }));
     expectDiscHolds(h);
+}
+
+// A closed CD-RW holding a burned layout, the dialog ready for a second burn over it; `base`
+// gets the number of boxes shown so far.
+void burnClosedRewritable(Harness& h, size_t* base)
+{
+    addFixtureTree(h);
+    h.boxes.answer(IDYES);
+    h.dlg.OnBurn();
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
+    *base = h.boxTexts().size();
+}
+
+// The boxes shown after the first `base`.
+Rows boxesAfter(const Harness& h, size_t base)
+{
+    const Rows all = h.boxTexts();
+    return Rows(all.begin() + long(std::min(base, all.size())), all.end());
+}
+
+// Every check runs before a closed disc is erased: a file moved away or changed since it was
+// added, or a layout the disc cannot hold even blank, ends the command with the disc untouched
+// (before, the disc was erased first and then nothing was written).
+TEST(TessalyBurn, NothingIsErasedWhenTheBurnCannotGoAhead)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(Harness&)> spoil; // returns the box expected
+    } cases[] = {
+        { "moved away",
+            [](Harness& h) {
+                const std::string file = h.localFile("late/moved.txt", "moved");
+                h.addLocal(file);
+                std::filesystem::rename(file, h.dir.file("late/elsewhere.txt"));
+                return "Error opening file: " + file;
+            } },
+        { "changed",
+            [](Harness& h) {
+                const std::string file = h.localFile("late/grown.txt", "grown");
+                h.addLocal(file);
+                std::ofstream(file, std::ios::app) << " and more";
+                return "Error reading file: " + file;
+            } },
+        { "larger than the blank disc",
+            [](Harness& h) {
+                const std::string file = h.localFile("late/huge.bin", "h");
+                std::filesystem::resize_file(file, 900ull << 20);
+                h.addLocal(file);
+                return std::string(kTooLarge);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h("cdrw");
+        size_t base = 0;
+        burnClosedRewritable(h, &base);
+        const std::string box = c.spoil(h);
+        h.boxes.answer(IDYES);
+        h.dlg.OnBurn();
+        ASSERT_TRUE(pumpUntil([&] { return !boxesAfter(h, base).empty(); }));
+        gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
+        EXPECT_EQ(boxesAfter(h, base), Rows { box });
+        EXPECT_EQ(g_burnState, 0);
+        EXPECT_TRUE(h.dlg.m_driveCombo.IsWindowEnabled());
+        EXPECT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
+        expectDiscHolds(h);
+    }
+}
+
+// The drive cannot change under an erase and the burn after it: the write goes to the drive
+// that was erased.
+TEST(TessalyBurn, TheErasedDriveIsTheOneWritten)
+{
+    Harness h("cdrw", true, "cdr");
+    size_t base = 0;
+    burnClosedRewritable(h, &base);
+    h.localFile("tree/readme.txt", "second burn\n");
+    h.dlg.m_writer.AddLayoutFile("\\readme.txt", h.dir.file("tree/readme.txt").c_str());
+    // The user picks the other drive while the disc is being erased.
+    h.dlg.m_driveCombo.SetCurSel(1);
+    h.dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_DRIVE, CBN_SELCHANGE), (LPARAM)h.dlg.m_driveCombo.m_hWnd);
+    h.boxes.answer(IDYES);
+    h.dlg.OnBurn();
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() == 2; }));
+    EXPECT_EQ(boxesAfter(h, base), (Rows { kEraseQuestion, "Writing is successful!" }));
+    EXPECT_EQ(h.dlg.m_driveCombo.GetCurSel(), 0);
+    expectDiscHolds(h);
+    EXPECT_TRUE(h.sim.drive(1).disc().sessions.empty());
+}
+
+// A failed erase is said once; the status line tells the disc as it is after an erase.
+TEST(TessalyBurn, AfterAnEraseTheMessagesAndTheStatusLineAreTheDiscs)
+{
+    {
+        Harness h("cdrw");
+        size_t base = 0;
+        burnClosedRewritable(h, &base);
+        h.sim.drive(0).addFault(aspi::sim::Fault::eraseFailure());
+        h.boxes.answer(IDYES);
+        h.dlg.OnBurn();
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() >= 2; }));
+        gui_test::pumpUntil([] { return false; }, 300);
+        EXPECT_EQ(boxesAfter(h, base), (Rows { kEraseQuestion, "Error Erasing Disc!!" }));
+        EXPECT_TRUE(h.dlg.m_driveCombo.IsWindowEnabled());
+    }
+    {
+        // Erased, then the write cannot start (its file went away meanwhile): the disc is blank
+        // now, and the line says so (it said "Disk has been closed").
+        Harness h("cdrw");
+        size_t base = 0;
+        burnClosedRewritable(h, &base);
+        const std::string file = h.localFile("late/vanishing.txt", "v");
+        h.addLocal(file);
+        EXPECT_EQ(h.text(IDC_SIZE_TEXT).find("Disk has been closed"), 0u) << h.text(IDC_SIZE_TEXT);
+        QTimer::singleShot(0, [&] { std::filesystem::remove(file); });
+        h.boxes.answer(IDYES);
+        h.dlg.OnBurn();
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() >= 3; }));
+        EXPECT_EQ(boxesAfter(h, base),
+            (Rows { kEraseQuestion, "Disc Write could not be started.", "Error opening file: " + file }));
+        EXPECT_EQ(h.dlg.m_writer.GetDiscStatus(), 0);
+        EXPECT_EQ(h.text(IDC_SIZE_TEXT).find("After burn disk size will be: "), 0u) << h.text(IDC_SIZE_TEXT);
+        EXPECT_NE(h.text(IDC_SIZE_TEXT).find("Free disk space: "), std::string::npos);
+    }
+}
+
+// The bar shows the whole percentage of the track: 29 of 100 shows 29 (it showed 28, and 56
+// for 57 and 58).
+TEST(TessalyBurn, TheBarShowsTheWholePercentage)
+{
+    Harness h;
+    h.dlg.OnWritePreparing();
+    h.dlg.OnTrackWriteStart(1, 100);
+    for (int done : { 0, 1, 29, 57, 58, 99, 100 }) {
+        h.dlg.OnWriteProgress(1, done, 0);
+        EXPECT_EQ(h.dlg.m_progress.GetPos(), done);
+    }
+    h.dlg.OnTrackWriteStart(1, 359849);
+    h.dlg.OnWriteProgress(1, 359848, 0);
+    EXPECT_EQ(h.dlg.m_progress.GetPos(), 99);
 }
 
 TEST(TessalyBurn, ChecksRefuseBeforeAnythingIsSet)
@@ -204,8 +352,30 @@ TEST(TessalyIso, AnIsoFileIsBurnedAsAWriteThatHoldsTheDialog)
 
     mfc_testing::scriptFileDialogs({ { h.dir.file("tree/readme.txt") } });
     h.dlg.OnBurnFromIso();
-    EXPECT_EQ(h.boxTexts().back(), "Error writing from ISO file.");
+    EXPECT_EQ(h.boxTexts().back(),
+        "Error writing from ISO file.\r\nThe file is not an ISO 9660 image or cannot be read.");
     EXPECT_EQ(g_burnState, 0);
+}
+
+// An ISO file larger than the blank disc says so (before, the same text as for a file that is
+// no ISO image at all).
+TEST(TessalyIso, AnIsoFileLargerThanTheDiscSaysSo)
+{
+    Harness h;
+    const std::string iso = h.dir.file("big.iso");
+    {
+        std::ofstream out(iso, std::ios::binary);
+        out.seekp(16 * 2048);
+        out.write("\x01"
+                  "CD001",
+            6);
+    }
+    std::filesystem::resize_file(iso, 900ull << 20);
+    mfc_testing::scriptFileDialogs({ { iso } });
+    h.dlg.OnBurnFromIso();
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && !h.boxTexts().empty(); }));
+    EXPECT_EQ(h.boxTexts(), Rows { "Error trying to write past the end of the media." });
+    EXPECT_EQ(h.dlg.m_writer.GetDiscStatus(), 0);
 }
 
 TEST(TessalyImport, ImportAsksFirstAndSaysWhenNothingCouldBeImported)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace
 {
 
@@ -93,10 +95,10 @@ TEST_F(ListFixture, ColumnClicksToggleTheDirectionAndKeepFoldersByTheColumnsRule
     list.AddRow("\\Zed", "Zed", 1, 3.0, 0);
     list.AddRow("/x/a.dat", "A.dat", 0, 1.0, 3000);
 
-    clickColumn(0); // same column as before: descending
-    EXPECT_EQ(names(), (std::vector<CString> { "b.dat", "A.dat", "Zed" }));
-    clickColumn(0);
+    clickColumn(0); // the first click sorts ascending, the second descending
     EXPECT_EQ(names(), (std::vector<CString> { "Zed", "A.dat", "b.dat" }));
+    clickColumn(0);
+    EXPECT_EQ(names(), (std::vector<CString> { "b.dat", "A.dat", "Zed" }));
     clickColumn(1); // a new column: ascending; folders first either way
     EXPECT_EQ(names()[0], "Zed");
     clickColumn(1);
@@ -120,4 +122,43 @@ TEST_F(ListFixture, RecordsGoWithTheirRows)
         list.AddRow("/x/f", "f", 0, 0, 0);
     list.DestroyWindow(); // LeakSanitizer tells when a record stays
     SUCCEED();
+}
+
+// The second way of adding a row: the time as a file time, shown month-day-year with a
+// 12-hour clock and "a" or "p"; the rest as AddRow makes it.
+TEST_F(ListFixture, RowsFromAFileTimeShowItInTheirOwnForm)
+{
+    struct Case {
+        int hour, minute;
+        const char* text;
+    } cases[] = {
+        { 0, 5, "3-07-04 ,12:05a)" },
+        { 9, 30, "3-07-04 ,9:30a)" },
+        { 12, 0, "3-07-04 ,12:00p)" },
+        { 23, 59, "3-07-04 ,11:59p)" },
+    };
+    for (const Case& c : cases) {
+        // 7 March 2004 at that local time, as a file time.
+        std::tm local {};
+        local.tm_year = 104;
+        local.tm_mon = 2;
+        local.tm_mday = 7;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_isdst = -1;
+        const uint64_t ticks = (uint64_t(std::mktime(&local)) + 11644473600ull) * 10000000ull;
+        const FILETIME time { DWORD(ticks), DWORD(ticks >> 32) };
+        list.DeleteAllItems();
+        list.AddRow("/x/a.dat", "a.dat", 0, 1.0, 10);
+        EXPECT_EQ(list.AddRowWithFileTime("/x/notes.xyz", "notes.xyz", 0, time, 5000), 1);
+        list.AddRowWithFileTime("/x/F", "F", 1, time, 0);
+        EXPECT_EQ(names(), (std::vector<CString> { "F", "a.dat", "notes.xyz" }));
+        EXPECT_STREQ(list.GetItemText(2, 3), c.text);
+        EXPECT_STREQ(list.GetItemText(2, 2), "5 KB");
+        EXPECT_STREQ(list.GetItemText(2, 1), "XYZ File");
+        EXPECT_STREQ(list.GetItemText(0, 1), "Folder");
+        EXPECT_STREQ(list.GetItemText(0, 2), "");
+        EXPECT_EQ(list.RowRecord(2)->m_nSize, 5000);
+        EXPECT_EQ(COleDateTime(list.RowRecord(2)->m_dtModified).GetHour(), c.hour);
+    }
 }

@@ -53,3 +53,23 @@ TEST_F(ComboFixture, TheRootAloneAndAnEmptyLabel)
     combo.ShowFolderLevels("\\", "Backup");
     EXPECT_STREQ(combo.Level(0)->m_strText, "Backup");
 }
+
+// The second filling: the computer's drives, the file system's root among them, each at
+// level 1 with its path; the levels before are replaced.
+TEST_F(ComboFixture, FillWithDrivesListsTheRootOfTheFileSystem)
+{
+    combo.ShowFolderLevels("\\A", "New Disk");
+    combo.FillWithDrives();
+    ASSERT_GT(combo.GetCount(), 0);
+    bool root = false;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        const DiscPathLevel* level = combo.Level(i);
+        ASSERT_TRUE(level);
+        EXPECT_EQ(level->m_nLevel, 1);
+        EXPECT_FALSE(level->m_strText.IsEmpty());
+        EXPECT_EQ(level->m_strPath[0], '/') << (LPCTSTR)level->m_strPath;
+        EXPECT_STRNE(level->m_strPath, getenv("HOME"));
+        root = root || level->m_strPath == "/";
+    }
+    EXPECT_TRUE(root);
+}

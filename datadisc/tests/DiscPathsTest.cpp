@@ -33,6 +33,10 @@ TEST(DiscPaths, AddTargetIsTheNameInTheCurrentFolder)
     EXPECT_STREQ(AddTarget("\\", "/music/a.mp3"), "\\a.mp3");
     EXPECT_STREQ(AddTarget("\\A", "/music/a.mp3"), "\\A\\a.mp3");
     EXPECT_STREQ(AddTarget("\\C", "\\A"), "\\C\\A");
+    // A local name as names inside added folders: a backslash stays in the name (no folder),
+    // bytes that are not UTF-8 become "_".
+    EXPECT_STREQ(AddTarget("\\", "/music/a\\b.mp3"), "\\a_b.mp3");
+    EXPECT_STREQ(AddTarget("\\A", "/music/caf\xe9.txt"), "\\A\\caf_.txt");
     EXPECT_STREQ(LocalFolderPattern("/photos"), "/photos/*.*");
     EXPECT_STREQ(LocalFolderPattern("/photos/"), "/photos/*.*");
 }

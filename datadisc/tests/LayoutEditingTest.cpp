@@ -69,13 +69,28 @@ TEST(TessalyEditing, FilesAreRenamedAsFilesAndRefusedNamesLeaveTheEntry)
     h.dlg.m_writer.AddLayoutFile("\\A", nullptr);
     h.dlg.m_writer.AddLayoutFile("\\b.txt", h.localFile("b.txt", "b").c_str());
     h.dlg.Refresh();
-    for (const char* bad : { "a\\b", "..", "", "A" }) {
-        SCOPED_TRACE(bad);
+    // Each refusal says why (before, the name was silently put back).
+    const std::string invalid = "is not a valid name (1 to 255 bytes, without \\, /, control characters, "
+                                "'.' or '..').";
+    struct Case {
+        const char* name;
+        std::string box;
+    } cases[] = {
+        { "a\\b", "Can not rename: 'a\\b' " + invalid },
+        { "..", "Can not rename: '..' " + invalid },
+        { "", "Can not rename: '' " + invalid },
+        { "A", "Can not rename: 'A' is already in this folder." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = h.boxTexts().size();
         h.select({ "b.txt" });
         h.dlg.OnRename();
         EXPECT_EQ(h.dlg.m_bRenameFolder, 0);
-        h.endLabelEdit(h.rowOf("b.txt"), bad);
+        h.endLabelEdit(h.rowOf("b.txt"), c.name);
         EXPECT_EQ(h.rows(), (Rows { "A", "b.txt" }));
+        ASSERT_EQ(h.boxTexts().size(), before + 1);
+        EXPECT_EQ(h.boxTexts().back(), c.box);
     }
     h.select({ "b.txt" });
     h.dlg.OnRename();
@@ -104,6 +119,14 @@ TEST(TessalyNavigation, DoubleClickUpAndThePathCombo)
     h.dlg.OnSelchangePath();
     EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\A");
     EXPECT_EQ(h.dlg.m_pathCombo.GetCount(), 3); // the combo keeps its levels
+    // The root chosen in the combo: Up has nowhere to go.
+    h.dlg.m_pathCombo.SetCurSel(0);
+    h.dlg.OnSelchangePath();
+    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\");
+    EXPECT_FALSE(h.dlg.m_btnUp.IsWindowEnabled());
+    h.dlg.m_pathCombo.SetCurSel(1);
+    h.dlg.OnSelchangePath();
+    EXPECT_TRUE(h.dlg.m_btnUp.IsWindowEnabled());
 
     h.dlg.OnUpFolder();
     EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\");
@@ -180,6 +203,14 @@ TEST(TessalyEditing, StatusTextsFollowTheLayout)
     h.dlg.OnDeleteItems();
     EXPECT_EQ(h.text(IDC_SIZE_TEXT), "Drag && drop files and directory to the list.");
     EXPECT_EQ(h.text(IDC_FILE_COUNT), "");
+
+    // Past 2 GB the size is still the layout's (a sparse file; it was shown as 2048.00 MB).
+    const std::string big = h.dir.file("big.bin");
+    std::ofstream(big, std::ios::binary).put('b');
+    std::filesystem::resize_file(big, 3ull << 30);
+    h.addLocal(big);
+    EXPECT_NE(h.text(IDC_SIZE_TEXT).find("After burn disk size will be: 3072."), std::string::npos)
+        << h.text(IDC_SIZE_TEXT);
 }
 
 // The counts below the list count a new folder as soon as it is made.

@@ -62,6 +62,19 @@ TEST(TessalyAdding, LocalFilesAndFoldersGoIntoTheShownFolder)
     EXPECT_EQ(h.text(IDC_FILE_COUNT), "Files: 5");
 }
 
+// A single added file gets the disc name it gets inside an added folder: a name that is not
+// UTF-8 is cleaned up (it was refused without a word), a backslash stays in the name (it made
+// a folder).
+TEST(TessalyAdding, ASingleFileIsNamedAsInsideAFolder)
+{
+    Harness h;
+    h.addLocal(h.localFile("caf\xe9.txt", "latin-1"));
+    h.addLocal(h.localFile("a\\b.txt", "backslash"));
+    EXPECT_EQ(h.rows(), (Rows { "caf_.txt", "a_b.txt" }));
+    EXPECT_EQ(h.dlg.m_writer.GetLayoutFolderCount(), 0);
+    EXPECT_EQ(h.text(IDC_FILE_COUNT), "Files: 2");
+}
+
 TEST(TessalyAdding, DroppedFilesAreAddedAndTheListIsRebuiltOnce)
 {
     Harness h;

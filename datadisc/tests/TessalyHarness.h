@@ -36,10 +36,13 @@ struct Harness {
     testing_support::TempDir dir;
     CTessalyDlg dlg;
 
-    explicit Harness(const std::string& media = "cdr", bool withDrive = true)
+    explicit Harness(
+        const std::string& media = "cdr", bool withDrive = true, const std::string& secondMedia = {})
     {
         if (withDrive)
             sim.addDrive(media);
+        if (!secondMedia.empty())
+            sim.addDrive(secondMedia);
         controls::SetComponentConfig(TessalyComponents());
         AfxEnableControlContainer();
         EXPECT_TRUE(dlg.Create(IDD_TESSALY_DIALOG));

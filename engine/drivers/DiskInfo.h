@@ -7,6 +7,7 @@
 
 struct DiskInfo {
     int capacity = 0; // blocks: last possible lead-out start - 150
+    int blankCapacity = 0; // blocks the disc holds once blank: the ATIP's lead-out start - 150
     MsfTime manufacturerId; // lead-in start time from the ATIP (see mediaManufacturer)
     int recSpeedLow = 0; // lowest recording speed factor, 0 unknown
     int recSpeedHigh = 0; // highest recording speed factor, 0 unknown
@@ -28,6 +29,7 @@ struct DiskInfo {
         uint32_t capacity : 1;
         uint32_t manufacturerId : 1;
         uint32_t speeds : 1; // recSpeedLow and recSpeedHigh
+        uint32_t blankCapacity : 1;
     } valid = {};
 
     void clear() { *this = DiskInfo(); }

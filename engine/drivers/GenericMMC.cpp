@@ -235,6 +235,11 @@ DiskInfo* GenericMMC::diskInfo()
         // A range with an unknown end would clamp every job's speed to 0 (the maximum).
         di.valid.speeds = di.recSpeedLow > 0 && di.recSpeedHigh > 0;
     }
+    // A recordable disc's ATIP names the last possible lead-out start also when it is closed.
+    if (a[12] < 80 && a[13] < 60 && a[14] < 75 && MsfTime(a[12], a[13], a[14]).blocks() > 150) {
+        di.blankCapacity = MsfTime(a[12], a[13], a[14]).blocks() - 150;
+        di.valid.blankCapacity = 1;
+    }
     if (a[8] >= 80 && a[8] <= 99) {
         di.manufacturerId = MsfTime(a[8], a[9], a[10]);
         di.valid.manufacturerId = 1;

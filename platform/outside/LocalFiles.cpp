@@ -20,17 +20,9 @@ std::string errnoText(const std::string& path)
     return path + ": " + std::strerror(errno);
 }
 
-} // namespace
-
-LocalFileFacts ExamineLocalPath(const std::string& path)
+LocalFileFacts factsOf(const struct stat& st)
 {
     LocalFileFacts facts;
-    struct stat st {
-    };
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        facts.error = errnoText(path);
-        return facts;
-    }
     facts.kind = S_ISREG(st.st_mode) ? LocalKind::Regular
         : S_ISDIR(st.st_mode)        ? LocalKind::Folder
                                      : LocalKind::Other;
@@ -38,7 +30,66 @@ LocalFileFacts ExamineLocalPath(const std::string& path)
     facts.modified = int64_t(st.st_mtim.tv_sec);
     facts.device = uint64_t(st.st_dev);
     facts.inode = uint64_t(st.st_ino);
+    facts.permissions = uint32_t(st.st_mode & 07777);
     return facts;
+}
+
+} // namespace
+
+LocalFileFacts ExamineLocalPath(const std::string& path)
+{
+    struct stat st {
+    };
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        LocalFileFacts facts;
+        facts.error = errnoText(path);
+        return facts;
+    }
+    return factsOf(st);
+}
+
+std::unique_ptr<LocalFileInput> LocalFileInput::open(const std::string& path, std::string* error)
+{
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = errnoText(path);
+        return nullptr;
+    }
+    return std::unique_ptr<LocalFileInput>(new LocalFileInput(fd, path));
+}
+
+LocalFileInput::~LocalFileInput()
+{
+    ::close(fd_);
+}
+
+int64_t LocalFileInput::read(void* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd_, static_cast<char*>(data) + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += size_t(got);
+    }
+    return int64_t(done);
+}
+
+LocalFileFacts LocalFileInput::facts() const
+{
+    struct stat st {
+    };
+    if (::fstat(fd_, &st) != 0) {
+        LocalFileFacts facts;
+        facts.error = errnoText(path_);
+        return facts;
+    }
+    return factsOf(st);
 }
 
 bool ListLocalFolder(const std::string& path, std::vector<std::string>* names, std::string* error)

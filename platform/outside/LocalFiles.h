@@ -20,6 +20,7 @@ struct LocalFileFacts {
     // The file's identity: two paths with equal (device, inode) are the same file.
     uint64_t device = 0;
     uint64_t inode = 0;
+    uint32_t permissions = 0; // the mode's permission bits
     std::string error; // why the path could not be examined (Missing)
 };
 
@@ -47,6 +48,31 @@ private:
         : path_(std::move(path))
     {
     }
+    std::string path_;
+};
+
+// A regular file opened for reading (links followed).
+class LocalFileInput
+{
+public:
+    static std::unique_ptr<LocalFileInput> open(const std::string& path, std::string* error);
+    ~LocalFileInput();
+    LocalFileInput(const LocalFileInput&) = delete;
+    LocalFileInput& operator=(const LocalFileInput&) = delete;
+
+    // Up to `size` bytes (fewer only at the end of the file); -1 on a read error.
+    int64_t read(void* data, size_t size);
+    // What the open file is now (not what its path names).
+    LocalFileFacts facts() const;
+    const std::string& path() const { return path_; }
+
+private:
+    LocalFileInput(int fd, std::string path)
+        : fd_(fd)
+        , path_(std::move(path))
+    {
+    }
+    int fd_;
     std::string path_;
 };
 

@@ -182,6 +182,18 @@ BOOL CCDWriterXP::FinishAfterWrite()
         this, [](CdWriterControl& c) { return c.FinishAfterWrite(); }, FALSE);
 }
 
+long CCDWriterXP::GetDiscCapacity(long unit)
+{
+    return onControl(
+        this, [=](CdWriterControl& c) { return c.GetDiscCapacity(LONG(unit)); }, 0L);
+}
+
+BOOL CCDWriterXP::CheckLayoutSources()
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return c.CheckLayoutSources(); }, FALSE);
+}
+
 BOOL CCDWriterXP::EraseDisc(BOOL quick)
 {
     return onControl(

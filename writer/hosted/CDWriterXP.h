@@ -47,9 +47,13 @@ public:
     long GetDiscStatus();
     BOOL IsDiscRewritable();
     long GetFreeSpace(long unit);
+    // What the disc holds once blank (a closed CD-RW after an erase); 0 when not known.
+    long GetDiscCapacity(long unit);
 
     // Writing and erasing; the outcome arrives as events.
     BOOL PrepareWrite(BOOL prepare);
+    // The layout's local files are all there and as added; FALSE raises FileError.
+    BOOL CheckLayoutSources();
     BOOL StartWrite();
     void AbortWrite();
     BOOL FinishAfterWrite();

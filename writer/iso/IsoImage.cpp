@@ -3,6 +3,7 @@
 #include "platform/outside/LocalFiles.h"
 #include "writer/iso/IsoLibrary.h"
 #include "writer/iso/SessionImport.h"
+#include "writer/iso/SourceStream.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,15 +61,18 @@ void takeImportedFiles(
 
 // The libisofs tree of a layout. In measuring mode local files that are gone are left out.
 struct IsoTreeBuilder {
-    IsoTreeBuilder(bool measuring, std::vector<IsoImageStream::Source>* sources)
+    IsoTreeBuilder(
+        bool measuring, std::vector<IsoImageStream::Source>* sources, std::shared_ptr<SourceWatch> watch)
         : measuring(measuring)
         , sources(sources)
+        , watch(std::move(watch))
     {
     }
 
     IsoImage* image = nullptr;
     bool measuring;
     std::vector<IsoImageStream::Source>* sources;
+    std::shared_ptr<SourceWatch> watch;
     IsoFailure failure;
     // The imported session's files, while a session appended to it is built.
     bool appending = false;
@@ -143,17 +147,26 @@ struct IsoTreeBuilder {
                     facts.error.empty() ? child->localPath + ": not a regular file" : facts.error);
                 return false;
             }
-            int status
-                = iso_tree_add_new_node(image, dir, child->name.c_str(), child->localPath.c_str(), nullptr);
-            if (status < 0) {
-                if (measuring)
-                    continue;
-                failure
-                    = failureOf(IsoFailure::Kind::SourceMissing, child->localPath, iso_error_to_msg(status));
+            // The image takes the file as the layout recorded it; the stream holds it to that.
+            if (!measuring && (facts.size != child->size || facts.modified != child->modified)) {
+                failure = failureOf(IsoFailure::Kind::SourceRead, child->localPath,
+                    child->localPath + ": changed after it was added");
                 return false;
             }
+            int status = 0;
+            IsoStream* stream = newSourceStream(*child, facts.device, facts.inode, watch, &status);
+            if (!stream)
+                return internal(status, child->name);
+            IsoFile* added = nullptr;
+            status = iso_image_add_new_file(image, dir, child->name.c_str(), stream, &added);
+            if (status < 0) {
+                iso_stream_unref(stream);
+                return internal(status, child->name);
+            }
+            iso_node_set_permissions(reinterpret_cast<IsoNode*>(added), mode_t(facts.permissions));
+            setTimes(reinterpret_cast<IsoNode*>(added), child->modified);
             if (sources)
-                sources->push_back({ child->localPath, facts.size });
+                sources->push_back({ child->localPath, child->size });
         }
         return true;
     }
@@ -215,7 +228,8 @@ std::unique_ptr<IsoImageStream> IsoImageStream::start(
     const LayoutNode& root, const IsoSettings& settings, IsoFailure* failure, ImportedImage* imported)
 {
     std::unique_ptr<IsoImageStream> stream(new IsoImageStream);
-    IsoTreeBuilder builder(false, &stream->sources_);
+    stream->watch_ = std::make_shared<SourceWatch>();
+    IsoTreeBuilder builder(false, &stream->sources_, stream->watch_);
     stream->source_ = builder.create(root, settings, imported);
     if (!stream->source_) {
         if (failure)
@@ -230,7 +244,7 @@ std::unique_ptr<IsoImageStream> IsoImageStream::start(
 bool IsoImageStream::measure(
     const LayoutNode& root, const IsoSettings& settings, uint32_t* blocks, IsoFailure* failure)
 {
-    IsoTreeBuilder builder(true, nullptr);
+    IsoTreeBuilder builder(true, nullptr, std::make_shared<SourceWatch>());
     burn_source* source = builder.create(root, settings);
     if (!source) {
         if (failure)
@@ -269,6 +283,10 @@ int64_t IsoImageStream::fail(IsoFailure failure)
 // started, or that cannot be read to its end.
 void IsoImageStream::findFailedSource()
 {
+    if (watch_->failed()) {
+        fail(watch_->failure());
+        return;
+    }
     for (const Source& s : sources_) {
         outside::LocalFileFacts facts = outside::ExamineLocalPath(s.path);
         if (facts.kind != outside::LocalKind::Regular) {
@@ -298,6 +316,9 @@ int64_t IsoImageStream::read(uint8_t* buffer, uint32_t blocks)
         int got = readBurnSource(source_, buffer + size_t(done) * kIsoBlockSize, int(want * kIsoBlockSize));
         if (cancelled_)
             return fail(failureOf(IsoFailure::Kind::Cancelled, {}, "cancelled"));
+        // A file that failed is never padded over: no block generated after it is delivered.
+        if (watch_->failed())
+            return fail(watch_->failure());
         if (got < 0 || got % int(kIsoBlockSize) != 0 || got == 0) {
             findFailedSource();
             return -1;

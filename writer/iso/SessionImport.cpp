@@ -2,6 +2,7 @@
 
 #include "writer/iso/IsoImage.h"
 #include "writer/iso/IsoLibrary.h"
+#include "writer/iso/SessionTreeCheck.h"
 #include "writer/layout/DiscPath.h"
 
 #include <cstdlib>
@@ -82,9 +83,10 @@ struct TreeReader {
             if (type != LIBISO_DIR && type != LIBISO_FILE)
                 continue; // links, special files and boot catalogues are not layout entries
             const std::string raw = iso_node_get_name(n);
-            const std::string name = sanitizedName(raw);
-            if (name.empty() || into->child(name))
+            std::string name = sanitizedName(raw);
+            if (name.empty())
                 continue;
+            name = uniqueName(name, [into](const std::string& n) { return into->child(n) != nullptr; });
             if (++entries > limits.maxEntries) {
                 error = "the session holds too many entries";
                 return false;
@@ -145,6 +147,9 @@ bool importSession(
         return false;
     }
     session->identity.pvd = pvd;
+    // libisofs follows folders by recursion: a looping or oversized tree never reaches it.
+    if (!checkSessionTrees(reader, start, limits, &session->error))
+        return false;
 
     IsoImage* image = nullptr;
     if (iso_image_new("", &image) < 0) {

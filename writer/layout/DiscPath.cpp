@@ -85,6 +85,28 @@ std::string sanitizedName(std::string_view name)
     return out;
 }
 
+std::string uniqueName(const std::string& name, const std::function<bool(const std::string&)>& taken)
+{
+    if (!taken(name))
+        return name;
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    for (unsigned n = 1;; ++n) {
+        const std::string suffix = "~" + std::to_string(n) + extension;
+        std::string head = stem;
+        if (head.size() + suffix.size() > kMaxNameBytes) {
+            size_t cut = suffix.size() < kMaxNameBytes ? kMaxNameBytes - suffix.size() : 0;
+            while (cut > 0 && (static_cast<uint8_t>(head[cut]) & 0xC0) == 0x80)
+                --cut;
+            head.resize(cut);
+        }
+        std::string candidate = head + suffix;
+        if (candidate.size() <= kMaxNameBytes && !taken(candidate))
+            return candidate;
+    }
+}
+
 bool splitDiscPath(std::string_view path, std::vector<std::string>* names)
 {
     names->clear();

@@ -36,10 +36,12 @@ struct Walk {
             std::string name = sanitizedName(local);
             bool wanted
                 = facts.kind == outside::LocalKind::Regular || facts.kind == outside::LocalKind::Folder;
-            if (!wanted || name.empty() || node->child(name)) {
+            if (!wanted || name.empty()) {
                 ++report->skipped;
                 continue;
             }
+            // Names that clean up alike ("caf\xe9" and "caf\xe8") both stay, the later renamed.
+            name = uniqueName(name, [node](const std::string& n) { return node->child(n) != nullptr; });
             Identity id { facts.device, facts.inode };
             bool folderEntry = facts.kind == outside::LocalKind::Folder;
             if (folderEntry && std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) {

@@ -98,8 +98,12 @@ TEST(CdWriterControl, LayoutCallsListSizeAndMakeIsoFiles)
     // Cached until the layout changes.
     fs::resize_file(big, 3 << 20);
     EXPECT_EQ(control.GetLayoutSize(), size);
+    // The size the layout recorded counts, not what the file became (writing it would fail).
     control.RemoveLayoutItem("\\A");
+    EXPECT_LE(control.GetLayoutSize(), size);
+    control.AddLayoutFile("\\more.bin", dir.write("more.bin", std::string(1 << 20, 'm')).c_str());
     EXPECT_GT(control.GetLayoutSize(), size);
+    control.RemoveLayoutItem("\\more.bin");
     control.RemoveLayoutItem("\\big.bin");
     EXPECT_EQ(control.GetLayoutSize(), 0);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 using namespace writer;
@@ -205,6 +206,54 @@ TEST(IsoImage, AFileGoneOrChangedAfterTheStartFailsTheImage)
         EXPECT_LT(total, stream->blockCount());
         EXPECT_EQ(stream->failure().kind, c.kind) << stream->failure().message;
         EXPECT_EQ(stream->failure().file, victim);
+    }
+}
+
+// A file that changes while libisofs reads it: the image fails naming it, and no block made
+// after the change is delivered (before, a cut file was padded with zeros and the image ended
+// well; a grown or replaced one was taken as it then was).
+TEST(IsoImage, AFileChangedWhileItIsReadFailsTheImage)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&, const testing_support::TempDir&)> change;
+    } cases[] = {
+        { "cut short", [](const std::string& p, const auto&) { fs::resize_file(p, 1 << 20); } },
+        { "grown",
+            [](const std::string& p, const auto&) {
+                std::ofstream(p, std::ios::app | std::ios::binary) << "more";
+            } },
+        { "replaced",
+            [](const std::string& p, const testing_support::TempDir& dir) {
+                fs::rename(dir.write("new.bin", content(24 << 20, 8)), p);
+            } },
+        { "rewritten in place",
+            [](const std::string& p, const auto&) {
+                std::fstream(p, std::ios::in | std::ios::out | std::ios::binary).write("X", 1);
+                fs::last_write_time(p, fs::last_write_time(p) + std::chrono::hours(1));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir dir;
+        LayoutModel model;
+        const std::string big = dir.write("big.bin", content(24 << 20, 7));
+        ASSERT_TRUE(model.addFile("\\big.bin", big));
+        IsoFailure failure;
+        auto stream = IsoImageStream::start(model.root(), {}, &failure);
+        ASSERT_TRUE(stream) << failure.message;
+        // The generator is now inside the file, a fifo's length ahead of the reader.
+        std::vector<uint8_t> buffer(64 * kIsoBlockSize);
+        ASSERT_EQ(stream->read(buffer.data(), 64), 64);
+        c.change(big, dir);
+        int64_t n;
+        uint64_t total = 64;
+        while ((n = stream->read(buffer.data(), 64)) > 0)
+            total += uint64_t(n);
+        EXPECT_EQ(n, -1);
+        EXPECT_LT(total, stream->blockCount());
+        EXPECT_EQ(stream->failure().kind, IsoFailure::Kind::SourceRead) << stream->failure().message;
+        EXPECT_EQ(stream->failure().file, big);
     }
 }
 

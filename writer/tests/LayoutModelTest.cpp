@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 
 using namespace writer;
@@ -68,6 +69,19 @@ TEST(DiscPath, PathsAndNamesFollowTheDiscRules)
     EXPECT_EQ(sanitizedName("a\\b\xff.txt"), "a_b_.txt");
     EXPECT_EQ(sanitizedName(".."), "");
     EXPECT_EQ(sanitizedName(std::string(300, 'y')).size(), 255u);
+}
+
+TEST(DiscPath, ATakenNameGetsTheFirstFreeNumber)
+{
+    std::set<std::string> taken { "caf_.txt", "caf_~1.txt", "README", std::string(255, 'x') };
+    auto isTaken = [&](const std::string& n) { return taken.count(n) > 0; };
+    EXPECT_EQ(uniqueName("new.txt", isTaken), "new.txt");
+    EXPECT_EQ(uniqueName("caf_.txt", isTaken), "caf_~2.txt");
+    EXPECT_EQ(uniqueName("README", isTaken), "README~1");
+    // Still a valid name when the original had the longest length.
+    const std::string longer = uniqueName(std::string(255, 'x'), isTaken);
+    EXPECT_EQ(longer, std::string(253, 'x') + "~1");
+    EXPECT_TRUE(isValidName(longer));
 }
 
 TEST(LayoutModel, AddingFilesAndFoldersMakesParentsAndKeepsOneEntryPerPath)
@@ -269,6 +283,22 @@ TEST(LayoutModel, LocalTreesAreWalkedOnceWithFoldersAndRegularFilesOnly)
     EXPECT_FALSE(model.addTree("\\Other\\2023", src.string()));
     EXPECT_FALSE(model.addTree("\\F", (src / "b.jpg").string()));
     EXPECT_FALSE(model.addTree("\\F", dir.file("missing")));
+}
+
+// Local names that clean up to one disc name all stay, the later ones numbered (before, all
+// but the first were dropped without a word).
+TEST(LayoutModel, LocalNamesThatCleanUpAlikeAllStay)
+{
+    testing_support::TempDir dir;
+    fs::path src = dir.path() / "names";
+    fs::create_directories(src);
+    std::ofstream(src / "caf\xe9.txt") << "latin-1 e acute";
+    std::ofstream(src / "caf\xe8.txt") << "latin-1 e grave";
+    std::ofstream(src / "caf_.txt") << "plain";
+    LayoutModel model;
+    ASSERT_TRUE(model.addTree("\\names", src.string()));
+    EXPECT_EQ(listing(model, "\\names"), (Names { "caf_.txt", "caf_~1.txt", "caf_~2.txt" }));
+    EXPECT_EQ(model.fileCount(), 3u);
 }
 
 TEST(LayoutModel, TreesBeyondTheLimitsAreRefusedWhole)

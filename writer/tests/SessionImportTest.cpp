@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace writer;
 using namespace writer_test;
 using testing_support::TempDir;
@@ -114,4 +116,84 @@ TEST(SessionImport, RefusedWithoutAnAppendableDataSessionOrWhenTheDiscChanged)
     burn.sink.events.clear();
     EXPECT_EQ(burn.control->StartWrite(), FALSE);
     EXPECT_EQ(burn.drive().disc().sessions.size(), 0u);
+}
+
+namespace
+{
+
+std::string fixture(const char* name)
+{
+    return std::string(SUITE_SOURCE_DIR) + "/writer/tests/fixtures/" + name;
+}
+
+// A reader over an image file's blocks, counting its reads.
+struct FileReader {
+    std::string bytes;
+    uint64_t reads = 0;
+
+    BlockReader reader()
+    {
+        return [this](uint32_t lba, uint8_t* block) {
+            ++reads;
+            if ((uint64_t(lba) + 1) * kIsoBlockSize > bytes.size())
+                return false;
+            std::memcpy(block, bytes.data() + size_t(lba) * kIsoBlockSize, kIsoBlockSize);
+            return true;
+        };
+    }
+};
+
+} // namespace
+
+// Folders that loop (in the ISO 9660 and the Joliet tree of session-loop.iso) or nest beyond
+// the limits are refused before libisofs, which follows folders by recursion, reads them.
+TEST(SessionImport, LoopingOrTooDeepFoldersAreRefusedBeforeTheImport)
+{
+    struct Case {
+        const char* file;
+        ImportLimits limits;
+        const char* error; // empty: imported
+    } cases[] = {
+        { "session.iso", {}, "" },
+        { "session-loop.iso", {}, "loop" },
+        { "session.iso", { 2, 1000000 }, "nest too deep" },
+        { "session.iso", { 100, 3 }, "too many entries" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.error);
+        FileReader file { TempDir::read(fixture(c.file)) };
+        ASSERT_GT(file.bytes.size(), 17u * kIsoBlockSize);
+        ImportedSession session;
+        const bool imported = importSession(file.reader(), 0, c.limits, &session);
+        EXPECT_EQ(imported, !*c.error) << session.error;
+        EXPECT_NE(session.error.find(c.error), std::string::npos) << session.error;
+        EXPECT_LT(file.reads, 1000u);
+        if (imported) {
+            ASSERT_TRUE(session.tree);
+            const LayoutNode* a = session.tree->child("a");
+            ASSERT_TRUE(a && a->child("b") && a->child("b")->child("deep.txt"));
+            EXPECT_EQ(a->child("b")->child("deep.txt")->size, 5u);
+            EXPECT_TRUE(session.tree->child("readme.txt"));
+        }
+    }
+}
+
+// The looping session burned onto a disc and left open: Import from disk refuses it at once and
+// the layout being edited stays.
+TEST(SessionImport, ALoopingSessionOnTheDiscLeavesTheLayoutAlone)
+{
+    TempDir dir;
+    WriterBurn burn("cdrw");
+    burn.control->SetCloseDisc(FALSE);
+    ASSERT_EQ(burn.control->WriteIsoImage(fixture("session-loop.iso").c_str()), TRUE);
+    ASSERT_TRUE(burn.waitEnd());
+    ASSERT_EQ(burn.sink.events.back().id, WriterEventId::WriteComplete);
+    ASSERT_EQ(burn.control->GetDiscStatus(), 1);
+    // The disc holds the image as written: isoinfo reads its primary descriptor.
+    const std::string flat = burn.exportFlat(dir);
+    EXPECT_NE(capture({ "isoinfo", "-d", "-i", flat }).find("Volume id: SESSION"), std::string::npos);
+
+    ASSERT_TRUE(burn.control->AddLayoutFile("\\keep.txt", dir.write("k.txt", "k").c_str()));
+    EXPECT_EQ(burn.control->ImportLastSession(TRUE), FALSE);
+    EXPECT_EQ(listing(*burn.control, "\\"), (std::vector<std::string> { "\\keep.txt 1 local" }));
 }

@@ -90,6 +90,26 @@ TEST(WriterBurn, ASessionLeftOpenTakesASecondOneAtTheNextAddress)
     expectSession(flat, int(disc.tracks[1].start), { { "a.bin", a }, { "b.bin", b } }, dir);
 }
 
+// Two local names that clean up to one disc name: both files are on the disc.
+TEST(WriterBurn, NamesThatCleanUpAlikeAreAllOnTheDisc)
+{
+    TempDir dir;
+    WriterBurn burn;
+    const std::filesystem::path folder = std::filesystem::path(dir.path()) / "names";
+    std::filesystem::create_directories(folder);
+    const std::string e = content(3000, 11), g = content(4000, 12);
+    std::ofstream(folder / "caf\xe9.txt", std::ios::binary) << e;
+    std::ofstream(folder / "caf\xe8.txt", std::ios::binary) << g;
+    ASSERT_TRUE(burn.control->AddLayoutTree("\\names", (folder.string() + "/*.*").c_str()));
+    ASSERT_EQ(burn.control->StartWrite(), TRUE);
+    ASSERT_TRUE(burn.waitEnd());
+    ASSERT_EQ(burn.sink.events.back().id, WriterEventId::WriteComplete);
+    // Sorted by their local bytes: \xe8 before \xe9.
+    expectSession(burn.exportFlat(dir), 0, { { "names/caf_.txt", g }, { "names/caf_~1.txt", e } }, dir);
+    const std::string joliet = capture({ "isoinfo", "-J", "-f", "-i", burn.exportFlat(dir) });
+    EXPECT_NE(joliet.find("/names/caf_~1.txt"), std::string::npos) << joliet;
+}
+
 TEST(WriterBurn, RefusalsBeforeTheDiscIsTouched)
 {
     TempDir dir;
@@ -181,8 +201,88 @@ TEST(WriterBurn, AnIsoFileIsBurnedToABlankDiscOnly)
     EXPECT_EQ(withoutProgress(burn.sink.events),
         (std::vector<int> { kPreparing, kTrackStart, kClosingSession, kClosingDisc, kComplete }));
     expectSession(burn.exportFlat(dir), 0, { { "a.bin", a } }, dir);
-    // The disc is no longer blank.
-    EXPECT_EQ(burn.control->WriteIsoImage(iso.c_str()), FALSE);
+    // The disc is no longer blank: the write ends with the reason, as a layout's does.
+    burn.sink.events.clear();
+    ASSERT_EQ(burn.control->WriteIsoImage(iso.c_str()), TRUE);
+    ASSERT_TRUE(burn.waitEnd());
+    EXPECT_EQ(ids(burn.sink.events), (std::vector<int> { kPreparing, kError }));
+    EXPECT_EQ(burn.sink.events.back().second, 1032);
+}
+
+TEST(WriterBurn, AnIsoFileLargerThanTheDiscEndsWithTheReason)
+{
+    // Sparse, "CD001" at block 16: 1021, nothing written.
+    TempDir dir;
+    WriterBurn blank;
+    const std::string big = dir.file("big.iso");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out.seekp(16 * 2048);
+        out.write("\x01"
+                  "CD001",
+            6);
+    }
+    std::filesystem::resize_file(big, 900ull << 20);
+    ASSERT_EQ(blank.control->WriteIsoImage(big.c_str()), TRUE);
+    ASSERT_TRUE(blank.waitEnd());
+    EXPECT_EQ(ids(blank.sink.events), (std::vector<int> { kPreparing, kError }));
+    EXPECT_EQ(blank.sink.events.back().second, 1021);
+    EXPECT_EQ(blank.control->GetDiscStatus(), 0);
+}
+
+// A file that changes while a simulated recorder takes the data in real time: the write ends
+// with the file error naming it and a write error, never "complete" (before, a cut file was
+// padded with zeros on the disc and the write ended well).
+TEST(WriterBurn, AFileChangedMidBurnFailsTheWrite)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&, const TempDir&)> change;
+    } cases[] = {
+        { "cut short",
+            [](const std::string& p, const TempDir&) { std::filesystem::resize_file(p, 1 << 20); } },
+        { "grown",
+            [](const std::string& p, const TempDir&) {
+                std::ofstream(p, std::ios::app | std::ios::binary) << "more";
+            } },
+        { "replaced",
+            [](const std::string& p, const TempDir& dir) {
+                std::filesystem::rename(dir.write("other.bin", content(1 << 20, 3)), p);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        testing_support::SimAspi sim(testing_support::SimAspi::DriveTime::Platform);
+        aspi::sim::DriveOptions options = driveOption("speed", "48");
+        std::string error;
+        ASSERT_TRUE(options.set("max-write-speed", "48", error)) << error;
+        sim.addDrive("cdr", options);
+        CdWriterControl control;
+        RecordingSink sink;
+        control.setEventSink(&sink);
+        ASSERT_EQ(control.SelectDrive(0), TRUE);
+        control.SetWriteSpeed(48);
+        const std::string big = dir.write("big.bin", content(12 << 20, 4));
+        ASSERT_TRUE(control.AddLayoutFile("\\big.bin", big.c_str()));
+        bool changed = false;
+        sink.handler = [&](const WriterEvent& e) {
+            if (e.id == WriterEventId::WriteProgress && e.second > 0 && !changed) {
+                changed = true;
+                c.change(big, dir);
+            }
+        };
+        ASSERT_EQ(control.StartWrite(), TRUE);
+        ASSERT_TRUE(pumpUntil([&] { return !control.busy() && ended(sink.events); }));
+        EXPECT_TRUE(changed);
+        const std::vector<int> seen = ids(sink.events);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), kComplete), 0);
+        EXPECT_EQ(seen.back(), kError);
+        const auto fileError = std::find_if(sink.events.begin(), sink.events.end(),
+            [](const WriterEvent& e) { return e.id == WriterEventId::FileError; });
+        ASSERT_NE(fileError, sink.events.end());
+        EXPECT_EQ(*fileError, WriterEvent(WriterEventId::FileError, 1, 0, 0, big));
+    }
 }
 
 TEST(WriterBurn, ErasingACdRw)

@@ -1,0 +1,187 @@
+#include "writer/iso/SourceStream.h"
+
+#include "platform/outside/LocalFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace writer
+{
+
+void SourceWatch::fail(IsoFailure failure)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!failed_) {
+        failure_ = std::move(failure);
+        failed_ = true;
+    }
+}
+
+IsoFailure SourceWatch::failure() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
+}
+
+namespace
+{
+
+// libisofs's stream object (its member names cannot be spelled in C++).
+struct StreamObject {
+    IsoStreamIface* iface;
+    int refcount;
+    void* data;
+};
+
+// The filesystem number of our streams' identities.
+constexpr unsigned int kSourceFsId = 0x7e55;
+
+struct SourceData {
+    std::string path;
+    uint64_t size = 0;
+    int64_t modified = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    std::shared_ptr<SourceWatch> watch;
+    std::unique_ptr<outside::LocalFileInput> input;
+    uint64_t done = 0;
+    bool failed = false;
+
+    int fail(IsoFailure::Kind kind, const std::string& why)
+    {
+        failed = true;
+        input.reset();
+        watch->fail({ kind, path, path + ": " + why });
+        return int(ISO_FILE_READ_ERROR);
+    }
+
+    bool asRecorded(const outside::LocalFileFacts& facts) const
+    {
+        return facts.kind == outside::LocalKind::Regular && facts.size == size && facts.modified == modified;
+    }
+
+    // After the last byte: the open file is still as recorded and its path still names it.
+    bool unchangedAtEnd() const
+    {
+        const outside::LocalFileFacts now = input->facts();
+        const outside::LocalFileFacts named = outside::ExamineLocalPath(path);
+        return asRecorded(now) && named.kind == outside::LocalKind::Regular && named.device == now.device
+            && named.inode == now.inode;
+    }
+};
+
+SourceData* dataOf(IsoStream* stream)
+{
+    return static_cast<SourceData*>(reinterpret_cast<StreamObject*>(stream)->data);
+}
+
+int sourceOpen(IsoStream* stream)
+{
+    SourceData* d = dataOf(stream);
+    if (d->watch->failed())
+        return int(ISO_FILE_READ_ERROR);
+    d->done = 0;
+    d->failed = false;
+    std::string error;
+    d->input = outside::LocalFileInput::open(d->path, &error);
+    if (!d->input) {
+        d->failed = true;
+        d->watch->fail({ IsoFailure::Kind::SourceMissing, d->path, error });
+        return int(ISO_FILE_DOESNT_EXIST);
+    }
+    const outside::LocalFileFacts facts = d->input->facts();
+    if (facts.kind != outside::LocalKind::Regular)
+        return d->fail(IsoFailure::Kind::SourceMissing, "no longer a regular file");
+    if (!d->asRecorded(facts))
+        return d->fail(IsoFailure::Kind::SourceRead, "changed after it was added");
+    return ISO_SUCCESS;
+}
+
+int sourceClose(IsoStream* stream)
+{
+    dataOf(stream)->input.reset();
+    return ISO_SUCCESS;
+}
+
+off_t sourceSize(IsoStream* stream)
+{
+    return off_t(dataOf(stream)->size);
+}
+
+int sourceRead(IsoStream* stream, void* buffer, size_t count)
+{
+    SourceData* d = dataOf(stream);
+    if (d->failed || !d->input || d->watch->failed())
+        return int(ISO_FILE_READ_ERROR);
+    const uint64_t want = std::min<uint64_t>(count, d->size - d->done);
+    if (want == 0)
+        return 0;
+    const int64_t got = d->input->read(buffer, size_t(want));
+    if (got < 0)
+        return d->fail(IsoFailure::Kind::SourceRead, "cannot be read");
+    if (uint64_t(got) < want)
+        return d->fail(IsoFailure::Kind::SourceRead, "became shorter while it was read");
+    d->done += uint64_t(got);
+    // The last bytes go out only when the whole file was the file recorded.
+    if (d->done == d->size && !d->unchangedAtEnd())
+        return d->fail(IsoFailure::Kind::SourceRead, "changed while it was read");
+    return int(got);
+}
+
+int sourceRepeatable(IsoStream*)
+{
+    return 1;
+}
+
+void sourceId(IsoStream* stream, unsigned int* fsId, dev_t* device, ino_t* inode)
+{
+    const SourceData* d = dataOf(stream);
+    *fsId = kSourceFsId;
+    *device = dev_t(d->device);
+    *inode = ino_t(d->inode);
+}
+
+void sourceFree(IsoStream* stream)
+{
+    delete dataOf(stream);
+}
+
+int sourceUpdateSize(IsoStream*)
+{
+    return ISO_SUCCESS;
+}
+
+IsoStreamIface sourceClass = { 1, { 'u', 's', 'e', 'r' }, sourceOpen, sourceClose, sourceSize, sourceRead,
+    sourceRepeatable, sourceId, sourceFree, sourceUpdateSize, nullptr, nullptr, nullptr };
+
+} // namespace
+
+IsoStream* newSourceStream(
+    const LayoutNode& file, uint64_t device, uint64_t inode, std::shared_ptr<SourceWatch> watch, int* status)
+{
+    // libisofs frees the object with free().
+    auto* object = static_cast<StreamObject*>(std::malloc(sizeof(StreamObject)));
+    if (!object) {
+        *status = int(ISO_OUT_OF_MEM);
+        return nullptr;
+    }
+    auto* data = new (std::nothrow) SourceData;
+    if (!data) {
+        std::free(object);
+        *status = int(ISO_OUT_OF_MEM);
+        return nullptr;
+    }
+    data->path = file.localPath;
+    data->size = file.size;
+    data->modified = file.modified;
+    data->device = device;
+    data->inode = inode;
+    data->watch = std::move(watch);
+    object->iface = &sourceClass;
+    object->refcount = 1;
+    object->data = data;
+    return reinterpret_cast<IsoStream*>(object);
+}
+
+} // namespace writer
