@@ -114,11 +114,12 @@ function(suite_add_program_smoke target title)
   set_tests_properties(smoke_${target} PROPERTIES LABELS "smoke" TIMEOUT 600)
 endfunction()
 
-# suite_add_fuzzer(<name> SOURCE <file> CORPUS <folder> LINK <libs...>)
+# suite_add_fuzzer(<name> SOURCE <files...> CORPUS <folder> LINK <libs...>)
 # With SUITE_FUZZ: a libFuzzer binary that `make fuzz` runs over a copy of the corpus.
-# Otherwise: a replay binary that runs every corpus file once, as a regular test.
+# Otherwise: a replay binary that runs every corpus file once, as a regular test. SOURCE may
+# name a program's own source beside the target when its library is not worth linking.
 function(suite_add_fuzzer name)
-  cmake_parse_arguments(F "" "SOURCE;CORPUS" "LINK" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCE;LINK" ${ARGN})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
   if(SUITE_FUZZ)
     add_executable(fuzz_${name} ${F_SOURCE})
