@@ -3,8 +3,8 @@
 // drive whose answers are outside bytes. Byte 0 picks the driver (an index into
 // driverNames()), byte 1 the burn (drive_answers::writeSide); the rest is the drive's script
 // of answers (platform/aspi/fuzz/ScriptedDrive.h). The platform's fake clock makes every wait
-// of a driver pass at once. The seeds are answers of simulated drives burning a blank disc
-// (MakeDriveAnswerSeeds.cpp).
+// of a driver pass at once; the drive takes 3000 blocks at most (ScriptedDrive.h). The seeds
+// are answers of simulated drives burning a blank disc (MakeDriveAnswerSeeds.cpp).
 #include "engine/core/fuzz/QuietLog.h"
 #include "engine/drivers/DriverFactory.h"
 #include "engine/drivers/DriverTable.h"
@@ -30,6 +30,7 @@ struct Bench {
     Bench()
     {
         clock.setAutoAdvanceWaits(true);
+        drive->setWriteBudget(3000);
         std::vector<aspi::Adapter> adapters(1);
         adapters[0].identifier = "fuzz";
         adapters[0].targets[{ 0, 0 }] = drive;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -78,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text0 = texts.substr(0, nul);
     const std::string text1 = nul == std::string::npos ? std::string() : texts.substr(nul + 1);
 
+    // The image is synced at every save: in memory, where that costs nothing.
+    static const bool inMemory = [] {
+        struct stat st;
+        return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && setenv("TMPDIR", "/dev/shm", 1) == 0;
+    }();
+    (void)inMemory;
     const char* path = InputFile::write(nullptr, 0, ".simcd");
     if (!path
         || !lay(path, slotBytes(text0, flags & 1, (flags >> 2) & 3),

@@ -8,7 +8,10 @@
 //   data
 //
 // An exhausted script answers ILLEGAL REQUEST. INQUIRY is answered with a CD recorder's
-// identity unless the drive is told to take it from the script too.
+// identity unless the drive is told to take it from the script too. A drive may be given a
+// budget of written blocks: a WRITE(10) past it fails with a write error (each block a driver
+// writes is encoded first, and a script of short GOOD answers would otherwise have it encode
+// tens of thousands).
 #include "platform/aspi/AspiTarget.h"
 
 #include <algorithm>
@@ -27,7 +30,9 @@ public:
         end_ = data + size;
         scriptedInquiry_ = scriptedInquiry;
         commands_ = 0;
+        written_ = 0;
     }
+    void setWriteBudget(long blocks) { writeBudget_ = blocks; }
     void setDeviceType(int type) { type_ = type; }
     int deviceType() const override { return type_; }
     // Commands answered since the last load (INQUIRY included).
@@ -45,6 +50,13 @@ public:
                       'E', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '1', '.', '0', '0' };
             fill(c, identity, sizeof identity);
             return true;
+        }
+        if (c.cdb[0] == 0x2A && writeBudget_ >= 0) {
+            written_ += long(c.cdb[7]) << 8 | c.cdb[8];
+            if (written_ > writeBudget_) {
+                c.setCheckCondition(3, 0x0C, 0);
+                return true;
+            }
         }
         if (end_ - at_ < 3) {
             c.setCheckCondition(5, 0x20, 0);
@@ -79,6 +91,8 @@ private:
     bool scriptedInquiry_ = false;
     int type_ = 5;
     int commands_ = 0;
+    long writeBudget_ = -1; // none
+    long written_ = 0;
 
     static void fill(ScsiCommand& c, const uint8_t* bytes, size_t length)
     {
