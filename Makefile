@@ -1,6 +1,7 @@
 # The README's commands. Every target installs what it needs first (scripts/setup).
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS   ?= 1
 BUILD       ?= build
 CMAKE_GEN   := -G Ninja
 # Compiler cache when the machine has one (developer machines; CI builds from scratch).
@@ -56,7 +57,7 @@ fuzz: setup
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
 	  -DSUITE_FUZZ=ON -DSUITE_SANITIZE=address,undefined
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers $(BUILD)/fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzzers $(BUILD)/fuzz
 
 # What CI pays: a fresh clone's `make test` on two cores without the compiler cache.
 ci-time:

@@ -1,20 +1,27 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# suite_glob_sources(<var> [DIRS dir...])
-# Collects the .cpp/.c files below the current folder (or the given sub-folders),
-# leaving out tests/, bench/ and fuzz/ folders.
+# suite_glob_sources(<var> [HEADERS] [DIRS dir...])
+# Collects the .cpp/.c files (HEADERS: the .h files) below the current folder (or the given
+# sub-folders), leaving out tests/, bench/ and fuzz/ folders.
 function(suite_glob_sources var)
-  cmake_parse_arguments(G "" "" "DIRS" ${ARGN})
+  cmake_parse_arguments(G "HEADERS" "" "DIRS" ${ARGN})
   if(NOT G_DIRS)
     set(G_DIRS .)
   endif()
+  set(patterns *.cpp *.c)
+  if(G_HEADERS)
+    set(patterns *.h)
+  endif()
   set(found)
   foreach(d ${G_DIRS})
-    file(GLOB_RECURSE s CONFIGURE_DEPENDS
-      ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c)
+    list(TRANSFORM patterns PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${d}/ OUTPUT_VARIABLE globs)
+    # Relative names, so that the folders above the tree (a checkout in .../fuzz/) are no part
+    # of the match.
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${globs})
     list(APPEND found ${s})
   endforeach()
-  list(FILTER found EXCLUDE REGEX "/(tests|bench|fuzz)/")
+  list(FILTER found EXCLUDE REGEX "(^|/)(tests|bench|fuzz)/")
+  list(TRANSFORM found PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
@@ -107,11 +114,12 @@ function(suite_add_program_smoke target title)
   set_tests_properties(smoke_${target} PROPERTIES LABELS "smoke" TIMEOUT 600)
 endfunction()
 
-# suite_add_fuzzer(<name> SOURCE <file> CORPUS <folder> LINK <libs...>)
+# suite_add_fuzzer(<name> SOURCE <files...> CORPUS <folder> LINK <libs...>)
 # With SUITE_FUZZ: a libFuzzer binary that `make fuzz` runs over a copy of the corpus.
-# Otherwise: a replay binary that runs every corpus file once, as a regular test.
+# Otherwise: a replay binary that runs every corpus file once, as a regular test. SOURCE may
+# name a program's own source beside the target when its library is not worth linking.
 function(suite_add_fuzzer name)
-  cmake_parse_arguments(F "" "SOURCE;CORPUS" "LINK" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCE;LINK" ${ARGN})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
   if(SUITE_FUZZ)
     add_executable(fuzz_${name} ${F_SOURCE})

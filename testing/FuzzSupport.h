@@ -1,13 +1,16 @@
 #pragma once
 // Fuzz support (header only): a check that stops the fuzzer, and for code that reads files by
-// name the input written to a file of this process (a new private name in the temporary
+// name the input written to a file of this process (in a private folder of the temporary
 // folder, with the extension asked for, removed at exit).
 #include "platform/win/windows.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 // A property every input must keep: the fuzzer stops with the input when it does not hold.
 inline void fuzzCheck(bool condition)
@@ -19,42 +22,50 @@ inline void fuzzCheck(bool condition)
 class InputFile
 {
 public:
-    // The file with `data` in it, or null when it cannot be written. One extension per process.
+    // The file with `data` in it, or null when it cannot be written: "input" and the extension
+    // asked for in a private folder of this process (made by the first call, removed at exit,
+    // with every name written in it).
     static const char* write(const uint8_t* data, size_t size, const char* extension = "")
     {
-        static const bool made = [extension] {
-            char folder[MAX_PATH] = {};
-            char reserved[MAX_PATH] = {};
-            if (!GetTempPath(sizeof folder, folder) || !GetTempFileName(folder, "fuz", 0, reserved))
-                return false;
-            reservedName() = reserved;
-            path() = std::string(reserved) + extension;
-            std::atexit([] {
-                DeleteFile(path().c_str());
-                DeleteFile(reservedName().c_str());
-            });
-            // Beside the reserved name, so nobody else can have made it; never an existing file.
-            std::FILE* f = *extension ? std::fopen(path().c_str(), "wbx") : nullptr;
-            return !*extension || (f && std::fclose(f) == 0);
-        }();
-        if (!made)
+        State& s = state();
+        if (s.folder.empty())
             return nullptr;
-        std::FILE* f = std::fopen(path().c_str(), "wb");
+        s.current = s.folder + "/input" + extension;
+        if (std::find(s.written.begin(), s.written.end(), s.current) == s.written.end())
+            s.written.push_back(s.current);
+        std::FILE* f = std::fopen(s.current.c_str(), "wb");
         if (!f)
             return nullptr;
-        const bool written = std::fwrite(data, 1, size, f) == size;
-        return std::fclose(f) == 0 && written ? path().c_str() : nullptr;
+        const bool done = size == 0 || std::fwrite(data, 1, size, f) == size;
+        return std::fclose(f) == 0 && done ? s.current.c_str() : nullptr;
     }
 
 private:
-    static std::string& path()
+    struct State {
+        std::string folder; // empty when it could not be made
+        std::string current;
+        std::vector<std::string> written;
+    };
+
+    // Never destroyed: the clean-up at exit still needs it.
+    static State& state()
     {
-        static std::string name;
-        return name;
-    }
-    static std::string& reservedName()
-    {
-        static std::string name;
-        return name;
+        static State* s = [] {
+            auto* made = new State;
+            char base[MAX_PATH] = {};
+            if (!GetTempPath(sizeof base, base))
+                return made;
+            std::string pattern = std::string(base) + "fuzXXXXXX";
+            if (!mkdtemp(pattern.data()))
+                return made;
+            made->folder = pattern;
+            std::atexit([] {
+                for (const std::string& name : state().written)
+                    std::remove(name.c_str());
+                rmdir(state().folder.c_str());
+            });
+            return made;
+        }();
+        return *s;
     }
 };

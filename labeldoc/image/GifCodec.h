@@ -5,7 +5,7 @@
 // their own tables for true-colour ones).
 #include "labeldoc/image/RasterImage.h"
 
-class CImageMemStream;
+class CImageStream;
 class GifReader;
 
 class CGifCodec : public CRasterImage
@@ -35,7 +35,7 @@ private:
     int countFrames(GifReader& in);
     bool decodeImage(GifReader& in, int screenWidth, int screenHeight, const BYTE* globalTable,
         int globalEntries, bool first, int* trueColour, CRasterImage& mosaic);
-    void writeImage(CImageMemStream& out, const CRasterImage& image, int left, int top, bool localTable);
+    void writeImage(CImageStream& out, const CRasterImage& image, int left, int top, bool localTable);
 
     Control m_control;
     char m_comment[256] = {};

@@ -4,7 +4,7 @@
 #include "labeldoc/image/ByteOrder.h"
 #include "labeldoc/image/GifCodeWriter.h"
 #include "labeldoc/image/GifCodec.h"
-#include "labeldoc/image/ImageMemStream.h"
+#include "labeldoc/image/ImageBufferStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,8 +95,7 @@ void writeComment(CImageStream& out, const char* comment)
 } // namespace
 
 // Graphic control block, image descriptor, optional local table and the code stream.
-void CGifCodec::writeImage(
-    CImageMemStream& out, const CRasterImage& image, int left, int top, bool localTable)
+void CGifCodec::writeImage(CImageStream& out, const CRasterImage& image, int left, int top, bool localTable)
 {
     const int transparent = image.GetTransparentIndex();
     const BYTE control[8]
@@ -138,7 +137,7 @@ bool CGifCodec::Encode(CImageStream* stream)
         SetLastError("Can't save this image as GIF");
         return false;
     }
-    CImageMemStream out;
+    CImageBufferStream out; // the whole file, handed on at the end
     const int bits = GetBpp();
     if (bits <= 8) {
         writeHeader(out, *this, BYTE(0x80 | ((bits - 1) << 5) | (bits - 1)));
@@ -176,7 +175,7 @@ bool CGifCodec::Encode(CImageStream* stream)
     writeComment(out, m_comment);
     out.PutC(0x3B);
     const size_t size = size_t(out.Size());
-    if (stream->Write(out.GetBuffer(), 1, size) != size) {
+    if (stream->Write(out.data(), 1, size) != size) {
         SetLastError("Error saving GIF file");
         return false;
     }

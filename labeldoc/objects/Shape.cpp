@@ -4,6 +4,8 @@
 #include "labeldoc/objects/ArchiveFields.h"
 #include "labeldoc/objects/Numbers.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(CShape, CBaseObject, 0)
 
 CShape::CShape()
@@ -89,39 +91,121 @@ void CShape::Draw(CDC* dc, int dx, int dy)
     dc->SelectObject(oldBrush);
 }
 
-bool CShape::MakeRegion(CRgn& region, const RECT& box) const
+// Hit and rubber-band tests work on the shape's geometry, as its region would answer them:
+// the region of a shape thousands of units tall holds a rectangle for every unit row, and
+// building one took seconds (a diamond 15 cm tall at zoom 2: fifteen seconds a click).
+namespace
 {
-    switch (m_nType) {
-    case rectangle:
-    case roundRect: {
-        RECT r = NormalRect(box);
-        return region.CreateRectRgn(r.left, r.top, r.right, r.bottom);
+
+struct Span {
+    double low, high;
+};
+
+// The corners of the shape's outline: the box's four for the box shapes, the diamond's four.
+void outline(int type, const RECT& box, double x[4], double y[4])
+{
+    if (type == CShape::diamond) {
+        POINT p[4];
+        DiamondPoints(box, p);
+        for (int i = 0; i < 4; ++i) {
+            x[i] = p[i].x;
+            y[i] = p[i].y;
+        }
+        return;
     }
-    case ellipse: {
-        RECT r = NormalRect(box);
-        return region.CreateEllipticRgn(r.left, r.top, r.right, r.bottom);
+    const RECT r = NormalRect(box);
+    const double xs[4] = { double(r.left), double(r.right), double(r.right), double(r.left) };
+    const double ys[4] = { double(r.top), double(r.top), double(r.bottom), double(r.bottom) };
+    for (int i = 0; i < 4; ++i) {
+        x[i] = xs[i];
+        y[i] = ys[i];
     }
-    case diamond: {
-        POINT pts[4];
-        DiamondPoints(box, pts);
-        return region.CreatePolygonRgn(pts, 4, ALTERNATE);
+}
+
+// The point (x, y) of the plane lies in the shape (right and bottom edges of the box outside).
+bool covers(int type, const RECT& box, double x, double y)
+{
+    const RECT r = NormalRect(box);
+    switch (type) {
+    case CShape::rectangle:
+    case CShape::roundRect: // its region is the whole box
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    case CShape::ellipse: {
+        const double rx = (double(r.right) - r.left) / 2, ry = (double(r.bottom) - r.top) / 2;
+        if (rx <= 0 || ry <= 0)
+            return false;
+        const double dx = (x - (r.left + rx)) / rx, dy = (y - (r.top + ry)) / ry;
+        return dx * dx + dy * dy <= 1;
+    }
+    case CShape::diamond: {
+        double px[4], py[4];
+        outline(type, box, px, py);
+        bool inside = false; // crossings to the right of the point, as ALTERNATE fills
+        for (int i = 0, j = 3; i < 4; j = i++)
+            if ((py[i] > y) != (py[j] > y) && x < px[j] + (y - py[j]) * (px[i] - px[j]) / (py[i] - py[j]))
+                inside = !inside;
+        return inside;
     }
     default:
         return false;
     }
 }
 
+Span project(const double x[4], const double y[4], double ax, double ay)
+{
+    Span s { x[0] * ax + y[0] * ay, x[0] * ax + y[0] * ay };
+    for (int i = 1; i < 4; ++i) {
+        const double v = x[i] * ax + y[i] * ay;
+        s.low = std::min(s.low, v);
+        s.high = std::max(s.high, v);
+    }
+    return s;
+}
+
+// The shape meets the rectangle `r` (normalised, right and bottom outside, not empty).
+bool meets(int type, const RECT& box, const RECT& r)
+{
+    const RECT b = NormalRect(box);
+    if (type != CShape::rectangle && type != CShape::roundRect && type != CShape::ellipse
+        && type != CShape::diamond)
+        return false;
+    if (b.right <= b.left || b.bottom <= b.top || r.right <= b.left || b.right <= r.left || r.bottom <= b.top
+        || b.bottom <= r.top)
+        return false;
+    if (type == CShape::rectangle || type == CShape::roundRect)
+        return true;
+    if (type == CShape::ellipse) { // the rectangle's point nearest the centre
+        const double cx = (double(b.left) + b.right) / 2, cy = (double(b.top) + b.bottom) / 2;
+        return covers(type, box, std::clamp(cx, double(r.left), double(r.right) - 0.5),
+            std::clamp(cy, double(r.top), double(r.bottom) - 0.5));
+    }
+    // Two convex outlines meet unless an edge's direction separates them.
+    double sx[4], sy[4], rx[4], ry[4];
+    outline(type, box, sx, sy);
+    outline(CShape::rectangle, r, rx, ry);
+    for (int i = 0, j = 3; i < 4; j = i++) {
+        const double ax = sy[i] - sy[j], ay = sx[j] - sx[i];
+        if (ax == 0 && ay == 0)
+            continue;
+        const Span a = project(sx, sy, ax, ay), c = project(rx, ry, ax, ay);
+        if (a.high <= c.low || c.high <= a.low)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 BOOL CShape::HitTest(int x, int y)
 {
-    CRgn region;
-    return MakeRegion(region, ZoomedBox()) && region.PtInRegion(x, y);
+    // The pixel's centre.
+    return covers(m_nType, ZoomedBox(), x + 0.5, y + 0.5);
 }
 
 BOOL CShape::IntersectsRect(const RECT& rect)
 {
-    CRgn region;
-    RECT r = NormalRect(rect);
-    return MakeRegion(region, RECT { m_x, m_y, Right(), Bottom() }) && region.RectInRegion(&r);
+    const RECT r = NormalRect(rect);
+    return r.right > r.left && r.bottom > r.top && meets(m_nType, RECT { m_x, m_y, Right(), Bottom() }, r);
 }
 
 bool CShape::HasCornerHandle() const

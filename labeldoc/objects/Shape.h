@@ -29,10 +29,6 @@ public:
     int m_nBorderWidth = 1; // device pixels; below 1: no visible outline
     int m_nCornerWidth = 500;
     int m_nCornerHeight = -500;
-
-private:
-    // The shape's region over a box; false for an unknown type.
-    bool MakeRegion(CRgn& region, const RECT& box) const;
 };
 
 // The diamond's points, top, right, bottom, left, over a box.

@@ -8,3 +8,5 @@ if(SUITE_BUILD_TESTS)
   add_executable(make_drive_answer_seeds EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/MakeDriveAnswerSeeds.cpp)
   target_link_libraries(make_drive_answer_seeds PRIVATE engine platform_aspi)
 endif()
+suite_add_fuzzer(write_answers SOURCE ${CMAKE_CURRENT_LIST_DIR}/WriteAnswersFuzz.cpp
+  CORPUS drivers/fuzz/write-answers LINK engine platform_aspi)

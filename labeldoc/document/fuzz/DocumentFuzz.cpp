@@ -37,8 +37,11 @@ bool holdsJpeg(CLabelDocument& doc)
 
 void exercise(CLabelDocument& doc)
 {
-    CBackBufferDC dc;
-    dc.Create(2000, 2000, nullptr);
+    // One back buffer for every input: making and clearing 16 MB for each was a good part of
+    // the target's time.
+    static CBackBufferDC dc;
+    static const bool made = dc.Create(2000, 2000, nullptr);
+    (void)made;
     g_pRefDC = &dc;
     g_fZoom = 2.0f;
     for (CCoverPage& page : doc.m_pages) {

@@ -4,6 +4,7 @@
 // that succeeds, put through that round trip. Pictures above 2^18 pixels are only decoded:
 // their round trip (a true-colour GIF is thousands of tiles) would slow the search to a
 // crawl.
+#include "labeldoc/image/ImageBufferStream.h"
 #include "labeldoc/image/ImageMemStream.h"
 #include "labeldoc/image/RasterImage.h"
 #include "labeldoc/image/fuzz/FuzzSupport.h"
@@ -13,14 +14,12 @@
 
 inline void fuzzRoundTrip(CRasterImage& image, int format)
 {
-    BYTE* bytes = nullptr;
-    long length = 0;
-    if (!image.Encode(&bytes, &length, format))
+    CImageBufferStream encoded;
+    if (!image.Encode(&encoded, format))
         return;
     CRasterImage again;
-    CImageMemStream back(bytes, int32_t(length));
+    CImageMemStream back(const_cast<unsigned char*>(encoded.data()), int32_t(encoded.size()));
     const bool decoded = again.Decode(&back, format);
-    free(bytes);
     if (!decoded || again.GetWidth() != image.GetWidth() || again.GetHeight() != image.GetHeight())
         __builtin_trap();
 }
