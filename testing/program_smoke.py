@@ -3,6 +3,11 @@
 closes the window the way a user does (the close box); the program must then end cleanly.
 
     program_smoke.py <program> --title <main window title> --screenshot <png> --work <folder>
+                     [--scene label]
+
+With --scene the main window is brought to a usable size and given some work before the
+screenshot, as a user would (scripts/update-screenshots): "label" applies a shipped layout to
+the disc and places a stamp on it.
 
 The program runs on a private X server (Xvfb) with a simulated drive and private runtime and
 configuration folders, so it meets no real drive, no user setting and no other instance.
@@ -140,6 +145,39 @@ class PrivateDisplay:
             rows.append(bytes(rgb))
         return g.width, g.height, rows
 
+    def move_to(self, w, x, y):
+        """The pointer to (x, y) of the window."""
+        from Xlib import X
+        from Xlib.ext import xtest
+
+        origin = w.translate_coords(self.x.screen().root, 0, 0)
+        xtest.fake_input(self.x, X.MotionNotify, x=x - origin.x, y=y - origin.y)
+        self.x.sync()
+        time.sleep(0.3)
+
+    def button(self, press):
+        from Xlib import X
+        from Xlib.ext import xtest
+
+        xtest.fake_input(self.x, X.ButtonPress if press else X.ButtonRelease, 1)
+        self.x.sync()
+        time.sleep(0.15)
+
+    def click(self, w, x, y, times=1):
+        self.move_to(w, x, y)
+        for _ in range(times):
+            self.button(True)
+            self.button(False)
+        time.sleep(1.0)
+
+    def drag(self, w, start, end):
+        self.move_to(w, *start)
+        self.button(True)
+        for i in range(1, 6):
+            self.move_to(w, start[0] + (end[0] - start[0]) * i // 5, start[1] + (end[1] - start[1]) * i // 5)
+        self.button(False)
+        time.sleep(1.0)
+
     def request_close(self, w):
         """What the close box does: WM_DELETE_WINDOW to the window."""
         from Xlib import X, protocol
@@ -183,6 +221,21 @@ def settled_picture(screen, w, process, log):
     return wait_until("drawn main window", PAINT_LIMIT, probe, process, log)
 
 
+def label_scene(screen, w):
+    """Zelvane at a usable size: the shipped "Centre Band" layout on the disc, a star stamp
+    above it (the art gallery's places are fixed by the frame's bars)."""
+    w.configure(width=1100, height=820)
+    screen.x.sync()
+    time.sleep(3)
+    screen.click(w, 93, 311, times=2)  # Layouts: "Centre Band"
+    screen.click(w, 155, 75)  # the Stamps tab
+    screen.drag(w, (227, 122), (420, 100))  # the star onto the disc
+    screen.click(w, 300, 60)  # nothing selected: the hatch beside the page
+
+
+SCENES = {"label": label_scene}
+
+
 def ask_window_directory(runtime, pid, title):
     """Offscreen: asks the program's socket in the suite's window directory for the title."""
     path = os.path.join(runtime, f"cdsuite-windows-{os.getuid()}", str(pid))
@@ -206,6 +259,7 @@ def main():
     parser.add_argument("--dismiss", action="append", default=[])
     # A window that belongs beside the main window (a floating bar).
     parser.add_argument("--allow", action="append", default=[])
+    parser.add_argument("--scene", choices=sorted(SCENES))
     args = parser.parse_args()
 
     shutil.rmtree(args.work, ignore_errors=True)
@@ -254,11 +308,19 @@ def main():
                 screen.request_close(wait_until(f'window "{title}"', START_LIMIT, shown, process, log))
                 wait_until(f'"{title}" closed', START_LIMIT, lambda t=title: not shown(t) or None, process, log)
             no_other_windows()
+            if args.scene:
+                settled_picture(screen, window, process, log)
+                SCENES[args.scene](screen, window)
             width, height, rows = settled_picture(screen, window, process, log)
             no_other_windows()
             os.makedirs(os.path.dirname(os.path.abspath(args.screenshot)), exist_ok=True)
             write_png(args.screenshot, width, height, rows)
             print(f"program_smoke: {width}x{height} screenshot in {args.screenshot}")
+            if args.scene:
+                # The work is not saved: the picture was the point.
+                process.kill()
+                process.wait()
+                return
             screen.request_close(window)
         else:
             wait_until(f'main window "{args.title}"', START_LIMIT,
