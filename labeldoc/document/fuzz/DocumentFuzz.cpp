@@ -37,10 +37,10 @@ bool holdsJpeg(CLabelDocument& doc)
 
 void exercise(CLabelDocument& doc)
 {
-    // One back buffer for every input: making and clearing 16 MB for each was a good part of
-    // the target's time.
+    // One small back buffer for every input (drawing is clipped to it): making and clearing
+    // 16 MB for each input, and the leak checks' scans of it, took most of the target's time.
     static CBackBufferDC dc;
-    static const bool made = dc.Create(2000, 2000, nullptr);
+    static const bool made = dc.Create(600, 600, nullptr);
     (void)made;
     g_pRefDC = &dc;
     g_fZoom = 2.0f;

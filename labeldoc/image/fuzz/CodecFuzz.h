@@ -1,7 +1,7 @@
 #pragma once
 // Shared steps of the codec fuzz targets: a picture encoded in a format must decode again
 // to a picture of the same size; and a codec's input decoded (frame index given) and, when
-// that succeeds, put through that round trip. Pictures above 2^18 pixels are only decoded:
+// that succeeds, put through that round trip. Pictures above 2^16 pixels are only decoded:
 // their round trip (a true-colour GIF is thousands of tiles) would slow the search to a
 // crawl.
 #include "labeldoc/image/ImageBufferStream.h"
@@ -31,7 +31,7 @@ inline void fuzzCodec(const uint8_t* data, size_t size, int format, int frame, i
     image.Info().frameIndex = frame;
     CImageMemStream stream(const_cast<uint8_t*>(data), int32_t(size));
     if (!image.Decode(&stream, format)
-        || uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) > (1u << 18))
+        || uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) > (1u << 16))
         return;
     fuzzRoundTrip(image, encodeFormat);
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CImage image(POINT { 0, 0 });
     const bool made = image.CreateFromDIBHandle(block);
     GlobalFree(block);
-    if (made && uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) <= (1u << 18))
+    if (made && uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) <= (1u << 16))
         fuzzRoundTrip(image, IMAGE_FORMAT_BMP);
     return 0;
 }
