@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session->app.OnFileNew();
     g_fZoom = 1.4f;
     const std::string failure = edit_script::Run(session->frame(), session->view(), data, size);
+    // What the script copied goes with it (the clipboard would keep it past the process's end).
+    if (::OpenClipboard(session->view()->m_hWnd)) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
     if (!failure.empty()) {
         std::fprintf(stderr, "%s\n", failure.c_str());
         std::abort();
