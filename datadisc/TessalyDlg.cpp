@@ -1,6 +1,7 @@
 // The main dialog: construction, controls, drives and speeds, the shown disc folder and the
 // dialog's own window messages.
 #include "datadisc/TessalyDlg.h"
+#include "platform/mfc/EditKeys.h"
 
 #include "controls/MinimisedIcon.h"
 #include "datadisc/DiscPaths.h"
@@ -357,7 +358,8 @@ void CTessalyDlg::OnLayoutEntryListed(
 
 BOOL CTessalyDlg::PreTranslateMessage(MSG* msg)
 {
-    if (m_hAccel && ::TranslateAccelerator(m_hWnd, m_hAccel, msg))
+    // Keys typed into the volume label (or a rename) are the edit's.
+    if (m_hAccel && !::IsEditKeyMessage(msg) && ::TranslateAccelerator(m_hWnd, m_hAccel, msg))
         return TRUE;
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
         return TRUE;

@@ -1,5 +1,8 @@
 // The main dialog's start, navigation and editing over the hosted writer control.
 #include "datadisc/tests/TessalyHarness.h"
+#include "platform/mfc/mfctesting.h"
+
+#include <optional>
 
 using datadisc_test::Harness;
 using Rows = std::vector<std::string>;
@@ -225,6 +228,41 @@ TEST(TessalyEditing, ANewFolderIsCountedAtOnce)
     h.endLabelEdit(0, "Music");
     EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 1");
     EXPECT_EQ(h.text(IDC_FILE_COUNT), "Files: 1");
+}
+
+// Keys typed into the volume label are the edit's: Delete and Ctrl+A/C/V/X reach it instead of
+// deleting or selecting the layout's rows; in the list they keep their commands.
+TEST(TessalyKeys, KeysTypedIntoTheVolumeLabelBelongToIt)
+{
+    Harness h;
+    h.dlg.ShowWindow(SW_SHOW);
+    h.dlg.m_writer.AddLayoutFile("\\A", nullptr);
+    h.dlg.m_writer.AddLayoutFile("\\B", nullptr);
+    h.dlg.Refresh();
+    h.select({ "A" });
+    auto typed = [&](HWND focus, UINT key, bool control) {
+        ::SetFocus(focus);
+        std::optional<mfc_testing::HoldKeys> held;
+        if (control)
+            held.emplace(std::initializer_list<int> { VK_CONTROL });
+        MSG msg {};
+        msg.hwnd = focus;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        return h.dlg.PreTranslateMessage(&msg) != FALSE;
+    };
+    const HWND label = h.dlg.GetDlgItem(IDC_VOLUME_LABEL)->m_hWnd;
+    for (auto [key, control] : { std::pair { UINT(VK_DELETE), false }, { UINT('A'), true },
+             { UINT('C'), true }, { UINT('V'), true }, { UINT('X'), true } }) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(typed(label, key, control));
+        EXPECT_TRUE(h.boxTexts().empty());
+        EXPECT_EQ(h.dlg.m_list.GetSelectedCount(), 1u);
+        EXPECT_EQ(h.rows().size(), 2u);
+    }
+    // In the list, Ctrl+A selects every row.
+    EXPECT_TRUE(typed(h.dlg.m_list.m_hWnd, 'A', true));
+    EXPECT_EQ(h.dlg.m_list.GetSelectedCount(), 2u);
 }
 
 TEST(TessalyKeys, EscAndEnterNeitherCloseTheDialogNorPressAButton)

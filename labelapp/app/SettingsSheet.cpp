@@ -58,6 +58,7 @@ void CMyPropertyPage1::OnOK()
 BEGIN_MESSAGE_MAP(CMyPropertyPage2, CPropertyPage)
 ON_BN_CLICKED(IDC_USE_PROXY, UpdateControls)
 ON_BN_CLICKED(IDC_AUTHENTICATION, UpdateControls)
+ON_EN_CHANGE(IDC_PROXY_PASSWORD, OnPasswordChange)
 END_MESSAGE_MAP()
 
 CMyPropertyPage2::CMyPropertyPage2()
@@ -90,11 +91,25 @@ BOOL CMyPropertyPage2::OnInitDialog()
     m_strProxyServer = theSettings.GetProxyAddress();
     m_nPort = theSettings.m_nProxyPort;
     m_strPassword = theSettings.GetProxyPassword();
-    // The settings keep no longer password.
-    m_editPassword.LimitText((UINT)zelvane::kMaxPasswordBytes);
     UpdateData(FALSE);
     UpdateControls();
     return TRUE;
+}
+
+void CMyPropertyPage2::OnPasswordChange()
+{
+    // The settings keep at most kMaxPasswordBytes bytes: the entry stops at whole characters
+    // within them, so what is shown is what is kept.
+    CString text;
+    m_editPassword.GetWindowText(text);
+    const std::string kept = zelvane::CutAtCharacter(text.str(), zelvane::kMaxPasswordBytes);
+    if (kept.size() != size_t(text.GetLength())) {
+        m_editPassword.SetWindowText(kept.c_str());
+        int characters = 0;
+        for (char c : kept)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        m_editPassword.SetSel(characters, characters);
+    }
 }
 
 void CMyPropertyPage2::UpdateControls()

@@ -39,6 +39,7 @@ public:
     int m_bAuthentication = 0;
 
     afx_msg void UpdateControls();
+    afx_msg void OnPasswordChange();
     void OnOK() override;
 
 protected:

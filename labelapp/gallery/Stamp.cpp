@@ -19,13 +19,11 @@ CBaseObject* MakeStamp(LPCTSTR path, POINT at, const CCoverPage& page)
     auto vector = std::make_unique<CVectorImage>(at);
     if (vector->LoadFile(path)) {
         if (vector->m_width > page.m_nWidth)
-            vector->m_width = page.m_nWidth;
+            vector->SetSize(page.m_nWidth, vector->m_height);
         if (std::abs(vector->m_height) > page.m_nHeight)
-            vector->m_height = -page.m_nHeight;
-        if (vector->m_width == page.m_nWidth && std::abs(vector->m_height) == page.m_nHeight) {
-            vector->m_x = 0;
-            vector->m_y = 0;
-        }
+            vector->SetSize(vector->m_width, -(long long)page.m_nHeight);
+        if (vector->m_width == page.m_nWidth && std::abs(vector->m_height) == page.m_nHeight)
+            vector->SetPosition(0, 0);
         return vector.release();
     }
     auto image = std::make_unique<CImage>(at);

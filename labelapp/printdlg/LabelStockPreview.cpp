@@ -124,7 +124,9 @@ void CLabelStockPreview::draw(CDC* dc)
 
 void CLabelStockPreview::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (m_pStock && m_pStock->m_bPrintThisFace) {
+    // Only the Print dialog's preview chooses labels: the Select Label Stock dialog's only show
+    // the sheets, and a click there must not change what prints (Cancel would keep it).
+    if (m_bInteractive && m_pStock && m_pStock->m_bPrintThisFace) {
         for (int i = 0; i < m_pStock->m_nLabelCount; ++i) {
             CStockLabel& label = m_pStock->m_labels[i];
             if (CRect(label.m_rcPreview).PtInRect(point) && label.m_strKind == m_pStock->m_strKind)

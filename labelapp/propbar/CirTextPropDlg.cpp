@@ -5,6 +5,8 @@
 #include "labeldoc/objects/Numbers.h"
 #include "resources/zelvane/resource.h"
 
+#include <algorithm>
+
 using namespace text_dialogs;
 
 IMPLEMENT_DYNAMIC(CCirTextPropDlg, CTextDialogBase)
@@ -77,7 +79,7 @@ void CCirTextPropDlg::UpdatePosition(CBaseObject* obj)
 {
     auto* text = static_cast<CCirText*>(obj);
     m_nAngle = TruncToInt(text->m_dAngle);
-    text->m_dRadius = text->m_dRadiusZoomed / g_fZoom;
+    text->m_dRadius = std::clamp(text->m_dRadiusZoomed / g_fZoom, -kMaxRadius, kMaxRadius);
     m_nRadius = TruncToInt(text->m_dRadius);
     CString value;
     value.Format("%d", m_nAngle);

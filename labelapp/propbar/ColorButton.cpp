@@ -172,6 +172,13 @@ void CColorButton::OnLButtonUp(UINT flags, CPoint point)
         CButton::OnLButtonUp(flags, point);
         return;
     }
+    if (!color_palette::TakePostedChoice()) {
+        // A click on the button itself while the palette is open (the palette gave up the
+        // mouse near its custom-colour button): it closes the palette and chooses nothing.
+        ClosePalette();
+        Invalidate(TRUE);
+        return;
+    }
     const COLORREF chosen = (COLORREF)GetCurrentMessage()->wParam;
     ClosePalette();
     if (chosen == m_color)

@@ -28,6 +28,8 @@ struct PaletteState {
     HWND customButton = nullptr;
 };
 PaletteState g_state;
+// The palette posted its choice to the owner, which has not taken it yet.
+bool g_choicePosted = false;
 
 POINT PointOf(LPARAM lParam)
 {
@@ -166,8 +168,10 @@ void MouseMove(HWND hwnd, LPARAM lParam)
 void MouseUp(LPARAM lParam)
 {
     const POINT p = PointOf(lParam);
-    if (g_state.moved || (p.x == g_state.down.x && p.y == g_state.down.y))
+    if (g_state.moved || (p.x == g_state.down.x && p.y == g_state.down.y)) {
+        g_choicePosted = true;
         PostMessage(g_state.owner, WM_LBUTTONUP, g_state.current, lParam);
+    }
 }
 
 // The small button that opens the colour dialog.
@@ -266,6 +270,7 @@ int CellAt(int dx, int dy)
 
 HWND Open(HWND owner, const RECT& buttonRect)
 {
+    g_choicePosted = false;
     // The layer's default procedure under the palette's own class.
     WNDCLASS base {};
     ::GetClassInfo(nullptr, AfxRegisterWndClass(0), &base);
@@ -297,6 +302,13 @@ HWND Open(HWND owner, const RECT& buttonRect)
         return nullptr;
     }
     return palette->m_hWnd;
+}
+
+bool TakePostedChoice()
+{
+    const bool posted = g_choicePosted;
+    g_choicePosted = false;
+    return posted;
 }
 
 void Close(HWND palette)

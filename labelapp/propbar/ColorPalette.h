@@ -28,5 +28,8 @@ int CellAt(int dx, int dy);
 HWND Open(HWND owner, const RECT& buttonRect);
 // Destroys the palette and unregisters the class.
 void Close(HWND palette);
+// Whether the release the owner button receives is the palette's choice (posted with the
+// colour), not the mouse's own; true once per choice.
+bool TakePostedChoice();
 
 } // namespace color_palette

@@ -1,6 +1,7 @@
 #include "labelapp/propbar/ImagePropDlg.h"
 
 #include "labelapp/propbar/TextDialogSupport.h"
+#include "labeldoc/objects/Numbers.h"
 #include "resources/zelvane/resource.h"
 
 #include <algorithm>
@@ -228,7 +229,8 @@ void CImagePropDlg::OnPlaceKillFocus(UINT)
 
 void CImagePropDlg::ResizeKeepingAspect(int& edited, int& other, int before)
 {
-    other += edited - before;
+    // The other side keeps the proportions the box had.
+    other = KeepRatio(edited, before, other);
     UpdateData(FALSE);
     CPropEditTarget* target = LiveTarget();
     if (!target)

@@ -51,7 +51,7 @@ protected:
 private:
     CImage* LiveImage() const;
     bool IsPageBackground(const CBaseObject* obj) const;
-    // A size edit left with keep-aspect on: the other side changes by the same amount.
+    // A size edit left with keep-aspect on: the other side keeps the box's proportions.
     void ResizeKeepingAspect(int& edited, int& other, int before);
     void EnableTransparency(const CImage* image);
     bool m_bWaiting = false;

@@ -32,22 +32,14 @@ void CObjPropDlg::TakePosition(const CBaseObject* obj)
     m_H = -obj->m_height;
 }
 
-int CObjPropDlg::Bounded(int v)
-{
-    // Within what a document file may hold, so the file can be opened again.
-    return std::clamp(v, -kMaxCoordinate, kMaxCoordinate);
-}
-
 void CObjPropDlg::PutSize(CBaseObject* obj) const
 {
-    obj->m_width = Bounded(m_W);
-    obj->m_height = -Bounded(m_H);
+    obj->SetSize(m_W, -(long long)m_H);
 }
 
 void CObjPropDlg::PutPosition(CBaseObject* obj) const
 {
-    obj->m_x = Bounded(m_X);
-    obj->m_y = -Bounded(m_Y);
+    obj->SetPosition(m_X, -(long long)m_Y);
     PutSize(obj);
 }
 

@@ -36,7 +36,6 @@ protected:
     // X, Y, W, H (or W and H alone) into the object, bounded to what a document holds.
     void PutPosition(CBaseObject* obj) const;
     void PutSize(CBaseObject* obj) const;
-    static int Bounded(int v);
     // The common UpdatePosition: X, Y, W, H from the object into edits 1000 to 1003.
     void ShowPosition(const CBaseObject* obj);
     // Number edit exchange without a message: a text that is not a number keeps the old

@@ -1,6 +1,7 @@
 #include "labelapp/propbar/ObjPropertyBar.h"
 
 #include "labelapp/propbar/CirTextPropDlg.h"
+#include "labelapp/propbar/EditTarget.h"
 #include "labelapp/propbar/ImagePropDlg.h"
 #include "labelapp/propbar/ObjPropDlg.h"
 #include "labelapp/propbar/ShapePropDlg.h"
@@ -87,7 +88,11 @@ void CObjPropertyBar::SetObject(CBaseObject* obj)
     }
     if (m_dialogs[kNoObject])
         m_dialogs[kNoObject]->ShowWindow(SW_HIDE);
-    obj->m_bSelected = TRUE;
+    // A page's background is shown, never selected: its flag stays clear.
+    CPropEditTarget* target = ActiveEditTarget();
+    CCoverPage* page = target ? target->CurrentPage() : nullptr;
+    if (!page || page->m_pBackground != obj)
+        obj->m_bSelected = TRUE;
     const int a = ClassIndex(obj);
     const int b = ClassIndex(m_pCurObject);
     m_pCurObject = obj;

@@ -112,6 +112,9 @@ void CAppSettings::Load()
     m_strProxyPassword = zelvane::UnscramblePassword(words);
 
     m_strProxyAddress = ini.ReadString(kGeneral, "CDDDProxyAddress", m_strProxyAddress);
+    m_strCddbServer = ini.ReadString(kGeneral, "CDDBServer", m_strCddbServer);
+    if (m_strCddbServer.IsEmpty())
+        m_strCddbServer = kDefaultCddbServer;
 }
 
 BOOL CAppSettings::Save()
@@ -122,6 +125,7 @@ BOOL CAppSettings::Save()
     batch.write(kGeneral, "CDBBUseProxy", Decimal(m_bUseProxy));
     batch.write(kGeneral, "CDBBUseAuthentication", Decimal(m_bUseAuthentication));
     batch.write(kGeneral, "CDBBProxyPort", Decimal(m_nProxyPort));
+    batch.write(kGeneral, "CDDBServer", m_strCddbServer.str());
     batch.write(kMainWindow, "Left", Decimal(m_nLeft));
     batch.write(kMainWindow, "Top", Decimal(m_nTop));
     batch.write(kMainWindow, "Width", Decimal(m_nWidth));

@@ -49,6 +49,10 @@ public:
     CString m_strDiscStock;
     CString m_strFrontInsideStock;
     CString m_strBackStock;
+    // The CDDB server the track dialog asks ([General] "CDDBServer").
+    CString m_strCddbServer = kDefaultCddbServer;
+
+    static constexpr const char* kDefaultCddbServer = "gnudb.gnudb.org";
 };
 
 // The settings folder from the program's path: its folder, less a final "/DEBUG" or else

@@ -29,9 +29,20 @@ int32_t ByteKey(const std::vector<int32_t>& words, size_t index)
 
 } // namespace
 
+std::string CutAtCharacter(const std::string& text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t end = maxBytes;
+    // Back over continuation bytes to the start of the character that does not fit.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 std::vector<int32_t> ScramblePassword(const std::string& password, uint32_t tick)
 {
-    const std::string text = password.substr(0, kMaxPasswordBytes);
+    const std::string text = CutAtCharacter(password, kMaxPasswordBytes);
     std::vector<int32_t> words;
     std::srand(tick);
     const int32_t seed = std::rand();

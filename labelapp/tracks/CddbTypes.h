@@ -42,9 +42,6 @@ public:
     CString m_strPath;
 };
 
-// The public server the label designer asks unless its settings name another one.
-#define CDDB_DEFAULT_HOST "gnudb.gnudb.org"
-
 // One entry of a query reply.
 class CCddbMatch
 {

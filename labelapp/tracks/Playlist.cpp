@@ -26,6 +26,7 @@ public:
     bool next(std::string* line)
     {
         line->clear();
+        truncated_ = false;
         int c = get();
         if (c < 0)
             return false;
@@ -34,6 +35,8 @@ public:
             ended = ended || c == 0;
             if (!ended && line->size() < maxLength_)
                 line->push_back(char(c));
+            else if (!ended)
+                truncated_ = true;
             c = get();
         }
         if (c == '\r') {
@@ -46,6 +49,8 @@ public:
         first_ = false;
         return true;
     }
+    // The last line was longer than maxLength (its end was dropped).
+    bool truncated() const { return truncated_; }
 
 private:
     int get()
@@ -71,6 +76,7 @@ private:
     UINT pos_ = 0;
     int pushedBack_ = -1;
     bool first_ = true;
+    bool truncated_ = false;
 };
 
 bool startsWith(const std::string& text, const char* prefix)
@@ -93,8 +99,8 @@ CString folderOf(const CString& playlist)
 
 // An entry's path: absolute paths (a leading separator or a drive) as they are, anything
 // else (and always a ".." path) after the playlist's folder. URLs stay unchanged when
-// `keepUrls`.
-CString resolve(const CString& folder, const std::string& text, bool keepUrls)
+// `keepUrls`. False for a path longer than kMaxText: cut, it could name another file.
+bool resolve(const CString& folder, const std::string& text, bool keepUrls, CString& resolved)
 {
     std::string path;
     if (keepUrls
@@ -108,8 +114,9 @@ CString resolve(const CString& folder, const std::string& text, bool keepUrls)
         path = absolute ? local : folder.str() + local;
     }
     if (path.size() > kMaxText)
-        path.resize(kMaxText);
-    return CString(path);
+        return false;
+    resolved = CString(path);
+    return true;
 }
 
 // The file name of a path without its extension; "" when the path has no separator.
@@ -184,9 +191,9 @@ void CPlaylist::ReadPls(CFile& file, const CString& path)
     std::string title;
     int length = 0;
     auto emit = [&] {
-        if (currentFile.empty())
+        CString resolved;
+        if (currentFile.empty() || !resolve(folder, currentFile, false, resolved))
             return;
-        CString resolved = resolve(folder, currentFile, false);
         AddEntry(resolved, title.empty() ? defaultTitle(resolved) : CString(title), timeText(length));
     };
     try {
@@ -201,12 +208,14 @@ void CPlaylist::ReadPls(CFile& file, const CString& path)
             if (equals == std::string::npos || equals == start)
                 continue;
             const std::string key = cut(line.substr(start, equals - start));
-            const std::string value = cut(line.substr(equals + 1));
+            const std::string whole = line.substr(equals + 1);
+            const std::string value = cut(whole);
             if (startsWith(key, "File")) {
                 emit();
                 title.clear();
                 length = 0;
-                currentFile = value;
+                // A file name too long to keep whole is refused, never cut.
+                currentFile = lines.truncated() || whole.size() > kMaxText ? std::string() : value;
             } else if (startsWith(key, "Title")) {
                 title = value;
             } else if (startsWith(key, "Length")) {
@@ -226,12 +235,12 @@ void CPlaylist::ReadM3u(CFile& file, const CString& path)
         LineReader lines(file, kMaxText);
         std::string line;
         while (lines.next(&line)) {
-            if (startsWith(line, "#"))
-                continue;
+            if (startsWith(line, "#") || lines.truncated())
+                continue; // a path too long to keep whole is refused, never cut
             line.erase(line.find_last_not_of(" \t") + 1);
-            if (line.empty())
+            CString resolved;
+            if (line.empty() || !resolve(folder, line, true, resolved))
                 continue;
-            CString resolved = resolve(folder, line, true);
             AddEntry(resolved, defaultTitle(resolved), timeText(0));
         }
     } catch (CException* e) {

@@ -37,7 +37,8 @@ public:
         return *static_cast<const CPlaylistEntry*>(m_entries.GetAt(index));
     }
 
-    // Longest line, key, value, title and path kept; longer ones are cut.
+    // Longest line, key, value, title and path kept: longer texts are cut, an entry whose
+    // path is longer is left out.
     static constexpr int kMaxText = 259;
 
     CPtrArray m_entries; // CPlaylistEntry*, owned

@@ -54,6 +54,11 @@ void CTrackInfoDlg::OnQueryCddb()
         CWaitCursor wait;
         found = client.Query(m_cddbSite, discId, toc, matches);
     }
+    // "202 No match" is an answer, not a failure.
+    if (!found && CCddbClient::ParseCode(client.m_strLastReply) == 202) {
+        AfxMessageBox("No match found!");
+        return;
+    }
     if (!found) {
         CString text;
         text.Format("Failed to Query,error:%s", (LPCTSTR)client.m_strLastReply);

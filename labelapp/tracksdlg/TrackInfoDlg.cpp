@@ -1,5 +1,7 @@
 #include "labelapp/tracksdlg/TrackInfoDlg.h"
 
+#include "labelapp/settings/AppSettings.h"
+
 #include "labeldoc/docclass/ZelvaneDoc.h"
 #include "resources/zelvane/resource.h"
 
@@ -41,7 +43,7 @@ CTrackInfoDlg::CTrackInfoDlg(CZelvaneDoc* doc, CWnd* parent)
     : CDialog(IDD_TRACKINFO, parent)
     , m_pDoc(doc)
 {
-    m_cddbSite.m_strHost = CDDB_DEFAULT_HOST;
+    m_cddbSite.m_strHost = theSettings.m_strCddbServer;
 }
 
 void CTrackInfoDlg::DoDataExchange(CDataExchange* dx)

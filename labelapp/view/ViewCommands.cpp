@@ -49,6 +49,8 @@ void CZelvaneView::StepHistory(bool forward)
             doc->Redo();
         else
             doc->Undo();
+        // A step may change the label stocks, and with them the page sizes.
+        UpdateScrollSizes();
     }
     RenderPage();
     doc->UpdateAllViews(nullptr);
@@ -151,34 +153,33 @@ void CZelvaneView::OnAlign(UINT id)
     for (CBaseObject* o : objects) {
         switch (id) {
         case ID_ALIGN_LEFT:
-            o->m_x = minX;
+            o->SetPosition(minX, o->m_y);
             break;
         case ID_ALIGN_RIGHT:
-            o->m_x = AddSat(maxRight, -o->m_width);
+            o->SetPosition((long long)maxRight - o->m_width, o->m_y);
             break;
         case ID_ALIGN_TOP:
-            o->m_y = minY;
+            o->SetPosition(o->m_x, minY);
             break;
         case ID_ALIGN_BOTTOM:
-            o->m_y = AddSat(maxBottom, -o->m_height);
+            o->SetPosition(o->m_x, (long long)maxBottom - o->m_height);
             break;
         case ID_SAME_WIDTH:
-            o->m_width = maxWidth;
+            o->SetSize(maxWidth, o->m_height);
             break;
         case ID_SAME_HEIGHT:
-            o->m_height = maxHeight;
+            o->SetSize(o->m_width, maxHeight);
             break;
         case ID_SAME_SIZE:
-            o->m_width = maxWidth;
-            o->m_height = maxHeight;
+            o->SetSize(maxWidth, maxHeight);
             break;
         case ID_CENTER_HORIZONTAL:
-            o->m_x = page->m_nWidth / 2 - o->m_width / 2;
+            o->SetPosition(page->m_nWidth / 2 - o->m_width / 2, o->m_y);
             if (bar)
                 bar->UpdatePosition(o);
             break;
         case ID_CENTER_VERTICAL:
-            o->m_y = -(page->m_nHeight / 2) - o->m_height / 2;
+            o->SetPosition(o->m_x, -(page->m_nHeight / 2) - o->m_height / 2);
             if (bar)
                 bar->UpdatePosition(o);
             break;
@@ -219,10 +220,8 @@ void CZelvaneView::OnSetBackgroundImage()
     if (CObjPropertyBarLink* bar = PropertyBar(); bar && bar->GetObject() == page->m_pBackground)
         bar->SetObject(nullptr);
     page->SetBackgroundImage(image);
-    image->m_x = 0;
-    image->m_y = 0;
-    image->m_width = page->m_nWidth;
-    image->m_height = -page->m_nHeight;
+    image->SetPosition(0, 0);
+    image->SetSize(page->m_nWidth, -(long long)page->m_nHeight);
     DeselectAll();
     // The image left the objects and became the background: both go into one step.
     doc->CheckPointWithBackgrounds({ page });
@@ -362,8 +361,7 @@ void CZelvaneView::ApplyLabelStocks()
     std::vector<CCoverPage*> withBackground;
     for (CCoverPage& page : doc->m_pages) {
         if (CBaseObject* background = page.m_pBackground) {
-            background->m_width = page.m_nWidth;
-            background->m_height = -page.m_nHeight;
+            background->SetSize(page.m_nWidth, -(long long)page.m_nHeight);
             withBackground.push_back(&page);
         }
     }

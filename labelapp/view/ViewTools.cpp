@@ -311,12 +311,13 @@ void CZelvaneView::OnMouseMove(UINT flags, CPoint point)
             CBaseObject* object = objectOf(page->m_selection.GetNext(pos));
             if (object->m_bLocked)
                 continue;
-            object->m_x = TruncToInt(object->m_rcSaved.x + double(float(deltaX) / g_fZoom));
-            object->m_y = TruncToInt(object->m_rcSaved.y + double(float(deltaY) / g_fZoom));
+            int x = TruncToInt(object->m_rcSaved.x + double(float(deltaX) / g_fZoom));
+            int y = TruncToInt(object->m_rcSaved.y + double(float(deltaY) / g_fZoom));
             if (grid) {
-                object->m_x = snap(object->m_x, grid);
-                object->m_y = snap(object->m_y, grid);
+                x = snap(LimitCoordinate(x), grid);
+                y = snap(LimitCoordinate(y), grid);
             }
+            object->SetPosition(x, y);
             if (CObjPropertyBarLink* bar = PropertyBar())
                 bar->UpdatePosition(object);
         }
@@ -377,23 +378,24 @@ void CZelvaneView::ResizeDragObject(int dx, int dy, CPoint pagePixel, int grid)
     auto in = [mode](std::initializer_list<int> modes) {
         return std::find(modes.begin(), modes.end(), mode) != modes.end();
     };
-    if (in({ 0, 1, 2 }) && sh - dy < -1) {
-        o->m_y = sy + dy;
-        o->m_height = sh - dy;
+    long long x = o->m_x, y = o->m_y, width = o->m_width, height = o->m_height;
+    if (in({ 0, 1, 2 }) && (long long)sh - dy < -1) {
+        y = (long long)sy + dy;
+        height = (long long)sh - dy;
     }
-    if (in({ 7, 0, 6 }) && sw - dx > 1) {
-        o->m_x = sx + dx;
-        o->m_width = sw - dx;
+    if (in({ 7, 0, 6 }) && (long long)sw - dx > 1) {
+        x = (long long)sx + dx;
+        width = (long long)sw - dx;
     }
-    if (in({ 5, 6, 4 }) && sh + dy < -1)
-        o->m_height = sh + dy;
-    if (in({ 3, 2, 4 }) && sw + dx > 1)
-        o->m_width = sw + dx;
+    if (in({ 5, 6, 4 }) && (long long)sh + dy < -1)
+        height = (long long)sh + dy;
+    if (in({ 3, 2, 4 }) && (long long)sw + dx > 1)
+        width = (long long)sw + dx;
+    o->SetPosition(x, y);
+    o->SetSize(width, height);
     if (grid) {
-        o->m_width = snap(o->m_width, grid);
-        o->m_height = snap(o->m_height, grid);
-        o->m_x = snap(o->m_x, grid);
-        o->m_y = snap(o->m_y, grid);
+        o->SetSize(snap(o->m_width, grid), snap(o->m_height, grid));
+        o->SetPosition(snap(o->m_x, grid), snap(o->m_y, grid));
     }
 }
 
@@ -401,43 +403,42 @@ int CZelvaneView::ResizeImageKeepAspect(CBaseObject* o, int dy, int dx)
 {
     if (!KeepsAspect(o))
         return 0;
-    const int sx = o->m_rcSaved.x, sy = o->m_rcSaved.y, sw = o->m_rcSaved.width, sh = o->m_rcSaved.height;
+    const long long sx = o->m_rcSaved.x, sy = o->m_rcSaved.y, sw = o->m_rcSaved.width,
+                    sh = o->m_rcSaved.height;
+    // The dragged side moves as the handle does; the other side follows in the picture's
+    // proportions.
+    auto widthFor
+        = [&](long long height) { return (long long)KeepRatio(LimitCoordinate(height), int(sh), int(sw)); };
+    auto heightFor
+        = [&](long long width) { return (long long)KeepRatio(LimitCoordinate(width), int(sw), int(sh)); };
     switch (m_nDragMode) {
     case 0:
     case 1:
-        if (sh - dy < -1 && sw + dy > 1) {
-            o->m_height = sh - dy;
-            o->m_y = sy + dy;
-            o->m_x = sx - dy;
-            o->m_width = sw + dy;
+        if (const long long h = sh - dy, w = widthFor(h); h < -1 && w > 1) {
+            o->SetPosition(sx - (w - sw), sy + dy);
+            o->SetSize(w, h);
         }
         break;
     case 7:
     case 6:
-        if (sw - dx > 1 && sh + dx < -1) {
-            o->m_x = sx + dx;
-            o->m_width = sw - dx;
-            o->m_height = sh + dx;
+        if (const long long w = sw - dx, h = heightFor(w); w > 1 && h < -1) {
+            o->SetPosition(sx + dx, sy);
+            o->SetSize(w, h);
         }
         break;
     case 3:
     case 4:
-        if (sw + dx > 1 && sh - dx < -1) {
-            o->m_width = sw + dx;
-            o->m_height = sh - dx;
-        }
+        if (const long long w = sw + dx, h = heightFor(w); w > 1 && h < -1)
+            o->SetSize(w, h);
         break;
     case 5:
-        if (sh + dy < -1 && sw - dy > 1) {
-            o->m_width = sw - dy;
-            o->m_height = sh + dy;
-        }
+        if (const long long h = sh + dy, w = widthFor(h); h < -1 && w > 1)
+            o->SetSize(w, h);
         break;
     case 2:
-        if (sh - dy < -1 && sw + dy > 1) {
-            o->m_width = sw + dy;
-            o->m_height = sh - dy;
-            o->m_y = sy + dy;
+        if (const long long h = sh - dy, w = widthFor(h); h < -1 && w > 1) {
+            o->SetPosition(sx, sy + dy);
+            o->SetSize(w, h);
         }
         break;
     default:
@@ -555,16 +556,15 @@ void CZelvaneView::OnKeyDown(UINT key, UINT repeat, UINT flags)
             if (object == page->m_pBackground)
                 continue;
             if (!object->m_bLocked) {
+                const long long x = object->m_x, y = object->m_y;
                 if (key == VK_LEFT)
-                    object->m_x = AddSat(object->m_x, -step);
+                    object->SetPosition(x - step, y);
                 else if (key == VK_RIGHT)
-                    object->m_x = AddSat(object->m_x, step);
+                    object->SetPosition(x + step, y);
                 else if (key == VK_UP)
-                    object->m_y = AddSat(object->m_y, step);
+                    object->SetPosition(x, y + step);
                 else
-                    object->m_y = AddSat(object->m_y, -step);
-                object->m_x = std::clamp(object->m_x, -kMaxCoordinate, kMaxCoordinate);
-                object->m_y = std::clamp(object->m_y, -kMaxCoordinate, kMaxCoordinate);
+                    object->SetPosition(x, y - step);
             }
             if (CObjPropertyBarLink* bar = PropertyBar())
                 bar->UpdatePosition(object);

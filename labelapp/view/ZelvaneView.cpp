@@ -506,10 +506,8 @@ void CZelvaneView::SetBackgroundImageFile(LPCTSTR path)
         AfxMessageBox("Invalid image format!", MB_OK);
         return;
     }
-    picture->m_x = 0;
-    picture->m_y = 0;
-    picture->m_width = page->m_nWidth;
-    picture->m_height = -page->m_nHeight;
+    picture->SetPosition(0, 0);
+    picture->SetSize(page->m_nWidth, -(long long)page->m_nHeight);
     if (CObjPropertyBarLink* bar = PropertyBar(); bar && bar->GetObject() == page->m_pBackground)
         bar->SetObject(nullptr);
     page->SetBackgroundImage(picture);

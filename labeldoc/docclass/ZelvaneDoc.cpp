@@ -88,7 +88,18 @@ void CZelvaneDoc::SerializeUndoState(CArchive& ar, CUndoSnapshot* snapshot)
                 if (m_pages[i].m_pBackground)
                     snapshot->m_dwBackgrounds |= 1u << i;
         }
-        CLabelDocument::Serialize(ar, FALSE);
+        if (ar.IsStoring()) {
+            CLabelDocument::Serialize(ar, FALSE);
+            return;
+        }
+        // A snapshot that cannot be read whole leaves the document as it was.
+        try {
+            CLabelDocument::Serialize(ar, FALSE);
+        } catch (...) {
+            PutHeldBack();
+            throw;
+        }
+        DropHeld();
         return;
     }
     if (!snapshot->IsBackground())
@@ -128,12 +139,67 @@ void CZelvaneDoc::RestoreBackground(CUndoSnapshot* snapshot, BOOL remove)
 
 void CZelvaneDoc::ResetContents()
 {
-    for (CCoverPage& page : m_pages) {
+    // Held, not deleted: the snapshot's load may fail.
+    DropHeld();
+    auto held = std::make_unique<HeldContents>();
+    for (int i = 0; i < 4; ++i) {
+        CCoverPage& page = m_pages[i];
+        while (!page.m_objects.IsEmpty())
+            held->objects[i].AddTail(page.m_objects.RemoveHead());
+        while (!page.m_selection.IsEmpty())
+            held->selection[i].AddTail(page.m_selection.RemoveHead());
+        held->colours[i] = page.m_crBackground;
+        held->widths[i] = page.m_nWidth;
+        held->heights[i] = page.m_nHeight;
         page.m_crBackground = RGB(255, 255, 255);
+    }
+    held->tracks.swap(m_tracks);
+    held->albumTitle = m_strAlbumTitle;
+    held->albumArtist = m_strAlbumArtist;
+    held->albumYear = m_strAlbumYear;
+    held->stocks[0] = m_stockDisc;
+    held->stocks[1] = m_stockFrontInside;
+    held->stocks[2] = m_stockBack;
+    m_pHeld = std::move(held);
+}
+
+void CZelvaneDoc::PutHeldBack()
+{
+    if (!m_pHeld)
+        return;
+    HeldContents& held = *m_pHeld;
+    for (int i = 0; i < 4; ++i) {
+        CCoverPage& page = m_pages[i];
         page.m_selection.RemoveAll();
         DeleteObjects(page.m_objects);
+        while (!held.objects[i].IsEmpty())
+            page.m_objects.AddTail(held.objects[i].RemoveHead());
+        while (!held.selection[i].IsEmpty())
+            page.m_selection.AddTail(held.selection[i].RemoveHead());
+        page.m_crBackground = held.colours[i];
+        page.m_nWidth = held.widths[i];
+        page.m_nHeight = held.heights[i];
     }
     DeleteTracks();
+    m_tracks.swap(held.tracks);
+    m_strAlbumTitle = held.albumTitle;
+    m_strAlbumArtist = held.albumArtist;
+    m_strAlbumYear = held.albumYear;
+    m_stockDisc = held.stocks[0];
+    m_stockFrontInside = held.stocks[1];
+    m_stockBack = held.stocks[2];
+    m_pHeld.reset();
+}
+
+void CZelvaneDoc::DropHeld()
+{
+    if (!m_pHeld)
+        return;
+    for (CObList& objects : m_pHeld->objects)
+        DeleteObjects(objects);
+    for (CTrackInfo* track : m_pHeld->tracks)
+        delete track;
+    m_pHeld.reset();
 }
 
 BOOL CZelvaneDoc::SnapshotHadBackground(const CUndoSnapshot* document, const CCoverPage* page) const

@@ -6,6 +6,9 @@
 #include "labeldoc/undo/UndoManager.h"
 #include "platform/mfc/afxwin.h"
 
+#include <memory>
+#include <vector>
+
 class CZelvaneDoc : public CDocument, public CLabelDocument, public CUndoManager
 {
     DECLARE_DYNCREATE(CZelvaneDoc)
@@ -37,5 +40,21 @@ protected:
     BOOL SnapshotHadBackground(const CUndoSnapshot* document, const CCoverPage* page) const override;
 
 private:
+    // The contents a document snapshot replaces, held until the snapshot has loaded whole.
+    struct HeldContents {
+        CObList objects[4];
+        CObList selection[4];
+        COLORREF colours[4] {};
+        std::vector<CTrackInfo*> tracks;
+        CString albumTitle, albumArtist, albumYear;
+        CLabelStock stocks[3];
+        int widths[4] {}, heights[4] {};
+    };
+
     void StartHistory();
+    // After a failed load: the loaded part goes, the held contents come back.
+    void PutHeldBack();
+    void DropHeld();
+
+    std::unique_ptr<HeldContents> m_pHeld;
 };

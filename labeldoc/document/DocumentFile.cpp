@@ -16,16 +16,19 @@ void CLabelDocument::StorePages(CArchive& ar, BOOL withBackgrounds)
     }
 }
 
-void CLabelDocument::LoadPages(CArchive& ar, BOOL withBackgrounds)
+DWORD CLabelDocument::LoadPages(CArchive& ar, BOOL withBackgrounds)
 {
-    for (CCoverPage& page : m_pages) {
+    DWORD withoutBackground = 0;
+    for (int i = 0; i < 4; ++i) {
+        CCoverPage& page = m_pages[i];
         DWORD colour, hasBackground;
         ar >> colour >> hasBackground;
         page.m_crBackground = colour;
         if (!withBackgrounds) {
-            // Only the flag: a page that had none loses its background, the others keep theirs.
+            // Only the flag: a page that had none loses its background once all is read, the
+            // others keep theirs.
             if (!hasBackground)
-                page.SetBackgroundImage(nullptr);
+                withoutBackground |= 1u << i;
         } else if (hasBackground) {
             // The body has no tag; the page owns the picture before it is read.
             auto* image = new CImage;
@@ -39,6 +42,7 @@ void CLabelDocument::LoadPages(CArchive& ar, BOOL withBackgrounds)
                 page.m_selection.AddTail(object);
         }
     }
+    return withoutBackground;
 }
 
 namespace
@@ -73,7 +77,7 @@ void CLabelDocument::Serialize(CArchive& ar, BOOL withBackgrounds)
     try {
         CString version;
         ReadText(ar, version);
-        LoadPages(ar, withBackgrounds);
+        const DWORD withoutBackground = LoadPages(ar, withBackgrounds);
         DWORD count;
         ar >> count;
         // Each track takes at least three bytes: a count beyond the data ends at its end.
@@ -91,8 +95,13 @@ void CLabelDocument::Serialize(CArchive& ar, BOOL withBackgrounds)
         ReadLabelStock(m_stockFrontInside, paths[1], kFrontInsideKind);
         ReadLabelStock(m_stockBack, paths[2], kBackKind);
         ApplyStockSizes();
+        for (int i = 0; i < 4; ++i)
+            if (withoutBackground & (1u << i))
+                m_pages[i].SetBackgroundImage(nullptr);
     } catch (...) {
-        DeleteContents();
+        // A file leaves an empty document; a snapshot's reader puts the old contents back.
+        if (withBackgrounds)
+            DeleteContents();
         throw;
     }
 }

@@ -41,7 +41,8 @@ public:
 
     // The ".zvd" form. With withBackgrounds FALSE the background bodies are left out (the
     // undo snapshot): loading then keeps each page's background where the flag is set and
-    // removes it where not. A failed load throws with the document emptied.
+    // removes it where not. A failed load throws, a file's with the document emptied, a
+    // snapshot's with the backgrounds untouched.
     void Serialize(CArchive& ar, BOOL withBackgrounds = TRUE);
     std::string StoreBytes(BOOL withBackgrounds = TRUE);
     // FALSE (with the document emptied) when the bytes are not a sound document.
@@ -81,5 +82,6 @@ public:
 
 private:
     void StorePages(CArchive& ar, BOOL withBackgrounds);
-    void LoadPages(CArchive& ar, BOOL withBackgrounds);
+    // The pages that are to lose their background (bit i for page i, snapshots only).
+    DWORD LoadPages(CArchive& ar, BOOL withBackgrounds);
 };

@@ -4,10 +4,13 @@
 #include "labeldoc/document/FolderPath.h"
 #include "labeldoc/document/LayoutFile.h"
 #include "labeldoc/export/PageExport.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -34,13 +37,12 @@ BOOL IsValidLayoutName(const CString& name)
     return TRUE;
 }
 
-BOOL ExportLayoutThumbnail(CLabelDocument& doc, int page, const CString& folder, const CString& name)
+BOOL LayoutThumbnailBytes(CLabelDocument& doc, int page, std::string& jpeg)
 {
     CRasterImage rendering;
     SIZE zoomed;
     if (!RenderPageForExport(doc, page, FALSE, rendering, &zoomed))
         return FALSE;
-    CreateDirectoryPath(folder);
     const int w = zoomed.cx, h = zoomed.cy;
     int dw = w, dh = h;
     if (w > h && w > 120) {
@@ -58,8 +60,52 @@ BOOL ExportLayoutThumbnail(CLabelDocument& doc, int page, const CString& folder,
     if (!picture.CreateFromHBITMAP(thumbnail.m_bitmap))
         return FALSE;
     picture.SetJpegQuality(100);
-    return picture.Save(folder + name + ".jpg", IMAGE_FORMAT_JPG);
+    BYTE* buffer = nullptr;
+    long size = 0;
+    if (!picture.Encode(&buffer, &size, IMAGE_FORMAT_JPG))
+        return FALSE;
+    jpeg.assign(reinterpret_cast<const char*>(buffer), size_t(size));
+    free(buffer);
+    return TRUE;
 }
+
+BOOL ExportLayoutThumbnail(CLabelDocument& doc, int page, const CString& folder, const CString& name)
+{
+    std::string jpeg;
+    if (!LayoutThumbnailBytes(doc, page, jpeg))
+        return FALSE;
+    CreateDirectoryPath(folder);
+    return platform::ReplaceFileContents(std::string((LPCTSTR)(folder + name + ".jpg")), jpeg);
+}
+
+namespace
+{
+// The page's layout and thumbnail, both written in full before either replaces a file.
+bool exportLayout(CLabelDocument& doc, int page, const CString& folder, const CString& name)
+{
+    std::string jpeg;
+    if (!LayoutThumbnailBytes(doc, page, jpeg))
+        return false;
+    const std::string layout = ObjectListBytes(doc.m_pages[page].m_objects);
+    CreateDirectoryPath(folder);
+    const std::string layoutPath = (LPCTSTR)(folder + name + ".lay");
+    platform::StagedFile layoutFile(layoutPath);
+    platform::StagedFile thumbnailFile(std::string((LPCTSTR)(folder + name + ".jpg")));
+    if (!layoutFile.open() || !layoutFile.write(layout.data(), layout.size()) || !thumbnailFile.open()
+        || !thumbnailFile.write(jpeg.data(), jpeg.size()))
+        return false;
+    // The layout is replaced last, so a failure never costs the earlier one.
+    const bool hadLayout = GetFileAttributes(layoutPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!thumbnailFile.commit())
+        return false;
+    if (!layoutFile.commit()) {
+        if (!hadLayout)
+            DeleteFile((LPCTSTR)(folder + name + ".jpg"));
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 BOOL ExportLayouts(CLabelDocument& doc, const BOOL checked[4], const CString& name)
 {
@@ -71,15 +117,8 @@ BOOL ExportLayouts(CLabelDocument& doc, const BOOL checked[4], const CString& na
     for (int page : kExportOrder) {
         if (!checked[page])
             continue;
-        const CString folder = UserLayoutFolder(page);
-        // The layout first (it reports its own failure); the thumbnail that shows it in the
-        // gallery only beside a complete layout.
-        if (!WriteLayoutFile(doc.m_pages[page], folder, name)) {
-            all = FALSE;
-            continue;
-        }
-        if (!ExportLayoutThumbnail(doc, page, folder, name)) {
-            remove(CString(folder + name + ".lay"));
+        // A page that cannot be exported keeps its earlier layout of that name.
+        if (!exportLayout(doc, page, UserLayoutFolder(page), name)) {
             MessageBox(nullptr, "Export layout file error!", nullptr, MB_OK);
             all = FALSE;
         }

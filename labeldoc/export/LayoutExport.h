@@ -4,6 +4,8 @@
 // page; and a layout applied to a page again.
 #include "labeldoc/document/LabelDocument.h"
 
+#include <string>
+
 // The shipped layouts of a page (0 disc .. 3 back) beside the program: "layouts/disk/",
 // "layouts/front/", "layouts/inside/", "layouts/back/"; "layouts/" for another number.
 CString GetLayoutFolder(int page);
@@ -12,13 +14,16 @@ CString GetLayoutFolder(int page);
 // leading dot, no control character.
 BOOL IsValidLayoutName(const CString& name);
 
+// The page's 120 x 120 JPEG thumbnail (without the background picture).
+BOOL LayoutThumbnailBytes(CLabelDocument& doc, int page, std::string& jpeg);
 // The thumbnail "<folder><name>.jpg" of the page, whole or not at all.
 BOOL ExportLayoutThumbnail(CLabelDocument& doc, int page, const CString& folder, const CString& name);
 
 // Export As Layouts: for each checked page (indexed disc, front, inside, back) in the export
 // order, the layout file and then its thumbnail in UserLayoutFolder(page). A refused name
 // says "Invalid layout name!" and writes nothing; a page whose files cannot be written says
-// "Export layout file error!" and leaves neither file. FALSE when anything failed.
+// "Export layout file error!" and keeps the layout of that name it had before. FALSE when
+// anything failed.
 BOOL ExportLayouts(CLabelDocument& doc, const BOOL checked[4], const CString& name);
 
 // Reads the layout file and, only when it is sound, replaces the page's earlier layout

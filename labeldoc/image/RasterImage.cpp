@@ -152,7 +152,8 @@ BYTE* CRasterImage::Create(int width, int height, int bitCount, int formatId)
     m_pDib = static_cast<BYTE*>(calloc(GetSize(), 1));
     if (!m_pDib)
         return nullptr;
-    SelectionDelete();
+    if (m_pSelection)
+        SelectionDelete();
     memcpy(m_pDib, &m_header, sizeof m_header);
     m_pBits = m_pDib + sizeof m_header + size_t(entries) * sizeof(RGBQUAD);
     return m_pDib;

@@ -25,10 +25,20 @@ int CBaseObject::Bottom() const
 
 void CBaseObject::SetBox(const RECT& r)
 {
-    m_x = r.left;
-    m_y = r.top;
-    m_width = r.right - r.left;
-    m_height = r.bottom - r.top;
+    SetPosition(r.left, r.top);
+    SetSize((long long)r.right - r.left, (long long)r.bottom - r.top);
+}
+
+void CBaseObject::SetPosition(long long x, long long y)
+{
+    m_x = LimitCoordinate(x);
+    m_y = LimitCoordinate(y);
+}
+
+void CBaseObject::SetSize(long long width, long long height)
+{
+    m_width = LimitCoordinate(width);
+    m_height = LimitCoordinate(height);
 }
 
 RECT CBaseObject::ZoomedBox() const

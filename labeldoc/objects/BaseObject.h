@@ -35,6 +35,10 @@ public:
     RECT DeviceBox(CDC* dc) const;
     // The box of a rectangle in page units (height negative for a rectangle drawn downward).
     void SetBox(const RECT& r);
+    // Every edit sets positions and sizes through these: they keep them within the limits a
+    // document file holds, so whatever the editor makes opens again.
+    void SetPosition(long long x, long long y);
+    void SetSize(long long width, long long height);
 
     int m_x = 0;
     int m_y = 0;

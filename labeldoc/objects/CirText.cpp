@@ -126,7 +126,7 @@ void CCirText::Serialize(CArchive& ar)
     m_crColor = colour;
     m_ptCentre.x = ReadCoordinate(ar);
     m_ptCentre.y = ReadCoordinate(ar);
-    m_dRadius = ReadFiniteDouble(ar, kMaxCoordinate);
+    m_dRadius = ReadFiniteDouble(ar, kMaxRadius);
     m_dAngle = ReadFiniteDouble(ar, kMaxAngle);
     ReadLogFont(ar, m_lf);
 }
@@ -135,15 +135,14 @@ void CCirText::SetRadiusAngle(double radius, double angle)
 {
     if (!std::isfinite(radius) || !std::isfinite(angle))
         return;
-    radius = std::clamp(radius, -double(kMaxCoordinate), double(kMaxCoordinate));
+    radius = std::clamp(radius, -kMaxRadius, kMaxRadius);
     angle = std::clamp(angle, -kMaxAngle, kMaxAngle);
     m_dRadius = radius;
     m_dRadiusZoomed = radius * g_fZoom;
     const double a = angle * -kRadiansPerDegree;
     const int x = TruncToInt(radius * std::sin(a) + m_ptCentre.x - (m_sizeText.cx * 0.5) / g_fZoom);
     const int y = TruncToInt(radius * std::cos(a) + (m_sizeText.cy * 0.5) / g_fZoom + m_ptCentre.y);
-    m_x = std::clamp(x, -kMaxCoordinate, kMaxCoordinate);
-    m_y = std::clamp(y, -kMaxCoordinate, kMaxCoordinate);
+    SetPosition(x, y);
     m_dAngle = std::ceil(angle);
     m_dRadius = double(float(radius));
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 IMPLEMENT_SERIAL(CImage, CBaseObject, 0)
 
@@ -22,8 +23,7 @@ CImage::CImage(const RECT& r)
 
 CImage::CImage(POINT point)
 {
-    m_x = point.x;
-    m_y = point.y;
+    SetPosition(point.x, point.y);
     m_width = m_height = -1;
 }
 
@@ -64,7 +64,12 @@ void CImage::Serialize(CArchive& ar)
     CBaseObject::Serialize(ar);
     if (ar.IsStoring()) {
         ar << LONG(m_nTransparency) << LONG(m_bKeepAspect);
-        ar.Write(&Info(), sizeof(RasterImageInfo));
+        // The progress and cancel fields belong to a running effect; the reader clears them,
+        // so they are stored clear and a document reads back to the same bytes.
+        RasterImageInfo record = Info();
+        record.progress = 0;
+        record.cancel = 0;
+        ar.Write(&record, sizeof record);
         const BOOL alpha = GetAlpha() != nullptr;
         ar << LONG(alpha);
         if (CArchiveShelf* shelf = CArchiveShelf::Current()) {
@@ -141,6 +146,11 @@ SIZE CImage::NaturalSize() const
     SIZE size { GetWidth(), GetHeight() };
     if (g_pRefDC)
         g_pRefDC->DPtoLP(&size);
+    // A picture larger than a document may hold is placed smaller, keeping its proportions.
+    const LONG larger = std::max(std::abs(size.cx), std::abs(size.cy));
+    if (larger > kMaxCoordinate)
+        size = SIZE { LONG((long long)size.cx * kMaxCoordinate / larger),
+            LONG((long long)size.cy * kMaxCoordinate / larger) };
     return size;
 }
 
@@ -162,10 +172,8 @@ void CImage::Draw(CDC* dc, int dx, int dy)
     if (!g_pRefDC)
         return;
     const SIZE natural = NaturalSize();
-    if (m_width == -1)
-        m_width = natural.cx;
-    if (m_height == -1)
-        m_height = -natural.cy;
+    if (m_width == -1 || m_height == -1)
+        SetSize(m_width == -1 ? natural.cx : m_width, m_height == -1 ? -natural.cy : m_height);
     const bool printing = dc->IsPrinting();
     POINT position { m_x, m_y };
     SIZE size { m_width, m_height };

@@ -1,5 +1,6 @@
 #include "labeldoc/objects/Numbers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -26,4 +27,17 @@ int AddSat(int a, int b)
 {
     long long s = (long long)a + b;
     return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : int(s);
+}
+
+int LimitCoordinate(long long v)
+{
+    return int(std::clamp<long long>(v, -kMaxCoordinate, kMaxCoordinate));
+}
+
+int KeepRatio(int side, int sideBefore, int otherBefore)
+{
+    if (sideBefore == 0 || otherBefore == 0)
+        return LimitCoordinate((long long)otherBefore + side - sideBefore);
+    const double other = double(otherBefore) * double(side) / double(sideBefore);
+    return LimitCoordinate(std::llround(other));
 }

@@ -13,9 +13,16 @@ int TruncToInt(double v);
 int Zoomed(int v);
 // Sums and differences of stored coordinates, saturated.
 int AddSat(int a, int b);
+// A position or size brought within kMaxCoordinate of 0.
+int LimitCoordinate(long long v);
+// The other side of a box resized to `side` from (sideBefore, otherBefore), keeping their
+// ratio (same signs as before; rounded). The change of `side` when a side was 0.
+int KeepRatio(int side, int sideBefore, int otherBefore);
 
-// Limits a stored object must keep (checked when a file is read).
+// Limits a stored object must keep (checked when a file is read, kept by every edit).
 constexpr int kMaxCoordinate = 500000; // 5 m in hundredths of a millimetre
+// A circular text's radius: beyond the distance of any two points within the limits.
+constexpr double kMaxRadius = 3.0 * kMaxCoordinate;
 constexpr int kMaxBorderWidth = 1000; // device pixels
 constexpr int kMaxFontHeight = 30000; // 30 cm
 constexpr int kMaxFontWeight = 1000;

@@ -18,8 +18,7 @@ CVectorImage::CVectorImage(const RECT& r)
 
 CVectorImage::CVectorImage(POINT point)
 {
-    m_x = point.x;
-    m_y = point.y;
+    SetPosition(point.x, point.y);
     m_width = 100;
     m_height = 100;
 }

@@ -176,7 +176,14 @@ BOOL CUndoManager::Undo()
     if (!CanUndo())
         return FALSE;
     m_redo.AddHead(m_undo.RemoveHead());
-    Restore(static_cast<CUndoSnapshot*>(m_undo.GetHead()));
+    try {
+        Restore(static_cast<CUndoSnapshot*>(m_undo.GetHead()));
+    } catch (CException* e) {
+        // The state could not be rebuilt: the document kept the current one, so does the list.
+        e->Delete();
+        m_undo.AddHead(m_redo.RemoveHead());
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -186,6 +193,12 @@ BOOL CUndoManager::Redo()
         return FALSE;
     auto* snapshot = static_cast<CUndoSnapshot*>(m_redo.RemoveHead());
     PushUndo(snapshot);
-    Restore(snapshot);
+    try {
+        Restore(snapshot);
+    } catch (CException* e) {
+        e->Delete();
+        m_redo.AddHead(m_undo.RemoveHead());
+        return FALSE;
+    }
     return TRUE;
 }

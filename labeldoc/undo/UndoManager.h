@@ -69,7 +69,8 @@ public:
 
     BOOL CanUndo() const { return m_undo.GetCount() > 1; }
     BOOL CanRedo() const { return !m_redo.IsEmpty(); }
-    // Steps back or forward; FALSE when there was nothing to do.
+    // Steps back or forward; FALSE when there was nothing to do, or when that state could not
+    // be rebuilt (the document and the lists then stay as they were).
     BOOL Undo();
     BOOL Redo();
 

@@ -9,6 +9,7 @@
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/objects/Shape.h"
+#include "platform/mfc/EditKeys.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/Profile.h"
 #include "resources/zelvane/resource.h"
@@ -175,11 +176,17 @@ TEST_F(Zelvane, TheInternetPageEnablesTheProxyFieldsByItsChecks)
     page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUTHENTICATION, BN_CLICKED), 0);
     EXPECT_TRUE(enabled(IDC_PROXY_USER));
     EXPECT_TRUE(enabled(IDC_PROXY_PASSWORD));
-    // The password entry keeps what the settings can store.
+    // The password entry keeps what the settings can store: 79 bytes of whole characters.
     page.SetDlgItemText(IDC_PROXY_PASSWORD, std::string(100, 'p').c_str());
     CString typed;
     page.GetDlgItemText(IDC_PROXY_PASSWORD, typed);
-    EXPECT_LE(typed.GetLength(), 79);
+    EXPECT_EQ(typed, CString(std::string(79, 'p')));
+    std::string accents;
+    for (int i = 0; i < 79; ++i)
+        accents += "\xc3\xa9";
+    page.SetDlgItemText(IDC_PROXY_PASSWORD, accents.c_str());
+    page.GetDlgItemText(IDC_PROXY_PASSWORD, typed);
+    EXPECT_EQ(typed, CString(accents.substr(0, 78)));
     page.SetDlgItemText(IDC_PROXY_SERVER, "proxy.example");
     page.SetDlgItemText(IDC_PROXY_PORT, "3128");
     page.OnOK();
@@ -261,4 +268,72 @@ TEST_F(Zelvane, AnEditThroughThePropertyBarIsOneUndoStepOfTheDocument)
     QCoreApplication::processEvents();
     CBaseObject* shown = bar.CurrentObject();
     EXPECT_TRUE(!shown || IsObjectOfPage(doc->m_pCurPage, shown));
+}
+
+// Keys typed into a field of the property bar are the field's: Delete, Shift+Delete and Ctrl+X
+// leave the selected object alone; Ctrl+S still saves from there.
+TEST_F(Zelvane, KeysTypedIntoAPropertyFieldBelongToTheField)
+{
+    start();
+    auto* view = static_cast<CZelvaneView*>(frame()->GetActiveView());
+    CZelvaneDoc* doc = view->GetDocument();
+    auto* shape = new CShape(CRect(100, -200, 1100, -900), CShape::rectangle, RGB(1, 2, 3), RGB(4, 5, 6));
+    doc->AddObject(shape);
+    view->SelectObject(shape);
+    CObjPropDlg* dialog = frame()->m_wndObjPropertyBar.Dialog(CObjPropertyBar::kShape);
+    ASSERT_TRUE(dialog->IsWindowVisible());
+    CWnd* field = dialog->GetDlgItem(IDC_PROP_X);
+    field->SetFocus();
+    QCoreApplication::processEvents();
+    auto typed = [&](UINT key, std::initializer_list<int> held) {
+        mfc_testing::HoldKeys keys(held);
+        MSG msg {};
+        msg.hwnd = field->m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        return frame()->PreTranslateMessage(&msg) != FALSE;
+    };
+    EXPECT_FALSE(typed(VK_DELETE, {}));
+    EXPECT_FALSE(typed(VK_DELETE, { VK_SHIFT }));
+    EXPECT_FALSE(typed('X', { VK_CONTROL }));
+    EXPECT_FALSE(typed('A', { VK_CONTROL }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->m_pCurPage->m_objects.GetCount(), 1);
+    EXPECT_EQ(doc->m_pCurPage->m_selection.GetCount(), 1);
+    // Function keys and other commands are the frame's.
+    EXPECT_FALSE(IsEditKeyMessage(nullptr));
+    MSG save {};
+    save.hwnd = field->m_hWnd;
+    save.message = WM_KEYDOWN;
+    save.wParam = 'S';
+    mfc_testing::HoldKeys control({ VK_CONTROL });
+    EXPECT_FALSE(IsEditKeyMessage(&save));
+}
+
+// The menu texts are the program's own: no added mnemonics or key names.
+TEST_F(Zelvane, TheMenuItemsCarryTheirOwnTexts)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+    const struct {
+        UINT id;
+        const char* text;
+    } items[] = {
+        { ID_EDIT_DELETE, "&Delete" },
+        { ID_CHANGE_LABEL_STOCK, "Change Label Stock..." },
+        { ID_EDIT_TRACKS, "Edit Tracks Information..." },
+        { ID_EXPORT_LAYOUT, "Export As Layouts..." },
+        { ID_EXPORT_IMAGES, "Export Cover As Images..." },
+        { ID_SHOW_GRID, "Show/Hide Grid" },
+        { ID_HELP_CONTENTS, "Contents\tF1" },
+        { ID_HELP_TECH_SUPPORT, "Tech Support" },
+        { ID_HELP_HOMEPAGE, "HomePage" },
+        { ID_EDIT_UNDO, "&Undo\tCtrl+Z" },
+        { ID_EDIT_REDO, "Redo\tCtrl+Y" },
+    };
+    for (const auto& item : items) {
+        CString text;
+        menu.GetMenuString(item.id, text, MF_BYCOMMAND);
+        EXPECT_EQ(std::string(text), item.text) << item.id;
+    }
 }

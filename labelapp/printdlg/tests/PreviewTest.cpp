@@ -158,11 +158,15 @@ TEST_F(PreviewTest, AFaceNotPrintedIsGreyAndIgnoresClicks)
     click(ring(0));
     EXPECT_EQ(used(), "1");
 
-    // Not interactive (the Select Label Stock dialog): white sheet and places either way.
+    // Not interactive (the Select Label Stock dialog): white sheet and places either way,
+    // and clicks change nothing, also on a face that is printed.
     dlg.m_preview.SetInteractive(FALSE);
     dlg.m_preview.Invalidate();
     EXPECT_EQ(at(150, 170), CLabelStockPreview::kWhite);
     EXPECT_EQ(at(ring(0).x, ring(0).y), CLabelStockPreview::kWhite);
+    stock.m_bPrintThisFace = TRUE;
+    click(ring(0));
+    EXPECT_EQ(used(), "1");
 }
 
 TEST_F(PreviewTest, PlacesWithoutShapeGetRectanglesButNoOutlines)

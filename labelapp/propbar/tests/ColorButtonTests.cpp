@@ -217,6 +217,26 @@ TEST_F(ColorButtonTest, ReleasingOverTheLowerAreaKeepsTheOpeningColour)
     EXPECT_EQ(host.clicks(kButtonId), 0);
 }
 
+TEST_F(ColorButtonTest, AClickOnTheButtonWhileThePaletteIsOpenChoosesNothing)
+{
+    // The pointer passed the custom-colour button (the palette gave up the mouse), then the
+    // button itself was clicked: its own press and release, not a choice of the palette.
+    button.SetColorSilently(RGB(40, 50, 60));
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    pump();
+    ASSERT_TRUE(button.IsPaletteOpen());
+    ::SendMessage(button.GetPaletteWindow(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    pump();
+    ASSERT_TRUE(button.IsPaletteOpen());
+    ::ReleaseCapture();
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    pump();
+    EXPECT_FALSE(button.IsPaletteOpen());
+    EXPECT_EQ(button.GetColor(), RGB(40, 50, 60));
+    EXPECT_EQ(host.clicks(kButtonId), 0);
+}
+
 TEST_F(ColorButtonTest, TheCustomButtonOpensTheColourDialog)
 {
     for (auto [answer, expected, notices] :

@@ -147,27 +147,28 @@ TEST_F(ImageDialogTest, EffectsRunOnThePictureWithOneStepEach)
     }
 }
 
-TEST_F(ImageDialogTest, KeepAspectMovesTheOtherSideByTheSameAmount)
+TEST_F(ImageDialogTest, KeepAspectKeepsTheProportionsOfTheBox)
 {
     CImage* image = addImage();
     image->m_bKeepAspect = TRUE;
-    image->m_width = 1000;
-    image->m_height = -800;
+    image->m_width = 10575;
+    image->m_height = -7950;
     bar.SetObject(image);
-    enter(IDC_PROP_W, "1500");
-    EXPECT_EQ(text(IDC_PROP_H), CString("1300"));
-    EXPECT_EQ(image->m_width, 1500);
-    EXPECT_EQ(image->m_height, -1300);
+    // 10575 x 7950 made 3000 wide is 2255 high (2255.3), not 375.
+    enter(IDC_PROP_W, "3000");
+    EXPECT_EQ(text(IDC_PROP_H), CString("2255"));
+    EXPECT_EQ(image->m_width, 3000);
+    EXPECT_EQ(image->m_height, -2255);
     EXPECT_EQ(target.changes, 1);
-    enter(IDC_PROP_H, "1000");
-    EXPECT_EQ(image->m_width, 1200);
+    enter(IDC_PROP_H, "4510");
+    EXPECT_EQ(image->m_width, 6000);
     EXPECT_EQ(target.changes, 2);
 
     check(IDC_PROP_KEEP_ASPECT);
     EXPECT_FALSE(image->m_bKeepAspect);
     enter(IDC_PROP_W, "400");
     EXPECT_EQ(image->m_width, 400);
-    EXPECT_EQ(image->m_height, -1000);
+    EXPECT_EQ(image->m_height, -4510);
 }
 
 TEST_F(ImageDialogTest, TransparentWithoutAChosenColourTakesTheCornerPixelOnce)

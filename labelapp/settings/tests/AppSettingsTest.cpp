@@ -56,12 +56,12 @@ TEST_F(AppSettingsTest, FirstSaveWritesEveryKeyWithItsDefaultReadableByConfigpar
 
     const std::string view = pythonView();
     for (const char* line : { "General|User|\n", "General|CDDDProxyAddress|\n", "General|CDBBUseProxy|0\n",
-             "General|CDBBUseAuthentication|0\n", "General|CDBBProxyPort|80\n", "MainWindow|Left|30\n",
-             "MainWindow|Top|30\n", "MainWindow|Width|750\n", "MainWindow|Height|500\n", "Print|Offset_X|0\n",
-             "Print|Offset_Y|0\n", "Print|Expand Width|0\n", "Print|Expand Height|0\n",
-             "ProxyAuthentication|UserName|\n", "default|borderlinecolor|0\n", "default|borderlinestyle|0\n",
-             "default|printdisc|1\n", "default|printfrontinside|1\n", "default|printback|1\n",
-             "default|printborder|0\n" })
+             "General|CDBBUseAuthentication|0\n", "General|CDBBProxyPort|80\n",
+             "General|CDDBServer|gnudb.gnudb.org\n", "MainWindow|Left|30\n", "MainWindow|Top|30\n",
+             "MainWindow|Width|750\n", "MainWindow|Height|500\n", "Print|Offset_X|0\n", "Print|Offset_Y|0\n",
+             "Print|Expand Width|0\n", "Print|Expand Height|0\n", "ProxyAuthentication|UserName|\n",
+             "default|borderlinecolor|0\n", "default|borderlinestyle|0\n", "default|printdisc|1\n",
+             "default|printfrontinside|1\n", "default|printback|1\n", "default|printborder|0\n" })
         EXPECT_NE(view.find(line), std::string::npos) << line << " in\n" << view;
     EXPECT_NE(view.find("Label Stock|Disc|"), std::string::npos);
     EXPECT_NE(view.find("label stock/disc/plain paper(A4).ini"), std::string::npos);
@@ -101,6 +101,7 @@ TEST_F(AppSettingsTest, EveryMemberRoundTripsThroughTheFile)
     saved.m_strDiscStock = "/stocks/" + std::string(1500, 'd') + ".ini"; // longer than any fixed buffer
     saved.m_strFrontInsideStock = "/stocks/fi.ini";
     saved.m_strBackStock = "/stocks/back.ini";
+    saved.m_strCddbServer = "cddb.example.net";
     ASSERT_TRUE(saved.Save());
 
     CAppSettings loaded(programPath());
@@ -129,6 +130,7 @@ TEST_F(AppSettingsTest, EveryMemberRoundTripsThroughTheFile)
     EXPECT_EQ(loaded.m_strDiscStock, saved.m_strDiscStock);
     EXPECT_EQ(loaded.m_strFrontInsideStock, saved.m_strFrontInsideStock);
     EXPECT_EQ(loaded.m_strBackStock, saved.m_strBackStock);
+    EXPECT_EQ(loaded.m_strCddbServer, saved.m_strCddbServer);
     // The password never stands in the file as text.
     EXPECT_EQ(TempDir::read(iniPath()).find("ss word"), std::string::npos);
 }
@@ -212,6 +214,26 @@ TEST(SettingsFolderTest, OnlyAnExactDebugOrReleaseFolderIsCut)
     // No length limit on the folder.
     const std::string deep = "/" + std::string(300, 'a') + "/" + std::string(300, 'b');
     EXPECT_EQ(SettingsFolderOf(deep + "/zelvane"), deep);
+}
+
+// A password longer than the 79 bytes kept loses whole characters only: 79 two-byte
+// characters keep 39 of them (78 bytes), never a stray first byte.
+TEST(PasswordScrambleTest, ALongPasswordIsCutBetweenCharacters)
+{
+    std::string e;
+    for (int i = 0; i < 79; ++i)
+        e += "\xc3\xa9";
+    const struct {
+        std::string password, kept;
+    } cases[] = {
+        { e, e.substr(0, 78) },
+        { "a" + e, "a" + e.substr(0, 78) },
+        { std::string(77, 'a') + "\xe2\x82\xac", std::string(77, 'a') }, // a 3-byte euro sign
+        { std::string(76, 'a') + "\xe2\x82\xac", std::string(76, 'a') + "\xe2\x82\xac" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zelvane::UnscramblePassword(zelvane::ScramblePassword(c.password, 5)), c.kept)
+            << c.password.size();
 }
 
 // Damaged or edited words read as an empty password, never beyond the model's bounds.

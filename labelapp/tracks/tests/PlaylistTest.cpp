@@ -106,23 +106,23 @@ TEST(Playlist, ReadsPlsAndM3uTables)
         EXPECT_EQ(read(dir, c), inFolder(c.expected, folder)) << c.name;
 }
 
-TEST(Playlist, CutsLongTextsAt259Characters)
+TEST(Playlist, LeavesOutPathsTooLongToKeepWholeAndCutsLongTitles)
 {
     TempDir dir;
     const std::string folder = dir.path().string() + "/";
-    for (size_t length : { 259u, 260u, 1000u }) {
-        SCOPED_TRACE(length);
-        const std::string name(length, 'n');
-        std::string path = (folder + name).substr(0, 259);
-        const std::string title = path.substr(path.rfind('/') + 1);
-
-        // One entry per line, however long; the rest of a line is dropped.
-        EXPECT_EQ(read(dir, { "m3u", M3U, name + "\nnext\n", {} }),
-            (std::vector<Entry> { { path, title, "0:00" }, { folder + "next", "next", "0:00" } }));
-        const std::string longTitle(length, 't');
-        EXPECT_EQ(read(dir, { "pls", PLS, "File1=" + name + "\nTitle1=" + longTitle + "\nLength1=61\n", {} }),
-            (std::vector<Entry> { { path, longTitle.substr(0, 259), "1:01" } }));
-    }
+    // A path of 259 bytes is kept. A longer one would have to be cut, and a cut path can name
+    // another file: such an entry is left out, and the next one read.
+    const std::string fits(259 - folder.size(), 'n'), over(260 - folder.size(), 'o'), far(1000, 'f');
+    EXPECT_EQ(read(dir, { "m3u", M3U, fits + "\n" + over + "\n" + far + "\n/" + far + "\nnext\n", {} }),
+        (std::vector<Entry> { { folder + fits, fits, "0:00" }, { folder + "next", "next", "0:00" } }));
+    const std::string longTitle(1000, 't');
+    EXPECT_EQ(read(dir,
+                  { "pls", PLS,
+                      "File1=" + fits + "\nTitle1=" + longTitle + "\nLength1=61\nFile2=" + over
+                          + "\nTitle2=x\nFile3=" + far + "\nFile4=next\n",
+                      {} }),
+        (std::vector<Entry> {
+            { folder + fits, longTitle.substr(0, 259), "1:01" }, { folder + "next", "next", "0:00" } }));
 }
 
 TEST(Playlist, AppendsOnEveryReadAndReadsNothingItCannotOpen)

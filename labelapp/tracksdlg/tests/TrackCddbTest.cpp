@@ -159,8 +159,9 @@ TEST_F(TrackCddb, EachFailureShowsItsMessageAndLeavesTheListEmpty)
     } cases[] = {
         { "no disc", false, kMatch, kRecord,
             "error retrieving the DISC ID,make sure there is a CD in your CD-ROM drive" },
-        { "no match", true, "202 No match for disc ID 0c016602.\r\n", kRecord,
-            "Failed to Query,error:202 No match for disc ID 0c016602.\r\n" },
+        { "no match", true, "202 No match for disc ID 0c016602.\r\n", kRecord, "No match found!" },
+        { "not an answer", true, "500 Command syntax error.\r\n", kRecord,
+            "Failed to Query,error:500 Command syntax error.\r\n" },
         { "no record", true, kMatch, "401 rock 0c016602 No such CD entry in database.\r\n",
             "Failed to read,error:" }, // the whole reply, cut short without a terminator
     };
@@ -182,6 +183,16 @@ TEST_F(TrackCddb, EachFailureShowsItsMessageAndLeavesTheListEmpty)
     ASSERT_EQ(doc.m_tracks.size(), 1u);
     EXPECT_EQ(std::string(doc.m_tracks[0]->m_strArtist), "old");
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(TrackCddb, AsksTheServerOfTheSettings)
+{
+    const CString saved = theSettings.m_strCddbServer;
+    EXPECT_EQ(std::string(dlg->m_cddbSite.m_strHost), CAppSettings::kDefaultCddbServer);
+    theSettings.m_strCddbServer = "cddb.example.net";
+    CTrackInfoDlg other(&doc, nullptr);
+    EXPECT_EQ(std::string(other.m_cddbSite.m_strHost), "cddb.example.net");
+    theSettings.m_strCddbServer = saved;
 }
 
 } // namespace

@@ -270,10 +270,13 @@ TEST_F(Commands, ChangingTheStockResizesPagesAndIsOneStep)
     CBaseObject* background = addShape(0, 0, 100, 100);
     doc()->SetBackgroundImage(background);
     const int width = page()->m_nWidth;
+    const CSize scrolled = view()->GetTotalSize();
     const CString oldPath = doc()->m_stockDisc.m_strPath;
     // The dialog's choice: another disc stock.
     doc()->m_stockDisc.m_strPath = "disc/two labels, full face (A4).ini";
     view()->ApplyLabelStocks();
+    const CSize changed = view()->GetTotalSize();
+    ASSERT_NE(changed, scrolled);
     EXPECT_EQ(page()->m_nWidth, 11700);
     ASSERT_NE(width, 11700);
     EXPECT_EQ(background->m_width, page()->m_nWidth);
@@ -285,6 +288,11 @@ TEST_F(Commands, ChangingTheStockResizesPagesAndIsOneStep)
     command(ID_EDIT_UNDO);
     EXPECT_EQ(page()->m_nWidth, width);
     EXPECT_EQ(doc()->m_stockDisc.m_strPath, oldPath);
+    // The view is laid out for the page as it is now, both ways.
+    EXPECT_EQ(view()->GetTotalSize(), scrolled);
+    command(ID_EDIT_REDO);
+    EXPECT_EQ(page()->m_nWidth, 11700);
+    EXPECT_EQ(view()->GetTotalSize(), changed);
 }
 
 // Commands that delete or replace objects during a drag end the gesture first.

@@ -3,6 +3,7 @@
 // resizing with the keep-aspect rule.
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/objects/Image.h"
+#include "labeldoc/objects/Numbers.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/MessageBox.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -127,7 +129,7 @@ TEST_F(Pictures, APastedPictureBecomesAnImage)
     EXPECT_EQ(undoSteps(), 1);
 }
 
-TEST_F(Pictures, KeepAspectResizingMovesBothSidesTheSameAmount)
+TEST_F(Pictures, KeepAspectResizingKeepsTheProportions)
 {
     auto* image = new CImage(CRect(1000, -1000, 3000, -2000));
     ASSERT_TRUE(image->LoadFile(png_.c_str()));
@@ -138,12 +140,45 @@ TEST_F(Pictures, KeepAspectResizingMovesBothSidesTheSameAmount)
     image->m_bKeepAspect = TRUE;
     doc()->AddObject(image);
     view()->SelectObject(image);
-    // The right handle (3) dragged 30 pixels right: width and height grow by 300 each.
+    // The right handle (3) dragged 30 pixels right: the width grows by 300, the height by half
+    // as much, and the left and top edges stay.
     move(20 + 300, 20 + 150, false);
     ASSERT_EQ(view()->m_nDragMode, 3);
     down(320, 170);
     move(350, 170);
     EXPECT_EQ(image->m_width, 2300);
-    EXPECT_EQ(image->m_height, -1300);
+    EXPECT_EQ(image->m_height, -1150);
+    EXPECT_EQ(image->m_x, 1000);
+    EXPECT_EQ(image->m_y, -1000);
     up(350, 170);
+    // The top-left handle (0) dragged 10 pixels up: the height grows by 100, the width by
+    // twice as much, and the bottom-right corner stays.
+    view()->SelectObject(image);
+    move(20 + 100, 20 + 100, false);
+    ASSERT_EQ(view()->m_nDragMode, 0);
+    down(120, 120);
+    move(120, 110);
+    EXPECT_EQ(image->m_height, -1250);
+    EXPECT_EQ(image->m_width, 2500);
+    EXPECT_EQ(image->Right(), 3300);
+    EXPECT_EQ(image->Bottom(), -2150);
+    up(120, 110);
+}
+
+// A picture larger than a document may hold (5 m at this screen's 10 pixels a millimetre is
+// 50000 pixels) is placed smaller in its own proportions, so the document opens again.
+TEST_F(Pictures, AHugePictureIsPlacedWithinWhatADocumentHolds)
+{
+    for (auto [w, h] : { std::pair { 60000, 300 }, { 150, 75000 } }) {
+        SCOPED_TRACE(w);
+        auto* image = new CImage(POINT { 2000, -2000 });
+        ASSERT_TRUE(image->Create(w, h, 1, IMAGE_FORMAT_BMP));
+        view()->InsertObject(image);
+        EXPECT_EQ(std::max(image->m_width, -image->m_height), kMaxCoordinate);
+        EXPECT_EQ(
+            w > h ? -image->m_height : image->m_width, (w > h ? h : w) * kMaxCoordinate / (w > h ? w : h));
+        const std::string saved = doc()->StoreBytes();
+        CLabelDocument opened(StockDefaults { "", "", "" });
+        EXPECT_TRUE(opened.LoadBytes(saved.data(), saved.size()));
+    }
 }

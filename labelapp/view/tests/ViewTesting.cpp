@@ -23,8 +23,8 @@ void CRecordingBar::UpdatePosition(CBaseObject* object)
 void ViewTest::SetUp()
 {
     mfc_internal::ScreenMetrics m;
-    m.widthPixels = 1000;
-    m.heightPixels = 1000;
+    m.widthPixels = screenPixels_;
+    m.heightPixels = screenPixels_;
     m.widthMm = 100;
     m.heightMm = 100;
     mfc_internal::setScreenMetrics(m);

@@ -71,5 +71,7 @@ public:
 
     CWinApp app_;
     CSingleDocTemplate* tmpl_ = nullptr;
+    // The screen's pixels across its 100 millimetres (a fixture may set a coarser screen).
+    int screenPixels_ = 1000;
     float savedZoom_ = 1.4f;
 };

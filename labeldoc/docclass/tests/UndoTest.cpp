@@ -296,3 +296,38 @@ TEST(Undo, SnapshotsSharePicturesAndAnEditedPictureKeepsItsOldStateInTheHistory)
     ASSERT_TRUE(doc->Undo());
     EXPECT_EQ(firstPicture(*doc)->GetPixelColor(10, 20).rgbRed, 10);
 }
+
+// A step whose state cannot be read back (an object beyond what a document may hold, put
+// there past the editor's limits) fails; the document keeps the state it had, whole.
+TEST(Undo, AStepThatCannotBeRebuiltLeavesTheDocumentAsItWas)
+{
+    auto doc = newDocument();
+    doc->m_pages[0].m_objects.AddTail(picture(RGB(1, 0, 0)));
+    doc->m_pages[1].m_objects.AddTail(picture(RGB(2, 0, 0)));
+    doc->m_tracks.push_back(new CTrackInfo);
+    doc->m_pages[2].m_crBackground = RGB(3, 4, 5);
+    doc->CheckPoint(CUndoManager::kDocument);
+    firstObject(*doc, 0)->m_x = 600000;
+    doc->CheckPoint(CUndoManager::kDocument);
+    firstObject(*doc, 0)->m_x = 700;
+    doc->CheckPoint(CUndoManager::kDocument);
+
+    auto failsKeepingAll = [&](bool forward) {
+        const std::string before = describe(*doc);
+        const INT_PTR undo = doc->m_undo.GetCount(), redo = doc->m_redo.GetCount();
+        EXPECT_FALSE(forward ? doc->Redo() : doc->Undo());
+        EXPECT_EQ(describe(*doc), before);
+        EXPECT_EQ(doc->m_undo.GetCount(), undo);
+        EXPECT_EQ(doc->m_redo.GetCount(), redo);
+    };
+    failsKeepingAll(false);
+    EXPECT_EQ(firstObject(*doc, 0)->m_x, 700);
+
+    // Below the bad point, the redo that would rebuild it fails the same way.
+    doc->m_redo.AddHead(doc->m_undo.RemoveHead());
+    doc->m_redo.AddHead(doc->m_undo.RemoveHead());
+    doc->Restore(static_cast<CUndoSnapshot*>(doc->m_undo.GetHead()));
+    ASSERT_EQ(firstObject(*doc, 0)->m_x, 0);
+    failsKeepingAll(true);
+    EXPECT_EQ(firstObject(*doc, 0)->m_x, 0);
+}

@@ -9,6 +9,7 @@
 #include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/tests/ObjectTesting.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
 #include "testing/TempDir.h"
@@ -198,6 +199,26 @@ TEST_F(Export, FailedExportsSaySoAndLeaveNoFiles)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1); // the file in the way
+}
+
+TEST_F(Export, AFailedExportKeepsTheEarlierLayoutOfThatName)
+{
+    const BOOL back[4] = { FALSE, FALSE, FALSE, TRUE };
+    ASSERT_TRUE(ExportLayouts(doc, back, "mine"));
+    const std::string folder = (LPCTSTR)UserLayoutFolder(CLabelDocument::backPage);
+    std::string before, after;
+    ASSERT_EQ(platform::ReadWholeFile(folder + "mine.lay", before), 0);
+    // The new thumbnail cannot take its place: a folder with a file in it stands there.
+    std::filesystem::remove(folder + "mine.jpg");
+    std::filesystem::create_directories(folder + "mine.jpg/x");
+    doc.m_pages[CLabelDocument::backPage].m_objects.AddTail(
+        new CShape(RECT { 0, 0, 100, -100 }, CShape::rectangle, RGB(1, 2, 3), 0));
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    EXPECT_FALSE(ExportLayouts(doc, back, "mine"));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Export layout file error!");
+    ASSERT_EQ(platform::ReadWholeFile(folder + "mine.lay", after), 0);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(Export, ApplyingALayoutReplacesTheEarlierOneBelowTheUsersObjects)

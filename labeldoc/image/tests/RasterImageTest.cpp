@@ -179,7 +179,13 @@ TEST(RasterImage, AlphaPlaneAndSelection)
     EXPECT_EQ(rgb.AlphaGetAt(2, 2), 77);
     EXPECT_EQ(rgb.GetAlphaMax(), 99);
 
+    // A picture without a selection keeps the box it had: (0, 0, 0, 0) for a new one, stored
+    // so in documents; only deleting a selection sets it to the whole picture.
+    const RECT none {};
     CRasterImage wide(100, 50, 24, IMAGE_FORMAT_BMP);
+    EXPECT_TRUE(EqualRect(&wide.Info().selectionBox, &none));
+    wide.Create(100, 50, 8, IMAGE_FORMAT_BMP);
+    EXPECT_TRUE(EqualRect(&wide.Info().selectionBox, &none));
     wide.SelectionDelete();
     const RECT& box = wide.Info().selectionBox;
     EXPECT_EQ(box.left, 100);

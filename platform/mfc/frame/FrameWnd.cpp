@@ -1,6 +1,7 @@
 // CFrameWnd: creation from a resource id, the view from the creation context, the layout of
 // bars and view, the title, closing, and the route of commands.
 #include "platform/mfc/frame/FrameWnd.h"
+#include "platform/mfc/EditKeys.h"
 
 #include "platform/mfc/afxres.h"
 #include "platform/mfc/afxwin.h"
@@ -266,7 +267,8 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
         return TRUE;
     if (CWnd::PreTranslateMessage(msg))
         return TRUE;
-    if (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP && m_hAccelTable
+    // Keys typed into an edit are the edit's, whatever the table says.
+    if (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP && m_hAccelTable && !::IsEditKeyMessage(msg)
         && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg))
         return TRUE;
     return FALSE;

@@ -1,15 +1,21 @@
 // The Win32 input functions: focus, mouse capture, the pointer, the keyboard state, the last
 // message's position and time, and the system metrics.
+#include "platform/mfc/EditKeys.h"
 #include "platform/mfc/WinUser.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/mfctesting.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 #include <set>
 
 using namespace mfc_internal;
@@ -268,4 +274,65 @@ int GetSystemMetrics(int index)
 UINT GetDoubleClickTime()
 {
     return (UINT)QApplication::doubleClickInterval();
+}
+
+namespace
+{
+bool isEdit(QWidget* f)
+{
+    if (!f)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(f))
+        return combo->isEditable();
+    if (auto* text = qobject_cast<QTextEdit*>(f))
+        return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(f))
+        return !plain->isReadOnly();
+    return qobject_cast<QLineEdit*>(f) || qobject_cast<QAbstractSpinBox*>(f);
+}
+} // namespace
+
+BOOL IsEditKeyMessage(const MSG* msg)
+{
+    if (!msg)
+        return FALSE;
+    const UINT m = msg->message;
+    const bool key = m == WM_KEYDOWN || m == WM_KEYUP;
+    if (!key && m != WM_CHAR)
+        return FALSE; // Alt combinations (WM_SYS...) are the menus' and the accelerators'
+    // The key's window (the focus) is an edit, or holds one that has the focus (a list's
+    // label edit, a combo box's own edit).
+    Window* target = find(msg->hwnd);
+    QWidget* widget = target ? target->widget : nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (!isEdit(widget) && !(widget && focus && widget->isAncestorOf(focus) && isEdit(focus)))
+        return FALSE;
+    if (m == WM_CHAR)
+        return TRUE;
+    if (GetKeyState(VK_MENU) < 0)
+        return FALSE;
+    const auto vk = UINT(msg->wParam);
+    switch (vk) {
+    case VK_DELETE:
+    case VK_BACK:
+    case VK_INSERT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+        return TRUE;
+    default:
+        break;
+    }
+    if (GetKeyState(VK_CONTROL) < 0)
+        return vk == 'A' || vk == 'C' || vk == 'V' || vk == 'X' || vk == 'Y' || vk == 'Z';
+    // Typed characters: letters, digits, the space, the keypad and the punctuation keys
+    // (0xBA to 0xC0, 0xDB to 0xDF and 0xE2).
+    return vk == VK_SPACE || (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')
+        || (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) || (vk >= 0xBA && vk <= 0xC0) || (vk >= 0xDB && vk <= 0xDF)
+        || vk == 0xE2;
 }
