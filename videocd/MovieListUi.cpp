@@ -188,7 +188,8 @@ void CVqCDRDlg::OnAddFiles()
     dialog.m_ofn.lpstrTitle = "Add mpeg files to movies list";
     if (dialog.DoModal() != IDOK) {
         if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-            AfxMessageBox("Too many files were chosen at once: choose fewer files.", MB_OK | MB_ICONINFORMATION);
+            AfxMessageBox(
+                "Too many files were chosen at once: choose fewer files.", MB_OK | MB_ICONINFORMATION);
         return;
     }
     std::vector<std::string> paths;

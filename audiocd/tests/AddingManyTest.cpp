@@ -81,8 +81,8 @@ TEST_F(CantrelAdding, FilesThatCannotBeAddedAreToldInOneMessage)
         (WPARAM)platform::MakeDropFiles({ broken, files_.file("music/gone.wav"), text, mp3_ }), 0);
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_ }));
     EXPECT_EQ(boxes.texts(),
-        (std::vector<std::string> { "Unsupport file : " + broken + "\nFile not found : "
-            + files_.file("music/gone.wav") + "\nUnsupport file : " + text }));
+        (std::vector<std::string> { "Unsupport file : " + broken
+            + "\nFile not found : " + files_.file("music/gone.wav") + "\nUnsupport file : " + text }));
 }
 
 TEST_F(CantrelAdding, FiveHundredFilesChosenAtOnceAllReachTheList)
@@ -105,5 +105,6 @@ TEST_F(CantrelAdding, FiveHundredFilesChosenAtOnceAllReachTheList)
     EXPECT_EQ(listed.front(), chosen.front());
     EXPECT_EQ(listed.back(), chosen[98]);
     EXPECT_EQ(boxes.texts(),
-        (std::vector<std::string> { "The list is full: an audio CD holds 99 tracks. 401 more were not added." }));
+        (std::vector<std::string> {
+            "The list is full: an audio CD holds 99 tracks. 401 more were not added." }));
 }

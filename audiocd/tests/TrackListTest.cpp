@@ -81,7 +81,8 @@ TEST_F(CantrelTrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileB
     fs::copy_file(mp3_, upper);
     const std::string text = files_.write("notes.txt", "x");
     drop(dlg, { upper, wav_, text });
-    EXPECT_EQ(texts(boxes), (std::vector<std::string> { "Unsupport file : " + upper + "\nUnsupport file : " + text }));
+    EXPECT_EQ(texts(boxes),
+        (std::vector<std::string> { "Unsupport file : " + upper + "\nUnsupport file : " + text }));
     EXPECT_EQ(rows(), (std::vector<std::string> { wav_ }));
 
     // Dropping is not held back by the burn state; the button and menu command are.
@@ -150,7 +151,8 @@ TEST_F(CantrelTrackList, NinetyNineTracksFillTheListAndStillMove)
     paths.push_back(mp3_);
     drop(dlg, paths);
     EXPECT_EQ(texts(boxes),
-        (std::vector<std::string> { "The list is full: an audio CD holds 99 tracks. 1 more was not added." }));
+        (std::vector<std::string> {
+            "The list is full: an audio CD holds 99 tracks. 1 more was not added." }));
     ASSERT_EQ(dlg.m_list.GetItemCount(), 99);
     EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(98, 0)), "99");
 

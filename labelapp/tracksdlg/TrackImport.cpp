@@ -74,7 +74,8 @@ void CTrackInfoDlg::OnImport()
     // The dialog's own buffer holds any number of chosen names.
     if (dialog.DoModal() != IDOK) {
         if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-            AfxMessageBox("Too many files were chosen at once: choose fewer files.", MB_OK | MB_ICONINFORMATION);
+            AfxMessageBox(
+                "Too many files were chosen at once: choose fewer files.", MB_OK | MB_ICONINFORMATION);
         return;
     }
     for (POSITION pos = dialog.GetStartPosition(); pos;) {
