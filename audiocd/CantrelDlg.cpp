@@ -199,7 +199,15 @@ HCURSOR CCantrelDlg::OnQueryDragIcon()
 
 void CCantrelDlg::OnCancel()
 {
-    // The close box and the system menu's Close end the dialog, also while a write runs.
+    // The close box and the system menu's Close: a disc being written or erased would be
+    // left unusable, so the window stays until the burn has ended or been cancelled.
+    if (g_burnState != 0) {
+        MessageBox(g_burnState == 3 ? "Please wait until the disc is erased."
+                                    : "A disc is being written. Please wait until it is finished, or cancel "
+                                      "the burn with the Burn button before closing.",
+            AfxGetAppName(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     EndDialog(IDCANCEL);
 }
 

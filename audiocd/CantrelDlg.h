@@ -10,6 +10,7 @@
 #include "videocd/controls/DiscTimeRuler.h"
 #include "writer/hosted/CDWriterXP.h"
 
+class CAddReport;
 class CPreviewQueue;
 
 class CCantrelDlg : public CDialog
@@ -27,8 +28,13 @@ public:
     void FillDriveList();
     void FillSpeedList();
     // Adds a file or a playlist's entries at `pos` + 1 onwards; false for a file the command
-    // does not know (`pos` moves past each accepted track).
-    bool AddMusicPath(const CString& path, int& pos, bool reportOtherKinds);
+    // does not know (`pos` moves past each accepted track). What cannot be added goes into
+    // `report`, shown once when the command ends.
+    bool AddMusicPath(const CString& path, int& pos, bool reportOtherKinds, CAddReport& report);
+    // One track at `pos` + 1, unless the list is full or the file is missing or refused
+    // (`refused` starts that line of the report).
+    void AddTrack(const CString& path, int& pos, CAddReport& report, const char* refused);
+    void ShowAddReport(const CAddReport& report);
     void SetupImageList();
     void SetupButtons();
 

@@ -6,11 +6,16 @@
 // The text after the last "." of the whole path, "" when there is none.
 CString GetFileExtension(const CString& path);
 
-// The ".mp3" entries of an "m3u" or "pls" file (extension compared exactly), as they stand:
-// lines end at "\r\n" and text after the last one is not read; an M3U ends at its first empty
-// line; a PLS entry is the text after the first "=". A new array the caller deletes, or NULL
-// for another extension or a file that cannot be read.
+// The ".mp3" entries of an "m3u" or "pls" file (extension compared exactly): lines end at
+// CR LF, LF or CR; an M3U ends at its first empty line; a PLS entry is the text after the
+// first "="; an entry that is not an absolute path is taken from the playlist's folder. A new
+// array the caller deletes, or NULL for another extension or a file that cannot be read.
 CStringArray* ReadPlaylist(const CString& path);
 
-// The same over the file's bytes (for the fuzz target).
+// The entries as they stand in the file's bytes (for the fuzz target).
 void ReadPlaylistText(const char* bytes, size_t size, bool pls, CStringArray& entries);
+
+// An entry of the playlist `playlist` as a local path: '\' separators become the local one,
+// and a relative entry is joined to the playlist's folder. A path with a drive letter and an
+// M3U comment line stay.
+CString ResolvePlaylistEntry(const CString& playlist, const CString& entry);

@@ -1,5 +1,6 @@
 // The main dialog's track list: drives and speeds, adding, dropping, deleting and moving tracks,
 // the list's menu and the status line with the used-time ruler.
+#include "audiocd/AddReport.h"
 #include "audiocd/CantrelDlg.h"
 #include "audiocd/Playlist.h"
 #include "controls/ProgramFolder.h"
@@ -15,6 +16,7 @@ namespace
 // The most tracks an audio disc holds.
 constexpr short kMaxTracks = 99;
 const char kEmptyListStatus[] = "Drag && drop .mp3 or .wav to the list.";
+const char kTooManyFiles[] = "Too many files were chosen at once: choose fewer files.";
 const char kMusicFilter[]
     = "mp3 files (*.mp3)|*.mp3|wav files (*.wav)|*.wav|pls files (*.pls)|*.pls|m3u files "
       "(*.m3u)|*.m3u|All support files(*.mp3;*.wav;*.m3u;*.pls)|*.mp3;*.wav;*.m3u;*.pls||";
@@ -126,34 +128,69 @@ void CCantrelDlg::OnTrackListed(LPCTSTR path, LONG, LONG length, LONG, short ind
     m_list.SetItemText(row, 3, m_writer.FormatTime(length));
 }
 
-bool CCantrelDlg::AddMusicPath(const CString& path, int& pos, bool reportOtherKinds)
+namespace
+{
+
+bool fileExists(const CString& path)
+{
+    return ::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace
+
+void CCantrelDlg::AddTrack(const CString& path, int& pos, CAddReport& report, const char* refused)
+{
+    if (m_writer.GetTrackCount() >= kMaxTracks) {
+        report.LeftOut();
+        return;
+    }
+    if (!fileExists(path)) {
+        report.Refused("File not found : " + path);
+        return;
+    }
+    if (m_writer.InsertTrack(path, (short)(pos + 1)))
+        ++pos;
+    else
+        report.Refused(refused + path);
+}
+
+bool CCantrelDlg::AddMusicPath(const CString& path, int& pos, bool reportOtherKinds, CAddReport& report)
 {
     const CString extension = GetFileExtension(path);
     if (extension == "mp3" || extension == "wav") {
-        if (m_writer.InsertTrack(path, (short)(pos + 1)))
-            ++pos;
-        else
-            notice(this, "Unsupport file : " + path);
+        AddTrack(path, pos, report, "Unsupport file : ");
         return true;
     }
     if (extension == "m3u" || extension == "pls") {
-        std::unique_ptr<CStringArray> entries(ReadPlaylist(path));
-        if (!entries) {
-            // An unreadable playlist is reported like any file the list cannot take.
-            notice(this, "Unsupport file : " + path);
+        if (!fileExists(path)) {
+            report.Refused("File not found : " + path);
             return true;
         }
+        std::unique_ptr<CStringArray> entries(ReadPlaylist(path));
+        if (!entries) {
+            report.Refused("Cannot read playlist : " + path);
+            return true;
+        }
+        if (entries->GetSize() == 0)
+            report.Refused("Empty playlist (no MP3 entries) : " + path);
+        const CString self = ResolvePlaylistEntry(path, path);
         for (int i = 0; i < entries->GetSize(); ++i) {
-            if (m_writer.InsertTrack((*entries)[i], (short)(pos + 1)))
-                ++pos;
+            if ((*entries)[i] == self)
+                report.Refused("Playlist names itself : " + path);
             else
-                notice(this, "Unsupport file :" + (*entries)[i]);
+                AddTrack((*entries)[i], pos, report, "Unsupport file :");
         }
         return true;
     }
     if (reportOtherKinds)
-        notice(this, "Unsupport file : " + path);
+        report.Refused("Unsupport file : " + path);
     return false;
+}
+
+void CCantrelDlg::ShowAddReport(const CAddReport& report)
+{
+    if (!report.IsEmpty())
+        notice(this, report.Text(kMaxTracks));
 }
 
 void CCantrelDlg::OnAddMusic()
@@ -163,33 +200,40 @@ void CCantrelDlg::OnAddMusic()
     CFileDialog dialog(TRUE, "*.mp3", nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, kMusicFilter, this);
     dialog.m_ofn.lpstrTitle = "Import music files";
     dialog.m_ofn.nFilterIndex = 1;
-    if (dialog.DoModal() != IDOK)
+    if (dialog.DoModal() != IDOK) {
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            notice(this, kTooManyFiles);
         return;
+    }
     std::vector<CString> paths;
     for (POSITION p = dialog.GetStartPosition(); p;)
         paths.push_back(dialog.GetNextPathName(p));
     BeginWaitCursor();
+    CAddReport report;
     int pos = m_list.GetItemCount();
     for (const CString& path : paths)
-        AddMusicPath(path, pos, false);
+        AddMusicPath(path, pos, false, report);
     RefreshTrackList();
     EndWaitCursor();
+    ShowAddReport(report);
 }
 
 void CCantrelDlg::OnDropFiles(HDROP drop)
 {
     BeginWaitCursor();
     const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    CAddReport report;
     int pos = m_list.GetItemCount();
     for (UINT i = 0; i < count; ++i) {
         const UINT length = DragQueryFile(drop, i, nullptr, 0);
         std::vector<char> name(length + 1);
         DragQueryFile(drop, i, name.data(), length + 1);
-        AddMusicPath(CString(name.data()), pos, true);
+        AddMusicPath(CString(name.data()), pos, true, report);
     }
     DragFinish(drop);
     RefreshTrackList();
     EndWaitCursor();
+    ShowAddReport(report);
 }
 
 void CCantrelDlg::OnDeleteTracks()

@@ -3,6 +3,7 @@
 #include "platform/mfc/ShellApi.h"
 
 #include <cstring>
+#include <vector>
 
 CString controls::FolderOf(const char* path)
 {
@@ -17,9 +18,16 @@ namespace
 {
 CString programFolder()
 {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileName(nullptr, path, MAX_PATH);
-    return controls::FolderOf(path);
+    // The path may be longer than MAX_PATH: the buffer grows until the path fits.
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileName(nullptr, path.data(), (DWORD)path.size());
+        if (n == 0)
+            return CString();
+        if (n < path.size())
+            return controls::FolderOf(path.data());
+        path.resize(path.size() * 2);
+    }
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // The main dialog: skin, help and About commands.
 #include "controls/HyperlinkStatic.h"
+#include "controls/ProgramFolder.h"
 #include "datadisc/PopupMenus.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalyDlg.h"
@@ -76,10 +77,7 @@ void CTessalyDlg::OnSkinNone()
 
 void CTessalyDlg::OnHelpContent()
 {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileName(nullptr, path, sizeof path);
-    CString topic = path;
-    topic = topic.Left(topic.ReverseFind('/') + 1) + "TESSALYHELP.chm::/overview/overview.htm";
+    const CString topic = GetProgramDir() + "TESSALYHELP.chm::/overview/overview.htm";
     ::HtmlHelp(nullptr, topic, HH_DISPLAY_TOPIC, 0);
 }
 

@@ -192,8 +192,12 @@ void CVqCDRDlg::OnAddFiles()
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
         "Mpeg files (*.MPEG; *.MPG; *.mpeg; *.mpg)|*.MPEG; *.MPG; *.mpeg; *.mpg||", this);
     dialog.m_ofn.lpstrTitle = "Add mpeg files to movies list";
-    if (dialog.DoModal() != IDOK)
+    if (dialog.DoModal() != IDOK) {
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            AfxMessageBox(
+                "Too many files were chosen at once: choose fewer files.", MB_OK | MB_ICONINFORMATION);
         return;
+    }
     std::vector<std::string> paths;
     for (POSITION pos = dialog.GetStartPosition(); pos;)
         paths.push_back((LPCTSTR)dialog.GetNextPathName(pos));

@@ -407,6 +407,47 @@ TEST_F(CantrelBurn, ClosingWhileWritingStopsTheWriteAndRaisesNothingLater)
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
+TEST_F(CantrelBurn, TheCloseBoxDuringABurnIsRefusedAndTheDiscIsFinished)
+{
+    sim_.addDrive("cdr");
+    AnsweringBoxes boxes(
+        [](const std::string& text) { return text.find("started?") != std::string::npos ? IDYES : 0; });
+    // The program's own run: the main dialog modal, closed by the user from the window manager
+    // (WM_CLOSE) and the system menu while the first track is written.
+    CRecordingDlg dlg;
+    dlg.hook = [&](const std::string& event) {
+        if (event == "TrackWriteStart 1") {
+            dlg.SendMessage(WM_CLOSE);
+            dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+        }
+        // Idle again, the close box closes.
+        if (dlg.ended())
+            dlg.SendMessage(WM_CLOSE);
+    };
+    QTimer::singleShot(0, [&] {
+        addTracks(dlg);
+        dlg.OnBurn();
+    });
+    const INT_PTR result = dlg.DoModal();
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_FALSE(dlg.events.empty());
+    EXPECT_EQ(dlg.events.back(), "WriteComplete") << ::testing::PrintToString(dlg.events);
+    const std::string refused
+        = "A disc is being written. Please wait until it is finished, or cancel the burn with the Burn "
+          "button before closing.";
+    const std::vector<std::string> shown = boxes.texts();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), refused), 2) << ::testing::PrintToString(shown);
+
+    // The disc is whole: three audio tracks and a lead-out.
+    const std::string cue = files_.file("closed.cue");
+    int exitStatus = -1;
+    const std::string said
+        = run(quote(SIMDISC_PATH) + " export " + quote(sim_.imagePath(0)) + " " + quote(cue), &exitStatus);
+    ASSERT_EQ(exitStatus, 0) << said;
+    const std::string info = run("cd-info --no-header --no-device-info --no-cddb -c " + quote(cue));
+    EXPECT_NE(info.find("170: 00:14:00  000900 leadout"), std::string::npos) << info;
+}
+
 TEST_F(CantrelBurn, EraseRunsTheEraseDialogAndRefreshesTheFreeTime)
 {
     sim_.addDrive("cdrw");

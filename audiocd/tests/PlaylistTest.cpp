@@ -1,5 +1,6 @@
-// The burner's own playlist reading: lines end at CR LF only, M3U stops at an empty line, PLS
-// takes the text after "=", any line with ".mp3" counts, nothing is joined to a folder.
+// The burner's own playlist reading: lines end at CR LF, LF or CR, M3U stops at an empty line,
+// PLS takes the text after "=", any line with ".mp3" counts, relative entries are taken from
+// the playlist's folder.
 #include "audiocd/Playlist.h"
 #include "testing/TempDir.h"
 
@@ -39,31 +40,38 @@ TEST(CantrelPlaylist, TheExtensionIsTheTextAfterTheLastDotOfTheWholePath)
         EXPECT_EQ(std::string((LPCTSTR)GetFileExtension(c.path)), c.extension) << c.path;
 }
 
-TEST(CantrelPlaylist, ReadsM3uAndPlsAsTheyStand)
+TEST(CantrelPlaylist, ReadsM3uAndPlsWithAnyLineEnd)
 {
+    testing_support::TempDir folder;
+    const std::string dir = folder.path().string() + "/";
     const struct {
         const char* name;
         std::string bytes;
         std::vector<std::string> entries;
     } cases[] = {
-        // An M3U ends at its first empty line; comment lines with ".mp3" count; other kinds do not.
-        { "two.m3u",
-            "#EXTM3U\r\n#EXTINF:1,x.mp3\r\n/a/one.mp3\r\nrel/two.mp3\r\n/a/three.wav\r\n\r\n/a/four.mp3\r\n",
-            { "#EXTINF:1,x.mp3", "/a/one.mp3", "rel/two.mp3" } },
-        // Lines end at CR LF only: LF alone leaves one long line; text after the last CR LF is lost.
-        { "lf.m3u", "/a/one.mp3\n/a/two.mp3\n", {} },
-        { "tail.m3u", "/a/one.mp3\r\n/a/two.mp3", { "/a/one.mp3" } },
+        // CR LF, LF (Linux players and tools), CR, mixed; a last line without an end counts.
+        { "crlf.m3u", "/a/one.mp3\r\n/a/two.mp3\r\n", { "/a/one.mp3", "/a/two.mp3" } },
+        { "lf.m3u", "/a/one.mp3\n/a/two.mp3\n", { "/a/one.mp3", "/a/two.mp3" } },
+        { "cr.m3u", "/a/one.mp3\r/a/two.mp3\r", { "/a/one.mp3", "/a/two.mp3" } },
+        { "mixed.m3u", "/a/one.mp3\r\n/a/two.mp3\n/a/three.mp3\r/a/four.mp3",
+            { "/a/one.mp3", "/a/two.mp3", "/a/three.mp3", "/a/four.mp3" } },
+        // An M3U ends at its first empty line (CR LF is one line end, not an empty line);
+        // comment lines with ".mp3" count; other kinds do not.
+        { "two.m3u", "#EXTM3U\n#EXTINF:1,x.mp3\n/a/one.mp3\n/a/three.wav\n\n/a/four.mp3\n",
+            { "#EXTINF:1,x.mp3", "/a/one.mp3" } },
+        // Relative entries are taken from the playlist's folder, '\' separators included; a
+        // path with a drive letter stays as it is.
+        { "relative.m3u", "one.mp3\nsub/two.mp3\nsub\\three.mp3\n../up.mp3\n",
+            { dir + "one.mp3", dir + "sub/two.mp3", dir + "sub/three.mp3", dir + "../up.mp3" } },
         // A PLS takes every line with ".mp3", cut after its first "=" (the whole line without one).
         { "list.pls",
-            "[playlist]\r\nFile1=/a/"
-            "one.mp3\r\nTitle1=Song.mp3\r\n\r\nFile2=C:\\m\\two.mp3\r\nloose.mp3\r\nFile3=/a/"
+            "[playlist]\nFile1=/a/one.mp3\nTitle1=Song.mp3\n\nFile2=C:\\m\\two.mp3\nloose.mp3\nFile3=/a/"
             "last.mp3",
-            { "/a/one.mp3", "Song.mp3", "C:\\m\\two.mp3", "loose.mp3" } },
+            { "/a/one.mp3", dir + "Song.mp3", "C:/m/two.mp3", dir + "loose.mp3", "/a/last.mp3" } },
         // The text ends at its first NUL byte.
         { "nul.pls", std::string("File1=/a/one.mp3\r\nFile2=/a/t\0wo.mp3\r\n", 37), { "/a/one.mp3" } },
         { "empty.m3u", "", {} },
     };
-    testing_support::TempDir folder;
     for (const auto& c : cases) {
         std::unique_ptr<CStringArray> entries(ReadPlaylist(folder.write(c.name, c.bytes).c_str()));
         ASSERT_TRUE(entries) << c.name;

@@ -47,11 +47,12 @@ TEST_F(CantrelTrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCanno
         { { wav_, upper, files_.file("missing.pls"), m3u, files_.file("notes.txt"), mp3_ } });
     dlg.OnAddMusic();
 
-    // A capital extension and other kinds are skipped without a word; an unreadable playlist
-    // is reported and the command goes on; the playlist's WAVE entry is no ".mp3" line.
+    // A capital extension and other kinds are skipped without a word; a missing playlist and a
+    // missing entry are told in one message at the end; the playlist's WAVE entry is no ".mp3"
+    // line.
     EXPECT_EQ(texts(boxes),
         (std::vector<std::string> {
-            "Unsupport file : " + files_.file("missing.pls"), "Unsupport file :/gone/lost.mp3" }));
+            "File not found : " + files_.file("missing.pls") + "\nFile not found : /gone/lost.mp3" }));
     ASSERT_EQ(rows(), (std::vector<std::string> { wav_, mp3_, mp3_ }));
     EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(0, 0)), "1");
     EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(2, 0)), "3");
@@ -80,8 +81,8 @@ TEST_F(CantrelTrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileB
     fs::copy_file(mp3_, upper);
     const std::string text = files_.write("notes.txt", "x");
     drop(dlg, { upper, wav_, text });
-    EXPECT_EQ(
-        texts(boxes), (std::vector<std::string> { "Unsupport file : " + upper, "Unsupport file : " + text }));
+    EXPECT_EQ(texts(boxes),
+        (std::vector<std::string> { "Unsupport file : " + upper + "\nUnsupport file : " + text }));
     EXPECT_EQ(rows(), (std::vector<std::string> { wav_ }));
 
     // Dropping is not held back by the burn state; the button and menu command are.
@@ -149,7 +150,9 @@ TEST_F(CantrelTrackList, NinetyNineTracksFillTheListAndStillMove)
     std::vector<std::string> paths(99, wav_);
     paths.push_back(mp3_);
     drop(dlg, paths);
-    EXPECT_EQ(texts(boxes), (std::vector<std::string> { "Unsupport file : " + mp3_ }));
+    EXPECT_EQ(texts(boxes),
+        (std::vector<std::string> {
+            "The list is full: an audio CD holds 99 tracks. 1 more was not added." }));
     ASSERT_EQ(dlg.m_list.GetItemCount(), 99);
     EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(98, 0)), "99");
 

@@ -1,4 +1,5 @@
 // Program folder, shell icons, the bold caption label and the delayed tip window.
+#include "controls/AboutLinks.h"
 #include "controls/BoldLabel.h"
 #include "controls/ProgramFolder.h"
 #include "controls/tests/TestDialog.h"
@@ -6,8 +7,10 @@
 #include "platform/win/Files.h"
 
 #include <algorithm>
-
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace controls_test;
 
@@ -30,6 +33,49 @@ TEST(ProgramFolder, FolderOfAPath)
     GetProgramFolderInto(into);
     EXPECT_STREQ(into, dir);
     EXPECT_STREQ(GetProgramFolderString(), dir);
+}
+
+// Run by the next test from a folder with a long name: what the helpers answer there.
+TEST(ProgramFolder, DISABLED_AnswersInTheLongFolder)
+{
+    CString into, lines[kLinkCount];
+    GetProgramFolder(into);
+    ReadLinksFile(lines);
+    std::printf("dir=%s\nfolder=%s\nstring=%s\nlink=%s", (LPCTSTR)GetProgramDir(), (LPCTSTR)into,
+        (LPCTSTR)GetProgramFolderString(), (LPCTSTR)lines[0]);
+}
+
+TEST(ProgramFolder, AFolderLongerThanMaxPathIsWhole)
+{
+    // This test program, linked into a folder of 400 bytes beside itself.
+    const std::string exe = platform::ProgramPath();
+    std::string folder = platform::ProgramFolder() + "long-folder-" + std::to_string(getpid());
+    while (folder.size() < 400)
+        folder += "/" + std::string(60, 'd');
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/controls_tests";
+    std::error_code ec;
+    std::filesystem::create_hard_link(exe, copy, ec);
+    if (ec)
+        std::filesystem::copy_file(exe, copy);
+    std::FILE* links = std::fopen((folder + "/links.txt").c_str(), "w");
+    ASSERT_NE(links, nullptr);
+    std::fputs("file:///home-page\n", links);
+    std::fclose(links);
+
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen '" + copy
+        + "' --gtest_also_run_disabled_tests --gtest_filter=ProgramFolder.DISABLED_AnswersInTheLongFolder";
+    std::string said;
+    if (std::FILE* out = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+            said.append(buffer, n);
+        pclose(out);
+    }
+    std::filesystem::remove_all(platform::ProgramFolder() + "long-folder-" + std::to_string(getpid()));
+    for (const char* key : { "dir=", "folder=", "string=" })
+        EXPECT_NE(said.find(key + folder + "/\n"), std::string::npos) << key << "\n" << said;
+    EXPECT_NE(said.find("link=file:///home-page\n"), std::string::npos) << said;
 }
 
 TEST(ShellIcons, IndexesByKindWithoutTheFile)

@@ -24,9 +24,6 @@ CString TitleFromPath(const CString& path)
     return name.Left(std::max(0, name.GetLength() - 4));
 }
 
-// Room for many chosen names at once.
-constexpr DWORD kNamesBuffer = 64 * 1024;
-
 } // namespace
 
 BOOL CTrackInfoDlg::AddMp3File(const CString& path)
@@ -74,11 +71,13 @@ void CTrackInfoDlg::OnImport()
         "mp3 files (*.mp3)|*.mp3|pls files (*.pls)|*.pls|m3u files (*.m3u)|*.m3u|All files (*.*)|*.*||",
         this);
     dialog.m_ofn.lpstrTitle = "Get Track Information";
-    std::vector<char> names(kNamesBuffer, '\0');
-    dialog.m_ofn.lpstrFile = names.data();
-    dialog.m_ofn.nMaxFile = kNamesBuffer;
-    if (dialog.DoModal() != IDOK)
+    // The dialog's own buffer holds any number of chosen names.
+    if (dialog.DoModal() != IDOK) {
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            AfxMessageBox(
+                "Too many files were chosen at once: choose fewer files.", MB_OK | MB_ICONINFORMATION);
         return;
+    }
     for (POSITION pos = dialog.GetStartPosition(); pos;) {
         const CString path = dialog.GetNextPathName(pos);
         const CString extension = GetFileExtension(path);

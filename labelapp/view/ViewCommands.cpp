@@ -392,7 +392,7 @@ void CZelvaneView::OnContextMenu(CWnd*, CPoint point)
 
 // ---- Help links
 
-void CZelvaneView::OnHelpLink(UINT id)
+CString CZelvaneView::HelpLinkTarget(UINT id)
 {
     CString folder;
     GetProgramFolderInto(folder);
@@ -400,7 +400,25 @@ void CZelvaneView::OnHelpLink(UINT id)
     char value[256] = "";
     ::GetPrivateProfileString("support", key, "", value, sizeof value, folder + "zelvanesupport.ini");
     CString target = value;
-    if (id == ID_HELP_CONTENTS)
+    if (id == ID_HELP_CONTENTS && !target.IsEmpty())
         target = folder + target;
-    CHyperlinkStatic::OpenUrl(target, SW_SHOW);
+    return target;
+}
+
+void CZelvaneView::OnHelpLink(UINT id)
+{
+    const CString target = HelpLinkTarget(id);
+    if (target.IsEmpty()) {
+        // An empty link would open nothing and say nothing.
+        const char* what = id == ID_HELP_CONTENTS ? "help file"
+            : id == ID_HELP_TECH_SUPPORT          ? "technical support address"
+                                                  : "home page address";
+        CString text;
+        text.Format("No %s is given in \"zelvanesupport.ini\" beside the program.", what);
+        AfxMessageBox(text, MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    const UINT result = CHyperlinkStatic::OpenUrl(target, SW_SHOW);
+    if (result <= 32)
+        CHyperlinkStatic::ReportOpenError((int)result);
 }

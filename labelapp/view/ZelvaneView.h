@@ -178,6 +178,9 @@ protected:
     afx_msg void OnChangeLabelStock();
     afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
     afx_msg void OnHelpLink(UINT id);
+    // What Help > Contents (the help file in the program's folder), Tech Support or HomePage
+    // opens, from "zelvanesupport.ini" beside the program; empty when it names none.
+    static CString HelpLinkTarget(UINT id);
     afx_msg void OnHelpContents() { OnHelpLink(ID_HELP_CONTENTS); }
     afx_msg void OnHelpTechSupport() { OnHelpLink(ID_HELP_TECH_SUPPORT); }
     afx_msg void OnHelpHomePage() { OnHelpLink(ID_HELP_HOMEPAGE); }

@@ -249,11 +249,17 @@ namespace platform
 
 std::string ProgramPath()
 {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return std::string();
-    return std::string(path, static_cast<size_t>(n));
+    // readlink cuts a longer path without saying so: a buffer it fills completely may be cut.
+    for (size_t size = PATH_MAX;; size *= 2) {
+        std::string path(size, '\0');
+        ssize_t n = readlink("/proc/self/exe", path.data(), size);
+        if (n <= 0)
+            return std::string();
+        if (static_cast<size_t>(n) < size) {
+            path.resize(static_cast<size_t>(n));
+            return path;
+        }
+    }
 }
 
 std::string ProgramFolder()

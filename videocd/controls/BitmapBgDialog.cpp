@@ -4,6 +4,7 @@ BEGIN_MESSAGE_MAP(CBitmapBgDialog, CDialog)
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_LBUTTONDOWN()
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CBitmapBgDialog::CBitmapBgDialog(UINT templateId, CWnd* parent)
@@ -151,6 +152,16 @@ BOOL CBitmapBgDialog::OnEraseBkgnd(CDC* dc)
     GetClientRect(&client);
     PaintBackground(dc, client);
     return result;
+}
+
+HBRUSH CBitmapBgDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    // Text, icons, check boxes and radio buttons over the picture leave it showing around them.
+    if (bitmap_ && ctlColor == CTLCOLOR_STATIC) {
+        dc->SetBkMode(TRANSPARENT);
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    }
+    return CDialog::OnCtlColor(dc, wnd, ctlColor);
 }
 
 void CBitmapBgDialog::OnSize(UINT type, int cx, int cy)

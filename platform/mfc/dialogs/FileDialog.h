@@ -3,6 +3,8 @@
 #include "platform/mfc/dialogs/Dialog.h"
 #include "platform/mfc/shell/ShellNamespace.h"
 
+#include <vector>
+
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
@@ -46,6 +48,12 @@ typedef OPENFILENAME* LPOPENFILENAME;
 BOOL GetOpenFileName(LPOPENFILENAME ofn);
 BOOL GetSaveFileName(LPOPENFILENAME ofn);
 
+// Why the last file dialog returned FALSE: 0 when the user cancelled, FNERR_BUFFERTOOSMALL
+// when the chosen names did not fit lpstrFile (its first two bytes then hold the size needed,
+// at most 0xFFFF).
+#define FNERR_BUFFERTOOSMALL 0x3003
+DWORD CommDlgExtendedError();
+
 class CFileDialog : public CDialog
 {
     DECLARE_DYNAMIC(CFileDialog)
@@ -68,7 +76,8 @@ public:
 
 private:
     CString filter_;
-    char file_[MAX_PATH * 4] = {};
+    // The names' buffer unless the caller gives one: it grows to hold every chosen file.
+    std::vector<char> file_ = std::vector<char>(MAX_PATH * 4, '\0');
     char title_[MAX_PATH] = {};
 };
 

@@ -5,8 +5,11 @@
 #include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/mfctesting.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -83,53 +86,66 @@ QString defaultSuffix(const char* defExt)
     return ext;
 }
 
-// Runs the dialog (or the script) and fills the OPENFILENAME as the platform does.
-BOOL runFileDialog(LPOPENFILENAME ofn, bool open)
+DWORD& lastDialogError()
 {
-    if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0)
-        return FALSE;
-    QString filter = qtFilter(ofn->lpstrFilter, true);
-    std::vector<std::string> chosen;
-    if (fileScriptActive()) {
-        fileCalls().push_back({ open, ofn->lpstrTitle ? ofn->lpstrTitle : "", us(filter), (UINT)ofn->Flags });
-        if (!fileScript().empty()) {
-            chosen = fileScript().front();
-            fileScript().pop_front();
-        }
-    } else {
-        Window* ow = find(ofn->hwndOwner);
-        QWidget* parent = ow && ow->widget ? ow->widget->window() : nullptr;
-        QString title = qs(ofn->lpstrTitle ? ofn->lpstrTitle : (open ? "Open" : "Save As"));
-        QString start = qs(ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "");
-        QString initial = qs(ofn->lpstrFile);
-        if (!initial.isEmpty())
-            start = start.isEmpty() ? initial : start + "/" + initial;
-        QFileDialog dlg(parent, title, start, filter);
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-        dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        if (open)
-            dlg.setFileMode(
-                (ofn->Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        else
-            dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, !(ofn->Flags & OFN_OVERWRITEPROMPT));
-        dlg.setDefaultSuffix(defaultSuffix(ofn->lpstrDefExt));
-        HWND top = ow ? GetAncestor(ofn->hwndOwner, GA_ROOT) : nullptr;
-        bool reenable = top && IsWindowEnabled(top);
-        if (reenable)
-            EnableWindow(top, FALSE);
-        bool ok = dlg.exec() == QDialog::Accepted;
-        if (reenable && find(top))
-            EnableWindow(top, TRUE);
-        if (ok)
-            for (const QString& f : dlg.selectedFiles())
-                chosen.push_back(us(f));
+    static DWORD error = 0;
+    return error;
+}
+
+// The folder of the last file chosen in any file dialog of the process; empty before the first.
+std::string& lastFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+// Where a dialog opens: the folder of an initial name given with one, else the program's
+// initial folder, else the folder last used, else the home folder.
+QString startPath(LPOPENFILENAME ofn)
+{
+    const QString initial = qs(ofn->lpstrFile);
+    if (initial.startsWith('/'))
+        return initial;
+    QString folder = qs(ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "");
+    if (folder.isEmpty() && !lastFolder().empty() && QDir(qs(lastFolder().c_str())).exists())
+        folder = qs(lastFolder().c_str());
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return initial.isEmpty() ? folder : folder + "/" + initial;
+}
+
+// The names the user typed into the dialog's name field, as typed (Qt's own answer drops
+// names that do not match the chosen filter); empty when the field names nothing.
+std::vector<std::string> typedNames(QFileDialog& dlg)
+{
+    std::vector<std::string> out;
+    auto* edit = dlg.findChild<QLineEdit*>("fileNameEdit");
+    if (!edit)
+        return out;
+    const QString text = edit->text().trimmed();
+    QStringList names;
+    if (text.contains('"')) {
+        // "a.mp3" "b.mp3": the quoted names.
+        const QStringList parts = text.split('"');
+        for (int i = 1; i < parts.size(); i += 2)
+            if (!parts[i].isEmpty())
+                names << parts[i];
+    } else if (!text.isEmpty()) {
+        names << text;
     }
-    if (chosen.empty())
-        return FALSE;
-    // One file: its path. Several: the folder, then each name, NUL separated, NUL ended.
+    const QDir folder = dlg.directory();
+    for (const QString& name : names) {
+        QString path = QDir::cleanPath(folder.absoluteFilePath(name));
+        out.push_back(us(path));
+    }
+    return out;
+}
+
+// Packs the chosen paths as the platform does. One file: its path. Several: the folder, then
+// each name, NUL separated, NUL ended.
+std::string packNames(const std::vector<std::string>& chosen, WORD& offset)
+{
     std::string out;
-    WORD offset = 0;
     if (chosen.size() == 1) {
         out = chosen[0];
         size_t slash = out.find_last_of('/');
@@ -146,8 +162,70 @@ BOOL runFileDialog(LPOPENFILENAME ofn, bool open)
         }
     }
     out.push_back('\0');
-    if (out.size() > ofn->nMaxFile)
-        return FALSE; // FNERR_BUFFERTOOSMALL: the buffer cannot hold the names
+    return out;
+}
+
+// Runs the dialog (or the script) and fills the OPENFILENAME as the platform does; a buffer
+// given in `growable` (the one lpstrFile points at) is enlarged to hold every chosen name.
+BOOL runFileDialog(LPOPENFILENAME ofn, bool open, std::vector<char>* growable = nullptr)
+{
+    lastDialogError() = 0;
+    if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0)
+        return FALSE;
+    QString filter = qtFilter(ofn->lpstrFilter, true);
+    std::vector<std::string> chosen;
+    if (fileScriptActive()) {
+        fileCalls().push_back({ open, ofn->lpstrTitle ? ofn->lpstrTitle : "", us(filter), (UINT)ofn->Flags });
+        if (!fileScript().empty()) {
+            chosen = fileScript().front();
+            fileScript().pop_front();
+        }
+    } else {
+        Window* ow = find(ofn->hwndOwner);
+        QWidget* parent = ow && ow->widget ? ow->widget->window() : nullptr;
+        QString title = qs(ofn->lpstrTitle ? ofn->lpstrTitle : (open ? "Open" : "Save As"));
+        QFileDialog dlg(parent, title, startPath(ofn), filter);
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        if (open)
+            dlg.setFileMode(
+                (ofn->Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        else
+            dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !(ofn->Flags & OFN_OVERWRITEPROMPT));
+        dlg.setDefaultSuffix(defaultSuffix(ofn->lpstrDefExt));
+        HWND top = ow ? GetAncestor(ofn->hwndOwner, GA_ROOT) : nullptr;
+        bool reenable = top && IsWindowEnabled(top);
+        if (reenable)
+            EnableWindow(top, FALSE);
+        bool ok = dlg.exec() == QDialog::Accepted;
+        if (reenable && find(top))
+            EnableWindow(top, TRUE);
+        if (ok && open)
+            chosen = typedNames(dlg);
+        if (ok && chosen.empty())
+            for (const QString& f : dlg.selectedFiles())
+                chosen.push_back(us(f));
+    }
+    if (chosen.empty())
+        return FALSE;
+    lastFolder() = chosen[0].substr(0, chosen[0].find_last_of('/') + 1);
+    WORD offset = 0;
+    const std::string out = packNames(chosen, offset);
+    if (out.size() > ofn->nMaxFile) {
+        if (growable && ofn->lpstrFile == growable->data()) {
+            growable->assign(out.size(), '\0');
+            ofn->lpstrFile = growable->data();
+            ofn->nMaxFile = (DWORD)growable->size();
+        } else {
+            // The caller's buffer: the size it needs in its first two bytes.
+            const WORD needed = (WORD)std::min<size_t>(out.size(), 0xFFFF);
+            if (ofn->nMaxFile >= 2)
+                memcpy(ofn->lpstrFile, &needed, 2);
+            lastDialogError() = FNERR_BUFFERTOOSMALL;
+            return FALSE;
+        }
+    }
     memcpy(ofn->lpstrFile, out.data(), out.size());
     ofn->nFileOffset = offset;
     std::string name = chosen[0].substr(chosen[0].find_last_of('/') + 1);
@@ -181,6 +259,11 @@ std::vector<mfc_testing::FileDialogCall> mfc_testing::fileDialogCalls()
     return fileCalls();
 }
 
+DWORD CommDlgExtendedError()
+{
+    return lastDialogError();
+}
+
 BOOL GetOpenFileName(LPOPENFILENAME ofn)
 {
     return runFileDialog(ofn, true);
@@ -199,14 +282,19 @@ CFileDialog::CFileDialog(
 {
     m_pParentWnd = parent;
     m_ofn.lStructSize = sizeof m_ofn;
-    m_ofn.lpstrFile = file_;
-    m_ofn.nMaxFile = sizeof file_;
+    m_ofn.lpstrFile = file_.data();
+    m_ofn.nMaxFile = (DWORD)file_.size();
     m_ofn.lpstrFileTitle = title_;
     m_ofn.nMaxFileTitle = sizeof title_;
     m_ofn.Flags = flags | OFN_EXPLORER;
     m_ofn.lpstrDefExt = defExt;
-    if (fileName)
-        snprintf(file_, sizeof file_, "%s", fileName);
+    if (fileName) {
+        if (strlen(fileName) >= file_.size())
+            file_.resize(strlen(fileName) + 1);
+        snprintf(file_.data(), file_.size(), "%s", fileName);
+        m_ofn.lpstrFile = file_.data();
+        m_ofn.nMaxFile = (DWORD)file_.size();
+    }
     if (filter) {
         // The class library's '|' separators become the platform's NULs.
         filter_ = filter;
@@ -219,7 +307,7 @@ INT_PTR CFileDialog::DoModal()
 {
     CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     m_ofn.hwndOwner = owner ? owner->m_hWnd : nullptr;
-    BOOL ok = m_bOpenFileDialog ? GetOpenFileName(&m_ofn) : GetSaveFileName(&m_ofn);
+    BOOL ok = runFileDialog(&m_ofn, m_bOpenFileDialog, &file_);
     return ok ? IDOK : IDCANCEL;
 }
 

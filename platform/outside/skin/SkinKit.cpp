@@ -11,6 +11,7 @@
 
 #include <QChildEvent>
 #include <QObject>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
 #include <cctype>
@@ -108,6 +109,28 @@ HBRUSH colorsFor(const SkinSection& s, UINT msg, HDC dc, bool text)
     return control ? b.control : b.face;
 }
 
+void markWidgets(HWND hwnd, bool outside);
+
+// A control whose owner answers its colours itself (a link, a label over a picture) is left
+// out of the skin, style sheet included, so nothing paints over the owner's choice. Done once
+// the paint that asked has ended: the style changes repaint the control.
+void leaveToOwner(HWND item)
+{
+    if (excluded(item))
+        return;
+    ::SetProp(item, kExcludedProp, reinterpret_cast<HANDLE>(1));
+    if (QWidget* w = mfc_internal::widgetOfWindow(item)) {
+        QPointer<QWidget> guard(w);
+        QMetaObject::invokeMethod(
+            w,
+            [guard, item] {
+                if (guard && ::IsWindow(item))
+                    markWidgets(item, true);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 LRESULT CALLBACK skinProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     Kit& k = kit();
@@ -125,8 +148,11 @@ LRESULT CALLBACK skinProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             LRESULT own = ::CallWindowProc(old, hwnd, msg, wParam, lParam);
             HBRUSH brush = reinterpret_cast<HBRUSH>(own);
             if (brush && brush != ::GetSysColorBrush(COLOR_BTNFACE)
-                && brush != ::GetSysColorBrush(COLOR_WINDOW))
+                && brush != ::GetSysColorBrush(COLOR_WINDOW)) {
+                if (item != hwnd)
+                    leaveToOwner(item);
                 return own;
+            }
             return reinterpret_cast<LRESULT>(colorsFor(*s, msg, dc, ::GetTextColor(dc) == textBefore));
         }
     }

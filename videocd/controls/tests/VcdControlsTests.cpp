@@ -1,5 +1,6 @@
 // The S/VCD burner's own components: the disc-time ruler in both programs' units, the label
 // control, the bitmap-background dialog's layouts and the drawn progress control.
+#include "platform/mfc/internal/Skin_p.h"
 #include "platform/mfc/tests/GuiSupport.h"
 #include "videocd/controls/BitmapBgDialog.h"
 #include "videocd/controls/DiscTimeRuler.h"
@@ -291,6 +292,29 @@ TEST_F(VcdControls, BackgroundPaintsThroughAMemoryImage)
     for (CPoint p : { CPoint(0, 0), CPoint(24, 11), CPoint(10, 10), CPoint(20, 0) })
         EXPECT_EQ(target.GetPixel(p.x, p.y), RGB(0, 255, 0)) << p.x << "," << p.y;
     target.SelectObject(old);
+}
+
+TEST_F(VcdControls, StaticsAreDrawnOverTheBackgroundPicture)
+{
+    CWnd* label = dlg.GetDlgItem(IDC_LABEL);
+    ASSERT_NE(label, nullptr);
+    CRect place;
+    label->GetWindowRect(&place);
+    dlg.ScreenToClient(&place);
+    // The static's right end, past its short text, as the screen shows it.
+    auto besideText = [&] {
+        // The static asks its colours when it paints; the second paint shows them.
+        for (int i = 0; i < 2; ++i) {
+            dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            pump(2);
+        }
+        const QImage shot = mfc_internal::widgetOfWindow(dlg.m_hWnd)->grab().toImage();
+        const QColor c = shot.pixelColor(place.right - 3, place.CenterPoint().y);
+        return RGB(c.red(), c.green(), c.blue());
+    };
+    EXPECT_EQ(besideText(), ::GetSysColor(COLOR_BTNFACE)); // a plain dialog: its face
+    dlg.SetBackground(solidBitmap(10, 10, RGB(255, 0, 0)), CBitmapBgDialog::Tile);
+    EXPECT_EQ(besideText(), RGB(255, 0, 0));
 }
 
 TEST_F(VcdControls, EasyMoveHandsTheClickToTheWindowManager)

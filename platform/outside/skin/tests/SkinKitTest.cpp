@@ -155,6 +155,12 @@ TEST_F(SkinKitTest, DialogsCreatedAfterApplyToAllTakeTheSkinAndIconButtonsStayOu
     EXPECT_TRUE(mfc_testing::widgetOf(first.m_hWnd)->styleSheet().isEmpty());
     QImage shot = edit->grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() - 4, shot.height() / 2), qColor(c.controlFace));
+    // A control the dialog colours itself (a label over a picture) is left out of the style
+    // sheet too, so the skin paints nothing over the dialog's colours.
+    QWidget* check = mfc_testing::widgetOf(second.item(IDC_CHECK));
+    check->repaint();
+    EXPECT_TRUE(pumpUntil([&] { return check->property("cdsuiteSkin").toString() == "0"; }, 10000));
+    EXPECT_EQ(mfc_testing::widgetOf(second.item(IDC_LABEL))->property("cdsuiteSkin").toString(), "1");
 }
 
 TEST_F(SkinKitTest, ApplyAndRemoveOneWindowAndAllDialogs)

@@ -1,0 +1,26 @@
+#pragma once
+// What one add or drop command could not take, told in one message when the command ends:
+// a line per file or playlist entry, and how many were left out because the disc was full.
+#include "platform/mfc/afx.h"
+
+#include <vector>
+
+class CAddReport
+{
+public:
+    // Lines shown before the rest are only counted.
+    static constexpr int kShownLines = 20;
+
+    // One file or entry and what was wrong with it ("File not found : /a/b.mp3").
+    void Refused(const CString& line) { lines_.push_back(line); }
+    // Entries not added because the list holds as many tracks as a disc can.
+    void LeftOut(int count = 1) { leftOut_ += count; }
+    int LeftOutCount() const { return leftOut_; }
+    bool IsEmpty() const { return lines_.empty() && leftOut_ == 0; }
+    // The message; empty when there is nothing to say.
+    CString Text(int maxTracks) const;
+
+private:
+    std::vector<CString> lines_;
+    int leftOut_ = 0;
+};

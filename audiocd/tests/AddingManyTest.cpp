@@ -1,0 +1,110 @@
+// Adding at the edges through the main dialog: playlists as other systems write them, what
+// cannot be added told in one message, the disc's track limit, and hundreds of files chosen at
+// once in the open dialog.
+#include "CantrelTestSupport.h"
+#include "platform/win/DropFiles.h"
+
+#include <cstring>
+#include <filesystem>
+
+using namespace cantrel_test;
+namespace fs = std::filesystem;
+
+class CantrelAdding : public CantrelFixture
+{
+protected:
+    void SetUp() override
+    {
+        CantrelFixture::SetUp();
+        sim_.addDrive("cdr");
+        fs::create_directory(files_.file("music"));
+        mp3_ = files_.file("music/tune.mp3");
+        fs::copy_file(madeAudio("cbr_44k_stereo.mp3"), mp3_);
+    }
+    // The rows and the messages after adding `chosen` through the open dialog.
+    void add(const std::vector<std::string>& chosen)
+    {
+        mfc_testing::scriptFileDialogs({ chosen });
+        dlg_->OnAddMusic();
+        mfc_testing::endFileDialogScript();
+    }
+    std::string mp3_;
+};
+
+TEST_F(CantrelAdding, PlaylistsWithAnyLineEndRelativeMissingSelfNamingEmptyOrLong)
+{
+    std::string many;
+    for (int i = 0; i < 10000; ++i)
+        many += "tune.mp3\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t rows;
+        std::string message; // "" for none; "@" stands for the playlist's path
+    } cases[] = {
+        { "crlf.m3u", mp3_ + "\r\n" + mp3_ + "\r\n", 2, "" },
+        { "lf.m3u", "#EXTM3U\n" + mp3_ + "\n" + mp3_ + "\n", 2, "" },
+        { "cr.m3u", mp3_ + "\r" + mp3_, 2, "" },
+        { "relative.pls", "[playlist]\nFile1=tune.mp3\nFile2=../music/tune.mp3\nNumberOfEntries=2\n", 2, "" },
+        { "missing.m3u", mp3_ + "\nlost.mp3\n", 1, "File not found : " + files_.file("music/lost.mp3") },
+        { "self.mp3.m3u", "self.mp3.m3u\n" + mp3_ + "\n", 1, "Playlist names itself : @" },
+        { "empty.m3u", "", 0, "Empty playlist (no MP3 entries) : @" },
+        { "nomp3.m3u", "song.wav\nnotes.txt\n", 0, "Empty playlist (no MP3 entries) : @" },
+        { "long.m3u", many, 99, "The list is full: an audio CD holds 99 tracks. 9901 more were not added." },
+    };
+    openMain();
+    for (const auto& c : cases) {
+        const std::string path = files_.write(std::string("music/") + c.name, c.bytes);
+        AnsweringBoxes boxes;
+        add({ path });
+        EXPECT_EQ(dlg_->m_list.GetItemCount(), (int)c.rows) << c.name;
+        for (const std::string& row : rows())
+            EXPECT_TRUE(fs::equivalent(row, mp3_)) << c.name << ": " << row;
+        std::string message = c.message;
+        if (const size_t at = message.find('@'); at != std::string::npos)
+            message.replace(at, 1, path);
+        EXPECT_EQ(boxes.texts(), message.empty() ? std::vector<std::string> {} : std::vector { message })
+            << c.name;
+        while (dlg_->m_writer.GetTrackCount() > 0)
+            dlg_->m_writer.RemoveTrack(1);
+        dlg_->RefreshTrackList();
+    }
+}
+
+TEST_F(CantrelAdding, FilesThatCannotBeAddedAreToldInOneMessage)
+{
+    openMain();
+    const std::string broken = files_.write("music/broken.mp3", "not audio at all");
+    const std::string text = files_.write("music/notes.txt", "x");
+    AnsweringBoxes boxes;
+    dlg_->SendMessage(WM_DROPFILES,
+        (WPARAM)platform::MakeDropFiles({ broken, files_.file("music/gone.wav"), text, mp3_ }), 0);
+    EXPECT_EQ(rows(), (std::vector<std::string> { mp3_ }));
+    EXPECT_EQ(boxes.texts(),
+        (std::vector<std::string> { "Unsupport file : " + broken
+            + "\nFile not found : " + files_.file("music/gone.wav") + "\nUnsupport file : " + text }));
+}
+
+TEST_F(CantrelAdding, FiveHundredFilesChosenAtOnceAllReachTheList)
+{
+    // 500 names of 60 characters: far more than the dialog's first buffer holds.
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 500; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%03d-%s.mp3", i, std::string(52, 'a' + i % 26).c_str());
+        ASSERT_EQ(std::strlen(name), 60u);
+        const std::string path = files_.file(std::string("music/") + name);
+        fs::create_hard_link(mp3_, path);
+        chosen.push_back(path);
+    }
+    openMain();
+    AnsweringBoxes boxes;
+    add(chosen);
+    const std::vector<std::string> listed = rows();
+    ASSERT_EQ(listed.size(), 99u);
+    EXPECT_EQ(listed.front(), chosen.front());
+    EXPECT_EQ(listed.back(), chosen[98]);
+    EXPECT_EQ(boxes.texts(),
+        (std::vector<std::string> {
+            "The list is full: an audio CD holds 99 tracks. 401 more were not added." }));
+}
