@@ -249,10 +249,12 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     default:
         q->show();
         if (!(w->style & WS_CHILD)) {
+            // Its tool windows mapped after it, then it comes first.
+            showWaitingOwned(hwnd);
             q->raise();
             q->activateWindow();
         }
-        break;
+        return wasVisible;
     }
     if (Window* x = find(hwnd); show && x && !(x->style & WS_CHILD))
         showWaitingOwned(hwnd);
