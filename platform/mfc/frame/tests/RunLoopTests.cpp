@@ -18,6 +18,21 @@ int modalLoop(int code)
     return loop.exec();
 }
 
+// Runs the application's run loop; false when it had not ended after a few seconds.
+bool runEnds(CWinApp& app)
+{
+    bool late = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        late = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(5000);
+    app.Run();
+    return !late;
+}
+
 HWND makeMain(CWinApp& app, CWnd& w)
 {
     EXPECT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0), "Main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
@@ -40,7 +55,7 @@ TEST(RunLoop, TheMainWindowsEndEndsTheRunLoopAndNoOtherLoop)
     EXPECT_EQ(modalLoop(7), 7);
     QCoreApplication::processEvents();
     EXPECT_EQ(modalLoop(8), 8);
-    app.Run();
+    EXPECT_TRUE(runEnds(app));
 
     // Destroyed while the run loop runs: the loop ends, later loops run.
     CWnd second;
@@ -50,7 +65,7 @@ TEST(RunLoop, TheMainWindowsEndEndsTheRunLoopAndNoOtherLoop)
         during = modalLoop(9); // a loop inside the run loop is not ended by anything yet
         second.DestroyWindow();
     });
-    app.Run();
+    EXPECT_TRUE(runEnds(app));
     EXPECT_EQ(during, 9);
     EXPECT_FALSE(::IsWindow(h));
     EXPECT_EQ(modalLoop(10), 10);
