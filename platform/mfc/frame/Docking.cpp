@@ -1,8 +1,8 @@
 // The frame's bars: docking sides, floating, showing and hiding, their layout around the view
 // and their state in the profile.
 #include "platform/mfc/afxwin.h"
-#include "platform/mfc/frame/FrameWnd.h"
 #include "platform/mfc/bars/MiniFrameWnd.h"
+#include "platform/mfc/frame/FrameWnd.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -25,8 +25,8 @@ public:
 TEST(Visibility, AHideUndoneInTheSamePassNeverReachesTheWindowSystem)
 {
     CWnd top;
-    ASSERT_TRUE(top.CreateEx(0, AfxRegisterWndClass(0), "Shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
-        100, nullptr, nullptr));
+    ASSERT_TRUE(top.CreateEx(0, AfxRegisterWndClass(0), "Shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+        200, 100, nullptr, nullptr));
     QWidget* q = gui_test::widget(&top);
     gui_test::pump();
     ASSERT_TRUE(q->isVisible());

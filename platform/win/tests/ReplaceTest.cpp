@@ -5,14 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,8 +109,7 @@ TEST(StagedFile, SavingThroughALinkReplacesTheFileItLeadsTo)
         const char* link;
         std::string to;
     } cases[] = {
-        { "absolute.ini", real },
-        { "relative.ini", "real/data.ini" },
+        { "absolute.ini", real }, { "relative.ini", "real/data.ini" },
         { "chained.ini", "absolute.ini" }, // a link to a link
     };
     ASSERT_EQ(symlink(real.c_str(), dir.file("absolute.ini").c_str()), 0);

@@ -35,7 +35,8 @@ bool runEnds(CWinApp& app)
 
 HWND makeMain(CWinApp& app, CWnd& w)
 {
-    EXPECT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0), "Main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    EXPECT_TRUE(
+        w.CreateEx(0, AfxRegisterWndClass(0), "Main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
     app.m_pMainWnd = &w;
     return w.m_hWnd;
 }

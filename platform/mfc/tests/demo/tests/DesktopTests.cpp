@@ -87,7 +87,8 @@ protected:
         app.m_pszExeName = "mfc_frame_demo";
         start();
         frame()->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(pumpUntil([&] { return exposed(frame()) && exposed(frame()->m_wndProps.m_pMiniFrame); }, 20000));
+        ASSERT_TRUE(
+            pumpUntil([&] { return exposed(frame()) && exposed(frame()->m_wndProps.m_pMiniFrame); }, 20000));
         settle();
     }
     static bool exposed(CWnd* w)
@@ -161,8 +162,8 @@ TEST_F(Desktop, AFloatingBarsCaptionDocksItAndItsCloseBoxHidesIt)
     frame()->ClientToScreen(&client);
     const CPoint right(client.right - 4, viewRect().CenterPoint().y);
     xdo({ "mousemove", num(caption.x), num(caption.y), "mousedown", "1", "mousemove", num(caption.x + 40),
-        num(caption.y + 40), "mousemove", num(right.x - 20), num(right.y), "mousemove", num(right.x), num(right.y),
-        "mouseup", "1" });
+        num(caption.y + 40), "mousemove", num(right.x - 20), num(right.y), "mousemove", num(right.x),
+        num(right.y), "mouseup", "1" });
     ASSERT_TRUE(pumpUntil([&] { return !gallery.IsFloating(); }, 5000));
     EXPECT_EQ(gallery.m_dwDockedSide, (DWORD)CBRS_ALIGN_RIGHT);
 
@@ -237,12 +238,14 @@ TEST_F(Desktop, WindowsHiddenAndShownAtOnceStayMapped)
             40 + 20 * i, 40 + 10 * i, 200, 120, nullptr, nullptr));
         windows.push_back(std::move(w));
     }
-    ASSERT_TRUE(pumpUntil([&] {
-        for (auto& w : windows)
-            if (!exposed(w.get()))
-                return false;
-        return true;
-    }, 20000));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            for (auto& w : windows)
+                if (!exposed(w.get()))
+                    return false;
+            return true;
+        },
+        20000));
     for (auto& w : windows) {
         w->SetWindowPos(nullptr, 60, 60, 220, 140, SWP_NOZORDER | SWP_HIDEWINDOW);
         w->ShowWindow(SW_SHOWNORMAL);

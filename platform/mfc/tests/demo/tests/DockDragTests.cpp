@@ -1,7 +1,7 @@
 // Bars of the frame demo dragged with the mouse: between sides, out to float and back, the
 // outline, Control and Escape, the sides a bar may take, double clicks, and the state saved.
-#include "platform/mfc/tests/demo/framedemo_res.h"
 #include "platform/mfc/bars/MiniFrameWnd.h"
+#include "platform/mfc/tests/demo/framedemo_res.h"
 #include "platform/mfc/tests/demo/tests/DemoFixture.h"
 
 #include <QGuiApplication>
