@@ -37,13 +37,7 @@ int startAndClose(const std::function<void(CCantrelDlg&)>& whileOpen = {})
     QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
     const BOOL result = theApp.InitInstance();
     EXPECT_EQ(result, FALSE);
-    const int code = theApp.ExitInstance();
-    // The main window's end ended the program's event loop; the test program goes on (Qt's own
-    // loop clears the quit when it returns).
-    QMetaObject::invokeMethod(
-        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    QCoreApplication::exec();
-    return code;
+    return theApp.ExitInstance();
 }
 
 std::vector<std::string> skinCalls(const skin_testing::SkinCallRecorder& recorder)

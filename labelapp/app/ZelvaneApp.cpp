@@ -80,6 +80,8 @@ BOOL CZelvaneApp::StartUp()
     // no file types and takes no DDE requests: the desktop's settings stay the user's.
     CCommandLineInfo command;
     ParseCommandLine(command);
+    // The frame shows once, placed, below; not first where the template would show it.
+    m_nCmdShow = SW_HIDE;
     if (!ProcessShellCommand(command) || !m_pMainWnd)
         return FALSE;
 

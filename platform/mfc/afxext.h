@@ -3,6 +3,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/bars/ControlBar.h"
 #include "platform/mfc/bars/DockContext.h"
+#include "platform/mfc/bars/MiniFrameWnd.h"
 #include "platform/mfc/bars/SizingControlBar.h"
 #include "platform/mfc/bars/StatusBar.h"
 #include "platform/mfc/bars/ToolBar.h"

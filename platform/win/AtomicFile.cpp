@@ -1,9 +1,12 @@
 #include "platform/win/AtomicFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,6 +61,58 @@ bool writeAll(int fd, const char* data, size_t size, int64_t offset)
     return true;
 }
 
+// The file a path names once its symbolic links are followed (the path itself when it is no
+// link, or a link to a file not yet made): the staged file goes beside that file and takes its
+// place, so a link stays a link.
+std::string followLinks(const std::string& path)
+{
+    std::string at = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        std::string to(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+        if (n <= 0 || size_t(n) >= to.size())
+            return at;
+        to.resize(size_t(n));
+        at = to[0] == '/' ? to : folderOf(at) + "/" + to;
+    }
+    return at;
+}
+
+// Staged files of saves of `name` that ended without commit or discard (a crash, a kill): each
+// is removed unless a writer still holds it (its lock) or it was made a moment ago.
+void removeStaleStaged(const std::string& folder, const std::string& name)
+{
+    const std::string prefix = "." + name + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool madeByUs = true;
+        for (size_t i = prefix.size(); i < entry.size(); ++i)
+            madeByUs = madeByUs && std::isalnum((unsigned char)entry[i]);
+        if (!madeByUs)
+            continue;
+        const std::string path = folder + "/" + entry;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st, again;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime > 10
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &again) == 0
+            && again.st_ino == st.st_ino && again.st_dev == st.st_dev)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 namespace platform
@@ -86,12 +141,17 @@ bool StagedFile::open()
 {
     if (fd_ >= 0 || target_.empty())
         return fail(target_.empty() ? ENOENT : EBUSY);
-    const size_t slash = target_.rfind('/');
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string pattern = folderOf(target_) + "/." + name + ".XXXXXX";
+    resolved_ = followLinks(target_);
+    const size_t slash = resolved_.rfind('/');
+    const std::string name = slash == std::string::npos ? resolved_ : resolved_.substr(slash + 1);
+    const std::string folder = folderOf(resolved_);
+    removeStaleStaged(folder, name);
+    std::string pattern = folder + "/." + name + ".XXXXXX";
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
+    // Held until the rename: a later save sees this file is no leftover.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     fd_ = fd;
     staged_ = pattern;
     return true;
@@ -121,27 +181,25 @@ bool StagedFile::commit(Commit how)
     const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (mode_ & ~currentUmask());
     bool ok = ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
     int err = ok ? 0 : errno;
-    if (::close(fd_) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    fd_ = -1;
     if (ok) {
+        // Renamed while still open and locked; closed after.
         if (how == KeepExisting) {
             // Never replaces, also when the target appeared meanwhile; a link where the file
             // system cannot rename that way.
-            ok = ::renameat2(AT_FDCWD, staged_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0;
+            ok = ::renameat2(AT_FDCWD, staged_.c_str(), AT_FDCWD, resolved_.c_str(), RENAME_NOREPLACE) == 0;
             err = errno;
             if (!ok && (err == EINVAL || err == ENOSYS)) {
-                ok = ::link(staged_.c_str(), target_.c_str()) == 0;
+                ok = ::link(staged_.c_str(), resolved_.c_str()) == 0;
                 err = errno;
                 ::unlink(staged_.c_str());
             }
         } else {
-            ok = ::rename(staged_.c_str(), target_.c_str()) == 0;
+            ok = ::rename(staged_.c_str(), resolved_.c_str()) == 0;
             err = errno;
         }
         if (ok) {
+            ::close(fd_);
+            fd_ = -1;
             staged_.clear();
             return true;
         }

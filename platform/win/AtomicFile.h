@@ -2,7 +2,9 @@
 // Files replaced as a whole. New contents go to a private file beside the target (an
 // unpredictable name made with O_EXCL, mode 0600 while it is written) and take the target's
 // place by rename only when all of it was written and synced, so readers see the old file or
-// the new one and a failure leaves the old one as it was.
+// the new one and a failure leaves the old one as it was. A target that is a symbolic link
+// stays one: the file it leads to is replaced. Staged files that earlier saves of the same
+// file left behind (a crash) are removed by the next one.
 //
 //     platform::StagedFile out(path);
 //     if (!out.open() || !out.write(bytes.data(), bytes.size()) || !out.commit())
@@ -46,6 +48,7 @@ public:
 
 private:
     std::string target_;
+    std::string resolved_; // the target with its symbolic links followed
     std::string staged_;
     unsigned mode_;
     int fd_ = -1;

@@ -18,7 +18,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -153,6 +156,38 @@ TEST_F(Zelvane, TheMessagePaneSpansTheBarWhileAMenuIsOpen)
     frame()->SendMessage(WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0), 0);
     bar.GetPaneInfo(0, id, style, after);
     EXPECT_EQ(after, before);
+}
+
+TEST_F(Zelvane, EscapeClosingAMenuGivesThePanesBack)
+{
+    start();
+    CStatusBar& bar = frame()->m_wndStatusBar;
+    UINT id, style;
+    int before, during = 0, after;
+    bar.GetPaneInfo(0, id, style, before);
+    // Through the menu bar as a user does: one menu opened, the pointer on an item, the next
+    // menu opened (the pane spans the bar now), then Escape.
+    QMenuBar* menus = mfc_testing::menuBarOf(frame()->m_hWnd);
+    ASSERT_NE(menus, nullptr);
+    const auto popupOpen = [] {
+        for (int i = 0; i < 200 && !QApplication::activePopupWidget(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return QApplication::activePopupWidget() != nullptr;
+    };
+    menus->setActiveAction(menus->actions().at(0));
+    ASSERT_TRUE(popupOpen());
+    QMenu* file = menus->actions().at(0)->menu();
+    emit file->hovered(file->actions().at(0));
+    menus->setActiveAction(menus->actions().at(1));
+    ASSERT_TRUE(popupOpen());
+    bar.GetPaneInfo(0, id, style, during);
+    EXPECT_EQ(during, 16384);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    bar.GetPaneInfo(0, id, style, after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(bar.GetCount(), 4);
 }
 
 TEST_F(Zelvane, TheInternetPageEnablesTheProxyFieldsByItsChecks)

@@ -61,6 +61,19 @@ TEST_F(SecondStart, RestoresAndRaisesTheFirstInstanceAndEnds)
     EXPECT_FALSE(frame()->IsIconic());
 }
 
+TEST_F(SecondStart, ShowsAHiddenFirstInstanceAgain)
+{
+    app_.m_pszExeName = "zelvane";
+    start();
+    frame()->ShowWindow(SW_HIDE);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(frame()->IsWindowVisible());
+    const outside::ChildResult second = runProgram();
+    EXPECT_EQ(second.status, outside::ChildResult::Status::Exited);
+    EXPECT_TRUE(gui_test::pumpUntil([&] { return frame()->IsWindowVisible() != FALSE; }));
+    EXPECT_TRUE(mfc_testing::widgetOf(frame()->m_hWnd)->isVisible());
+}
+
 TEST_F(SecondStart, EndsQuietlyWhileTheFirstHasNoWindowYet)
 {
     // The first instance holds the name but has not made its main window.

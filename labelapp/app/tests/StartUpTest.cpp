@@ -8,6 +8,8 @@
 #include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -55,6 +57,50 @@ CRect rectInParent(CWnd* wnd)
     wnd->GetWindowRect(&r);
     wnd->GetParent()->ScreenToClient(&r);
     return r;
+}
+
+// Every show and hide of a top-level window, with its place when shown.
+class ShowRecorder : public QObject
+{
+public:
+    struct Event {
+        QWidget* widget;
+        bool shown;
+        QRect place;
+    };
+    std::vector<Event> events;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->isWindow() && (e->type() == QEvent::Show || e->type() == QEvent::Hide))
+            events.push_back({ w, e->type() == QEvent::Show, w->geometry() });
+        return false;
+    }
+};
+
+TEST_F(Zelvane, TheFrameShowsOnceAtItsSavedPlace)
+{
+    const char* place[][2] = { { "Left", "40" }, { "Top", "50" }, { "Width", "600" }, { "Height", "400" } };
+    for (const auto& entry : place)
+        WritePrivateProfileString("MainWindow", entry[0], entry[1], theSettings.GetIniPath());
+    ShowRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    start();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&recorder);
+    QWidget* main = mfc_testing::widgetOf(frame()->m_hWnd);
+    std::vector<ShowRecorder::Event> seen;
+    for (const auto& e : recorder.events)
+        if (e.widget == main)
+            seen.push_back(e);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].shown);
+    // Where it stands now, as placed, is where it showed.
+    EXPECT_EQ(seen[0].place, main->geometry());
+    CRect placed;
+    frame()->GetWindowRect(&placed);
+    EXPECT_EQ(placed.TopLeft(), CPoint(40, 50));
+    EXPECT_TRUE(main->isVisible());
 }
 
 TEST_F(Zelvane, ThePageTabsUnderTheViewSwitchTheDocumentsPage)

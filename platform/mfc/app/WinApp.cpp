@@ -19,24 +19,27 @@ char** __argv = nullptr;
 namespace
 {
 CWinApp* g_app = nullptr;
+int g_runDepth = 0;
 } // namespace
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
-void mfc_internal::quitMainLoop(int code)
+bool mfc_internal::runLoopActive()
 {
-    if (g_app)
-        g_app->m_pMainWnd = nullptr;
-    if (QCoreApplication::instance())
-        QCoreApplication::exit(code);
+    return g_runDepth > 0;
 }
 
 int CWinThread::Run()
 {
     installIdleProcessing(this);
-    int code = QCoreApplication::instance() ? QCoreApplication::exec() : 0;
-    (void)code;
+    // A quit posted before the loop started (the main window already gone) ends it at once.
+    MSG quit;
+    if (QCoreApplication::instance() && !::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        ++g_runDepth;
+        QCoreApplication::exec();
+        --g_runDepth;
+    }
     return ExitInstance();
 }
 

@@ -1,14 +1,13 @@
-// CControlBar: bar and window styles, docking sides, idle updates through the frame's route,
-// and the small frame of a floating bar.
+// CControlBar: bar and window styles, docking sides, idle updates through the frame's route.
 #include "platform/mfc/bars/ControlBar.h"
 
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/bars/DockContext.h"
+#include "platform/mfc/bars/MiniFrameWnd.h"
 #include "platform/mfc/bars/SizingControlBar.h"
 #include "platform/mfc/gdi/AfxGdi.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
-IMPLEMENT_DYNAMIC(CMiniFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
@@ -194,91 +193,4 @@ void CControlBar::PostNcDestroy()
 {
     if (m_bAutoDelete)
         delete this;
-}
-
-// ---------------------------------------------------------------- floating bars
-
-BEGIN_MESSAGE_MAP(CMiniFrameWnd, CWnd)
-ON_WM_CLOSE()
-ON_WM_SIZE()
-ON_WM_NCLBUTTONDOWN()
-ON_MESSAGE(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
-END_MESSAGE_MAP()
-
-BOOL CMiniFrameWnd::CreateFor(CControlBar* bar, CFrameWnd* owner, CPoint at)
-{
-    m_pBar = bar;
-    CSize size = bar->CalcDynamicLayout(-1, 0);
-    CString title;
-    bar->GetWindowText(title);
-    LPCTSTR cls
-        = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
-    // Sizing bars float in a frame the user can resize.
-    DWORD sizing = (bar->IsKindOf(RUNTIME_CLASS(CSizingControlBar)) && !(bar->m_dwStyle & CBRS_SIZE_FIXED))
-        ? WS_THICKFRAME
-        : 0;
-    if (!CreateEx(WS_EX_TOOLWINDOW, cls, title, WS_POPUP | WS_CAPTION | WS_SYSMENU | sizing, at.x, at.y,
-            size.cx, size.cy, owner ? owner->m_hWnd : nullptr, nullptr))
-        return FALSE;
-    RecalcSize();
-    return TRUE;
-}
-
-void CMiniFrameWnd::RecalcSize()
-{
-    if (!m_pBar)
-        return;
-    CSize size = m_pBar->CalcDynamicLayout(-1, 0);
-    // The caption and frame come around the bar's own size: the window grows by what its
-    // client area lacks.
-    CRect outer, client;
-    GetWindowRect(&outer);
-    GetClientRect(&client);
-    if (client.Size() == size)
-        return;
-    SetWindowPos(nullptr, 0, 0, outer.Width() + size.cx - client.Width(),
-        outer.Height() + size.cy - client.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    GetClientRect(&client);
-    if (client.Size() != size) // the window's size is its client size here
-        SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void CMiniFrameWnd::OnClose()
-{
-    // Closing a floating bar hides it; the frame's bar toggle shows it again.
-    ShowWindow(SW_HIDE);
-    if (m_pBar && m_pBar->m_pDockSite)
-        m_pBar->m_pDockSite->RecalcLayout();
-}
-
-void CMiniFrameWnd::OnSize(UINT type, int cx, int cy)
-{
-    CWnd::OnSize(type, cx, cy);
-    if (m_pBar && m_pBar->m_hWnd)
-        m_pBar->MoveWindow(0, 0, cx, cy);
-}
-
-void CMiniFrameWnd::OnNcLButtonDown(UINT hitTest, CPoint point)
-{
-    if (hitTest == HTCAPTION && m_pBar && m_pBar->m_hWnd && m_pBar->m_pDockSite) {
-        m_pBar->GetDockContext()->StartDrag(point);
-        return;
-    }
-    CWnd::OnNcLButtonDown(hitTest, point);
-}
-
-LRESULT CMiniFrameWnd::OnNcLButtonDblClk(WPARAM hitTest, LPARAM)
-{
-    if (hitTest == HTCAPTION && m_pBar && m_pBar->m_hWnd && m_pBar->m_pDockSite) {
-        m_pBar->GetDockContext()->ToggleDocking();
-        return 0;
-    }
-    return Default();
-}
-
-void CMiniFrameWnd::PostNcDestroy()
-{
-    if (m_pBar && m_pBar->m_pMiniFrame == this)
-        m_pBar->m_pMiniFrame = nullptr;
-    delete this;
 }

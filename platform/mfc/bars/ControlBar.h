@@ -102,21 +102,3 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
-
-// The small frame of a floating bar: a tool window owned by the frame, holding the bar.
-class CMiniFrameWnd : public CWnd
-{
-    DECLARE_DYNAMIC(CMiniFrameWnd)
-public:
-    BOOL CreateFor(CControlBar* bar, CFrameWnd* owner, CPoint at);
-    // Sizes the window around the bar's floating size.
-    void RecalcSize();
-    void PostNcDestroy() override;
-    afx_msg void OnClose();
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    // The caption moves the bar to a side or elsewhere; a double click docks it back.
-    afx_msg void OnNcLButtonDown(UINT hitTest, CPoint point);
-    afx_msg LRESULT OnNcLButtonDblClk(WPARAM hitTest, LPARAM point);
-    CControlBar* m_pBar = nullptr;
-    DECLARE_MESSAGE_MAP()
-};

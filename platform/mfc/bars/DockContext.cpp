@@ -4,6 +4,7 @@
 
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/bars/DragOutline.h"
+#include "platform/mfc/bars/MiniFrameWnd.h"
 #include "platform/mfc/frame/FrameWnd.h"
 
 #include <algorithm>

@@ -1,9 +1,47 @@
 // The frame's bars: docking sides, floating, showing and hiding, their layout around the view
 // and their state in the profile.
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/bars/MiniFrameWnd.h"
 #include "platform/mfc/frame/FrameWnd.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
+
+namespace
+{
+
+// The top-left corner that puts `r` on a screen. Where a screen shows enough of its top strip
+// to take it by the caption, it stays; else it goes inside the free area of the screen showing
+// most of it (the primary one when none shows any), as far as its size allows.
+CPoint onVisibleScreen(const CRect& r)
+{
+    const QRect rect(r.left, r.top, r.Width(), r.Height());
+    const QRect strip(rect.left(), rect.top(), rect.width(), std::min(rect.height(), 20));
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect seen = s->availableGeometry().intersected(strip);
+        if (seen.width() >= std::min(strip.width(), 40) && seen.height() == strip.height())
+            return r.TopLeft();
+    }
+    QScreen* best = QGuiApplication::primaryScreen();
+    long long bestArea = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->geometry().intersected(rect);
+        const long long area = (long long)common.width() * common.height();
+        if (area > bestArea) {
+            best = s;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        return r.TopLeft();
+    const QRect free = best->availableGeometry();
+    const int x = std::max(free.left(), std::min(rect.left(), free.right() + 1 - rect.width()));
+    const int y = std::max(free.top(), std::min(rect.top(), free.bottom() + 1 - rect.height()));
+    return CPoint(x, y);
+}
+
+} // namespace
 
 void CFrameWnd::EnableDocking(DWORD dockStyle)
 {
@@ -106,9 +144,8 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
         }
         bar->m_pMiniFrame = mini;
         bar->SetParent(mini);
-        CRect client;
-        mini->GetClientRect(&client);
-        bar->MoveWindow(&client);
+        const CRect place = mini->BarRect();
+        bar->MoveWindow(&place);
     } else {
         mini->RecalcSize();
     }
@@ -260,10 +297,18 @@ void CFrameWnd::LoadBarState(LPCTSTR profileName)
         CControlBar* bar = GetControlBar((UINT)app->GetProfileInt(section, "BarID", 0));
         if (!bar)
             continue;
-        if (app->GetProfileInt(section, "Floating", 0))
+        if (app->GetProfileInt(section, "Floating", 0)) {
             FloatControlBar(
                 bar, CPoint(app->GetProfileInt(section, "XPos", 0), app->GetProfileInt(section, "YPos", 0)));
-        else if (UINT id = DockBarIdFor((DWORD)app->GetProfileInt(section, "DockSide", 0)))
+            // A place saved on another screen arrangement comes back where it can be seen.
+            if (CMiniFrameWnd* mini = bar->m_pMiniFrame) {
+                CRect placed;
+                mini->GetWindowRect(&placed);
+                const CPoint seen = onVisibleScreen(placed);
+                if (seen != placed.TopLeft())
+                    FloatControlBar(bar, seen);
+            }
+        } else if (UINT id = DockBarIdFor((DWORD)app->GetProfileInt(section, "DockSide", 0)))
             DockControlBar(bar, id);
         // The bars of a side come back in their saved order.
         RemoveControlBar(bar);

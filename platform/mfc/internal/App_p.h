@@ -8,8 +8,9 @@ class CWinThread;
 namespace mfc_internal
 {
 
-// Ends the program's message loop (the main window went away).
-void quitMainLoop(int code);
+// The application's run loop (CWinThread::Run) is running: a WM_QUIT ends it. Outside it a
+// WM_QUIT waits in the queue for the run loop, so modal loops before it run normally.
+bool runLoopActive();
 // Runs the thread's OnIdle (counts 0, 1, ... while it answers TRUE) each time the loop has
 // handled what came and is about to wait (app/Idle.cpp).
 void installIdleProcessing(CWinThread* thread);

@@ -58,8 +58,9 @@ void pumpNow()
 {
     g_pumpScheduled = false;
     platform::PumpResult r = platform::PumpWaitingMessages([](MSG& m) { return m.hwnd && preTranslate(m); });
-    // PostQuitMessage ends the program's message loop (and any modal loop inside it).
-    if (r.quit) {
+    // PostQuitMessage ends the program's run loop (and any modal loop inside it); before the
+    // run loop starts the WM_QUIT waits for it.
+    if (r.quit && runLoopActive()) {
         MSG quit;
         int code = ::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) ? (int)quit.wParam : 0;
         QCoreApplication::exit(code);

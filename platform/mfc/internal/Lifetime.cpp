@@ -110,6 +110,10 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
         Window* ow = find(w->owner);
         if (ow && ow->widget) {
             QWidget* top = ow->widget->window();
+            // The owner's native window made now (not first when it shows), so the window
+            // manager learns that this window belongs above it (WM_TRANSIENT_FOR) however early
+            // this one shows: a floating bar made while its frame is still hidden.
+            top->winId();
             widget->setParent(top, widget->windowFlags() | Qt::Window);
         }
     }

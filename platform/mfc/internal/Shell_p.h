@@ -16,5 +16,10 @@ bool handleFileDrop(Window* w, QEvent* e);
 void startWindowDirectory();
 // SetForegroundWindow for a window FindWindow found in another program.
 BOOL foregroundOtherProcess(HWND hwnd);
+// IsIconic for such a window: minimised, or not on the screen at all (hidden, or marked
+// visible but not mapped by the window system).
+BOOL iconicInOtherProcess(HWND hwnd);
+// ShowWindow for such a window: any show command brings it back on the screen.
+BOOL showInOtherProcess(HWND hwnd, int cmd);
 
 } // namespace mfc_internal

@@ -73,6 +73,11 @@ struct Window {
     bool acceptFiles = false;
     bool destroying = false;
     bool created = false;
+    // A top-level window hidden by the program, still shown on the screen until the end of
+    // this pass of the event loop (a show meanwhile keeps it shown).
+    bool hidePending = false;
+    // A tool window shown while its owner is not: the show command it waits with (0: none).
+    int showPending = 0;
 
     // Dialogs.
     DLGPROC dlgProc = nullptr;

@@ -44,7 +44,8 @@ void leaveMenuMode(HWND hwnd)
         return;
     it->second.menuMode = false;
     it->second.open = nullptr;
-    dispatch(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    // Item and flags both 0xFFFF: handlers test either word for the close.
+    dispatch(hwnd, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
     auto again = bars().find(hwnd);
     if (again != bars().end() && again->second.dirty)
         rebuild(hwnd);

@@ -7,11 +7,15 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <map>
+#include <set>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +26,9 @@ using namespace mfc_internal;
 
 namespace
 {
+
+// How long a window taken off the screen waits before it is mapped again.
+constexpr int kRemapDelayMs = 250;
 
 std::string directoryPath()
 {
@@ -81,6 +88,49 @@ Directory& directory()
     return d;
 }
 
+// Not on the screen: minimised, hidden, or shown by us but not mapped by the window system
+// (a window manager may drop a window that was withdrawn and mapped again at once).
+bool offScreen(HWND h)
+{
+    Window* w = find(h);
+    if (!w || !w->widget)
+        return false;
+    QWidget* q = w->widget;
+    if (!(w->style & WS_VISIBLE) || q->isMinimized() || !q->isVisible())
+        return true;
+    QWindow* shown = q->windowHandle();
+    return !shown || !shown->isExposed();
+}
+
+// Puts the window back on the screen and in front.
+void bringBack(HWND h)
+{
+    Window* w = find(h);
+    if (!w || !w->widget)
+        return;
+    static std::set<HWND> remapping;
+    if (remapping.count(h))
+        return;
+    QWidget* q = w->widget;
+    QWindow* shown = q->windowHandle();
+    if ((w->style & WS_VISIBLE) && q->isVisible() && !(shown && shown->isExposed())) {
+        // Shown here but not on the screen: mapped again once the window manager has taken
+        // the withdrawal.
+        remapping.insert(h);
+        q->hide();
+        QTimer::singleShot(kRemapDelayMs, qApp, [h] {
+            remapping.erase(h);
+            Window* x = find(h);
+            if (x && x->widget && (x->style & WS_VISIBLE)) {
+                x->widget->showNormal();
+                SetForegroundWindow(GetLastActivePopup(h));
+            }
+        });
+        return;
+    }
+    ShowWindow(h, SW_RESTORE);
+}
+
 void answer(int client)
 {
     char buf[1024];
@@ -94,14 +144,19 @@ void answer(int client)
     size_t tab = req.find('\t');
     std::string verb = req.substr(0, tab);
     std::string title = tab == std::string::npos ? "" : req.substr(tab + 1);
-    bool byProp = verb == "PROPFIND" || verb == "PROPRAISE";
+    const bool byProp = verb.rfind("PROP", 0) == 0;
+    if (byProp)
+        verb = verb.substr(4);
     HWND h = byProp ? findLocalWithProp(title) : findLocalTopLevel("", title, false);
-    const char* reply = h ? "YES\n" : "NO\n";
+    const bool yes = h && (verb != "ICONIC" || offScreen(h));
+    const char* reply = yes ? "YES\n" : "NO\n";
     // Answer first: the asking program should not wait on our window manager.
     send(client, reply, strlen(reply), MSG_NOSIGNAL);
-    if (h && verb == "PROPRAISE" && IsIconic(h))
-        ShowWindow(h, SW_RESTORE);
-    if (h && (verb == "RAISE" || verb == "PROPRAISE"))
+    if (!h)
+        return;
+    if ((verb == "RAISE" || verb == "RESTORE") && offScreen(h))
+        bringBack(h);
+    if (verb == "RAISE")
         SetForegroundWindow(GetLastActivePopup(h));
 }
 
@@ -254,12 +309,36 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName)
     return askPeers("FIND", title, false);
 }
 
-BOOL mfc_internal::foregroundOtherProcess(HWND hwnd)
+namespace
+{
+
+// Asks the program behind a handle FindWindow gave; FALSE for any other handle.
+BOOL askRemote(HWND hwnd, const std::string& verb)
 {
     auto it = remotes().find(reinterpret_cast<uintptr_t>(hwnd));
     if (it == remotes().end())
         return FALSE;
-    return ask(it->second.path, it->second.byProp ? "PROPRAISE" : "RAISE", it->second.title);
+    return ask(it->second.path, (it->second.byProp ? "PROP" : "") + verb, it->second.title);
+}
+
+} // namespace
+
+BOOL mfc_internal::foregroundOtherProcess(HWND hwnd)
+{
+    return askRemote(hwnd, "RAISE");
+}
+
+BOOL mfc_internal::iconicInOtherProcess(HWND hwnd)
+{
+    return askRemote(hwnd, "ICONIC");
+}
+
+BOOL mfc_internal::showInOtherProcess(HWND hwnd, int cmd)
+{
+    // The previous state is not known here: answered as not visible.
+    if (cmd != SW_HIDE)
+        askRemote(hwnd, "RESTORE");
+    return FALSE;
 }
 
 HWND FindWindowWithProp(LPCSTR name)

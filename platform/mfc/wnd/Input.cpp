@@ -172,9 +172,11 @@ BOOL ClipCursor(const RECT*)
     return TRUE;
 }
 
-SHORT GetKeyState(int key)
+namespace
 {
-    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+
+SHORT keyState(int key, Qt::KeyboardModifiers m)
+{
     Qt::MouseButtons b = QGuiApplication::mouseButtons();
     bool down = heldDown(key);
     switch (key) {
@@ -208,9 +210,18 @@ SHORT GetKeyState(int key)
     return down ? (SHORT)0x8000 : 0;
 }
 
+} // namespace
+
+SHORT GetKeyState(int key)
+{
+    // As of the input being handled, not as the keyboard is now: a key typed while the program
+    // was busy carries the modifiers that were down with it.
+    return keyState(key, QGuiApplication::keyboardModifiers());
+}
+
 SHORT GetAsyncKeyState(int key)
 {
-    return GetKeyState(key);
+    return keyState(key, QGuiApplication::queryKeyboardModifiers());
 }
 
 DWORD GetMessagePos()

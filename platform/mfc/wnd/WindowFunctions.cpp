@@ -139,10 +139,68 @@ int GetWindowTextLength(HWND hwnd)
     return find(hwnd) ? (int)sendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0) : 0;
 }
 
+namespace
+{
+
+// A top-level window hidden and shown again at once would be withdrawn from the window manager
+// and mapped again before the withdrawal is done, which some window managers drop: the hide
+// takes effect at the end of this pass of the event loop, when the window is still hidden.
+void hideTopLevelLater(Window* w)
+{
+    QWidget* q = w->widget;
+    if (!q->isVisible()) {
+        q->hide();
+        return;
+    }
+    if (w->hidePending)
+        return;
+    w->hidePending = true;
+    const HWND hwnd = w->hwnd;
+    QMetaObject::invokeMethod(
+        qApp,
+        [hwnd] {
+            Window* x = find(hwnd);
+            if (!x || !x->hidePending)
+                return;
+            x->hidePending = false;
+            if (!(x->style & WS_VISIBLE) && x->widget)
+                x->widget->hide();
+        },
+        Qt::QueuedConnection);
+}
+
+// A tool window (a floating bar) owned by a window not on the screen yet waits for it: mapped
+// after its owner, it is kept above the owner by the window manager (mapped before, it is not).
+bool waitsForOwner(Window* w)
+{
+    if ((w->style & WS_CHILD) || !(w->exStyle & WS_EX_TOOLWINDOW))
+        return false;
+    Window* owner = find(w->owner);
+    return owner && owner->widget && !owner->widget->window()->isVisible();
+}
+
+// The tool windows that waited for `hwnd` to show.
+void showWaitingOwned(HWND hwnd)
+{
+    for (HWND h : topLevelWindows()) {
+        Window* x = find(h);
+        if (!x || x->owner != hwnd || !x->showPending)
+            continue;
+        const int cmd = x->showPending;
+        x->showPending = 0;
+        if (x->style & WS_VISIBLE)
+            ShowWindow(h, cmd);
+    }
+}
+
+} // namespace
+
 BOOL ShowWindow(HWND hwnd, int cmd)
 {
     Window* w = find(hwnd);
-    if (!w || !w->widget)
+    if (!w)
+        return showInOtherProcess(hwnd, cmd);
+    if (!w->widget)
         return FALSE;
     BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
     bool show = cmd != SW_HIDE;
@@ -157,9 +215,19 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         w->style &= ~WS_VISIBLE;
     storeStyle(w);
     QWidget* q = w->widget;
+    if (show)
+        w->hidePending = false;
+    w->showPending = 0;
+    if (show && waitsForOwner(w)) {
+        w->showPending = cmd;
+        return wasVisible;
+    }
     switch (cmd) {
     case SW_HIDE:
-        q->hide();
+        if (w->style & WS_CHILD)
+            q->hide();
+        else
+            hideTopLevelLater(w);
         break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
@@ -181,11 +249,15 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     default:
         q->show();
         if (!(w->style & WS_CHILD)) {
+            // Its tool windows mapped after it, then it comes first.
+            showWaitingOwned(hwnd);
             q->raise();
             q->activateWindow();
         }
-        break;
+        return wasVisible;
     }
+    if (Window* x = find(hwnd); show && x && !(x->style & WS_CHILD))
+        showWaitingOwned(hwnd);
     return wasVisible;
 }
 
@@ -229,7 +301,9 @@ BOOL IsWindowEnabled(HWND hwnd)
 BOOL IsIconic(HWND hwnd)
 {
     Window* w = find(hwnd);
-    return w && w->widget && w->widget->isMinimized();
+    if (!w)
+        return iconicInOtherProcess(hwnd);
+    return w->widget && w->widget->isMinimized();
 }
 
 BOOL IsZoomed(HWND hwnd)

@@ -15,10 +15,11 @@ void CWnd::OnDestroy()
 }
 void CWnd::OnNcDestroy()
 {
-    // The main window's end ends the program's message loop.
+    // The main window's end asks the program's run loop to end, as WM_QUIT.
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
-        quitMainLoop(0);
+        app->m_pMainWnd = nullptr;
+        ::PostQuitMessage(0);
     }
     Default();
     HWND h = m_hWnd;

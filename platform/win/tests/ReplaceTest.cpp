@@ -3,12 +3,16 @@
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +97,76 @@ TEST(StagedFile, ReplacesOnlyWhenCommittedAndNeverThroughAPlantedName)
     EXPECT_FALSE(nowhere.open());
     EXPECT_EQ(nowhere.error(), ENOENT);
     EXPECT_FALSE(nowhere.commit());
+}
+
+TEST(StagedFile, SavingThroughALinkReplacesTheFileItLeadsTo)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string real = dir.write("real/data.ini", "old");
+    chmod(real.c_str(), 0640);
+    struct Case {
+        const char* link;
+        std::string to;
+    } cases[] = {
+        { "absolute.ini", real }, { "relative.ini", "real/data.ini" },
+        { "chained.ini", "absolute.ini" }, // a link to a link
+    };
+    ASSERT_EQ(symlink(real.c_str(), dir.file("absolute.ini").c_str()), 0);
+    ASSERT_EQ(symlink("real/data.ini", dir.file("relative.ini").c_str()), 0);
+    ASSERT_EQ(symlink("absolute.ini", dir.file("chained.ini").c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string text = std::string("saved through ") + c.link;
+        ASSERT_TRUE(platform::ReplaceFileContents(dir.file(c.link), text));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file(c.link)));
+        EXPECT_EQ(std::filesystem::read_symlink(dir.file(c.link)).string(), c.to);
+        EXPECT_EQ(TempDir::read(real), text);
+        struct stat st;
+        ASSERT_EQ(stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
+    EXPECT_EQ(filesIn(dir).size(), 4u); // no staged file beside the links
+    // Settings written through a link keep it a link.
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", dir.file("relative.ini").c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("relative.ini")));
+    EXPECT_NE(TempDir::read(real).find("k=v"), std::string::npos);
+    // A link to a file not made yet: the file is made where it leads.
+    ASSERT_EQ(symlink("real/new.ini", dir.file("dangling.ini").c_str()), 0);
+    ASSERT_TRUE(platform::ReplaceFileContents(dir.file("dangling.ini"), "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.ini")));
+    EXPECT_EQ(TempDir::read(dir.file("real/new.ini")), "new");
+}
+
+TEST(StagedFile, StagedFilesOfInterruptedSavesGoWithTheNextSave)
+{
+    TempDir dir;
+    const std::string target = dir.write("doc.zvd", "old");
+    const auto aged = [&](const char* name, const std::string& bytes) {
+        const std::string path = dir.write(name, bytes);
+        const timespec times[2] = { { time(nullptr) - 3600, 0 }, { time(nullptr) - 3600, 0 } };
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+        return path;
+    };
+    aged(".doc.zvd.a1B2c3", std::string(100000, 'x')); // a crashed save
+    aged(".doc.zvd.Q9w8E7", "y"); // another
+    const std::string held = aged(".doc.zvd.Held01", "z"); // a save going on elsewhere
+    const int holder = open(held.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    dir.write(".doc.zvd.Fresh1", "f"); // made a moment ago
+    aged(".doc.zvd.tmp", "t"); // not a staged name
+    aged(".other.zvd.a1B2c3", "o"); // another file's
+    ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file(".doc.zvd.Link01").c_str()), 0);
+
+    ASSERT_TRUE(platform::ReplaceFileContents(target, "new"));
+    EXPECT_EQ(TempDir::read(target), "new");
+    std::vector<std::string> left = filesIn(dir);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+        std::vector<std::string>({ ".doc.zvd.Fresh1", ".doc.zvd.Held01", ".doc.zvd.Link01", ".doc.zvd.tmp",
+            ".other.zvd.a1B2c3", "doc.zvd" }));
+    close(holder);
 }
 
 TEST(StagedFile, CopyFileReplacesAsAWholeOrNotAtAll)

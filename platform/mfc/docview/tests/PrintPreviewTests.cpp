@@ -147,10 +147,6 @@ class PrintPreview : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // A main window destroyed by an earlier test asked the program to quit, which ends
-        // every modal loop until the program's own loop has run.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
         g_log.clear();
         g_refusePreparation = false;
         mfc_testing::resetApplicationPrinter();

@@ -9,12 +9,14 @@
 #include "testing/TempDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testing_support::TempDir;
@@ -83,7 +85,11 @@ public:
     afx_msg void OnMenuSelect(UINT id, UINT flags, HMENU menu)
     {
         CFrameWnd::OnMenuSelect(id, flags, menu);
-        g_log.push_back(flags == 0xFFFF && !menu ? std::string("closed") : "select " + std::to_string(id));
+        // The close says so in both words: item 0xFFFF and flags 0xFFFF, no menu.
+        if (flags == 0xFFFF && !menu)
+            g_log.push_back(id == 0xFFFF ? std::string("closed") : "closed, item " + std::to_string(id));
+        else
+            g_log.push_back("select " + std::to_string(id));
     }
     afx_msg void OnHandled() { g_log.push_back("handled"); }
     afx_msg void OnUpdateChecked(CCmdUI* ui) { ui->SetCheck(g_checked); }
@@ -123,6 +129,13 @@ END_MESSAGE_MAP()
 
 namespace
 {
+
+bool gui_pump(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 class Frame : public ::testing::Test
 {
@@ -219,6 +232,17 @@ TEST_F(Frame, MenuBarSendsItsNoticesAndRunsUpdateHandlers)
     EXPECT_FALSE(item(m, "&Checked")->isChecked());
     close(m);
     g_checked = true;
+}
+
+TEST_F(Frame, EscapeClosingAMenuSaysTheMenuClosed)
+{
+    // The popup opened from the menu bar and closed with Escape, as a user does.
+    bar()->setActiveAction(bar()->actions().at(1));
+    ASSERT_TRUE(gui_pump([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(gui_pump([] { return std::find(g_log.begin(), g_log.end(), "closed") != g_log.end(); }))
+        << testing::PrintToString(g_log);
+    EXPECT_EQ(frame()->m_wndStatusBar.GetPaneText(0), CString("Ready"));
 }
 
 TEST_F(Frame, MenuChangedWhileOpenShowsAfterItCloses)

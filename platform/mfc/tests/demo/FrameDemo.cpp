@@ -4,6 +4,8 @@
 #include "platform/mfc/tests/demo/framedemo_res.h"
 #include "platform/win/Files.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 IMPLEMENT_DYNCREATE(CDemoDoc, CDocument)
@@ -26,6 +28,11 @@ void CDemoDoc::OnAddLine()
     m_lines.Add(line);
     SetModifiedFlag();
     UpdateAllViews(nullptr);
+    // Tests that drive the demo from outside count the lines here.
+    if (std::getenv("FRAME_DEMO_REPORT")) {
+        std::printf("lines %d\n", (int)m_lines.GetSize());
+        std::fflush(stdout);
+    }
 }
 
 void CDemoView::OnInitialUpdate()

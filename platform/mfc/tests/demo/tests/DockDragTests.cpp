@@ -1,8 +1,11 @@
 // Bars of the frame demo dragged with the mouse: between sides, out to float and back, the
 // outline, Control and Escape, the sides a bar may take, double clicks, and the state saved.
+#include "platform/mfc/bars/MiniFrameWnd.h"
 #include "platform/mfc/tests/demo/framedemo_res.h"
 #include "platform/mfc/tests/demo/tests/DemoFixture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <vector>
 
 namespace
@@ -254,6 +257,24 @@ TEST_F(DockDrag, TheSidesOrderAndFloatingPlacesComeBackFromTheSavedState)
     EXPECT_EQ(screenRect(&f->m_wndToolBar2), bar2);
     ASSERT_TRUE(f->m_wndGallery.IsFloating());
     EXPECT_EQ(screenRect(f->m_wndGallery.m_pMiniFrame).TopLeft(), floated);
+
+    // A floating place saved off every screen (another screen arrangement) comes back on one.
+    f->FloatControlBar(&f->m_wndGallery, CPoint(5000, 300));
+    ASSERT_EQ(screenRect(f->m_wndGallery.m_pMiniFrame).left, 5000);
+    f->SaveBarState("barstate");
+    f->DockControlBar(&f->m_wndGallery, AFX_IDW_DOCKBAR_LEFT);
+    f->LoadBarState("barstate");
+    ASSERT_TRUE(f->m_wndGallery.IsFloating());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const CRect back = screenRect(f->m_wndGallery.m_pMiniFrame);
+    EXPECT_TRUE(screen.contains(QRect(back.left, back.top, back.Width(), back.Height()))) << back.left;
+    EXPECT_EQ(back.top, 300);
+    // One the screen still shows enough of to take by its caption stays where it was.
+    f->FloatControlBar(&f->m_wndGallery, CPoint(screen.right() - 100, 200));
+    f->SaveBarState("barstate");
+    f->DockControlBar(&f->m_wndGallery, AFX_IDW_DOCKBAR_LEFT);
+    f->LoadBarState("barstate");
+    EXPECT_EQ(screenRect(f->m_wndGallery.m_pMiniFrame).TopLeft(), CPoint(screen.right() - 100, 200));
 
     // Two bars on one side keep their order.
     f->DockControlBar(&f->m_wndGallery, AFX_IDW_DOCKBAR_LEFT, CRect(client().TopLeft(), CSize(4, 4)));
