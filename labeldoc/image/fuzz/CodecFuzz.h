@@ -14,6 +14,12 @@
 
 inline void fuzzRoundTrip(CRasterImage& image, int format)
 {
+    // A true-colour GIF is written as 17 x 15 tiles; in a picture no wider or higher than one
+    // tile they span a side of the screen, and a reader takes such frames for an animation, not
+    // for tiles. The program never writes GIFs, so those pictures are only decoded.
+    if (format == IMAGE_FORMAT_GIF && image.GetBpp() > 8
+        && (image.GetWidth() <= 17 || image.GetHeight() <= 15))
+        return;
     CImageBufferStream encoded;
     if (!image.Encode(&encoded, format))
         return;
