@@ -65,7 +65,8 @@ function(suite_add_tests name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# suite_lock_tests(<test executable> <regex> <lock>)
+# suite_lock_tests(<test executable> <regex> <lock>) (write a dot in <regex> as [.]: the regex is
+# written into a script where a backslash would be read as an escape)
 # The discovered tests of <test executable> whose names match <regex> never run at the same
 # time as other tests holding <lock> (for example the ones that write a settings file beside
 # the program, which the program's smoke test writes too).

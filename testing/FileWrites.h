@@ -46,8 +46,14 @@ public:
                 break;
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (e->len > 0 && name_ == e->name)
-                    ++count_;
+                if (e->len > 0 && name_ == e->name) {
+                    // The writer of a staged file closes it after renaming it into place: that
+                    // close belongs to the replace just counted.
+                    const bool closeAfterMove = (e->mask & IN_CLOSE_WRITE) && movedLast_;
+                    movedLast_ = (e->mask & IN_MOVED_TO) != 0;
+                    if (!closeAfterMove)
+                        ++count_;
+                }
                 at += ssize_t(sizeof(inotify_event) + e->len);
             }
         }
@@ -58,6 +64,7 @@ private:
     std::string name_;
     int fd_ = -1;
     int count_ = 0;
+    bool movedLast_ = false;
 };
 
 } // namespace testing_support
