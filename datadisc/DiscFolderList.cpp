@@ -1,5 +1,6 @@
 #include "datadisc/DiscFolderList.h"
 
+#include "datadisc/GroupedDigits.h"
 #include "datadisc/SystemImageLists.h"
 
 #include "controls/ProgramFolder.h"
@@ -94,16 +95,7 @@ int CDiscFolderList::InsertRow(DiscListRow* row, int icon, const CString& dateTe
 CString CDiscFolderList::FormatSizeText(long size)
 {
     const long kb = size <= 1024 ? 1 : (size + 1023) / 1024;
-    CString digits;
-    digits.Format("%ld", kb);
-    CString grouped;
-    const int n = digits.GetLength();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            grouped += ",";
-        grouped += digits[i];
-    }
-    return grouped + " KB";
+    return GroupedDigits((unsigned long long)kb) + " KB";
 }
 
 CString CDiscFolderList::GetTypeName(const CString& path)

@@ -1,5 +1,7 @@
 #include "datadisc/ShellFileItem.h"
 
+#include "datadisc/GroupedDigits.h"
+
 #include "platform/mfc/ShellApi.h"
 #include "platform/win/Files.h"
 
@@ -122,14 +124,5 @@ CString CShellFileItem::GetModifiedText() const
 
 CString CShellFileItem::GetSizeText() const
 {
-    CString digits;
-    digits.Format("%llu", (unsigned long long)m_nSize);
-    CString grouped;
-    const int n = digits.GetLength();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            grouped += ",";
-        grouped += digits[i];
-    }
-    return grouped;
+    return GroupedDigits(m_nSize);
 }
