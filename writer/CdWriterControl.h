@@ -4,7 +4,7 @@
 // what works without a drive: the write properties, the data layout with its ISO images, the
 // audio track list and the unit conversions. The drive, the writes, the erase and the session
 // import join it with the engine's additions; the events other than the two listings are raised
-// by the hosting layer from the engine's reports (docs/architecture.md, "CD-writer control").
+// by the hosting layer from the engine's reports (writer/README.md).
 #include "engine/jobs/DriveQuery.h"
 #include "platform/win/wintypes.h"
 #include "writer/drive/DriveList.h"
