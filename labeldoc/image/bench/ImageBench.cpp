@@ -10,12 +10,12 @@
 #include "labeldoc/image/bench/BenchSupport.h"
 #include "platform/mfc/afxarch.h"
 #include "platform/mfc/gdi/AfxGdi.h"
+#include "testing/bench/ProcessMemory.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <jpeglib.h>
 #include <png.h>
@@ -26,16 +26,6 @@ namespace
 {
 
 using namespace image_bench;
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + strlen(field));
-    return 0;
-}
 
 std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
 {
@@ -348,11 +338,10 @@ int main()
         HGDIOBJ old = reference.SelectObject(surface);
         reference.SetMapMode(MM_HIMETRIC);
         reference.PatBlt(0, 0, 1, 1, WHITENESS);
-        const long before = statusKb("VmRSS:");
-        std::ofstream("/proc/self/clear_refs") << "5";
+        const bench_support::PeakRise rise;
         big.DrawToDC(
             &reference, &reference, nullptr, -3000, -2000, 11468, 11468, 255, 0, 0, 1400, 1050, 0, 0);
-        const double riseMb = double(statusKb("VmHWM:") - before) / 1024.0;
+        const double riseMb = rise.mb();
         const double surfaceMb = 1400.0 * 1050.0 * 3.0 / 1048576.0;
         const bool met = riseMb <= 1.25 * surfaceMb;
         failures += met ? 0 : 1;
