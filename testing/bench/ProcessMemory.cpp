@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace bench_support
@@ -45,7 +46,7 @@ bool resetPeak()
 }
 
 PeakRise::PeakRise()
-    : before_(residentKb())
+    : before_((malloc_trim(0), residentKb()))
     , exact_(resetPeak())
 {
 }

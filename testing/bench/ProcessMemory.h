@@ -12,8 +12,9 @@ long peakKb();
 // reset (the peak still counts what went before).
 bool resetPeak();
 
-// The rise of peak resident memory from the moment it is made: the resident size then, and
-// the peak reset.
+// The rise of peak resident memory from the moment it is made: the heap's free memory is given
+// back to the system first (so memory the work takes is counted even where the allocator
+// would have reused pages it still holds), then the resident size is read and the peak reset.
 class PeakRise
 {
 public:

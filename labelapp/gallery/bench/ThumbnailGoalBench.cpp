@@ -102,6 +102,8 @@ int main(int argc, char** argv)
     printf("thumb  peak memory rise while the list fills %.1f MB  goal <= %.1f MB (2 x one decoded picture)  "
            "%s\n",
         riseMb, 2 * oneDecodedMb, memoryMet ? "met" : "NOT MET");
+    if (!rise.exact())
+        printf("thumb  the peak could not be reset: the figure is an upper bound\n");
 
     list.DestroyWindow();
     host.DestroyWindow();
