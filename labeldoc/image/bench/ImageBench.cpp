@@ -43,6 +43,10 @@ std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
     cinfo.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    // As ours does: no chroma subsampling at full quality.
+    if (quality >= 100)
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = image.RowAt(image.GetHeight() - 1 - int(cinfo.next_scanline));
@@ -55,7 +59,7 @@ std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
     return bytes;
 }
 
-void bareJpegDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
+void bareJpegDecode(const std::vector<BYTE>& bytes)
 {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
@@ -65,8 +69,8 @@ void bareJpegDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
     size_t stride = size_t(cinfo.output_width) * 3;
-    // A fresh picture buffer per decode, as a decoder that makes a new picture has.
-    pixels = std::vector<BYTE>(stride * cinfo.output_height);
+    // A fresh picture buffer per decode, freed after it, as ours makes and frees a picture.
+    std::vector<BYTE> pixels(stride * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -109,7 +113,7 @@ std::vector<BYTE> barePngEncode(const std::vector<BYTE>& rgba, int w, int h)
     return out.bytes;
 }
 
-void barePngDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
+void barePngDecode(const std::vector<BYTE>& bytes)
 {
     PngBuffer in { bytes, 0 };
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -121,7 +125,7 @@ void barePngDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
     png_read_update_info(png, info);
     size_t rowBytes = png_get_rowbytes(png, info);
     png_uint_32 h = png_get_image_height(png, info);
-    pixels = std::vector<BYTE>(rowBytes * h);
+    std::vector<BYTE> pixels(rowBytes * h);
     for (png_uint_32 y = 0; y < h; ++y)
         png_read_row(png, pixels.data() + rowBytes * y, nullptr);
     png_read_end(png, nullptr);
@@ -179,16 +183,13 @@ double meanDifference(const CDibBuffer& target, int w, int h, const std::vector<
 
 int main(int, char** argv)
 {
-    MagickCoreGenesis(argv[0], MagickFalse);
-    SetMagickResourceLimit(ThreadResource, 1);
     const int runs = 5;
     // B1: JPEG decode, baseline q90 4:2:0, from a memory stream.
     {
         CRasterImage source = photo(3000, 2000, false);
         std::vector<BYTE> jpeg = bareJpegEncode(source, 90);
-        std::vector<BYTE> pixels;
         const auto [bare, ours] = bestSecondsOfBoth(
-            runs, [&] { bareJpegDecode(jpeg, pixels); },
+            runs, [&] { bareJpegDecode(jpeg); },
             [&] {
                 CRasterImage image;
                 ourDecode(jpeg, IMAGE_FORMAT_JPG, image);
@@ -196,12 +197,19 @@ int main(int, char** argv)
         report("B1", "JPEG decode 6 MP q90 4:2:0 / bare libjpeg-turbo", ours, bare, 1.15);
     }
     CRasterImage twelve = photo(4000, 3000, false);
-    // B2: JPEG encode at quality 100.
+    // B2: JPEG encode at quality 100 (4:4:4 on both sides); the two files within 1% in size.
     twelve.SetJpegQuality(100);
     {
+        const size_t bareSize = bareJpegEncode(twelve, 100).size();
+        const size_t ourSize = ourEncode(twelve, IMAGE_FORMAT_JPG).size();
         const auto [bare, ours] = bestSecondsOfBoth(
             runs, [&] { bareJpegEncode(twelve, 100); }, [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); });
-        report("B2", "JPEG encode 12 MP q100 / bare libjpeg-turbo", ours, bare, 1.15);
+        if (ourSize == 0 || std::abs(double(ourSize) - double(bareSize)) > 0.01 * double(bareSize)) {
+            printf("B2   the encoded files differ: %zu and %zu bytes\n", ourSize, bareSize);
+            ++failures;
+        } else {
+            report("B2", "JPEG encode 12 MP q100 / bare libjpeg-turbo", ours, bare, 1.15);
+        }
     }
     // B3: PNG 8-bit RGBA decode and encode.
     {
@@ -217,9 +225,8 @@ int main(int, char** argv)
                 q[3] = rgba.AlphaGetAt(x, 1199 - y);
             }
         std::vector<BYTE> png = barePngEncode(rows, 1600, 1200);
-        std::vector<BYTE> pixels;
         const auto [bareDecode, oursDecode] = bestSecondsOfBoth(
-            runs, [&] { barePngDecode(png, pixels); },
+            runs, [&] { barePngDecode(png); },
             [&] {
                 CRasterImage image;
                 ourDecode(png, IMAGE_FORMAT_PNG, image);
@@ -228,39 +235,6 @@ int main(int, char** argv)
         const auto [bareEncode, oursEncode] = bestSecondsOfBoth(
             3, [&] { barePngEncode(rows, 1600, 1200); }, [&] { ourEncode(rgba, IMAGE_FORMAT_PNG); });
         report("B3", "PNG encode 1.9 MP RGBA / bare libpng write", oursEncode, bareEncode, 1.15);
-    }
-    // B7: resampling against ImageMagick's triangle filter, resize against resize in this
-    // process from the same pixels; the two results must agree (mean difference within 3
-    // levels) before the figure counts.
-    {
-        CDibBuffer target;
-        target.Create(1400, 1050);
-        struct Case {
-            const char* what;
-            int sw, sh, tw, th;
-        } cases[] = { { "resample 4000x3000 -> 800x600 / ImageMagick resize", 4000, 3000, 800, 600 },
-            { "resample 1000x750 -> 1400x1050 / ImageMagick resize", 1000, 750, 1400, 1050 } };
-        for (const Case& c : cases) {
-            CRasterImage image = photo(c.sw, c.sh, false);
-            std::vector<BYTE> peer;
-            const auto [ours, magick] = againstImageMagick(
-                image, c.tw, c.th,
-                [&] {
-                    image.SetCacheSize(-1, -1);
-                    image.DrawToDib(&target, 0, 0, c.tw, c.th, 255);
-                },
-                &peer);
-            const double difference = meanDifference(target, c.tw, c.th, peer);
-            if (magick < 0) {
-                printf("B7   %s: ImageMagick could not resize\n", c.what);
-                ++failures;
-            } else if (difference > 3.0) {
-                printf("B7   %s: the results differ by %.2f levels on average\n", c.what, difference);
-                ++failures;
-            } else {
-                report("B7", c.what, ours, magick, 1.0);
-            }
-        }
     }
     // B8: drawing a 1400 x 1050 picture with an alpha plane whose copy is cached.
     {
@@ -359,6 +333,42 @@ int main(int, char** argv)
             },
             [&] { bareJpegEncode(twelve, 100); });
         report("B10", "archive form of a 12 MP picture / bare JPEG encode", store, bare, 1.1);
+    }
+    // Last, so that nothing ImageMagick's library sets up touches the other figures.
+    MagickCoreGenesis(argv[0], MagickFalse);
+    SetMagickResourceLimit(ThreadResource, 1);
+    // B7: resampling against ImageMagick's triangle filter, resize against resize in this
+    // process from the same pixels; the two results must agree (mean difference within 3
+    // levels) before the figure counts.
+    {
+        CDibBuffer target;
+        target.Create(1400, 1050);
+        struct Case {
+            const char* what;
+            int sw, sh, tw, th;
+        } cases[] = { { "resample 4000x3000 -> 800x600 / ImageMagick resize", 4000, 3000, 800, 600 },
+            { "resample 1000x750 -> 1400x1050 / ImageMagick resize", 1000, 750, 1400, 1050 } };
+        for (const Case& c : cases) {
+            CRasterImage image = photo(c.sw, c.sh, false);
+            std::vector<BYTE> peer;
+            const auto [ours, magick] = againstImageMagick(
+                image, c.tw, c.th,
+                [&] {
+                    image.SetCacheSize(-1, -1);
+                    image.DrawToDib(&target, 0, 0, c.tw, c.th, 255);
+                },
+                &peer);
+            const double difference = meanDifference(target, c.tw, c.th, peer);
+            if (magick < 0) {
+                printf("B7   %s: ImageMagick could not resize\n", c.what);
+                ++failures;
+            } else if (difference > 3.0) {
+                printf("B7   %s: the results differ by %.2f levels on average\n", c.what, difference);
+                ++failures;
+            } else {
+                report("B7", c.what, ours, magick, 1.0);
+            }
+        }
     }
     MagickCoreTerminus();
     return failures ? 1 : 0;
