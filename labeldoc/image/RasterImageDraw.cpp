@@ -26,7 +26,9 @@ const CRasterImage* CRasterImage::displayCopy(int cx, int cy)
         return m_display.get();
     m_display.reset();
     auto reduced = std::make_unique<CRasterImage>(IMAGE_FORMAT_JPG);
-    reduced->SetDecodeSize(cx, cy);
+    // With room to zoom in: up to twice the size drawn, at most half the picture's size.
+    reduced->SetDecodeSize(int(std::min<int64_t>(int64_t(cx) * 2, GetWidth() / 2)),
+        int(std::min<int64_t>(int64_t(cy) * 2, GetHeight() / 2)));
     // A file that no longer decodes the same way (a grey or damaged one) is left to the full pixels.
     if (!reduced->DecodeBytes(m_source, IMAGE_FORMAT_JPG) || reduced->GetBpp() != 24
         || reduced->GetWidth() < cx || reduced->GetHeight() < cy || reduced->GetWidth() >= GetWidth())

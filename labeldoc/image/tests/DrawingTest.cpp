@@ -296,21 +296,26 @@ TEST(DrawToDC, JpegDrawnSmallOnScreenComesFromAReducedDecode)
     const std::string file = made("jpeg", "large.jpg"); // 203 x 151
     CRasterImage photo;
     ASSERT_TRUE(photo.Load(file.c_str(), IMAGE_FORMAT_JPG));
-    CRasterImage quarter; // djpeg -scale 2/8: 51 x 38
-    quarter.SetDecodeSize(50, 37);
-    ASSERT_TRUE(decodeBytes(quarter, readFile(file), IMAGE_FORMAT_JPG));
-    ASSERT_EQ(quarter.GetWidth(), 51);
-    const std::string fromReduced = intoBuffer(quarter, 50, 37);
+    // Decoded with room to zoom in (twice the size drawn, at most half its own): djpeg -scale 4/8.
+    CRasterImage half;
+    half.SetDecodeSize(100, 74);
+    ASSERT_TRUE(decodeBytes(half, readFile(file), IMAGE_FORMAT_JPG));
+    ASSERT_EQ(half.GetWidth(), 102);
+    const std::string fromReduced = intoBuffer(half, 50, 37);
     CRasterImage full;
     ASSERT_TRUE(full.Load(file.c_str(), IMAGE_FORMAT_JPG));
     const std::string fromFull = intoBuffer(full, 50, 37);
     ASSERT_NE(fromReduced, fromFull);
 
     EXPECT_EQ(onScreen(photo, 50, 37), fromReduced);
-    ASSERT_NE(photo.GetDisplayCopy(), nullptr);
-    EXPECT_EQ(photo.GetDisplayCopy()->GetWidth(), 51);
-    EXPECT_EQ(photo.GetDisplayCopy()->GetHeight(), 38);
+    const CRasterImage* copy = photo.GetDisplayCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetWidth(), 102);
+    EXPECT_EQ(copy->GetHeight(), 76);
     EXPECT_EQ(photo.GetWidth(), 203); // the picture itself stays whole
+    // A step closer is drawn from the same copy.
+    EXPECT_EQ(onScreen(photo, 75, 56), intoBuffer(half, 75, 56));
+    EXPECT_EQ(photo.GetDisplayCopy(), copy);
 
     // Printed at the same size: the full pixels, not the screen's copy.
     CDC printer;
