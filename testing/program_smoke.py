@@ -20,6 +20,7 @@ Waits poll with generous limits: a sanitized build on a loaded machine starts sl
 """
 
 import argparse
+import atexit
 import os
 import shutil
 import signal
@@ -27,6 +28,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.parse
 import zlib
@@ -265,9 +267,9 @@ def label_scene(screen, w, process, work):
     w.configure(width=1100, height=820)
     screen.x.sync()
     time.sleep(3)
-    screen.click(w, 93, 311, times=2)  # Layouts: "Centre Band"
+    screen.click(w, 67, 125, times=2)  # Layouts: "Centre Band"
     screen.click(w, 155, 75)  # the Stamps tab
-    screen.drag(w, (227, 122), (420, 100))  # the star onto the disc
+    screen.drag(w, (67, 225), (420, 100))  # the star onto the disc
     screen.click(w, 300, 60)  # nothing selected: the hatch beside the page
 
 
@@ -305,8 +307,9 @@ def layout_scene(screen, w, process, work):
 def tracks_scene(screen, w, process, work):
     """Cantrel with a track list: six MP3s of three to five minutes added through "Add music
     files" and its file dialog."""
-    music = os.path.join(work, "music")
-    os.makedirs(music, exist_ok=True)
+    # A short folder, so that the list's path column shows the names.
+    music = tempfile.mkdtemp(prefix="Music.")
+    atexit.register(shutil.rmtree, music, True)
     tracks = [("01 Morning Light", 212, 220), ("02 Low Tide", 247, 330), ("03 Paper Boats", 189, 262),
               ("04 The Long Road Home", 301, 196), ("05 Lanterns", 228, 294), ("06 Coda", 175, 392)]
     names = []
@@ -387,6 +390,8 @@ def main():
     parser.add_argument("--allow", action="append", default=[])
     parser.add_argument("--scene", choices=sorted(SCENES))
     args = parser.parse_args()
+    # The program runs in the work folder: its paths (the X authority file) must not be relative.
+    args.work = os.path.abspath(args.work)
 
     shutil.rmtree(args.work, ignore_errors=True)
     runtime = os.path.join(args.work, "runtime")
