@@ -3,11 +3,14 @@
 closes the window the way a user does (the close box); the program must then end cleanly.
 
     program_smoke.py <program> --title <main window title> --screenshot <png> --work <folder>
-                     [--scene label]
+                     [--scene label|layout|tracks|movies]
 
 With --scene the main window is brought to a usable size and given some work before the
 screenshot, as a user would (scripts/update-screenshots): "label" applies a shipped layout to
-the disc and places a stamp on it.
+the label designer's disc and places a stamp on it; "layout" pastes a folder of files into the
+data-disc burner's layout; "tracks" adds music files to the audio-CD burner's track list
+through its file dialog; "movies" opens a list file of VCD movies in the S/VCD burner. The
+files the scenes add are made in the work folder (sox, lame, ffmpeg).
 
 The program runs on a private X server (Xvfb) with a simulated drive and private runtime and
 configuration folders, so it meets no real drive, no user setting and no other instance.
@@ -17,6 +20,7 @@ Waits poll with generous limits: a sanitized build on a loaded machine starts sl
 """
 
 import argparse
+import atexit
 import os
 import shutil
 import signal
@@ -24,7 +28,9 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import time
+import urllib.parse
 import zlib
 
 START_LIMIT = 240  # seconds for the main window to appear
@@ -178,6 +184,18 @@ class PrivateDisplay:
         self.button(False)
         time.sleep(1.0)
 
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], check=True, env=dict(os.environ, DISPLAY=self.name))
+
+    def type_text(self, text):
+        """Types text into the focused window, as a user at the keyboard."""
+        self.xdotool("type", "--delay", "30", text)
+        time.sleep(0.5)
+
+    def key(self, *names):
+        self.xdotool("key", "--delay", "100", *names)
+        time.sleep(1.0)
+
     def request_close(self, w):
         """What the close box does: WM_DELETE_WINDOW to the window."""
         from Xlib import X, protocol
@@ -221,19 +239,130 @@ def settled_picture(screen, w, process, log):
     return wait_until("drawn main window", PAINT_LIMIT, probe, process, log)
 
 
-def label_scene(screen, w):
+def window_titled(screen, pid, title, limit=60):
+    """The process's mapped window of that title, waited for."""
+    return wait_until(f'window "{title}"', limit,
+                      lambda: next((w for w, t in screen.windows_of(pid) if t == title), None))
+
+
+def window_gone(screen, pid, title, limit=120):
+    wait_until(f'"{title}" closed', limit,
+               lambda: all(t != title for _, t in screen.windows_of(pid)) or None)
+
+
+def in_dialog_units(w, width, height):
+    """Maps a dialog template's units to pixels of the window w (the client area of a dialog
+    of width x height units)."""
+    g = w.get_geometry()
+    return lambda x, y: (round(x * g.width / width), round(y * g.height / height))
+
+
+def run_quietly(command, **kwargs):
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+
+
+def label_scene(screen, w, process, work):
     """Zelvane at a usable size: the shipped "Centre Band" layout on the disc, a star stamp
     above it (the art gallery's places are fixed by the frame's bars)."""
     w.configure(width=1100, height=820)
     screen.x.sync()
     time.sleep(3)
-    screen.click(w, 93, 311, times=2)  # Layouts: "Centre Band"
+    screen.click(w, 67, 125, times=2)  # Layouts: "Centre Band"
     screen.click(w, 155, 75)  # the Stamps tab
-    screen.drag(w, (227, 122), (420, 100))  # the star onto the disc
+    screen.drag(w, (67, 225), (420, 100))  # the star onto the disc
     screen.click(w, 300, 60)  # nothing selected: the hatch beside the page
 
 
-SCENES = {"label": label_scene}
+def layout_scene(screen, w, process, work):
+    """Tessaly with a filled layout: a folder of photos, documents and music (sparse files of
+    realistic sizes) put on the clipboard as a file list and pasted into the disc's root with
+    Ctrl+V."""
+    source = os.path.join(work, "Backup 2024")
+    sizes = {
+        "Photos": [("Harbour at dawn.jpg", 4_812_344), ("Market day.jpg", 5_270_118),
+                   ("Grandmother's garden.jpg", 3_998_201), ("Snow on the ridge.jpg", 6_102_553)],
+        "Documents": [("Tax return 2024.pdf", 1_204_377), ("Recipes.odt", 88_120),
+                      ("Thesis final.pdf", 14_660_302)],
+        "Music": [("01 Morning Light.mp3", 7_340_032), ("02 Low Tide.mp3", 9_102_848)],
+        "": [("Family tree.ged", 412_003), ("Holiday video.mp4", 412_114_944), ("Readme.txt", 2_811)],
+    }
+    for folder, files in sizes.items():
+        os.makedirs(os.path.join(source, folder), exist_ok=True)
+        for name, size in files:
+            with open(os.path.join(source, folder, name), "wb") as f:
+                f.truncate(size)
+    entries = [os.path.join(source, n) for n in sorted(os.listdir(source))]
+    uris = "".join("file://" + urllib.parse.quote(p) + "\r\n" for p in entries)
+    # xclip serves the clipboard until something else takes it.
+    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i"],
+                            stdin=subprocess.PIPE, env=dict(os.environ, DISPLAY=screen.name))
+    clip.communicate(uris.encode())
+    du = in_dialog_units(w, 460, 319)
+    screen.click(w, *du(200, 200))  # the layout list
+    screen.key("ctrl+v")  # Paste
+    time.sleep(3)
+    screen.click(w, *du(440, 20))  # nothing selected, nothing hovered
+
+
+def tracks_scene(screen, w, process, work):
+    """Cantrel with a track list: six MP3s of three to five minutes added through "Add music
+    files" and its file dialog."""
+    # A short folder, so that the list's path column shows the names.
+    music = tempfile.mkdtemp(prefix="Music.")
+    atexit.register(shutil.rmtree, music, True)
+    tracks = [("01 Morning Light", 212, 220), ("02 Low Tide", 247, 330), ("03 Paper Boats", 189, 262),
+              ("04 The Long Road Home", 301, 196), ("05 Lanterns", 228, 294), ("06 Coda", 175, 392)]
+    names = []
+    for title, seconds, pitch in tracks:
+        wav = os.path.join(music, title + ".wav")
+        run_quietly(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", str(seconds),
+                     "sine", str(pitch), "gain", "-12"])
+        run_quietly(["lame", "--quiet", "-b", "64", "--tt", title[3:], "--ta", "The Harbour Lights",
+                     "--tl", "Low Tide", wav, os.path.join(music, title + ".mp3")])
+        os.remove(wav)
+        names.append(title + ".mp3")
+    du = in_dialog_units(w, 403, 309)
+    screen.click(w, *du(380, 65))  # Add music files
+    dialog = window_titled(screen, process.pid, "Import music files")
+    screen.type_text(music + "/")
+    screen.key("Return")
+    screen.type_text(" ".join(f'"{n}"' for n in names))
+    screen.key("Return")
+    window_gone(screen, process.pid, "Import music files")
+    del dialog
+    time.sleep(3)
+    screen.move_to(w, *du(200, 300))  # off the buttons
+
+
+def movies_scene(screen, w, process, work):
+    """Morvell with a movie list: four VCD movies of two to six minutes (ffmpeg's test
+    pictures) in a list file, opened with the "Open a s/vcd movies list" button."""
+    movies = os.path.join(work, "movies")
+    os.makedirs(movies, exist_ok=True)
+    paths = []
+    for name, seconds, source in [("Summer holiday", 245, "testsrc"), ("Birthday party", 182, "smptebars"),
+                                  ("School concert", 361, "testsrc2"), ("The new puppy", 128, "rgbtestsrc")]:
+        path = os.path.join(movies, name + ".mpg")
+        run_quietly(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", f"{source}=size=352x288:rate=25",
+                     "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", str(seconds),
+                     "-target", "pal-vcd", path])
+        paths.append(path)
+    listing = os.path.join(movies, "holidays.vcd")
+    with open(listing, "w") as f:
+        f.write("[S/VCD file list]\r\nVcd type=2\r\nFile count=%d\r\n" % len(paths))
+        for i, path in enumerate(paths, 1):
+            f.write("File %d=%s\r\n" % (i, path))
+    du = in_dialog_units(w, 377, 249)
+    screen.click(w, *du(341, 69))  # Open a s/vcd movies list
+    window_titled(screen, process.pid, "Open mpeg files from list file")
+    screen.type_text(listing)
+    screen.key("Return")
+    window_gone(screen, process.pid, "Open mpeg files from list file")
+    time.sleep(5)
+    screen.move_to(w, *du(200, 245))  # off the buttons
+
+
+SCENES = {"label": label_scene, "layout": layout_scene, "tracks": tracks_scene, "movies": movies_scene}
 
 
 def ask_window_directory(runtime, pid, title):
@@ -261,6 +390,8 @@ def main():
     parser.add_argument("--allow", action="append", default=[])
     parser.add_argument("--scene", choices=sorted(SCENES))
     args = parser.parse_args()
+    # The program runs in the work folder: its paths (the X authority file) must not be relative.
+    args.work = os.path.abspath(args.work)
 
     shutil.rmtree(args.work, ignore_errors=True)
     runtime = os.path.join(args.work, "runtime")
@@ -310,7 +441,7 @@ def main():
             no_other_windows()
             if args.scene:
                 settled_picture(screen, window, process, log)
-                SCENES[args.scene](screen, window)
+                SCENES[args.scene](screen, window, process, args.work)
             width, height, rows = settled_picture(screen, window, process, log)
             no_other_windows()
             os.makedirs(os.path.dirname(os.path.abspath(args.screenshot)), exist_ok=True)

@@ -112,6 +112,8 @@ void CRasterImage::freeCache()
 {
     delete[] m_pCache;
     m_pCache = nullptr;
+    m_cacheFromDisplay = false;
+    m_display.reset();
 }
 
 void CRasterImage::Destroy()
@@ -275,6 +277,7 @@ void CRasterImage::willWrite(bool pixels)
     if (pixels) {
         m_source.reset();
         m_sourceFormat = -1;
+        m_display.reset();
     }
     if (!m_shared)
         return;

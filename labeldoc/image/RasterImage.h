@@ -122,6 +122,10 @@ public:
         return RECT { m_cacheX, m_cacheY, m_cacheX + m_cacheW, m_cacheY + m_cacheH };
     }
     int GetCacheWidth() const { return m_cacheWidth; }
+    // The picture's JPEG file decoded at a reduced DCT scale, kept while the picture is drawn on
+    // screen at half its size or less and resampled from there; null otherwise. Printing and
+    // export always resample the full pixels.
+    const CRasterImage* GetDisplayCopy() const { return m_display.get(); }
     int GetCacheHeight() const { return m_cacheHeight; }
     // -1 x -1 makes the next draw resample.
     void SetCacheSize(int width, int height);
@@ -227,6 +231,9 @@ protected:
     int m_cacheY = 0;
     int m_cacheW = 0;
     int m_cacheH = 0;
+    // The copy was resampled from the display copy, not from the full pixels.
+    bool m_cacheFromDisplay = false;
+    std::unique_ptr<CRasterImage> m_display;
 
     // Before the picture's buffers are written: shared ones are copied (or taken back when
     // no one else holds them); changed pixels also lose their encoded source.
@@ -238,7 +245,12 @@ private:
     void takeContentOf(CRasterImage& source, CRasterImage* ghostOf);
     // The resampled copy for a cx x cy drawing, covering at least the columns first ..
     // first + columns - 1 and the rows (counted from the top) top .. top + rows - 1.
-    void refreshCache(int cx, int cy, int first, int columns, int top, int rows);
+    // On screen (display) a JPEG picture drawn at half its size or less is resampled from its
+    // display copy.
+    void refreshCache(int cx, int cy, int first, int columns, int top, int rows, bool display);
+    // The display copy for a cx x cy drawing, decoded when there is none that covers the size;
+    // null when the picture has no JPEG file or is not drawn that small.
+    const CRasterImage* displayCopy(int cx, int cy);
 };
 
 // 0 when the two palette entries have the same luminance, 1 when b's is lower, -1 when higher.

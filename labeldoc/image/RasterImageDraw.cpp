@@ -15,7 +15,29 @@
 #include <memory>
 #include <vector>
 
-void CRasterImage::refreshCache(int cx, int cy, int first, int columns, int top, int rows)
+const CRasterImage* CRasterImage::displayCopy(int cx, int cy)
+{
+    if (!m_source || m_sourceFormat != IMAGE_FORMAT_JPG || int64_t(cx) * 2 > GetWidth()
+        || int64_t(cy) * 2 > GetHeight()) {
+        m_display.reset();
+        return nullptr;
+    }
+    if (m_display && m_display->GetWidth() >= cx && m_display->GetHeight() >= cy)
+        return m_display.get();
+    m_display.reset();
+    auto reduced = std::make_unique<CRasterImage>(IMAGE_FORMAT_JPG);
+    // With room to zoom in: up to twice the size drawn, at most half the picture's size.
+    reduced->SetDecodeSize(int(std::min<int64_t>(int64_t(cx) * 2, GetWidth() / 2)),
+        int(std::min<int64_t>(int64_t(cy) * 2, GetHeight() / 2)));
+    // A file that no longer decodes the same way (a grey or damaged one) is left to the full pixels.
+    if (!reduced->DecodeBytes(m_source, IMAGE_FORMAT_JPG) || reduced->GetBpp() != 24
+        || reduced->GetWidth() < cx || reduced->GetHeight() < cy || reduced->GetWidth() >= GetWidth())
+        return nullptr;
+    m_display = std::move(reduced);
+    return m_display.get();
+}
+
+void CRasterImage::refreshCache(int cx, int cy, int first, int columns, int top, int rows, bool display)
 {
     if (GetNumColors() > 0)
         return;
@@ -27,8 +49,8 @@ void CRasterImage::refreshCache(int cx, int cy, int first, int columns, int top,
     }
     const int bottom = cy - top - rows; // the window's first bottom-up row
     // Width and height are compared apart: 100 x 50 is not 50 x 100.
-    if (m_pCache && cx == m_cacheWidth && cy == m_cacheHeight && first >= m_cacheX
-        && first + columns <= m_cacheX + m_cacheW && bottom >= m_cacheY
+    if (m_pCache && cx == m_cacheWidth && cy == m_cacheHeight && (display || !m_cacheFromDisplay)
+        && first >= m_cacheX && first + columns <= m_cacheX + m_cacheW && bottom >= m_cacheY
         && bottom + rows <= m_cacheY + m_cacheH)
         return;
     // A drawing of moderate size is kept whole; a large one (a photo zoomed in) only for the
@@ -44,11 +66,13 @@ void CRasterImage::refreshCache(int cx, int cy, int first, int columns, int top,
     size_t bytes;
     if (w <= 0 || h <= 0 || !image_limits::multiply(stride, size_t(h), &bytes))
         AfxThrowMemoryException();
+    const CRasterImage* reduced = display ? displayCopy(cx, cy) : nullptr;
     BYTE* copy = new (std::nothrow) BYTE[bytes];
     if (!copy)
         AfxThrowMemoryException();
-    ResampleWindow24(m_pBits, GetWidth(), GetHeight(), cx, cy, x0, y0, w, h, copy, stride);
-    freeCache();
+    const CRasterImage& from = reduced ? *reduced : *this;
+    ResampleWindow24(from.m_pBits, from.GetWidth(), from.GetHeight(), cx, cy, x0, y0, w, h, copy, stride);
+    delete[] m_pCache;
     m_pCache = copy;
     m_cacheWidth = cx;
     m_cacheHeight = cy;
@@ -56,6 +80,7 @@ void CRasterImage::refreshCache(int cx, int cy, int first, int columns, int top,
     m_cacheY = y0;
     m_cacheW = w;
     m_cacheH = h;
+    m_cacheFromDisplay = reduced != nullptr;
 }
 
 namespace
@@ -217,7 +242,7 @@ void CRasterImage::DrawToDib(CDibBuffer* target, int x, int y, int cx, int cy, B
     int c0, vw, r0, vh;
     clipSpan(x, cx, bw, bw, &c0, &vw);
     clipSpan(y, cy, bh, bh, &r0, &vh);
-    refreshCache(cx, cy, c0, vw, r0, vh);
+    refreshCache(cx, cy, c0, vw, r0, vh, false);
     Composer k;
     setUp(k, *this, cx, cy, c0, vw, opacity);
     const int destX = std::max(x, 0);
@@ -297,8 +322,8 @@ void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int
         return;
     const int x0 = std::max(x, 0);
     const int y0 = std::max(y, 0);
-    refreshCache(cx, cy, c0, vw, r0, vh);
     const bool printing = isPrinterContext(target);
+    refreshCache(cx, cy, c0, vw, r0, vh, !printing);
 
     DirectSurface direct;
     if (!printing && directSurface(target, reference, dx, dy, &direct) && int64_t(x0) + vw <= direct.width

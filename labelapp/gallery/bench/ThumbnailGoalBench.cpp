@@ -7,32 +7,18 @@
 // ImageMagick's thumbnails made, one per file.
 #include "labelapp/gallery/ThumbnailListCtrl.h"
 #include "labeldoc/image/bench/BenchSupport.h"
+#include "testing/bench/ProcessMemory.h"
 
 #include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
-
-namespace
-{
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + strlen(field));
-    return 0;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -76,15 +62,14 @@ int main(int argc, char** argv)
     list.SetThumbnailSize(120, 120);
     QApplication::processEvents();
 
-    const long before = statusKb("VmRSS:");
-    std::ofstream("/proc/self/clear_refs") << "5";
+    const bench_support::PeakRise rise;
     const double ours = image_bench::bestSeconds(1, [&] {
         list.LoadFolder(folder.string().c_str());
         while (list.LiveLoaders() > 0)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         QApplication::processEvents();
     });
-    const double riseMb = double(statusKb("VmHWM:") - before) / 1024.0;
+    const double riseMb = rise.mb();
 
     bool listed = list.GetItemCount() == int(names.size());
     for (int i = 0; listed && i < list.GetItemCount(); ++i)
@@ -117,6 +102,8 @@ int main(int argc, char** argv)
     printf("thumb  peak memory rise while the list fills %.1f MB  goal <= %.1f MB (2 x one decoded picture)  "
            "%s\n",
         riseMb, 2 * oneDecodedMb, memoryMet ? "met" : "NOT MET");
+    if (!rise.exact())
+        printf("thumb  the peak could not be reset: the figure is an upper bound\n");
 
     list.DestroyWindow();
     host.DestroyWindow();

@@ -11,8 +11,10 @@
 #include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/image/bench/BenchSupport.h"
 #include "labeldoc/objects/Image.h"
+#include "labeldoc/objects/Numbers.h"
 #include "platform/win/AtomicFile.h"
 #include "resources/zelvane/resource.h"
+#include "testing/bench/ProcessMemory.h"
 
 #include <QApplication>
 
@@ -59,21 +61,6 @@ std::string readFile(const std::string& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + strlen(field));
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // What a plain program pays to decode the file: read it, decode it to BGR rows.
@@ -180,7 +167,7 @@ int main(int argc, char** argv)
     p.paint();
 
     // Insert, as the image browser does: each picture at the insertion point, one undo step.
-    resetPeak();
+    bench_support::resetPeak();
     const double insert = seconds([&] {
         for (const std::string& f : files) {
             CPoint at(p.view()->m_nMarginX, p.view()->m_nMarginY + 20);
@@ -194,7 +181,7 @@ int main(int argc, char** argv)
             p.paint();
         }
     });
-    const double peakMb = double(statusKb("VmHWM:")) / 1024.0;
+    const double peakMb = double(bench_support::peakKb()) / 1024.0;
     std::vector<CImage*> inserted = p.pictures();
     bool whole = int(inserted.size()) == count;
     for (CImage* image : inserted)
@@ -253,7 +240,7 @@ int main(int argc, char** argv)
         "1.5 x decoded + JPEG bytes");
     goal("photo", "insert through the view, one undo step each", insert * 1e3, 1.5 * decode * 1e3, "ms",
         "1.5 x bare decode");
-    goal("photo", "save beyond writing the same bytes", (save - write) * 1e3, 2000, "ms", "write took");
+    goal("photo", "save beyond writing the same bytes", (save - write) * 1e3, 2000, "ms", "fixed");
     printf("       (save %.0f ms, writing %.0f MB alone %.0f ms)\n", save * 1e3,
         double(savedBytes.size()) / 1048576.0, write * 1e3);
     goal("photo", "open until the page is drawn", open * 1e3, 1.5 * decode * 1e3, "ms", "1.5 x bare decode");

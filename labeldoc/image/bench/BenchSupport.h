@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace image_bench
@@ -24,6 +25,19 @@ inline double bestSeconds(int runs, const std::function<void()>& work)
         best = std::min(best, took.count());
     }
     return best;
+}
+
+// The best of runs of each of two pieces of work, run in turn so that both meet the same load
+// on a shared machine: {best of a, best of b}.
+inline std::pair<double, double> bestSecondsOfBoth(
+    int runs, const std::function<void()>& a, const std::function<void()>& b)
+{
+    double bestA = 1e30, bestB = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        bestA = std::min(bestA, bestSeconds(1, a));
+        bestB = std::min(bestB, bestSeconds(1, b));
+    }
+    return { bestA, bestB };
 }
 
 // Goals not met so far; the benchmark's exit status.

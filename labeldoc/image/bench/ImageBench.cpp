@@ -10,14 +10,15 @@
 #include "labeldoc/image/bench/BenchSupport.h"
 #include "platform/mfc/afxarch.h"
 #include "platform/mfc/gdi/AfxGdi.h"
+#include "testing/bench/ProcessMemory.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <jpeglib.h>
+#include <magick/MagickCore.h>
 #include <png.h>
 #include <string>
 #include <vector>
@@ -26,16 +27,6 @@ namespace
 {
 
 using namespace image_bench;
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + strlen(field));
-    return 0;
-}
 
 std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
 {
@@ -52,6 +43,10 @@ std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
     cinfo.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    // As ours does: no chroma subsampling at full quality.
+    if (quality >= 100)
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = image.RowAt(image.GetHeight() - 1 - int(cinfo.next_scanline));
@@ -64,7 +59,7 @@ std::vector<BYTE> bareJpegEncode(const CRasterImage& image, int quality)
     return bytes;
 }
 
-void bareJpegDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
+void bareJpegDecode(const std::vector<BYTE>& bytes)
 {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
@@ -74,8 +69,8 @@ void bareJpegDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
     size_t stride = size_t(cinfo.output_width) * 3;
-    // A fresh picture buffer per decode, as a decoder that makes a new picture has.
-    pixels = std::vector<BYTE>(stride * cinfo.output_height);
+    // A fresh picture buffer per decode, freed after it, as ours makes and frees a picture.
+    std::vector<BYTE> pixels(stride * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -118,7 +113,7 @@ std::vector<BYTE> barePngEncode(const std::vector<BYTE>& rgba, int w, int h)
     return out.bytes;
 }
 
-void barePngDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
+void barePngDecode(const std::vector<BYTE>& bytes)
 {
     PngBuffer in { bytes, 0 };
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -130,75 +125,51 @@ void barePngDecode(const std::vector<BYTE>& bytes, std::vector<BYTE>& pixels)
     png_read_update_info(png, info);
     size_t rowBytes = png_get_rowbytes(png, info);
     png_uint_32 h = png_get_image_height(png, info);
-    pixels = std::vector<BYTE>(rowBytes * h);
+    std::vector<BYTE> pixels(rowBytes * h);
     for (png_uint_32 y = 0; y < h; ++y)
         png_read_row(png, pixels.data() + rowBytes * y, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 }
 
-// ImageMagick's figures for the same resize, single-threaded (-bench): the read alone is
-// timed too and taken off, so resize stands against resize. The resized picture is written
-// to `out` (raw BGR, top row first) for the output check.
-double bestIps(const char* command)
+// ImageMagick's resize of the same pixels in this process, on one thread: the picture is
+// handed over once, untimed; ResizeImage with the triangle filter is timed alone, in turn with
+// ours (work). The result comes back as BGR rows, top row first, in `out`. {ours, ImageMagick}
+// in seconds, or a negative ImageMagick figure when it could not resize.
+std::pair<double, double> againstImageMagick(
+    const CRasterImage& image, int w, int h, const std::function<void()>& work, std::vector<BYTE>* out)
 {
-    double best = 0;
-    if (FILE* p = popen(command, "r")) {
-        char line[512];
-        // "Performance[1]: 3i 1.234ips ..." per iteration; the figure is iterations per second.
-        while (fgets(line, sizeof line, p)) {
-            const char* at = strstr(line, "i ");
-            double ips = at ? atof(at + 2) : 0;
-            if (ips > 0)
-                best = std::max(best, ips);
-        }
-        pclose(p);
-    }
-    return best;
+    const int sw = image.GetWidth(), sh = image.GetHeight();
+    std::vector<BYTE> topDown(size_t(sw) * size_t(sh) * 3);
+    for (int y = 0; y < sh; ++y)
+        memcpy(topDown.data() + size_t(y) * size_t(sw) * 3, image.RowAt(sh - 1 - y), size_t(sw) * 3);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* source = ConstituteImage(size_t(sw), size_t(sh), "BGR", CharPixel, topDown.data(), exception);
+    Image* resized = nullptr;
+    bool failed = source == nullptr;
+    auto times = bestSecondsOfBoth(3, work, [&] {
+        if (failed)
+            return;
+        if (resized)
+            DestroyImage(resized);
+        resized = ResizeImage(source, size_t(w), size_t(h), TriangleFilter, 1.0, exception);
+        failed = resized == nullptr;
+    });
+    out->assign(size_t(w) * size_t(h) * 3, 0);
+    if (!failed
+        && !ExportImagePixels(resized, 0, 0, size_t(w), size_t(h), "BGR", CharPixel, out->data(), exception))
+        failed = true;
+    if (resized)
+        DestroyImage(resized);
+    if (source)
+        DestroyImage(source);
+    DestroyExceptionInfo(exception);
+    return { times.first, failed ? -1.0 : times.second };
 }
 
-double imageMagickResize(const CRasterImage& image, int w, int h, const std::string& out)
+// Mean absolute difference per channel between the drawn rectangle and BGR rows, top first.
+double meanDifference(const CDibBuffer& target, int w, int h, const std::vector<BYTE>& peer)
 {
-    std::string raw = "/tmp/image-bench-" + std::to_string(image.GetWidth()) + ".rgb";
-    if (FILE* f = fopen(raw.c_str(), "wb")) {
-        for (int y = image.GetHeight() - 1; y >= 0; --y)
-            fwrite(image.RowAt(y), 1, size_t(image.GetWidth()) * 3, f);
-        fclose(f);
-    }
-    char command[768];
-    snprintf(command, sizeof command,
-        "/usr/bin/convert -limit thread 1 -bench 5 -size %dx%d -depth 8 bgr:%s null: 2>&1", image.GetWidth(),
-        image.GetHeight(), raw.c_str());
-    const double read = bestIps(command);
-    snprintf(command, sizeof command,
-        "/usr/bin/convert -limit thread 1 -bench 5 -size %dx%d -depth 8 bgr:%s -filter Triangle -resize "
-        "%dx%d! "
-        "null: 2>&1",
-        image.GetWidth(), image.GetHeight(), raw.c_str(), w, h);
-    const double both = bestIps(command);
-    snprintf(command, sizeof command,
-        "/usr/bin/convert -size %dx%d -depth 8 bgr:%s -filter Triangle -resize %dx%d! -depth 8 bgr:%s 2>&1",
-        image.GetWidth(), image.GetHeight(), raw.c_str(), w, h, out.c_str());
-    if (FILE* p = popen(command, "r"))
-        pclose(p);
-    remove(raw.c_str());
-    if (read <= 0 || both <= 0)
-        return 0;
-    return std::max(1.0 / both - 1.0 / read, 1e-6);
-}
-
-// Mean absolute difference per channel between the drawn rectangle and a raw BGR picture.
-double meanDifference(const CDibBuffer& target, int w, int h, const std::string& raw)
-{
-    std::vector<BYTE> peer(size_t(w) * size_t(h) * 3);
-    FILE* f = fopen(raw.c_str(), "rb");
-    if (!f)
-        return 1e9;
-    const size_t got = fread(peer.data(), 1, peer.size(), f);
-    fclose(f);
-    remove(raw.c_str());
-    if (got != peer.size())
-        return 1e9;
     double sum = 0;
     for (int y = 0; y < h; ++y) {
         const BYTE* ours = target.TopRow(y);
@@ -210,29 +181,35 @@ double meanDifference(const CDibBuffer& target, int w, int h, const std::string&
 
 } // namespace
 
-int main()
+int main(int, char** argv)
 {
     const int runs = 5;
     // B1: JPEG decode, baseline q90 4:2:0, from a memory stream.
     {
         CRasterImage source = photo(3000, 2000, false);
         std::vector<BYTE> jpeg = bareJpegEncode(source, 90);
-        std::vector<BYTE> pixels;
-        double bare = bestSeconds(runs, [&] { bareJpegDecode(jpeg, pixels); });
-        double ours = bestSeconds(runs, [&] {
-            CRasterImage image;
-            ourDecode(jpeg, IMAGE_FORMAT_JPG, image);
-        });
+        const auto [bare, ours] = bestSecondsOfBoth(
+            runs, [&] { bareJpegDecode(jpeg); },
+            [&] {
+                CRasterImage image;
+                ourDecode(jpeg, IMAGE_FORMAT_JPG, image);
+            });
         report("B1", "JPEG decode 6 MP q90 4:2:0 / bare libjpeg-turbo", ours, bare, 1.15);
     }
     CRasterImage twelve = photo(4000, 3000, false);
-    double bareEncode12 = 0;
-    // B2: JPEG encode at quality 100.
+    // B2: JPEG encode at quality 100 (4:4:4 on both sides); the two files within 1% in size.
+    twelve.SetJpegQuality(100);
     {
-        twelve.SetJpegQuality(100);
-        bareEncode12 = bestSeconds(runs, [&] { bareJpegEncode(twelve, 100); });
-        double ours = bestSeconds(runs, [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); });
-        report("B2", "JPEG encode 12 MP q100 / bare libjpeg-turbo", ours, bareEncode12, 1.15);
+        const size_t bareSize = bareJpegEncode(twelve, 100).size();
+        const size_t ourSize = ourEncode(twelve, IMAGE_FORMAT_JPG).size();
+        const auto [bare, ours] = bestSecondsOfBoth(
+            runs, [&] { bareJpegEncode(twelve, 100); }, [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); });
+        if (ourSize == 0 || std::abs(double(ourSize) - double(bareSize)) > 0.01 * double(bareSize)) {
+            printf("B2   the encoded files differ: %zu and %zu bytes\n", ourSize, bareSize);
+            ++failures;
+        } else {
+            report("B2", "JPEG encode 12 MP q100 / bare libjpeg-turbo", ours, bare, 1.15);
+        }
     }
     // B3: PNG 8-bit RGBA decode and encode.
     {
@@ -248,46 +225,16 @@ int main()
                 q[3] = rgba.AlphaGetAt(x, 1199 - y);
             }
         std::vector<BYTE> png = barePngEncode(rows, 1600, 1200);
-        std::vector<BYTE> pixels;
-        double bareDecode = bestSeconds(runs, [&] { barePngDecode(png, pixels); });
-        double oursDecode = bestSeconds(runs, [&] {
-            CRasterImage image;
-            ourDecode(png, IMAGE_FORMAT_PNG, image);
-        });
-        report("B3", "PNG decode 1.9 MP RGBA / bare libpng row loop", oursDecode, bareDecode, 1.25);
-        double bareEncode = bestSeconds(3, [&] { barePngEncode(rows, 1600, 1200); });
-        double oursEncode = bestSeconds(3, [&] { ourEncode(rgba, IMAGE_FORMAT_PNG); });
-        report("B3", "PNG encode 1.9 MP RGBA / bare libpng write", oursEncode, bareEncode, 1.15);
-    }
-    // B7: resampling against ImageMagick's triangle filter, resize against resize; the two
-    // results must agree (mean difference within 3 levels) before the figure counts.
-    {
-        CDibBuffer target;
-        target.Create(1400, 1050);
-        struct Case {
-            const char* what;
-            int sw, sh, tw, th;
-        } cases[] = { { "resample 4000x3000 -> 800x600 / ImageMagick resize", 4000, 3000, 800, 600 },
-            { "resample 1000x750 -> 1400x1050 / ImageMagick resize", 1000, 750, 1400, 1050 } };
-        for (const Case& c : cases) {
-            CRasterImage image = photo(c.sw, c.sh, false);
-            double ours = bestSeconds(3, [&] {
-                image.SetCacheSize(-1, -1);
-                image.DrawToDib(&target, 0, 0, c.tw, c.th, 255);
+        const auto [bareDecode, oursDecode] = bestSecondsOfBoth(
+            runs, [&] { barePngDecode(png); },
+            [&] {
+                CRasterImage image;
+                ourDecode(png, IMAGE_FORMAT_PNG, image);
             });
-            const std::string out = "/tmp/image-bench-resized.bgr";
-            double magick = imageMagickResize(image, c.tw, c.th, out);
-            const double difference = meanDifference(target, c.tw, c.th, out);
-            if (magick <= 0) {
-                printf("B7   %s: ImageMagick's figure could not be read\n", c.what);
-                ++failures;
-            } else if (difference > 3.0) {
-                printf("B7   %s: the results differ by %.2f levels on average\n", c.what, difference);
-                ++failures;
-            } else {
-                report("B7", c.what, ours, magick, 1.0);
-            }
-        }
+        report("B3", "PNG decode 1.9 MP RGBA / bare libpng row loop", oursDecode, bareDecode, 1.25);
+        const auto [bareEncode, oursEncode] = bestSecondsOfBoth(
+            3, [&] { barePngEncode(rows, 1600, 1200); }, [&] { ourEncode(rgba, IMAGE_FORMAT_PNG); });
+        report("B3", "PNG encode 1.9 MP RGBA / bare libpng write", oursEncode, bareEncode, 1.15);
     }
     // B8: drawing a 1400 x 1050 picture with an alpha plane whose copy is cached.
     {
@@ -348,39 +295,81 @@ int main()
         HGDIOBJ old = reference.SelectObject(surface);
         reference.SetMapMode(MM_HIMETRIC);
         reference.PatBlt(0, 0, 1, 1, WHITENESS);
-        const long before = statusKb("VmRSS:");
-        std::ofstream("/proc/self/clear_refs") << "5";
+        const bench_support::PeakRise rise;
         big.DrawToDC(
             &reference, &reference, nullptr, -3000, -2000, 11468, 11468, 255, 0, 0, 1400, 1050, 0, 0);
-        const double riseMb = double(statusKb("VmHWM:") - before) / 1024.0;
+        const double riseMb = rise.mb();
         const double surfaceMb = 1400.0 * 1050.0 * 3.0 / 1048576.0;
         const bool met = riseMb <= 1.25 * surfaceMb;
         failures += met ? 0 : 1;
         printf("B11  DrawToDC 8192x8192 zoomed 1.4 onto 1400x1050: peak rise %.1f MB  goal <= %.1f MB "
                "(the scaled copy of the part shown)  %s\n",
             riseMb, 1.25 * surfaceMb, met ? "met" : "NOT MET");
+        if (!rise.exact())
+            printf("     the peak could not be reset: the figure is an upper bound\n");
         reference.SelectObject(old);
         DeleteObject(surface);
     }
     // B9: 12 MP JPEG q100 into a growing memory stream / into a pre-sized buffer.
     {
         std::vector<BYTE> presized(size_t(64) << 20);
-        double grown = bestSeconds(runs, [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); });
-        double fixed = bestSeconds(runs, [&] {
-            CImageMemStream stream(presized.data(), int32_t(presized.size()));
-            twelve.Encode(&stream, IMAGE_FORMAT_JPG);
-        });
+        const auto [grown, fixed] = bestSecondsOfBoth(
+            runs, [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); },
+            [&] {
+                CImageMemStream stream(presized.data(), int32_t(presized.size()));
+                twelve.Encode(&stream, IMAGE_FORMAT_JPG);
+            });
         report("B9", "JPEG 12 MP q100 into a growing stream / pre-sized", grown, fixed, 1.05);
     }
     // B10: the archive form of a 12 MP picture (one undo checkpoint's share) / B2's bare encode.
     {
-        double store = bestSeconds(runs, [&] {
-            CMemFile file;
-            CArchive ar(&file, CArchive::store);
-            twelve.Serialize(ar, FALSE);
-            ar.Close();
-        });
-        report("B10", "archive form of a 12 MP picture / bare JPEG encode", store, bareEncode12, 1.1);
+        const auto [store, bare] = bestSecondsOfBoth(
+            runs,
+            [&] {
+                CMemFile file;
+                CArchive ar(&file, CArchive::store);
+                twelve.Serialize(ar, FALSE);
+                ar.Close();
+            },
+            [&] { bareJpegEncode(twelve, 100); });
+        report("B10", "archive form of a 12 MP picture / bare JPEG encode", store, bare, 1.1);
     }
+    // Last, so that nothing ImageMagick's library sets up touches the other figures.
+    MagickCoreGenesis(argv[0], MagickFalse);
+    SetMagickResourceLimit(ThreadResource, 1);
+    // B7: resampling against ImageMagick's triangle filter, resize against resize in this
+    // process from the same pixels; the two results must agree (mean difference within 3
+    // levels) before the figure counts.
+    {
+        CDibBuffer target;
+        target.Create(1400, 1050);
+        struct Case {
+            const char* what;
+            int sw, sh, tw, th;
+        } cases[] = { { "resample 4000x3000 -> 800x600 / ImageMagick resize", 4000, 3000, 800, 600 },
+            { "resample 1000x750 -> 1400x1050 / ImageMagick resize", 1000, 750, 1400, 1050 } };
+        for (const Case& c : cases) {
+            CRasterImage image = photo(c.sw, c.sh, false);
+            std::vector<BYTE> peer;
+            const auto [ours, magick] = againstImageMagick(
+                image, c.tw, c.th,
+                [&] {
+                    image.SetCacheSize(-1, -1);
+                    image.DrawToDib(&target, 0, 0, c.tw, c.th, 255);
+                },
+                &peer);
+            const double difference = meanDifference(target, c.tw, c.th, peer);
+            if (magick < 0) {
+                printf("B7   %s: ImageMagick could not resize\n", c.what);
+                ++failures;
+            } else if (difference > 3.0) {
+                printf("B7   %s: the results differ by %.2f levels on average\n", c.what, difference);
+                ++failures;
+            } else {
+                report("B7", c.what, ours, magick, 1.0);
+            }
+        }
+    }
+    MagickCoreTerminus();
     return failures ? 1 : 0;
 }

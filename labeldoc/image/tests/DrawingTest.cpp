@@ -257,3 +257,91 @@ TEST(DrawToDC, ScreenAndPrinterPaths)
     reference.SelectObject(old);
     DeleteObject(surface);
 }
+
+// A JPEG photo drawn on screen at half its size or less is resampled from its file decoded at
+// a reduced DCT scale; printing and drawing into buffers (export) resample the full pixels, and
+// a changed picture draws what it now holds.
+TEST(DrawToDC, JpegDrawnSmallOnScreenComesFromAReducedDecode)
+{
+    CDC reference;
+    reference.CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP surface = section(120, 120, 0xFF, &bits);
+    ASSERT_NE(surface, nullptr);
+    HGDIOBJ old = reference.SelectObject(surface);
+    reference.SetMapMode(MM_HIMETRIC);
+    const size_t stride = 360;
+    // The w x h top-left corner of a surface's pixels, top row first.
+    auto corner = [&](const void* pixels, int w, int h) {
+        std::string out;
+        for (int y = 0; y < h; ++y)
+            out.append(static_cast<const char*>(pixels) + size_t(119 - y) * stride, size_t(w) * 3);
+        return out;
+    };
+    // What DrawToDib (full pixels) makes of a picture at w x h.
+    auto intoBuffer = [](CRasterImage& picture, int w, int h) {
+        CDibBuffer buffer;
+        buffer.Create(w, h);
+        picture.DrawToDib(&buffer, 0, 0, w, h, 255);
+        std::string out;
+        for (int y = 0; y < h; ++y)
+            out.append(reinterpret_cast<const char*>(buffer.TopRow(y)), size_t(w) * 3);
+        return out;
+    };
+    auto onScreen = [&](CRasterImage& picture, int w, int h) {
+        picture.DrawToDC(&reference, &reference, nullptr, 0, 0, w, h, 255, 0, 0, 120, 120, 0, 0);
+        return corner(bits, w, h);
+    };
+
+    const std::string file = made("jpeg", "large.jpg"); // 203 x 151
+    CRasterImage photo;
+    ASSERT_TRUE(photo.Load(file.c_str(), IMAGE_FORMAT_JPG));
+    // Decoded with room to zoom in (twice the size drawn, at most half its own): djpeg -scale 4/8.
+    CRasterImage half;
+    half.SetDecodeSize(100, 74);
+    ASSERT_TRUE(decodeBytes(half, readFile(file), IMAGE_FORMAT_JPG));
+    ASSERT_EQ(half.GetWidth(), 102);
+    const std::string fromReduced = intoBuffer(half, 50, 37);
+    CRasterImage full;
+    ASSERT_TRUE(full.Load(file.c_str(), IMAGE_FORMAT_JPG));
+    const std::string fromFull = intoBuffer(full, 50, 37);
+    ASSERT_NE(fromReduced, fromFull);
+
+    EXPECT_EQ(onScreen(photo, 50, 37), fromReduced);
+    const CRasterImage* copy = photo.GetDisplayCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetWidth(), 102);
+    EXPECT_EQ(copy->GetHeight(), 76);
+    EXPECT_EQ(photo.GetWidth(), 203); // the picture itself stays whole
+    // A step closer is drawn from the same copy.
+    EXPECT_EQ(onScreen(photo, 75, 56), intoBuffer(half, 75, 56));
+    EXPECT_EQ(photo.GetDisplayCopy(), copy);
+
+    // Printed at the same size: the full pixels, not the screen's copy.
+    CDC printer;
+    printer.CreateCompatibleDC(nullptr);
+    void* paper = nullptr;
+    HBITMAP sheet = section(120, 120, 0xFF, &paper);
+    HGDIOBJ oldSheet = printer.SelectObject(sheet);
+    printer.SetMapMode(MM_HIMETRIC);
+    printer.m_bPrinting = TRUE;
+    photo.DrawToDC(&printer, &reference, nullptr, 0, 0, 50, 37, 255, 0, 0, 120, 120, 0, 0);
+    EXPECT_EQ(corner(paper, 50, 37), fromFull);
+    EXPECT_EQ(intoBuffer(photo, 50, 37), fromFull);
+
+    // Drawn at more than half its size: the full pixels, and the reduced copy let go.
+    EXPECT_EQ(onScreen(photo, 110, 82), intoBuffer(full, 110, 82));
+    EXPECT_EQ(photo.GetDisplayCopy(), nullptr);
+
+    // Changed pixels have no file to decode any more: the screen shows the change.
+    ASSERT_TRUE(photo.Negative());
+    ASSERT_TRUE(full.Negative());
+    photo.SetCacheSize(-1, -1);
+    EXPECT_EQ(onScreen(photo, 50, 37), intoBuffer(full, 50, 37));
+    EXPECT_EQ(photo.GetDisplayCopy(), nullptr);
+
+    printer.SelectObject(oldSheet);
+    DeleteObject(sheet);
+    reference.SelectObject(old);
+    DeleteObject(surface);
+}
