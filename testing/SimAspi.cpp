@@ -66,6 +66,11 @@ aspi::sim::SimDevice& SimAspi::addDrive(const aspi::sim::Disc& disc, const aspi:
 aspi::sim::SimDevice& SimAspi::addDriveWithImage(
     const std::string& path, const aspi::sim::DriveOptions& options)
 {
+    // A drive that takes data at its speed leaves its busy states only as its clock moves: the
+    // manual clock does not while the host waits on the platform's (a burn stalls until the
+    // engine gives up).
+    if (options.speed > 0 && dynamic_cast<aspi::sim::ManualClock*>(clock_.get()))
+        throw std::logic_error("a drive with a write speed needs SimAspi(DriveTime::Platform)");
     std::string error;
     auto drive = aspi::sim::makeDrive(path, options, "cdr", clock_, error);
     if (!drive)

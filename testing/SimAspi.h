@@ -11,7 +11,8 @@
 //
 // The drives share one clock: a manual one (timed drives never really wait), or with
 // DriveTime::Platform the platform's, so that a test's platform::FakeClock moves the drives'
-// time as the engine sleeps. Drives of other command sets (vendor chains, vendor recorders)
+// time as the engine sleeps. Drives with a write speed (options.speed) need the platform's:
+// on the manual clock a full buffer or a lead-out would keep them busy for ever. Drives of other command sets (vendor chains, vendor recorders)
 // are made by their factories over newImage() and added with addDevice().
 #include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/SimDrive.h"

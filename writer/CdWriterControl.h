@@ -86,7 +86,9 @@ public:
     BOOL StartWrite();
     // Whether the layout's local files are all there, readable and as they were added (size,
     // modification time): FALSE with FileError (0 gone or unreadable, 1 changed) naming the
-    // first that is not. Nothing on the drive is touched.
+    // first that is not. Entries imported from a disc need the disc in the drive to still end
+    // with their session, open: else FALSE with FileError 0 naming the first of them by its
+    // layout path. The drive is read, nothing on it is changed.
     BOOL CheckLayoutSources();
     // Writes an ISO file to a blank disc as its data track. FALSE (nothing raised) when busy,
     // without a drive, or for a file that is not an ISO 9660 image; a disc that cannot take it
@@ -163,6 +165,9 @@ private:
     BOOL startDataWrite();
     // Reads the disc's last session on the engine thread; `seen` gets the disc's state.
     bool importLast(ImportedSession* session, CdrDriveQuery* seen);
+    // Whether the layout's imported entries (if any) can still be written: the disc ends with
+    // their session, open; `session` gets it read again. Otherwise FileError 0 names the first.
+    bool importedSourcesPresent(ImportedSession* session);
     BOOL startAudioWrite();
     // The audio preparation ended: the write starts, or the run ends.
     void audioPrepared();

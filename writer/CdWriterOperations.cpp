@@ -5,6 +5,7 @@
 #include "platform/outside/LocalFiles.h"
 #include "writer/drive/DiscState.h"
 #include "writer/drive/WriterEngine.h"
+#include "writer/layout/DiscPath.h"
 #include "writer/write/AudioToc.h"
 #include "writer/write/ErrorCodes.h"
 #include "writer/write/WriteRun.h"
@@ -46,6 +47,19 @@ const LayoutNode* failingSource(const LayoutNode& node, long* kind)
         if (const LayoutNode* failing = failingSource(*child, kind))
             return failing;
     return nullptr;
+}
+
+// The layout path of the first imported file of the tree (`files`), or entry, or empty.
+std::string firstImported(const LayoutNode& node, const std::string& path, bool files)
+{
+    for (const auto& child : node.children) {
+        const std::string at = childDiscPath(path, child->name);
+        if (child->imported() && (!files || !child->folder))
+            return at;
+        if (const std::string found = firstImported(*child, at, files); !found.empty())
+            return found;
+    }
+    return {};
 }
 
 // Why a disc of this state cannot take a session of `blocks` blocks, or 0.
@@ -135,13 +149,9 @@ BOOL CdWriterControl::startDataWrite()
         events_.push({ WriterEventId::FileError, kind, 0, 0, failing->localPath });
         return FALSE;
     }
-    // Over imported entries: the disc must still end with the session they came from.
     ImportedSession imported;
-    if (layout_.hasImported()) {
-        CdrDriveQuery seen;
-        if (!importLast(&imported, &seen) || !(imported.identity == importedIdentity_))
-            return FALSE;
-    }
+    if (!importedSourcesPresent(&imported))
+        return FALSE;
     const CdrDriveQuery& query = queryDrive();
     const bool appendable = discStatus(query) == DISC_APPENDABLE;
     auto run = std::make_unique<WriteRun>(WriteRun::Kind::Data, drives_[size_t(selected_)], events_);
@@ -171,6 +181,22 @@ BOOL CdWriterControl::startDataWrite()
     return startRun(std::move(run), refusal(query, blocks));
 }
 
+bool CdWriterControl::importedSourcesPresent(ImportedSession* session)
+{
+    if (!layout_.hasImported())
+        return true;
+    // Over imported entries the disc must still end with the session they came from: a closed
+    // or another disc cannot take them, and erasing it would lose their data.
+    CdrDriveQuery seen;
+    if (importLast(session, &seen) && session->identity == importedIdentity_)
+        return true;
+    std::string name = firstImported(layout_.root(), "\\", true);
+    if (name.empty())
+        name = firstImported(layout_.root(), "\\", false);
+    events_.push({ WriterEventId::FileError, 0, 0, 0, name });
+    return false;
+}
+
 BOOL CdWriterControl::CheckLayoutSources()
 {
     long kind = 0;
@@ -178,7 +204,8 @@ BOOL CdWriterControl::CheckLayoutSources()
         events_.push({ WriterEventId::FileError, kind, 0, 0, failing->localPath });
         return FALSE;
     }
-    return TRUE;
+    ImportedSession imported;
+    return importedSourcesPresent(&imported) ? TRUE : FALSE;
 }
 
 BOOL CdWriterControl::WriteIsoImage(const char* isoFile)

@@ -122,6 +122,7 @@ int largestDifference(const std::string& a, const std::string& b)
 class CantrelBurn : public CantrelFixture
 {
 protected:
+    using CantrelFixture::CantrelFixture;
     CRecordingDlg& openRecording()
     {
         auto* dlg = new CRecordingDlg;
@@ -407,9 +408,27 @@ TEST_F(CantrelBurn, ClosingWhileWritingStopsTheWriteAndRaisesNothingLater)
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
-TEST_F(CantrelBurn, TheCloseBoxDuringABurnIsRefusedAndTheDiscIsFinished)
+// Burns on a recorder that takes the data at its speed on the test's fake clock (its buffer
+// fills during the lead-in and it answers "long write in progress" until the laser catches up).
+class CantrelPacedBurn : public CantrelBurn
 {
-    sim_.addDrive("cdr");
+protected:
+    CantrelPacedBurn()
+        : CantrelBurn(testing_support::SimAspi::DriveTime::Platform)
+    {
+    }
+    void addPacedDrive(int speed)
+    {
+        aspi::sim::DriveOptions options;
+        std::string error;
+        ASSERT_TRUE(options.set("speed", std::to_string(speed), error)) << error;
+        sim_.addDrive("cdr", options);
+    }
+};
+
+TEST_F(CantrelPacedBurn, TheCloseBoxDuringABurnIsRefusedAndTheDiscIsFinished)
+{
+    addPacedDrive(4);
     AnsweringBoxes boxes(
         [](const std::string& text) { return text.find("started?") != std::string::npos ? IDYES : 0; });
     // The program's own run: the main dialog modal, closed by the user from the window manager
@@ -432,6 +451,10 @@ TEST_F(CantrelBurn, TheCloseBoxDuringABurnIsRefusedAndTheDiscIsFinished)
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_FALSE(dlg.events.empty());
     EXPECT_EQ(dlg.events.back(), "WriteComplete") << ::testing::PrintToString(dlg.events);
+    // Paced: the drive's buffer filled and the burn waited for it.
+    const auto writes = testing_support::commandsOf(sim_.drive(0), 0x2A);
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+        [](const aspi::sim::TraceEntry& e) { return e.key == 2 && e.asc == 0x04 && e.ascq == 0x08; }));
     const std::string refused
         = "A disc is being written. Please wait until it is finished, or cancel the burn with the Burn "
           "button before closing.";

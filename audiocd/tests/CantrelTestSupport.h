@@ -95,6 +95,12 @@ private:
 class CantrelFixture : public ::testing::Test
 {
 protected:
+    // `driveTime` Platform: the drives take data at their speed on the test's fake clock.
+    explicit CantrelFixture(
+        testing_support::SimAspi::DriveTime driveTime = testing_support::SimAspi::DriveTime::Manual)
+        : sim_(driveTime)
+    {
+    }
     void SetUp() override
     {
         // Private configuration and runtime folders: no user setting, and no window of another

@@ -427,3 +427,38 @@ TEST(TessalyImport, AnOpenDiscsSessionIsImportedAndASecondSessionAppended)
     const std::string out = h.dir.file("out" + std::to_string(disc.tracks[1].start));
     EXPECT_EQ(testing_support::TempDir::read(out + "/later.txt"), "added later\n");
 }
+
+// Files imported from a disc that was closed afterwards: their data is only on that disc, so
+// the burn stops before the erase and says which file it cannot take; the disc and the layout
+// stay (before, the disc was erased and then the write could not start).
+TEST(TessalyImport, ImportedFilesStopTheBurnBeforeTheirClosedDiscIsErased)
+{
+    Harness h("cdrw");
+    addFixtureTree(h);
+    h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
+    h.boxes.answer(IDYES);
+    h.dlg.OnBurn();
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    h.boxes.answer(IDYES);
+    h.dlg.OnImportFromDisc();
+    h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 1);
+    h.addLocal(h.localFile("later.txt", "added later\n"));
+    h.boxes.answer(IDYES);
+    h.dlg.OnBurn();
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_EQ(h.boxTexts().back(), "Writing is successful!");
+    ASSERT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
+    const Rows rows = h.rows();
+
+    const size_t base = h.boxTexts().size();
+    h.boxes.answer(IDYES);
+    h.dlg.OnBurn();
+    ASSERT_TRUE(pumpUntil([&] { return !boxesAfter(h, base).empty(); }));
+    gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
+    EXPECT_EQ(boxesAfter(h, base), Rows { "Error opening file: \\data.bin" });
+    EXPECT_EQ(g_burnState, 0);
+    EXPECT_EQ(h.rows(), rows);
+    EXPECT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
+    EXPECT_EQ(h.sim.drive(0).disc().sessions.size(), 2u);
+    expectDiscHolds(h);
+}

@@ -56,6 +56,35 @@ IsoDataSource* newSource(const BlockReader* reader)
     return src;
 }
 
+// The import's own bound on depth and entries, in case a tree the walk passed still leads
+// libisofs on: it reports every entry before adding it and stops when told.
+struct ImportBound {
+    const ImportLimits& limits;
+    uint64_t entries = 0;
+    std::string error;
+};
+
+int boundEntry(IsoImage* image, IsoFileSource* file)
+{
+    auto* bound = static_cast<ImportBound*>(iso_image_get_attached_data(image));
+    if (!bound)
+        return 1;
+    char* path = iso_file_source_get_path(file);
+    int depth = 0;
+    for (const char* c = path; c && *c; ++c)
+        depth += *c == '/';
+    std::free(path);
+    if (depth > bound->limits.maxDepth) {
+        bound->error = "the session's folders nest too deep";
+        return -1;
+    }
+    if (++bound->entries > bound->limits.maxEntries) {
+        bound->error = "the session holds too many entries";
+        return -1;
+    }
+    return 1;
+}
+
 // Builds the layout tree of an imported directory.
 struct TreeReader {
     const ImportLimits& limits;
@@ -167,13 +196,22 @@ bool importSession(
     iso_read_opts_set_input_charset(opts, "UTF-8");
     IsoDataSource* src = newSource(&reader);
     IsoReadImageFeatures* features = nullptr;
+    ImportBound bound { limits, 0, {} };
+    iso_image_attach_data(image, &bound, nullptr);
+    iso_tree_set_report_callback(image, boundEntry);
     const int status = iso_image_import(image, src, opts, &features);
+    iso_tree_set_report_callback(image, nullptr);
+    iso_image_attach_data(image, nullptr, nullptr);
     // From here on the source fails every read: the reader is the caller's, for this call only.
     static_cast<ReaderSource*>(src->data)->reader = nullptr;
     iso_data_source_unref(src);
     iso_read_opts_free(opts);
     if (features)
         iso_read_image_features_destroy(features);
+    if (!bound.error.empty()) {
+        session->error = bound.error;
+        return false;
+    }
     if (status < 0) {
         session->error = std::string("the session cannot be read: ") + iso_error_to_msg(status);
         return false;

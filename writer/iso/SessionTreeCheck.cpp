@@ -12,7 +12,7 @@ namespace writer
 namespace
 {
 
-// Volume descriptors looked at before giving up on a terminator.
+// Volume descriptors read before giving up on a terminator.
 constexpr uint32_t kMaxDescriptors = 64;
 // Continuation areas followed from one record.
 constexpr int kMaxContinuations = 16;
@@ -26,12 +26,21 @@ uint32_t le32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// The block a record's data starts at: its extent past the extended attribute record.
+uint32_t dataBlock(const uint8_t* record)
+{
+    return le32(record + 2) + record[1];
+}
+
 struct Folder {
-    uint32_t extent;
-    uint32_t size;
+    uint32_t block;
     int depth;
 };
 
+// The walk reads folders as libisofs does, so that it meets every folder the import will: a
+// folder's size is its own "." record's, the first two records of a folder are "." and ".."
+// whatever their names, any later record may be a folder (also one named as "." or ".."), and
+// with Rock Ridge a record's PX mode tells a folder.
 class TreeWalk
 {
 public:
@@ -45,9 +54,30 @@ public:
     // The tree whose root record is `root` (34 bytes or more).
     bool walk(const uint8_t* root, std::string* error)
     {
-        std::vector<Folder> pending { { le32(root + 2), le32(root + 10), 1 } };
-        if (!visit(pending.back().extent, error))
+        // The root is the "." record at the start of the root record's block.
+        uint8_t block[kIsoBlockSize];
+        if (!read(dataBlock(root), block, error))
             return false;
+        if (rockRidge_) {
+            // Rock Ridge is read only when the root's first entry is SP, which tells how many
+            // bytes to skip in every system use area.
+            const Area whole = area(block, 0);
+            if (whole.length < 7 || whole.at[0] != 'S' || whole.at[1] != 'P' || whole.at[2] < 7)
+                return true;
+            skip_ = whole.at[6];
+            Entries unused;
+            if (!entries(whole, &unused, error))
+                return false;
+        }
+        uint32_t rootFolder = 0;
+        if (!folderOf(block, 0, true, &rootFolder, error))
+            return false;
+        if (!rootFolder) {
+            *error = "the session's root folder is damaged";
+            return false;
+        }
+        std::vector<Folder> pending { { rootFolder, 1 } };
+        visited_.insert(rootFolder);
         while (!pending.empty()) {
             const Folder folder = pending.back();
             pending.pop_back();
@@ -79,47 +109,71 @@ private:
         return true;
     }
 
-    bool visit(uint32_t extent, std::string* error)
+    bool visit(uint32_t block, std::string* error)
     {
-        if (!visited_.insert(extent).second) {
+        if (!visited_.insert(block).second) {
             *error = "the session's folders loop (a folder is reached twice)";
             return false;
         }
         return true;
     }
 
-    struct Links {
-        bool relocated = false; // RE: the folder's own place is elsewhere (a CL names it)
-        bool childLink = false; // CL: this file record stands for a relocated folder
-        uint32_t child = 0;
+    struct Area {
+        const uint8_t* at = nullptr;
+        size_t length = 0;
     };
 
-    // The Rock Ridge entries of one record that move folders, following continuations.
-    bool links(const uint8_t* area, size_t length, Links* found, std::string* error)
+    // The system use area of a whole record, past `skip` bytes.
+    static Area area(const uint8_t* record, size_t skip)
+    {
+        const size_t nameLength = record[32];
+        const size_t start = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0) + skip;
+        if (start >= record[0])
+            return {};
+        return { record + start, record[0] - start };
+    }
+
+    struct Entries {
+        bool relocated = false; // RE: the folder's own place is elsewhere (a CL names it)
+        uint32_t child = 0; // CL: this record stands for the relocated folder there
+        bool hasMode = false;
+        uint32_t mode = 0; // PX
+    };
+
+    // The Rock Ridge entries of one record that tell its type or move folders, following
+    // continuations (the first CE of an area, as libisofs does).
+    bool entries(Area a, Entries* found, std::string* error)
     {
         std::vector<uint8_t> continued;
         for (int hops = 0;; ++hops) {
             uint32_t nextBlock = 0, nextOffset = 0, nextLength = 0;
             size_t at = 0;
-            while (at + 4 <= length) {
-                const uint8_t* e = area + at;
+            while (at + 4 <= a.length) {
+                const uint8_t* e = a.at + at;
                 const size_t len = e[2];
-                if (len < 4 || at + len > length)
-                    break;
                 if (e[0] == 'S' && e[1] == 'T')
                     break;
-                if (e[0] == 'R' && e[1] == 'E')
-                    found->relocated = true;
-                if (e[0] == 'C' && e[1] == 'L' && len >= 12) {
-                    found->childLink = true;
-                    found->child = le32(e + 4);
+                if (len == 0 || at + len > a.length) {
+                    *error = "the session's Rock Ridge entries are damaged";
+                    return false;
                 }
-                if (e[0] == 'C' && e[1] == 'E' && len >= 28) {
+                at += len;
+                const bool ce = e[0] == 'C' && e[1] == 'E';
+                if (ce && !nextLength && len >= 28) {
                     nextBlock = le32(e + 4);
                     nextOffset = le32(e + 12);
                     nextLength = le32(e + 20);
                 }
-                at += len;
+                if (ce || e[3] != 1)
+                    continue;
+                if (e[0] == 'R' && e[1] == 'E')
+                    found->relocated = true;
+                if (e[0] == 'C' && e[1] == 'L' && len >= 12 && le32(e + 4) != 0)
+                    found->child = le32(e + 4);
+                if (e[0] == 'P' && e[1] == 'X' && (len == 36 || len == 44)) {
+                    found->hasMode = true;
+                    found->mode = le32(e + 4);
+                }
             }
             if (!nextLength)
                 return true;
@@ -131,22 +185,42 @@ private:
             continued.assign(kIsoBlockSize, 0);
             if (!read(nextBlock, continued.data(), error))
                 return false;
-            area = continued.data() + nextOffset;
-            length = nextLength;
+            a = { continued.data() + nextOffset, nextLength };
         }
     }
 
-    // The data length of the folder at `extent`, from its "." record.
-    bool folderSize(uint32_t extent, uint32_t* size, std::string* error)
+    // Whether the import takes `record` for a folder.
+    bool isFolder(const uint8_t* record, const Entries& found) const
     {
-        uint8_t block[kIsoBlockSize];
-        if (!read(extent, block, error))
+        if (rockRidge_ && found.hasMode)
+            return (found.mode & 0170000) == 0040000;
+        return (record[25] & 0x02) != 0;
+    }
+
+    // The folder a record makes: its first block in `block`, 0 if the record is no folder.
+    // `followLink`: a CL entry leads to the relocated folder (not again from there).
+    bool folderOf(
+        const uint8_t* record, uint32_t chainBlock, bool followLink, uint32_t* block, std::string* error)
+    {
+        *block = 0;
+        Entries found;
+        if (rockRidge_ && !entries(area(record, skip_), &found, error))
             return false;
-        if (block[0] < 34) {
-            *error = "the session's relocated folder is damaged";
-            return false;
+        if (found.relocated)
+            return true; // reached through the CL record that names it
+        if (found.child && followLink) {
+            // The relocated folder's "." record stands in for this one.
+            uint8_t target[kIsoBlockSize];
+            if (!read(found.child, target, error))
+                return false;
+            if (target[0] < 34 || 33 + size_t(target[32]) > target[0]) {
+                *error = "the session's relocated folder is damaged";
+                return false;
+            }
+            return folderOf(target, 0, false, block, error);
         }
-        *size = le32(block + 10);
+        if (isFolder(record, found))
+            *block = chainBlock ? chainBlock : dataBlock(record);
         return true;
     }
 
@@ -156,73 +230,69 @@ private:
             *error = "the session's folders nest too deep";
             return false;
         }
-        if (folder.size > kMaxDirectoryBytes) {
+        uint8_t block[kIsoBlockSize];
+        uint32_t lba = folder.block;
+        if (!read(lba, block, error))
+            return false;
+        const uint32_t size = le32(block + 10);
+        if (size > kMaxDirectoryBytes) {
             *error = "a folder of the session is too large";
             return false;
         }
-        const uint32_t blocks = (folder.size + kIsoBlockSize - 1) / kIsoBlockSize;
-        uint8_t block[kIsoBlockSize];
-        bool first = true;
-        for (uint32_t b = 0; b < blocks; ++b) {
-            if (!read(folder.extent + b, block, error))
+        // "." and ".." by their place.
+        size_t at = block[0];
+        at += block[at];
+        uint64_t done = at;
+        uint32_t chainBlock = 0; // the first extent of a file recorded in several
+        while (done < size) {
+            if (at == kIsoBlockSize || block[at] == 0) {
+                done += kIsoBlockSize - at;
+                if (!read(++lba, block, error))
+                    return false;
+                at = 0;
+                continue;
+            }
+            const uint8_t* r = block + at;
+            const size_t len = r[0];
+            if (len < 34 || at + len > kIsoBlockSize || 33 + size_t(r[32]) > len) {
+                *error = "a folder record of the session is damaged";
                 return false;
-            size_t at = 0;
-            while (at + 34 <= kIsoBlockSize) {
-                const uint8_t* r = block + at;
-                const size_t len = r[0];
-                if (len == 0)
-                    break; // the rest of the block is padding
-                const size_t nameLength = r[32];
-                if (len < 34 || at + len > kIsoBlockSize || 33 + nameLength > len) {
+            }
+            at += len;
+            done += len;
+            if (++entries_ > limits_.maxEntries) {
+                *error = "the session holds too many entries";
+                return false;
+            }
+            if (r[25] & 0x80) {
+                if (r[25] & 0x02) {
                     *error = "a folder record of the session is damaged";
                     return false;
                 }
-                at += len;
-                const size_t useStart = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
-                const uint8_t* use = r + useStart;
-                const size_t useLength = useStart < len ? len - useStart : 0;
-                if (nameLength == 1 && (r[33] == 0 || r[33] == 1)) {
-                    // "." and "..": the root's "." tells how many SUSP bytes to skip.
-                    if (first && r[33] == 0 && rockRidge_ && folder.depth == 1 && useLength >= 7
-                        && use[0] == 'S' && use[1] == 'P')
-                        skip_ = use[6];
-                    first = false;
-                    continue;
-                }
-                first = false;
-                if (++entries_ > limits_.maxEntries) {
-                    *error = "the session holds too many entries";
-                    return false;
-                }
-                const bool isFolder = (r[25] & 0x02) != 0;
-                Links found;
-                if (rockRidge_ && useLength > size_t(skip_)
-                    && !links(use + skip_, useLength - size_t(skip_), &found, error))
-                    return false;
-                if (found.relocated)
-                    continue; // reached through the CL record that names it
-                if (found.childLink) {
-                    uint32_t size = 0;
-                    if (!visit(found.child, error) || !folderSize(found.child, &size, error))
-                        return false;
-                    pending->push_back({ found.child, size, folder.depth + 1 });
-                    continue;
-                }
-                if (!isFolder)
-                    continue;
-                if (!visit(le32(r + 2), error))
-                    return false;
-                pending->push_back({ le32(r + 2), le32(r + 10), folder.depth + 1 });
+                if (!chainBlock)
+                    chainBlock = dataBlock(r);
+                continue;
             }
+            uint32_t child = 0;
+            if (!folderOf(r, chainBlock, true, &child, error))
+                return false;
+            chainBlock = 0;
+            if (!child)
+                continue;
+            if (!visit(child, error))
+                return false;
+            pending->push_back({ child, folder.depth + 1 });
         }
         return true;
     }
 };
 
-// A Joliet supplementary descriptor: type 2 with a UCS-2 escape sequence.
-bool isJoliet(const uint8_t* d)
+// A supplementary descriptor whose tree libisofs may read: Joliet (a UCS-2 escape sequence)
+// or ISO 9660:1999 (version 2).
+bool isReadTree(const uint8_t* d)
 {
-    return d[0] == 2 && d[88] == 0x25 && d[89] == 0x2F && (d[90] == 0x40 || d[90] == 0x43 || d[90] == 0x45);
+    const bool joliet = d[88] == 0x25 && d[89] == 0x2F && (d[90] == 0x40 || d[90] == 0x43 || d[90] == 0x45);
+    return d[0] == 2 && (joliet || d[6] == 2);
 }
 
 } // namespace
@@ -231,31 +301,30 @@ bool checkSessionTrees(
     const BlockReader& reader, uint32_t start, const ImportLimits& limits, std::string* error)
 {
     uint8_t d[kIsoBlockSize];
-    bool primarySeen = false;
-    for (uint32_t i = 0; i < kMaxDescriptors; ++i) {
-        if (!reader(start + 16 + i, d)) {
-            *error = "the session's volume descriptors cannot be read";
-            return false;
-        }
-        if (std::memcmp(d + 1, "CD001", 5) != 0 || d[0] == 255)
-            break;
-        if (d[0] == 1 && !primarySeen) {
-            primarySeen = true;
-            // The tree with Rock Ridge's relocations, and again as plain ISO 9660 records, as
-            // libisofs reads it when it takes no Rock Ridge.
-            if (!TreeWalk(reader, limits, true).walk(d + 156, error)
-                || !TreeWalk(reader, limits, false).walk(d + 156, error))
-                return false;
-        } else if (isJoliet(d)) {
-            if (!TreeWalk(reader, limits, false).walk(d + 156, error))
-                return false;
-        }
+    if (!reader(start + 16, d)) {
+        *error = "the session's volume descriptors cannot be read";
+        return false;
     }
-    if (!primarySeen) {
+    if (d[0] != 1 || std::memcmp(d + 1, "CD001", 5) != 0) {
         *error = "the session holds no ISO 9660 file system";
         return false;
     }
-    return true;
+    // The tree with Rock Ridge's relocations, and again as plain ISO 9660 records, as libisofs
+    // reads it when it takes no Rock Ridge.
+    if (!TreeWalk(reader, limits, true).walk(d + 156, error)
+        || !TreeWalk(reader, limits, false).walk(d + 156, error))
+        return false;
+    // libisofs reads the descriptors after the primary one up to a terminator, whatever they hold.
+    for (uint32_t i = 1;; ++i) {
+        if (i > kMaxDescriptors || !reader(start + 16 + i, d)) {
+            *error = "the session's volume descriptors are damaged";
+            return false;
+        }
+        if (d[0] == 255)
+            return true;
+        if (isReadTree(d) && !TreeWalk(reader, limits, false).walk(d + 156, error))
+            return false;
+    }
 }
 
 } // namespace writer

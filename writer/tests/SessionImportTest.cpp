@@ -126,6 +126,16 @@ std::string fixture(const char* name)
     return std::string(SUITE_SOURCE_DIR) + "/writer/tests/fixtures/" + name;
 }
 
+// A session-import fuzz input as the disc the target reads it from: the input from block 16
+// on, zeros around it.
+std::string fuzzSession(const char* name)
+{
+    std::string disc = std::string(16 * kIsoBlockSize, '\0')
+        + TempDir::read(std::string(SUITE_SOURCE_DIR) + "/writer/iso/fuzz/sessions/" + name);
+    disc.resize(disc.size() + 1000 * kIsoBlockSize, '\0');
+    return disc;
+}
+
 // A reader over an image file's blocks, counting its reads.
 struct FileReader {
     std::string bytes;
@@ -147,6 +157,8 @@ struct FileReader {
 
 // Folders that loop (in the ISO 9660 and the Joliet tree of session-loop.iso) or nest beyond
 // the limits are refused before libisofs, which follows folders by recursion, reads them.
+// parent-past-folder-end: a folder's "." record gives it more blocks than its record in the
+// parent; the next block's ".." record, a child there for libisofs, leads back to the folder.
 TEST(SessionImport, LoopingOrTooDeepFoldersAreRefusedBeforeTheImport)
 {
     struct Case {
@@ -158,10 +170,11 @@ TEST(SessionImport, LoopingOrTooDeepFoldersAreRefusedBeforeTheImport)
         { "session-loop.iso", {}, "loop" },
         { "session.iso", { 2, 1000000 }, "nest too deep" },
         { "session.iso", { 100, 3 }, "too many entries" },
+        { "parent-past-folder-end", {}, "loop" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.error);
-        FileReader file { TempDir::read(fixture(c.file)) };
+        FileReader file { std::strchr(c.file, '.') ? TempDir::read(fixture(c.file)) : fuzzSession(c.file) };
         ASSERT_GT(file.bytes.size(), 17u * kIsoBlockSize);
         ImportedSession session;
         const bool imported = importSession(file.reader(), 0, c.limits, &session);

@@ -4,7 +4,7 @@
 # block 16 is the input's first block; trailing zero blocks left off).
 #   sessions/tree       folders three deep, a long and an accented name, an empty file
 #   sessions/many       forty empty files in one folder (directory records over two blocks)
-#   held/cycle          the tree's "sub" folder record pointing back at the root's extent, in
+#   sessions/cycle      the tree's "sub" folder record pointing back at the root's extent, in
 #                       the ISO 9660 and the Joliet tree: a loop no import may follow
 import os
 import shutil
@@ -77,11 +77,10 @@ def loop_back(image, descriptor, name):
 
 
 os.makedirs(os.path.join(here, "sessions"), exist_ok=True)
-os.makedirs(os.path.join(here, "held"), exist_ok=True)
 plain = make_iso(tree)
 open(os.path.join(here, "sessions", "tree"), "wb").write(seed(plain))
 open(os.path.join(here, "sessions", "many"), "wb").write(seed(make_iso(many)))
 looped = bytearray(plain)
 loop_back(looped, 16, b"SUB")
 loop_back(looped, 17, "sub".encode("utf-16-be"))
-open(os.path.join(here, "held", "cycle"), "wb").write(seed(bytes(looped)))
+open(os.path.join(here, "sessions", "cycle"), "wb").write(seed(bytes(looped)))
