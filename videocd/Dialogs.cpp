@@ -151,8 +151,9 @@ BOOL CCopyDiscDlg::OnInitDialog()
     CDialog::OnInitDialog();
     auto* source = static_cast<CComboBox*>(GetDlgItem(IDC_COPY_SOURCE));
     auto* destination = static_cast<CComboBox*>(GetDlgItem(IDC_COPY_DESTINATION));
-    for (int i = 1; i <= main_->deviceCount; ++i) {
-        const CdrDeviceSpec& e = main_->deviceTable[i][0];
+    const DriveChoice& drives = main_->Drives();
+    for (int i = 1; i <= drives.deviceCount(); ++i) {
+        const CdrDeviceSpec& e = drives.entry(i, 0);
         CString text;
         if (e.vendor[0])
             text.Format("%s,%s", e.vendor, e.product);
@@ -194,9 +195,9 @@ void CCopyDiscDlg::OnOK()
 {
     auto* source = static_cast<CComboBox*>(GetDlgItem(IDC_COPY_SOURCE));
     auto* destination = static_cast<CComboBox*>(GetDlgItem(IDC_COPY_DESTINATION));
-    main_->copySource = source->GetCurSel() + 1;
-    main_->copyDestination = destination->GetCurSel() + 1;
-    if (main_->copySource == main_->copyDestination) {
+    choice_.copySource = source->GetCurSel() + 1;
+    choice_.copyDestination = destination->GetCurSel() + 1;
+    if (choice_.copySource == choice_.copyDestination) {
         ::MessageBox(m_hWnd, "Don't set source and destination the same device!", kCopyCaption, MB_OK);
         return;
     }
@@ -207,10 +208,10 @@ void CCopyDiscDlg::OnOK()
             ::MessageBox(m_hWnd, "You need a path to save image file!", kCopyCaption, MB_OK);
             return;
         }
-        main_->copyKeepImage = 1;
-        main_->copyImagePath = (LPCTSTR)path;
+        choice_.copyKeepImage = true;
+        choice_.copyImagePath = (LPCTSTR)path;
     } else {
-        main_->copyKeepImage = 0;
+        choice_.copyKeepImage = false;
     }
     CDialog::OnOK();
 }

@@ -3,6 +3,7 @@
 // the About dialog, and the reader of the links file "MorvellLink.ini".
 #include "platform/mfc/afx.h"
 #include "videocd/Components.h"
+#include "videocd/DiscRoad.h"
 
 #include <string>
 
@@ -73,6 +74,9 @@ class CCopyDiscDlg : public CDialog
 public:
     explicit CCopyDiscDlg(CVqCDRDlg* main);
 
+    // The drives and the image option chosen with OK.
+    const CopyChoice& Choice() const { return choice_; }
+
     int keepImage = 0;
 
 protected:
@@ -84,6 +88,7 @@ protected:
 
 private:
     CVqCDRDlg* main_;
+    CopyChoice choice_;
 };
 
 class CMorvellAboutDlg : public CBitmapBgDialog

@@ -1,7 +1,6 @@
 // The disc jobs of the main window: the job record, the engine's log lines, the probe of the
 // disc and the roads built on it (burn, erase, disc information, image from disc, copy).
 #include "engine/core/Log.h"
-#include "engine/jobs/DiskInfoLines.h"
 #include "platform/win/windows.h"
 #include "videocd/Dialogs.h"
 #include "videocd/Settings.h"
@@ -17,30 +16,7 @@ namespace
 const char kBurnerCaption[] = "Kavora S/VCD Burner";
 const char kNoDrive[] = "You have not a CDRW-ROM, or the device\nis used by other application!";
 
-// The disc-state lines of the engine's disc information.
-using disk_info_lines::kAppendable;
-using disk_info_lines::kEmpty;
-using disk_info_lines::kRewritable;
-using disk_info_lines::kTotalCapacity;
-using disk_info_lines::kYes;
-
-// "<label>yes", and the label without the blank that ends it ("CD-R empty           :").
-std::string yesLine(const char* label)
-{
-    return std::string(label) + kYes;
-}
-std::string labelOf(const char* label)
-{
-    std::string l = label;
-    while (!l.empty() && l.back() == ' ')
-        l.pop_back();
-    return l;
-}
-
-bool startsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+using Step = DiscRoad::Step;
 
 bool endsWith(const std::string& text, const char* tail)
 {
@@ -84,37 +60,11 @@ std::string ImageFolder()
 
 // ---- jobs
 
-void CVqCDRDlg::fillJob(int operation)
-{
-    job = CdrJob();
-    std::snprintf(jobTocFile, sizeof jobTocFile, "%s", imagePath.c_str());
-    std::snprintf(jobDataFile, sizeof jobDataFile, "%s", dataPath.c_str());
-    job.operation = operation;
-    job.devices = &jobDevices;
-    job.abortFlagSlot = &abortSlot;
-    job.tocFile = jobTocFile;
-    job.speed = 0;
-    job.blankMode = 1;
-    job.paranoiaMode = operation == READ_CD ? 3 : 0;
-    job.session = operation == READ_CD ? 1 : 0;
-    job.fifoBuffers = operation == READ_CD ? 0 : 32;
-    job.dataFile = jobDataFile;
-    job.subChanReadMode = 0;
-    job.verbosity = 1;
-    job.eject = operation == WRITE ? 1 : 0;
-    // The engine refuses an image longer than the disc before it writes anything.
-    job.overburn = 0;
-}
-
 void CVqCDRDlg::postJob()
 {
-    ++postedJobs;
-    jobErrors.clear();
-    if (job.operation == DISK_INFO)
-        probeSerial = postedJobs;
-    if (!PostThreadMessage(engineThreadId, WM_CDR_RUN_JOB, 0, (LPARAM)&job)) {
+    if (!PostThreadMessage(engineThreadId, WM_CDR_RUN_JOB, 0, (LPARAM)m_road.jobRecord())) {
         // No engine to take it: end the job as failed.
-        PostMessage(WM_MORVELL_JOB_DONE, (WPARAM)postedJobs, 1);
+        PostMessage(WM_MORVELL_JOB_DONE, (WPARAM)m_road.serial(), 1);
     }
 }
 
@@ -149,7 +99,7 @@ void CVqCDRDlg::StartJob(int operation)
 {
     if (operation == WRITE || operation == READ_CD) {
         openWriteDialog(nullptr);
-        progressPrefix.clear();
+        m_progress.start();
         if (operation == READ_CD) {
             writeDialog->SetStatus("Reading...");
             writeDialog->SetBars(0, 0);
@@ -160,68 +110,54 @@ void CVqCDRDlg::StartJob(int operation)
         stepDialog->Open();
         EnableMainWindow(FALSE);
     } else if (operation == DISK_INFO) {
-        discRewritable = discEmpty = discAppendable = FALSE;
-        discCapacity = -1;
+        m_road.probe().reset();
         warnCount = 0;
-        discParsed = discHandled = FALSE;
         EnableMainWindow(FALSE);
     }
-    fillJob(operation);
-    currentOperation = operation;
-    discError = FALSE;
+    m_road.newJob(operation, m_drives.jobDevices());
     postJob();
 }
 
 bool CVqCDRDlg::driveMissing(const char* text)
 {
-    if (deviceCount != 0)
+    if (m_drives.deviceCount() != 0)
         return false;
     ::MessageBox(m_hWnd, text, "warning", MB_OK);
     return true;
 }
 
+void CVqCDRDlg::chooseDrive(int device)
+{
+    m_deviceBox.SetCurSel(device - 1);
+    OnDeviceChange();
+}
+
 // ---- the engine's messages
+
+void CVqCDRDlg::show(const JobProgress::View& view)
+{
+    if (writeDialog) {
+        if (view.trackBar && view.totalBar)
+            writeDialog->SetBars(*view.trackBar, *view.totalBar);
+        if (view.status)
+            writeDialog->SetStatus(view.status->c_str());
+    }
+    if (view.stepBar && stepDialog)
+        stepDialog->SetBar(*view.stepBar);
+}
 
 LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
 {
     if (level == logFINISHED) {
         // Decided after the log thread's send has returned.
-        PostMessage(WM_MORVELL_JOB_DONE, (WPARAM)finishedSerial.load(), data);
+        PostMessage(WM_MORVELL_JOB_DONE, (WPARAM)m_road.finishedSerial()->load(), data);
         return 0;
     }
     if (!data)
         return 0;
+    const int operation = m_road.currentOperation();
     if (level == logPROGRESS) {
-        const CdrProgress& p = *reinterpret_cast<const CdrProgress*>(data);
-        if (p.status == 1 || p.status == 2 || p.status == 4) {
-            if (p.track != lastTrack) {
-                lastTrack = p.track;
-                const char* verb = p.status == 1 ? "Analizing" : p.status == 2 ? "Reading" : "Writing";
-                char line[256];
-                int n = std::snprintf(line, sizeof line, "%s track %d of %d track%s", verb, p.track,
-                    p.totalTracks, p.totalTracks > 1 ? "s" : "");
-                if (p.status == 4)
-                    std::snprintf(line + n, sizeof line - (size_t)n, " (use buffer %3d%%).", p.bufferFill);
-                else
-                    std::snprintf(line + n, sizeof line - (size_t)n, ".");
-                progressPrefix = "Writing tracks,";
-                if (p.status == 2 && writeDialog)
-                    writeDialog->SetStatus(line);
-            }
-        } else if (p.status == 3 || p.status == 5) {
-            // The drive writes the lead-in or lead-out for a while without moving the bars.
-            const char* prefix = p.status == 3 ? "Writing LEAD-IN," : "Writing LEAD-OUT,";
-            if (progressPrefix != prefix && writeDialog)
-                writeDialog->SetStatus(p.status == 3 ? "Writing LEAD-IN..." : "Writing LEAD-OUT...");
-            progressPrefix = prefix;
-        } else if (p.status == 6) {
-            discHandled = FALSE;
-            if (stepDialog)
-                stepDialog->SetBar(p.totalProgress / 10);
-        }
-        if (p.status >= 1 && p.status <= 6 && (currentOperation == WRITE || currentOperation == READ_CD)
-            && writeDialog)
-            writeDialog->SetBars(p.trackProgress / 10, p.totalProgress / 10);
+        show(m_progress.progress(*reinterpret_cast<const CdrProgress*>(data), operation));
         return 0;
     }
 
@@ -229,25 +165,17 @@ LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
     const char* text = line.text ? line.text : "";
     switch (level) {
     case logINFO:
-        if (currentOperation == DISK_INFO) {
-            onProbeLine(text);
-        } else if (currentOperation == BLANK) {
+        if (operation == DISK_INFO) {
+            m_road.probe().readLine(text);
+        } else if (operation == BLANK) {
             if (stepDialog)
                 stepDialog->SetText(text);
-        } else if (currentOperation == WRITE) {
-            discHandled = FALSE;
-            if (std::strlen(text) <= 34 && writeDialog) {
-                std::string status = text;
-                if (text[0] == 'T') {
-                    status += "...";
-                    writeDialog->SetBars(0, 0);
-                }
-                writeDialog->SetStatus(status.c_str());
-            }
+        } else if (operation == WRITE) {
+            show(m_progress.writeLine(text));
         }
         break;
     case logWARN:
-        if (currentOperation == DISK_INFO) {
+        if (operation == DISK_INFO) {
             if (warnCount == 0 && !checkDialog) {
                 checkDialog = new CCheckFilesDlg;
                 checkDialog->Open("Check device", "Checking device...");
@@ -257,16 +185,11 @@ LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
         }
         break;
     case logERR:
-        discError = TRUE;
-        noteJobError(text);
+        m_road.noteError(text);
         break;
     case logPROGRESS_TEXT:
-        if (currentOperation == WRITE && writeDialog) {
-            // The engine's text begins with "Wrote ".
-            const char* rest = std::strlen(text) > 6 ? text + 6 : "";
-            std::string status = progressPrefix + " " + rest;
-            writeDialog->SetStatus(status.c_str());
-        }
+        if (operation == WRITE)
+            show(m_progress.progressText(text));
         break;
     default:
         break;
@@ -274,35 +197,9 @@ LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
     return 0;
 }
 
-void CVqCDRDlg::onProbeLine(const char* text)
-{
-    if (discParsed)
-        return;
-    static const std::string rewritableYes = yesLine(kRewritable), emptyYes = yesLine(kEmpty),
-                             appendableYes = yesLine(kAppendable), emptyLabel = labelOf(kEmpty),
-                             appendableLabel = labelOf(kAppendable);
-    if (text == rewritableYes)
-        discRewritable = TRUE;
-    if (text == emptyYes)
-        discEmpty = TRUE;
-    if (startsWith(text, emptyLabel.c_str()) && discEmpty)
-        discParsed = TRUE;
-    if (const char* capacity = disk_info_lines::valueOf(text, kTotalCapacity)) {
-        // "74:00:00 (333000 blocks, ...)"
-        const char* open = std::strchr(capacity, '(');
-        discCapacity = open ? std::strtol(open + 1, nullptr, 10) : -1;
-        if (discCapacity <= 0)
-            discCapacity = -1;
-    }
-    if (text == appendableYes)
-        discAppendable = TRUE;
-    if (startsWith(text, appendableLabel.c_str()))
-        discParsed = TRUE;
-}
-
 LRESULT CVqCDRDlg::OnJobDone(WPARAM serial, LPARAM result)
 {
-    if ((int)serial != postedJobs)
+    if (!m_road.isCurrent((int)serial))
         return 0; // not the job that runs now
     if (warnCount != 0) {
         warnCount = 0;
@@ -313,7 +210,7 @@ LRESULT CVqCDRDlg::OnJobDone(WPARAM serial, LPARAM result)
         }
         EnableMainWindow(TRUE);
     }
-    switch (currentOperation) {
+    switch (m_road.currentOperation()) {
     case DISK_INFO:
         EnableMainWindow(TRUE);
         probeFinished();
@@ -335,18 +232,16 @@ LRESULT CVqCDRDlg::OnJobDone(WPARAM serial, LPARAM result)
 
 void CVqCDRDlg::probeFinished()
 {
-    if (discParsed) {
-        discHandled = TRUE;
+    if (m_road.probe().parsed()) {
         decideAfterProbe();
-        discHandled = FALSE;
         return;
     }
     dropRetryImage();
-    if (discError) {
+    if (m_road.discError()) {
         const char* text = "No disc in the device!";
-        if (intent == COPY_CD && copyStage == 1)
+        if (m_road.step() == Step::CopyCheckSource)
             text = "No disc in the source device!";
-        else if (intent == COPY_CD && copyStage == 2)
+        else if (m_road.step() == Step::CopyCheckDestination)
             text = "No disc in the destination device!";
         ::MessageBox(m_hWnd, text, "error", MB_OK);
     } else {
@@ -356,34 +251,36 @@ void CVqCDRDlg::probeFinished()
 
 void CVqCDRDlg::decideAfterProbe()
 {
-    switch (intent) {
+    const DiscProbe& disc = m_road.probe();
+    const bool discError = m_road.discError();
+    switch (m_road.intent()) {
     case DISK_INFO: {
-        std::string text = discRewritable ? "\n            Rewritable   : yes                        \n\n"
-                                          : "\n            Rewritable   : no                        \n\n";
-        text += discEmpty ? "            Empty          : yes                        \n\n"
-                          : "            Empty          : no                        \n\n";
-        text += discAppendable ? "            Appendable : yes                        \n\n"
-                               : "            Appendable : no                        \n\n";
+        std::string text = disc.rewritable() ? "\n            Rewritable   : yes                        \n\n"
+                                             : "\n            Rewritable   : no                        \n\n";
+        text += disc.empty() ? "            Empty          : yes                        \n\n"
+                             : "            Empty          : no                        \n\n";
+        text += disc.appendable() ? "            Appendable : yes                        \n\n"
+                                  : "            Appendable : no                        \n\n";
         ::MessageBox(m_hWnd, text.c_str(), "Disc information", MB_OK);
         break;
     }
     case READ_CD:
         if (discError)
             ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
-        else if (discEmpty)
+        else if (disc.empty())
             ::MessageBox(m_hWnd, "It is an empty disc!", kBurnerCaption, MB_OK);
         else
             ReadDiscToImage();
         break;
     case COPY_CD:
-        if (copyStage == 1) {
-            if (discEmpty)
+        if (m_road.copyStage() == 1) {
+            if (disc.empty())
                 ::MessageBox(m_hWnd, "Disc in the source device is empty!", kBurnerCaption, MB_OK);
             else
                 CopyCheckDestination();
-        } else if (!discEmpty && !discRewritable && copyStage == 2) {
+        } else if (!disc.empty() && !disc.rewritable() && m_road.copyStage() == 2) {
             ::MessageBox(m_hWnd, "Disc in the destination device is not empty!", kBurnerCaption, MB_OK);
-        } else if (!discEmpty && discRewritable && copyStage == 2) {
+        } else if (!disc.empty() && disc.rewritable() && m_road.copyStage() == 2) {
             if (::MessageBox(m_hWnd, "Not empty but Rewritable disc in the destination device!\nErase it?",
                     kBurnerCaption, MB_OKCANCEL)
                 == IDOK)
@@ -395,9 +292,9 @@ void CVqCDRDlg::decideAfterProbe()
     case BLANK:
         if (discError)
             ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
-        else if (discEmpty)
+        else if (disc.empty())
             ::MessageBox(m_hWnd, "It is already an empty disc!", "Erase", MB_OK);
-        else if (discRewritable)
+        else if (disc.rewritable())
             StartJob(BLANK);
         else
             ::MessageBox(m_hWnd, "It is not a Rewritable disc!", "warning", MB_OK);
@@ -406,17 +303,17 @@ void CVqCDRDlg::decideAfterProbe()
         if (discError) {
             dropRetryImage();
             ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
-        } else if (!discEmpty && !discRewritable) {
+        } else if (!disc.empty() && !disc.rewritable()) {
             dropRetryImage();
             ::MessageBox(m_hWnd, "Not empty disc!", "error", MB_OK);
-        } else if (!discEmpty) {
+        } else if (!disc.empty()) {
             if (::MessageBox(m_hWnd, "Not empty but Rewritable disc!\nErase it?", "warnning", MB_OKCANCEL)
                 == IDOK)
                 StartJob(BLANK);
             else
                 dropRetryImage();
         } else {
-            secondPass = TRUE;
+            m_road.setSecondPass(true);
             BurnDisc();
         }
         break;
@@ -427,40 +324,20 @@ void CVqCDRDlg::decideAfterProbe()
 
 void CVqCDRDlg::deleteImageFiles()
 {
-    if (keepImageFiles)
+    if (m_road.keepImageFiles())
         return;
-    if (!imagePath.empty())
-        DeleteFile(imagePath.c_str());
-    if (!dataPath.empty())
-        DeleteFile(dataPath.c_str());
+    if (!m_road.imagePath().empty())
+        DeleteFile(m_road.imagePath().c_str());
+    if (!m_road.dataPath().empty())
+        DeleteFile(m_road.dataPath().c_str());
 }
 
 void CVqCDRDlg::dropRetryImage()
 {
-    if (!retryWrite)
+    if (!m_road.retryWrite())
         return;
-    retryWrite = FALSE;
+    m_road.setRetryWrite(false);
     deleteImageFiles();
-}
-
-void CVqCDRDlg::noteJobError(const char* text)
-{
-    if (!text || !*text || jobErrors.size() >= kMaxJobErrors)
-        return;
-    for (const std::string& e : jobErrors)
-        if (e == text)
-            return;
-    jobErrors.push_back(text);
-}
-
-std::string CVqCDRDlg::failureText(const char* first, const char* last) const
-{
-    std::string text = first;
-    for (const std::string& e : jobErrors)
-        text += "\n" + e;
-    if (last)
-        text += std::string("\n") + last;
-    return text;
 }
 
 void CVqCDRDlg::finishBlank(int result)
@@ -470,19 +347,20 @@ void CVqCDRDlg::finishBlank(int result)
     closeStepDialog();
     EnableMainWindow(TRUE);
     if (result != 0) {
-        if (::MessageBox(m_hWnd, failureText("Erasing error!", "Try again?").c_str(), "error", MB_OKCANCEL)
+        if (::MessageBox(
+                m_hWnd, m_road.failureText("Erasing error!", "Try again?").c_str(), "error", MB_OKCANCEL)
             == IDOK)
             StartJob(BLANK);
         else
             dropRetryImage();
         return;
     }
-    if (intent == BLANK) {
+    if (m_road.intent() == BLANK) {
         ::MessageBox(m_hWnd, "Erasing success!", "Erase", MB_OK);
-    } else if (intent == COPY_CD) {
+    } else if (m_road.intent() == COPY_CD) {
         CopyReadSource();
     } else {
-        secondPass = TRUE;
+        m_road.setSecondPass(true);
         BurnDisc();
     }
 }
@@ -493,14 +371,15 @@ void CVqCDRDlg::finishRead(int result)
     EnableMainWindow(TRUE);
     if (result != 0) {
         // The copy's own temporary image is of no use now.
-        if (intent == COPY_CD && !copyKeepImage) {
-            DeleteFile(imagePath.c_str());
-            DeleteFile(dataPath.c_str());
+        if (m_road.intent() == COPY_CD && !m_road.copy().copyKeepImage) {
+            DeleteFile(m_road.imagePath().c_str());
+            DeleteFile(m_road.dataPath().c_str());
         }
-        ::MessageBox(m_hWnd, failureText("Generate image file from disc failured!").c_str(), "error", MB_OK);
+        ::MessageBox(
+            m_hWnd, m_road.failureText("Generate image file from disc failured!").c_str(), "error", MB_OK);
         return;
     }
-    if (intent == COPY_CD)
+    if (m_road.intent() == COPY_CD)
         CopyWriteDestination();
     else
         ::MessageBox(m_hWnd, "Generate image file from disc success!", "success", MB_OK);
@@ -516,16 +395,16 @@ void CVqCDRDlg::finishWrite(int result)
         return;
     }
     // Writing the same image again cannot help when the image itself was refused.
-    const CdrFailure& why = job.failure;
+    const CdrFailure& why = m_road.job().failure;
     if (why.tocRefused || why.capacityExceeded || why.notAppendable) {
         deleteImageFiles();
-        ::MessageBox(m_hWnd, failureText("Burn S/VCD failured!").c_str(), "error", MB_OK);
+        ::MessageBox(m_hWnd, m_road.failureText("Burn S/VCD failured!").c_str(), "error", MB_OK);
         return;
     }
-    if (::MessageBox(m_hWnd, failureText("Burn S/VCD failured!", "Try again?").c_str(), "error", MB_OKCANCEL)
+    if (::MessageBox(
+            m_hWnd, m_road.failureText("Burn S/VCD failured!", "Try again?").c_str(), "error", MB_OKCANCEL)
         == IDOK) {
-        secondPass = FALSE;
-        retryWrite = TRUE;
+        m_road.begin(Step::Retry);
         BurnDisc();
     } else {
         deleteImageFiles();
@@ -537,7 +416,7 @@ void CVqCDRDlg::finishWrite(int result)
 void CVqCDRDlg::BurnDisc()
 {
     // A retry writes the image that exists: it needs no movies.
-    if (m_movies.IsEmpty() && !fromImage && !retryWrite) {
+    if (m_movies.IsEmpty() && !m_road.fromImage() && !m_road.retryWrite()) {
         ::MessageBox(m_hWnd, "You must add one record at least.", "Warning", MB_OK);
         return;
     }
@@ -545,62 +424,54 @@ void CVqCDRDlg::BurnDisc()
         dropRetryImage();
         return;
     }
-    intent = WRITE;
-    if (!secondPass) {
-        if (!retryWrite) {
-            if (keepImageFiles && !fromImage && ChooseCuePath() != 0)
+    if (m_road.intent() != WRITE)
+        m_road.begin(Step::Burn);
+    if (!m_road.secondPass()) {
+        if (!m_road.retryWrite()) {
+            if (m_road.keepImageFiles() && !m_road.fromImage() && ChooseCuePath() != 0)
                 return;
-            if (fromImage && ChooseImageFile() != 0)
+            if (m_road.fromImage() && ChooseImageFile() != 0)
                 return;
         }
         StartJob(DISK_INFO);
         return;
     }
-    secondPass = FALSE;
-    if (retryWrite || fromImage) {
+    m_road.setSecondPass(false);
+    if (m_road.retryWrite() || m_road.fromImage()) {
         Sleep(100);
-        retryWrite = FALSE;
-        lastTrack = -1;
+        m_road.setRetryWrite(false);
+        m_progress.newTrackCount();
         StartJob(WRITE);
         return;
     }
-    currentOperation = WRITE;
+    m_road.setCurrentOperation(WRITE);
     if (MakeImageFile() != 0)
         return;
     openWriteDialog("Burn s/vcd to disc (step 3 of 3)");
-    progressPrefix.clear();
-    abortSlot.store(nullptr);
-    lastTrack = -1;
-    fillJob(WRITE);
-    job.blankMode = 0;
-    discError = FALSE;
+    m_progress.start();
+    m_progress.newTrackCount();
+    m_road.newJob(WRITE, m_drives.jobDevices()).blankMode = 0;
     postJob();
 }
 
 void CVqCDRDlg::OnBurn()
 {
-    keepImageFiles = FALSE;
-    fromImage = FALSE;
-    retryWrite = FALSE;
-    secondPass = FALSE;
+    m_road.setImageUse(DiscRoad::ImageUse::Temporary);
+    m_road.begin(Step::Burn);
     BurnDisc();
 }
 
 void CVqCDRDlg::OnBurnAndSaveImage()
 {
-    keepImageFiles = TRUE;
-    fromImage = FALSE;
-    retryWrite = FALSE;
-    secondPass = FALSE;
+    m_road.setImageUse(DiscRoad::ImageUse::Kept);
+    m_road.begin(Step::Burn);
     BurnDisc();
 }
 
 void CVqCDRDlg::OnBurnFromImage()
 {
-    keepImageFiles = TRUE;
-    fromImage = TRUE;
-    retryWrite = FALSE;
-    secondPass = FALSE;
+    m_road.setImageUse(DiscRoad::ImageUse::Chosen);
+    m_road.begin(Step::Burn);
     BurnDisc();
 }
 
@@ -613,9 +484,10 @@ int CVqCDRDlg::ChooseCuePath()
     dialog.m_ofn.lpstrTitle = "Save image(*.cue,*.bin) file at:";
     if (dialog.DoModal() != IDOK)
         return 1;
-    imagePath = (LPCTSTR)dialog.GetPathName();
-    if (!endsWith(imagePath, ".cue") && !endsWith(imagePath, ".CUE"))
-        imagePath += ".cue";
+    std::string path = (LPCTSTR)dialog.GetPathName();
+    if (!endsWith(path, ".cue") && !endsWith(path, ".CUE"))
+        path += ".cue";
+    m_road.setImagePath(path);
     return 0;
 }
 
@@ -626,12 +498,13 @@ int CVqCDRDlg::ChooseImageFile()
     dialog.m_ofn.lpstrTitle = "Open image file from:";
     if (dialog.DoModal() != IDOK)
         return 1;
-    imagePath = (LPCTSTR)dialog.GetPathName();
-    if (!endsWith(imagePath, ".cue") && !endsWith(imagePath, ".toc") && !endsWith(imagePath, ".CUE")
-        && !endsWith(imagePath, ".TOC"))
-        imagePath += ".cue";
-    const char last = imagePath.back();
-    dataPath = replaceTail(imagePath, last == 'e' || last == 'E' ? "bin" : "data");
+    std::string path = (LPCTSTR)dialog.GetPathName();
+    if (!endsWith(path, ".cue") && !endsWith(path, ".toc") && !endsWith(path, ".CUE")
+        && !endsWith(path, ".TOC"))
+        path += ".cue";
+    const char last = path.back();
+    m_road.setImagePath(path);
+    m_road.setDataPath(replaceTail(path, last == 'e' || last == 'E' ? "bin" : "data"));
     return 0;
 }
 
@@ -642,10 +515,11 @@ int CVqCDRDlg::ChooseTocPath()
     dialog.m_ofn.lpstrTitle = "Save image(*.toc,*.data) file at:";
     if (dialog.DoModal() != IDOK)
         return 1;
-    imagePath = (LPCTSTR)dialog.GetPathName();
-    if (!endsWith(imagePath, ".toc") && !endsWith(imagePath, ".TOC"))
-        imagePath += ".toc";
-    dataPath = replaceTail(imagePath, "data");
+    std::string path = (LPCTSTR)dialog.GetPathName();
+    if (!endsWith(path, ".toc") && !endsWith(path, ".TOC"))
+        path += ".toc";
+    m_road.setImagePath(path);
+    m_road.setDataPath(replaceTail(path, "data"));
     return 0;
 }
 
@@ -655,7 +529,7 @@ void CVqCDRDlg::OnErase()
 {
     if (driveMissing(kNoDrive))
         return;
-    intent = BLANK;
+    m_road.begin(Step::Erase);
     StartJob(DISK_INFO);
 }
 
@@ -663,7 +537,7 @@ void CVqCDRDlg::OnDiscInfo()
 {
     if (driveMissing(kNoDrive))
         return;
-    intent = DISK_INFO;
+    m_road.begin(Step::DiscInfo);
     StartJob(DISK_INFO);
 }
 
@@ -671,7 +545,7 @@ void CVqCDRDlg::OnGenerateImageFromDisc()
 {
     if (driveMissing("You have not a CD-ROM, or the device\nis used by other application!"))
         return;
-    intent = READ_CD;
+    m_road.begin(Step::ImageFromDisc);
     StartJob(DISK_INFO);
 }
 
@@ -689,14 +563,15 @@ void CVqCDRDlg::OnGenerateImageFromList()
     }
     if (ChooseCuePath() != 0)
         return;
-    imageOnly = TRUE;
+    const DiscRoad::Step before = m_road.step();
+    m_road.begin(Step::ImageFromList);
     if (MakeImageFile() == 0) {
         char text[4400];
         std::snprintf(text, sizeof text, "Generate image file success,save file at:\n%s               ",
-            imagePath.c_str());
+            m_road.imagePath().c_str());
         ::MessageBox(m_hWnd, text, "Make image file", MB_OK);
     }
-    imageOnly = FALSE;
+    m_road.begin(before);
 }
 
 void CVqCDRDlg::OnCopyDisc()
@@ -704,54 +579,50 @@ void CVqCDRDlg::OnCopyDisc()
     CCopyDiscDlg dialog(this);
     if (dialog.DoModal() != IDOK)
         return;
-    StartCopy();
+    StartCopy(dialog.Choice());
 }
 
-void CVqCDRDlg::StartCopy()
+void CVqCDRDlg::StartCopy(const CopyChoice& choice)
 {
-    intent = COPY_CD;
-    copyStage = 1;
-    m_deviceBox.SetCurSel(copySource - 1);
-    OnDeviceChange();
+    m_road.startCopy(choice);
+    chooseDrive(choice.copySource);
     StartJob(DISK_INFO);
 }
 
 void CVqCDRDlg::CopyCheckDestination()
 {
-    copyStage = 2;
-    m_deviceBox.SetCurSel(copyDestination - 1);
-    OnDeviceChange();
+    m_road.begin(Step::CopyCheckDestination);
+    chooseDrive(m_road.copy().copyDestination);
     StartJob(DISK_INFO);
 }
 
 void CVqCDRDlg::CopyEraseDestination()
 {
-    copyStage = 3;
+    m_road.begin(Step::CopyEraseDestination);
     StartJob(BLANK);
 }
 
 void CVqCDRDlg::CopyReadSource()
 {
-    copyStage = 4;
-    m_deviceBox.SetCurSel(copySource - 1);
-    OnDeviceChange();
-    if (copyKeepImage) {
-        imagePath = copyImagePath;
-        dataPath = replaceTail(imagePath, "data");
+    m_road.begin(Step::CopyReadSource);
+    chooseDrive(m_road.copy().copySource);
+    if (m_road.copy().copyKeepImage) {
+        m_road.setImagePath(m_road.copy().copyImagePath);
+        m_road.setDataPath(replaceTail(m_road.imagePath(), "data"));
     } else {
-        imagePath = ImageFolder() + "Morvell.toc";
-        dataPath = ImageFolder() + "Morvell.data";
+        m_road.setImagePath(ImageFolder() + "Morvell.toc");
+        m_road.setDataPath(ImageFolder() + "Morvell.data");
     }
     StartJob(READ_CD);
 }
 
 void CVqCDRDlg::CopyWriteDestination()
 {
-    copyStage = 5;
-    m_deviceBox.SetCurSel(copyDestination - 1);
-    OnDeviceChange();
-    lastTrack = -1;
-    keepImageFiles = copyKeepImage;
+    m_road.begin(Step::CopyWriteDestination);
+    chooseDrive(m_road.copy().copyDestination);
+    m_progress.newTrackCount();
+    m_road.setImageUse(
+        m_road.copy().copyKeepImage ? DiscRoad::ImageUse::Kept : DiscRoad::ImageUse::Temporary);
     StartJob(WRITE);
 }
 

@@ -105,7 +105,7 @@ bool CVqCDRDlg::checkMoviesBeforeImaging()
             ::MessageBox(m_hWnd, text, "error", MB_OK);
             return false;
         }
-        if (imageOnly)
+        if (m_road.imageOnly())
             continue;
         const long sectors = long((bytes + kMovieSectorBytes - 1) / kMovieSectorBytes);
         const long track = sectors + margins + (r->next ? 0 : kGapBlocks);
@@ -122,7 +122,8 @@ bool CVqCDRDlg::checkMoviesBeforeImaging()
         blocks += kGapBlocks + sectors + margins;
     }
     // What the image needs at the least; the engine checks the image itself before writing.
-    if (!imageOnly && discCapacity > 0 && blocks > discCapacity) {
+    const long discCapacity = m_road.probe().capacity();
+    if (!m_road.imageOnly() && discCapacity > 0 && blocks > discCapacity) {
         const std::string need = discTimeText(blocks), room = discTimeText(discCapacity);
         char text[512];
         std::snprintf(text, sizeof text,
@@ -172,13 +173,13 @@ int CVqCDRDlg::MakeImageFile()
     }
 
     VcdImagerArgs args {};
-    std::string cue = imagePath;
-    if (!imageOnly && !keepImageFiles) {
+    std::string cue = m_road.imagePath();
+    if (!m_road.imageOnly() && !m_road.keepImageFiles()) {
         cue = ImageFolder() + "QuorrelBurner.cue";
-        imagePath = cue;
+        m_road.setImagePath(cue);
     }
     const std::string bin = (cue.size() >= 3 ? cue.substr(0, cue.size() - 3) : std::string()) + "bin";
-    dataPath = bin;
+    m_road.setDataPath(bin);
     const int options[8] = { 0, 0, 0, 1, 0, 0, 0, 0 };
     std::memcpy(args.options, options, sizeof options);
     args.reserved = 0;

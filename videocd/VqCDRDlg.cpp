@@ -8,14 +8,14 @@
 #include "videocd/Settings.h"
 #include "videocd/VcdProject.h"
 
-#include <cstring>
-
 HWND g_mainWindow = nullptr;
 UINT g_imagerMessage = 0;
-DWORD CVqCDRDlg::engineStartTimeout = 30000;
 
 namespace
 {
+
+// The engine thread's ready wait, in milliseconds.
+constexpr DWORD kEngineStartTimeout = 30000;
 
 struct ButtonSetup {
     int id;
@@ -43,11 +43,6 @@ const ButtonSetup kButtons[] = {
     { IDC_MOVE_BOTTOM, IDI_MOVE_BOTTOM, 0, "Move bottom" },
     { IDC_REMOVE, IDI_REMOVE, 0, "Remove selected item" },
 };
-
-void copyField(char* out, size_t size, const char* text)
-{
-    std::snprintf(out, size, "%s", text ? text : "");
-}
 
 } // namespace
 
@@ -99,21 +94,17 @@ CVqCDRDlg::CVqCDRDlg(CWnd* parent)
     : CBitmapBgDialog(IDD, parent)
 {
     LoadSettings();
-    selectedDevice = g_settings.selectedDevice;
+    m_drives.setSelectedDevice(g_settings.selectedDevice);
     videoType = g_settings.videoType;
     buildProject();
     m_icon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
-    std::memset(deviceTable, 0, sizeof deviceTable);
-    for (int i = 0; i <= kMaxDrives; ++i) {
-        deviceTable[i][0].driverName = driverNames[i][0];
-        deviceTable[i][1].driverName = driverNames[i][1];
-    }
     g_imagerMessage = RegisterWindowMessage("vqVCDxBuild_Selvarin_Finished");
 }
 
 CVqCDRDlg::~CVqCDRDlg()
 {
-    g_settings.selectedDevice = selectedDevice; // 0 without a drive: the next start takes the first
+    // 0 without a drive: the next start takes the first.
+    g_settings.selectedDevice = m_drives.selectedDevice();
     g_settings.videoType = videoType;
     SaveSettings();
     StopCdrThread();
@@ -196,10 +187,10 @@ BOOL CVqCDRDlg::OnInitDialog()
     params->window = m_hWnd;
     params->readyEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     params->outputMode = 2;
-    params->finishedSerial = &finishedSerial;
+    params->finishedSerial = m_road.finishedSerial();
     engineThread = CreateThread(nullptr, 0, cdrThread, params, 0, &engineThreadId);
     const DWORD waited
-        = engineThread ? WaitForSingleObject(params->readyEvent, engineStartTimeout) : WAIT_FAILED;
+        = engineThread ? WaitForSingleObject(params->readyEvent, kEngineStartTimeout) : WAIT_FAILED;
     if (waited == WAIT_OBJECT_0) {
         CloseHandle(params->readyEvent);
         delete params;
@@ -245,73 +236,31 @@ BOOL CVqCDRDlg::OnInitDialog()
     return TRUE;
 }
 
-void CVqCDRDlg::addDrive(const CdrDeviceInfo* d)
-{
-    ++deviceCount;
-    CString text;
-    if (d->vendor[0])
-        text.Format("%s, %s", d->vendor, d->product);
-    else
-        text.Format("%s", d->product);
-    m_deviceBox.AddString(text);
-    m_deviceBox.SetCurSel(0);
-    const int n = deviceCount;
-    for (int side = 0; side < 2; ++side) {
-        CdrDeviceSpec& e = deviceTable[n][side];
-        e.address = d->address;
-        copyField(
-            driverNames[n][side], sizeof driverNames[n][side], side == 0 ? d->readDriver : d->writeDriver);
-        e.driverName = driverNames[n][side];
-        e.driverOptions = side == 0 ? d->readOptions : d->writeOptions;
-        copyField(e.vendor, sizeof e.vendor, d->vendor);
-        copyField(e.product, sizeof e.product, d->product);
-        copyField(e.revision, sizeof e.revision, d->revision);
-    }
-    matchQualities[n] = d->matchQuality;
-    if (d->matchQuality > maxQuality) {
-        maxQuality = d->matchQuality;
-        selectedDevice = n;
-    }
-}
-
 void CVqCDRDlg::listDrives()
 {
-    const int chosen = g_settings.deviceChosen ? selectedDevice : 0; // the drive chosen last time
-    deviceCount = 0;
-    maxQuality = 0;
+    // The drive chosen last time.
+    const int chosen = g_settings.deviceChosen ? m_drives.selectedDevice() : 0;
+    m_drives.startScan();
     const std::string drivers = GetExeFolder() + "Morvell.drivers";
     CdrDeviceInfo* list = scanDevices(drivers.c_str());
-    for (CdrDeviceInfo* d = list; d && deviceCount < kMaxDrives; d = d->next)
-        addDrive(d);
+    for (CdrDeviceInfo* d = list; d && m_drives.addDrive(*d); d = d->next) {
+        CString text;
+        if (d->vendor[0])
+            text.Format("%s, %s", d->vendor, d->product);
+        else
+            text.Format("%s", d->product);
+        m_deviceBox.AddString(text);
+        m_deviceBox.SetCurSel(0);
+    }
     freeDeviceList(list);
 
     // The user's own choice wins over the best match, so a burn goes where it went last time.
-    if (chosen >= 1 && chosen <= deviceCount)
-        selectedDevice = chosen;
-    if (selectedDevice > deviceCount)
-        selectedDevice = 1;
-    if (deviceCount == 0)
-        selectedDevice = 0;
-    if (selectedDevice != 0)
-        m_deviceBox.SetCurSel(selectedDevice - 1);
-    if (deviceCount > 0)
-        selectDevicePair(selectedDevice);
-    if (deviceCount == 0)
+    m_drives.finishScan(chosen);
+    if (m_drives.selectedDevice() != 0)
+        m_deviceBox.SetCurSel(m_drives.selectedDevice() - 1);
+    if (m_drives.deviceCount() == 0)
         ::MessageBox(m_hWnd, "You have not a CDRW-ROM,\nor the device is used by other\napplication!",
             "warning", MB_OK);
-}
-
-void CVqCDRDlg::selectDevicePair(int device)
-{
-    for (int side = 0; side < 2; ++side) {
-        CdrDeviceSpec& to = deviceTable[0][side];
-        const CdrDeviceSpec& from = deviceTable[device][side];
-        to = from;
-        copyField(driverNames[0][side], sizeof driverNames[0][side], from.driverName);
-        to.driverName = driverNames[0][side];
-    }
-    jobDevices.source = &deviceTable[0][0];
-    jobDevices.recorder = &deviceTable[0][1];
 }
 
 void CVqCDRDlg::SetupButtons()
@@ -367,12 +316,7 @@ void CVqCDRDlg::OnSysCommand(UINT id, LPARAM lParam)
 
 void CVqCDRDlg::OnDeviceChange()
 {
-    const int index = m_deviceBox.GetCurSel();
-    if (index + 1 == selectedDevice)
-        return;
-    selectedDevice = index < 0 ? 1 : index + 1;
-    if (selectedDevice <= deviceCount)
-        selectDevicePair(selectedDevice);
+    m_drives.choose(m_deviceBox.GetCurSel());
 }
 
 void CVqCDRDlg::OnVideoTypeChange()

@@ -4,6 +4,9 @@
 #include "engine/core/CdrEngine.h"
 #include "platform/mfc/afx.h"
 #include "videocd/Components.h"
+#include "videocd/DiscRoad.h"
+#include "videocd/DriveChoice.h"
+#include "videocd/JobProgress.h"
 #include "videocd/MenuPage.h"
 #include "videocd/MovieList.h"
 
@@ -16,10 +19,6 @@ class CMediaList;
 class CStepProgressDlg;
 class CWriteProgressDlg;
 class CCheckFilesDlg;
-struct CdrDeviceInfo;
-
-// Room for this many drives; further drives of the scan are not listed.
-constexpr int kMaxDrives = 5;
 
 // Private messages of the main window.
 #define WM_MORVELL_SETUP_BUTTONS 0x92F // runs the button set-up again
@@ -42,8 +41,6 @@ public:
     void SetupButtons();
     void EnableMainWindow(BOOL enable);
     void PumpMessage();
-    // The engine thread's ready wait, in milliseconds (tests shorten it).
-    static DWORD engineStartTimeout;
 
     // ---- Movie list (MovieListUi.cpp)
     int AddMovieFile(int row, const char* path);
@@ -64,7 +61,7 @@ public:
     void BurnDisc();
     void StopCdrThread();
     // The copy road after the Copy dialog chose its drives.
-    void StartCopy();
+    void StartCopy(const CopyChoice& choice);
     void ReadDiscToImage();
     void CopyCheckDestination();
     void CopyEraseDestination();
@@ -84,84 +81,24 @@ public:
     static MenuPageLayout LayoutMenuPage(int page, int movieCount, int width, int height);
     void DrawMenuPage(CDC* dc, int page, int width, int height, const MenuPageLayout& layout);
 
-    // State read by tests and by the dialogs of the program.
-    int deviceCount = 0;
-    int selectedDevice = 0;
-    int videoType = 2;
-    int maxQuality = 0;
-    CdrDeviceSpec deviceTable[kMaxDrives + 1][2]; // pair 0: the job's; 1..5: one per drive
-    char driverNames[kMaxDrives + 1][2][256] = {};
-    int matchQualities[kMaxDrives + 1] = {};
-    CdrJobDevices jobDevices;
-    HANDLE engineThread = nullptr;
-    DWORD engineThreadId = 0;
-    BOOL closing = FALSE;
-    BOOL buttonsReady = FALSE;
+    // The models the window drives (the tests drive them too).
+    DriveChoice& Drives() { return m_drives; }
+    const DriveChoice& Drives() const { return m_drives; }
+    DiscRoad& Road() { return m_road; }
+    const DiscRoad& Road() const { return m_road; }
+    const JobProgress& Progress() const { return m_progress; }
 
-    // Job state.
-    CdrJob job;
-    CdrAbortSlot abortSlot { nullptr };
-    std::atomic<int> finishedSerial { 0 };
-    int postedJobs = 0; // serial of the last job posted
-    int probeSerial = 0; // serial of the running DISK_INFO probe
-    std::string imagePath;
-    std::string dataPath;
-    char jobTocFile[4096] = {};
-    char jobDataFile[4096] = {};
-    int currentOperation = 0;
-    int intent = 0;
-    BOOL discError = FALSE;
-    BOOL discRewritable = FALSE;
-    BOOL discEmpty = FALSE;
-    BOOL discAppendable = FALSE;
-    BOOL discParsed = FALSE;
-    BOOL discHandled = FALSE;
-    long discCapacity = -1; // blocks the probed disc holds, -1 when the probe did not tell
-    // The engine's error lines of the job that runs (the first few, each once).
-    std::vector<std::string> jobErrors;
-    static constexpr size_t kMaxJobErrors = 4;
-    BOOL secondPass = FALSE;
-    BOOL retryWrite = FALSE;
-    BOOL keepImageFiles = FALSE;
-    BOOL fromImage = FALSE;
-    BOOL imageOnly = FALSE;
-    int copyStage = 0;
-    int lastTrack = -1;
-    int warnCount = 0;
-    std::string progressPrefix;
-    int copySource = 0;
-    int copyDestination = 0;
-    BOOL copyKeepImage = FALSE;
-    std::string copyImagePath;
-
-    // Image making.
-    std::string systemId;
-    std::string publisher;
-    std::string xmlPath;
-    std::vector<std::string> imagerErrors; // the imager's error texts of the last build
-
-    // Open progress dialogs (at most one of each kind).
-    CStepProgressDlg* stepDialog = nullptr;
-    CWriteProgressDlg* writeDialog = nullptr;
-    CCheckFilesDlg* checkDialog = nullptr;
-
-    // Menu-still step.
-    std::atomic<int> stillProgress { -1 };
-
-    // Project model.
-    CVcdList* project = nullptr;
-    CMediaList* mediaList = nullptr;
-
-    // Controls.
-    CListCtrl m_list;
-    CIconButton m_addButton, m_upButton, m_topButton, m_downButton, m_bottomButton, m_removeButton;
-    CIconButton m_clearButton, m_openButton, m_saveButton;
-    CIconButton m_burnButton, m_commandsButton, m_eraseButton, m_discInfoButton, m_copyButton;
-    CIconButton m_helpButton, m_homeButton, m_aboutButton;
-    CDiscTimeRuler m_ruler;
-    CEdit m_volumeEdit;
-    CComboBox m_deviceBox;
-    CComboBox m_videoTypeBox;
+    // 2 VCD, 3 SVCD.
+    int VideoType() const { return videoType; }
+    // WM_CLOSE came: OnOK and OnCancel end the dialog.
+    bool Closing() const { return closing; }
+    // The VideoCD description last written for the imager.
+    const std::string& XmlPath() const { return xmlPath; }
+    // The counter of the menu-still step's first part, -1 while it does not run.
+    int StillProgress() const { return stillProgress.load(); }
+    // The open progress dialogs, null when none.
+    const CStepProgressDlg* StepDialog() const { return stepDialog; }
+    const CWriteProgressDlg* WriteDialog() const { return writeDialog; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -210,12 +147,9 @@ public:
 
 private:
     void buildProject();
-    void selectDevicePair(int device);
-    void addDrive(const CdrDeviceInfo* info);
     void listDrives();
     void saveList(const char* title);
     void openList();
-    void onProbeLine(const char* text);
     void probeFinished();
     void decideAfterProbe();
     void finishBlank(int result);
@@ -224,17 +158,56 @@ private:
     void deleteImageFiles();
     // Ends a retry that will not write: the image made for it goes unless it was asked for.
     void dropRetryImage();
-    void noteJobError(const char* text);
-    // `first`, the job's error lines, then `last` (when given), one a line.
-    std::string failureText(const char* first, const char* last = nullptr) const;
     // Every movie is there; for a burn each fills a track and all fit the probed disc.
     bool checkMoviesBeforeImaging();
     void openWriteDialog(const char* caption);
     void closeWriteDialog();
     void closeStepDialog();
-    void fillJob(int operation);
     void postJob();
+    // Shows what a job's report changes in the open progress dialogs.
+    void show(const JobProgress::View& view);
+    // Selects drive `device` (1-based) in the drive box and takes it for the jobs.
+    void chooseDrive(int device);
     bool driveMissing(const char* text);
+
+    DriveChoice m_drives;
+    DiscRoad m_road;
+    JobProgress m_progress;
+    int videoType = 2;
+    HANDLE engineThread = nullptr;
+    DWORD engineThreadId = 0;
+    BOOL closing = FALSE;
+    BOOL buttonsReady = FALSE;
+    int warnCount = 0; // warnings of the running probe
+
+    // Image making.
+    std::string systemId;
+    std::string publisher;
+    std::string xmlPath;
+    std::vector<std::string> imagerErrors; // the imager's error texts of the last build
+
+    // Open progress dialogs (at most one of each kind).
+    CStepProgressDlg* stepDialog = nullptr;
+    CWriteProgressDlg* writeDialog = nullptr;
+    CCheckFilesDlg* checkDialog = nullptr;
+
+    // Menu-still step.
+    std::atomic<int> stillProgress { -1 };
+
+    // Project model.
+    CVcdList* project = nullptr;
+    CMediaList* mediaList = nullptr;
+
+    // Controls.
+    CListCtrl m_list;
+    CIconButton m_addButton, m_upButton, m_topButton, m_downButton, m_bottomButton, m_removeButton;
+    CIconButton m_clearButton, m_openButton, m_saveButton;
+    CIconButton m_burnButton, m_commandsButton, m_eraseButton, m_discInfoButton, m_copyButton;
+    CIconButton m_helpButton, m_homeButton, m_aboutButton;
+    CDiscTimeRuler m_ruler;
+    CEdit m_volumeEdit;
+    CComboBox m_deviceBox;
+    CComboBox m_videoTypeBox;
 
     CMovieList m_movies;
     int totalSeconds = 0;
