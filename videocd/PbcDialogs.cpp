@@ -1,7 +1,7 @@
 #include "videocd/PbcDialogs.h"
 
 #include "resources/morvell/resource.h"
-#include "videocd/Pbc.h"
+#include "videocd/PbcTreeCtrl.h"
 
 namespace
 {

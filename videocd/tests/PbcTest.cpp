@@ -1,6 +1,6 @@
 // Playback control: property texts, the tree's messages and commands, the chapter chain,
 // and the property popup and question box.
-#include "videocd/Pbc.h"
+#include "videocd/PbcTreeCtrl.h"
 #include "MorvellTestSupport.h"
 #include "resources/morvell/resource.h"
 #include "videocd/PbcDialogs.h"
