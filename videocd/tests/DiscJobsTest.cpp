@@ -4,7 +4,7 @@
 #include "MorvellTestSupport.h"
 #include "ShellCommands.h"
 #include "resources/morvell/resource.h"
-#include "videocd/Dialogs.h"
+#include "videocd/dialogs/Dialogs.h"
 
 #include <algorithm>
 #include <filesystem>

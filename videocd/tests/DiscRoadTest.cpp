@@ -1,7 +1,7 @@
 // The models of the main window on their own: the road of the disc jobs and the drive choice.
-#include "videocd/DiscRoad.h"
+#include "videocd/jobs/DiscRoad.h"
 #include "engine/scsi/DeviceScan.h"
-#include "videocd/DriveChoice.h"
+#include "videocd/jobs/DriveChoice.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "MorvellTestSupport.h"
 #include "platform/outside/HtmlHelp.h"
 #include "resources/morvell/resource.h"
-#include "videocd/Dialogs.h"
+#include "videocd/dialogs/Dialogs.h"
 
 namespace
 {

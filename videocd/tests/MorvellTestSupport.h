@@ -10,9 +10,9 @@
 #include "platform/win/windows.h"
 #include "resources/morvell/resource.h"
 #include "testing/TempDir.h"
-#include "videocd/Components.h"
-#include "videocd/Settings.h"
-#include "videocd/VqCDRDlg.h"
+#include "videocd/dialogs/Components.h"
+#include "videocd/dialogs/VqCDRDlg.h"
+#include "videocd/project/Settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The option pages and the menu-still step (both unreachable from the program's commands).
-#include "videocd/OptionPages.h"
+#include "videocd/dormant/OptionPages.h"
 #include "MorvellTestSupport.h"
 #include "resources/morvell/resource.h"
-#include "videocd/LocalTime.h"
+#include "videocd/project/LocalTime.h"
 
 #include <filesystem>
 
