@@ -1,8 +1,8 @@
 #include "videocd/MorvellApp.h"
 
-#include "videocd/Components.h"
-#include "videocd/Settings.h"
-#include "videocd/VqCDRDlg.h"
+#include "videocd/dialogs/Components.h"
+#include "videocd/dialogs/VqCDRDlg.h"
+#include "videocd/project/Settings.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 // Fuzz target: the S/VCD burner's list file (".vcd") as the main window reads it.
 #include "testing/FuzzSupport.h"
-#include "videocd/MovieList.h"
+#include "videocd/project/MovieList.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Fuzz target: the MPEG probe of the movie list on a file of outside bytes.
 #include "testing/FuzzSupport.h"
-#include "videocd/MpegProbeFile.h"
+#include "videocd/project/MpegProbeFile.h"
 
 #include <cstdint>
 

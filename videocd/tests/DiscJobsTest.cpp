@@ -4,7 +4,7 @@
 #include "MorvellTestSupport.h"
 #include "ShellCommands.h"
 #include "resources/morvell/resource.h"
-#include "videocd/Dialogs.h"
+#include "videocd/dialogs/Dialogs.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -68,7 +68,8 @@ protected:
     }
     bool idle()
     {
-        return pumpUntil([&] { return dlg_->IsWindowEnabled() && !dlg_->writeDialog && !dlg_->stepDialog; });
+        return pumpUntil(
+            [&] { return dlg_->IsWindowEnabled() && !dlg_->WriteDialog() && !dlg_->StepDialog(); });
     }
     std::string image(const char* ext) { return GetExeFolder() + "QuorrelBurner." + ext; }
 
@@ -117,8 +118,8 @@ TEST_F(DiscJobs, BurnOntoABlankDisc)
     EXPECT_TRUE(idle());
     EXPECT_FALSE(fs::exists(image("cue")));
     EXPECT_FALSE(fs::exists(image("bin")));
-    EXPECT_FALSE(dlg_->xmlPath.empty());
-    EXPECT_FALSE(fs::exists(dlg_->xmlPath));
+    EXPECT_FALSE(dlg_->XmlPath().empty());
+    EXPECT_FALSE(fs::exists(dlg_->XmlPath()));
 }
 
 TEST_F(DiscJobs, BurnOntoWrittenDiscs)
@@ -291,13 +292,10 @@ TEST_F(DiscJobs, ImageFromDiscAndCopy)
     write.action = [&](CdrJob* job) { writeAddress = job->devices->recorder->address; };
     engine_->add(write);
     platform::ScriptedMessageBoxes copyBoxes;
-    dlg_->copySource = 1;
-    dlg_->copyDestination = 2;
-    dlg_->copyKeepImage = FALSE;
-    dlg_->StartCopy();
+    dlg_->StartCopy(CopyChoice { 1, 2, false, {} });
     ASSERT_TRUE(waitForBox(copyBoxes, "Burn S/VCD success!"));
-    EXPECT_EQ(readAddress, dlg_->deviceTable[1][0].address);
-    EXPECT_EQ(writeAddress, dlg_->deviceTable[2][1].address);
+    EXPECT_EQ(readAddress, dlg_->Drives().entry(1, 0).address);
+    EXPECT_EQ(writeAddress, dlg_->Drives().entry(2, 1).address);
     auto files = engine_->tocFiles();
     EXPECT_EQ(files[4], ImageFolder() + "Morvell.toc");
     EXPECT_EQ(files[5], ImageFolder() + "Morvell.toc");
@@ -333,50 +331,57 @@ TEST_F(DiscJobs, ImageFromTheListAndImagerFailures)
     EXPECT_TRUE(dlg_->IsWindowEnabled());
 }
 
-TEST_F(DiscJobs, ProgressLinesOfAWrite)
+TEST(JobProgress, ProgressLinesOfAWrite)
 {
-    // Messages handed to the window directly, as the log thread sends them.
-    platform::ScriptedMessageBoxes boxes;
-    dlg_->currentOperation = WRITE;
-    dlg_->writeDialog = new CWriteProgressDlg;
-    dlg_->writeDialog->Open();
-    auto info = [&](int level, const char* text) {
-        CdrLogText line { "Test::write", text };
-        dlg_->SendMessage(WM_CDR_LOG, (WPARAM)level, (LPARAM)&line);
+    // The reports of a write in the order the log thread hands them over, and what they show.
+    JobProgress progress;
+    progress.start();
+    std::string status;
+    int trackBar = -1, totalBar = -1;
+    auto show = [&](const JobProgress::View& v) {
+        if (v.status)
+            status = *v.status;
+        if (v.trackBar)
+            trackBar = *v.trackBar;
+        if (v.totalBar)
+            totalBar = *v.totalBar;
     };
-    auto status = [&] {
-        CString s;
-        dlg_->writeDialog->m_status.GetWindowText(s);
-        return std::string(s);
-    };
-    info(logINFO, "Turning BURN-Proof on");
-    EXPECT_EQ(status(), "Turning BURN-Proof on...");
-    info(logINFO, "A line of thirty-five characters...");
-    EXPECT_EQ(status(), "Turning BURN-Proof on...");
+    show(progress.writeLine("Turning BURN-Proof on"));
+    EXPECT_EQ(status, "Turning BURN-Proof on...");
+    show(progress.writeLine("A line of thirty-five characters..."));
+    EXPECT_EQ(status, "Turning BURN-Proof on...");
     CdrProgress p { 4, 2, 1, 500, 250, 87 };
-    dlg_->SendMessage(WM_CDR_LOG, logPROGRESS, (LPARAM)&p);
-    EXPECT_EQ(dlg_->progressPrefix, "Writing tracks,");
-    EXPECT_EQ(dlg_->writeDialog->m_trackBar.GetPos(), 50);
-    EXPECT_EQ(dlg_->writeDialog->m_totalBar.GetPos(), 25);
-    info(logPROGRESS_TEXT, "Wrote 12 of 30 MB");
-    EXPECT_EQ(status(), "Writing tracks, 12 of 30 MB");
-    info(logPROGRESS_TEXT, "Wro"); // shorter than the prefix the engine writes
-    EXPECT_EQ(status(), "Writing tracks, ");
+    show(progress.progress(p, WRITE));
+    EXPECT_EQ(progress.progressPrefix(), "Writing tracks,");
+    EXPECT_EQ(trackBar, 50);
+    EXPECT_EQ(totalBar, 25);
+    show(progress.progressText("Wrote 12 of 30 MB"));
+    EXPECT_EQ(status, "Writing tracks, 12 of 30 MB");
+    show(progress.progressText("Wro")); // shorter than the prefix the engine writes
+    EXPECT_EQ(status, "Writing tracks, ");
     CdrProgress same { 4, 2, 1, 900, 450, 87 };
-    dlg_->SendMessage(WM_CDR_LOG, logPROGRESS, (LPARAM)&same);
-    EXPECT_EQ(dlg_->writeDialog->m_trackBar.GetPos(), 90);
+    show(progress.progress(same, WRITE));
+    EXPECT_EQ(trackBar, 90);
     CdrProgress leadOut { 5, 2, 170, 0, 990, 0 };
-    dlg_->SendMessage(WM_CDR_LOG, logPROGRESS, (LPARAM)&leadOut);
-    EXPECT_EQ(dlg_->progressPrefix, "Writing LEAD-OUT,");
+    show(progress.progress(leadOut, WRITE));
+    EXPECT_EQ(progress.progressPrefix(), "Writing LEAD-OUT,");
     // The long lead-in and lead-out say so while the bars stand still.
-    EXPECT_EQ(status(), "Writing LEAD-OUT...");
+    EXPECT_EQ(status, "Writing LEAD-OUT...");
     CdrProgress leadIn { 3, 2, 0, 0, 0, 0 };
-    dlg_->SendMessage(WM_CDR_LOG, logPROGRESS, (LPARAM)&leadIn);
-    EXPECT_EQ(status(), "Writing LEAD-IN...");
-    info(logPROGRESS_TEXT, "Wrote 1 of 30 MB");
-    EXPECT_EQ(status(), "Writing LEAD-IN, 1 of 30 MB");
-    dlg_->SendMessage(WM_CDR_LOG, logINFO, 0); // a null record
+    show(progress.progress(leadIn, WRITE));
+    EXPECT_EQ(status, "Writing LEAD-IN...");
+    show(progress.progressText("Wrote 1 of 30 MB"));
+    EXPECT_EQ(status, "Writing LEAD-IN, 1 of 30 MB");
+}
+
+TEST_F(DiscJobs, ANullRecordIsIgnored)
+{
+    platform::ScriptedMessageBoxes boxes;
+    for (int level : { logINFO, logWARN, logERR, logPROGRESS, logPROGRESS_TEXT })
+        dlg_->SendMessage(WM_CDR_LOG, (WPARAM)level, 0);
+    pump();
     EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(dlg_->Road().discError());
 }
 
 TEST_F(DiscJobs, AProbeIsDecidedAfterItsOwnFinishedNotice)
@@ -384,17 +389,18 @@ TEST_F(DiscJobs, AProbeIsDecidedAfterItsOwnFinishedNotice)
     // The finished notice may be handled before the last line arrives: the decision waits
     // for the posted notice, and a notice of an older job is ignored.
     platform::ScriptedMessageBoxes boxes;
-    dlg_->intent = DISK_INFO;
-    dlg_->currentOperation = DISK_INFO;
-    dlg_->postedJobs = 7;
+    DiscRoad& road = dlg_->Road();
+    road.begin(DiscRoad::Step::DiscInfo);
+    road.newJob(DISK_INFO, nullptr); // an older job
+    road.newJob(DISK_INFO, nullptr); // the job that runs
     auto line = [&](const char* text) {
         CdrLogText l { "Test::probe", text };
         dlg_->SendMessage(WM_CDR_LOG, logINFO, (LPARAM)&l);
     };
     line("CD-RW                : yes");
-    dlg_->finishedSerial = 6; // an older job's notice
+    *road.finishedSerial() = road.serial() - 1; // the older job's notice
     dlg_->SendMessage(WM_CDR_LOG, logFINISHED, 0);
-    dlg_->finishedSerial = 7;
+    *road.finishedSerial() = road.serial();
     dlg_->SendMessage(WM_CDR_LOG, logFINISHED, 0);
     line("CD-R empty           : yes"); // after the notice, before it is acted on
     pump();
@@ -439,7 +445,7 @@ TEST_F(DiscJobs, MoviesThatCannotMakeTheDiscAreRefusedBeforeImaging)
         SCOPED_TRACE(c.what);
         dlg_->OnClearList();
         for (const std::string& m : c.movies)
-            ASSERT_EQ(dlg_->AddMovieFile(dlg_->m_list.GetItemCount(), m.c_str()), -1);
+            ASSERT_EQ(dlg_->AddMovieFile(movieList(*dlg_).GetItemCount(), m.c_str()), -1);
         if (c.movies.back() == gone)
             std::filesystem::remove(gone);
         const int before = engine_->count();

@@ -46,7 +46,7 @@ protected:
     }
     void addMovies(CVqCDRDlg& dlg, int type = kVcd)
     {
-        dlg.m_videoTypeBox.SetCurSel(type);
+        videoTypeBox(dlg).SetCurSel(type);
         dlg.OnVideoTypeChange();
         const char* kind = type == kVcd ? "vcd" : "svcd";
         dlg.AddMovieFile(0, movies_->file(std::string("pal-") + kind + ".mpg").c_str());
@@ -67,7 +67,7 @@ protected:
     }
     static bool idle(CVqCDRDlg& dlg)
     {
-        return pumpUntil([&] { return dlg.IsWindowEnabled() && !dlg.writeDialog; });
+        return pumpUntil([&] { return dlg.IsWindowEnabled() && !dlg.WriteDialog(); });
     }
     // The disc in drive `index` as a CUE/BIN pair, exported by simdisc (another program)
     // while the drive holds its image; returns the CUE.
@@ -154,7 +154,7 @@ TEST_F(EndToEnd, BurnTwoMoviesOntoABlankCdR)
     sim.addDrive("cdr");
     platform::ScriptedMessageBoxes boxes({ IDCANCEL }); // a failed write is not retried
     auto dlg = openMain();
-    ASSERT_EQ(dlg->deviceCount, 1) << ::testing::PrintToString(texts(boxes));
+    ASSERT_EQ(dlg->Drives().deviceCount(), 1) << ::testing::PrintToString(texts(boxes));
     addMovies(*dlg);
     const int yearBefore = thisYear();
     mfc_testing::scriptFileDialogs({ { out_.file("holiday") } });
@@ -236,8 +236,8 @@ TEST_F(EndToEnd, CopiesAndImagesOfADiscKeepItsMoviesWhole)
         sim.addDrive("cdr");
         platform::ScriptedMessageBoxes boxes({ IDCANCEL });
         auto dlg = openMain();
-        ASSERT_EQ(dlg->deviceCount, 2) << ::testing::PrintToString(texts(boxes));
-        dlg->m_deviceBox.SetCurSel(0);
+        ASSERT_EQ(dlg->Drives().deviceCount(), 2) << ::testing::PrintToString(texts(boxes));
+        deviceBox(*dlg).SetCurSel(0);
         dlg->OnDeviceChange();
         addMovies(*dlg, type);
         dlg->OnBurn();
@@ -246,10 +246,7 @@ TEST_F(EndToEnd, CopiesAndImagesOfADiscKeepItsMoviesWhole)
         sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
 
         platform::ScriptedMessageBoxes copy({ IDCANCEL });
-        dlg->copySource = 1;
-        dlg->copyDestination = 2;
-        dlg->copyKeepImage = FALSE;
-        dlg->StartCopy();
+        dlg->StartCopy(CopyChoice { 1, 2, false, {} });
         ASSERT_TRUE(waitFor(copy, "Burn S/VCD success!")) << ::testing::PrintToString(texts(copy));
         ASSERT_TRUE(idle(*dlg));
         EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.toc"));
@@ -386,11 +383,11 @@ TEST_F(EndToEnd, ListsAndImagesThatCannotMakeTheDiscLeaveTheBlankAlone)
         sim.addDrive("cdr74");
         platform::ScriptedMessageBoxes boxes;
         auto dlg = openMain();
-        ASSERT_EQ(dlg->deviceCount, 1);
-        dlg->m_videoTypeBox.SetCurSel(c.type);
+        ASSERT_EQ(dlg->Drives().deviceCount(), 1);
+        videoTypeBox(*dlg).SetCurSel(c.type);
         dlg->OnVideoTypeChange();
         for (const std::string& m : c.movies)
-            ASSERT_EQ(dlg->AddMovieFile(dlg->m_list.GetItemCount(), m.c_str()), -1) << m;
+            ASSERT_EQ(dlg->AddMovieFile(movieList(*dlg).GetItemCount(), m.c_str()), -1) << m;
         if (c.image.empty()) {
             dlg->OnBurn();
         } else {

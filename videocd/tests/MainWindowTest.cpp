@@ -3,7 +3,7 @@
 #include "MorvellTestSupport.h"
 #include "platform/outside/HtmlHelp.h"
 #include "resources/morvell/resource.h"
-#include "videocd/Dialogs.h"
+#include "videocd/dialogs/Dialogs.h"
 
 namespace
 {
@@ -25,9 +25,9 @@ TEST_F(MainWindow, StartsWithoutDrives)
     ASSERT_TRUE(dlg->m_hWnd);
     EXPECT_EQ(texts(boxes), std::vector<std::string> { kNoDriveAtStart });
     EXPECT_EQ(boxes.boxes()[0].caption, "warning");
-    EXPECT_EQ(dlg->deviceCount, 0);
-    EXPECT_EQ(dlg->selectedDevice, 0);
-    EXPECT_EQ(dlg->m_deviceBox.GetCount(), 0);
+    EXPECT_EQ(dlg->Drives().deviceCount(), 0);
+    EXPECT_EQ(dlg->Drives().selectedDevice(), 0);
+    EXPECT_EQ(deviceBox(*dlg).GetCount(), 0);
 
     // Every disc job stops at its own warning.
     const char* noDrive = "You have not a CDRW-ROM, or the device\nis used by other application!";
@@ -46,7 +46,7 @@ TEST_F(MainWindow, StartsWithoutDrives)
     none.reset();
     FakeDrives drives({ { "RW-A", 0 }, { "RW-B", 0 } });
     dlg = openMain();
-    EXPECT_EQ(dlg->selectedDevice, 1);
+    EXPECT_EQ(dlg->Drives().selectedDevice(), 1);
     closeMain(dlg);
 }
 
@@ -74,26 +74,26 @@ TEST_F(MainWindow, TheDriveChosenLastTimeWinsOverTheBestMatch)
         platform::ScriptedMessageBoxes boxes;
         auto dlg = openMain();
         EXPECT_TRUE(boxes.boxes().empty());
-        EXPECT_EQ(dlg->deviceCount, 2);
-        EXPECT_EQ(dlg->selectedDevice, c.chosen);
-        EXPECT_EQ(dlg->m_deviceBox.GetCurSel(), c.chosen - 1);
+        EXPECT_EQ(dlg->Drives().deviceCount(), 2);
+        EXPECT_EQ(dlg->Drives().selectedDevice(), c.chosen);
+        EXPECT_EQ(deviceBox(*dlg).GetCurSel(), c.chosen - 1);
         CString text;
-        dlg->m_deviceBox.GetLBText(1, text);
+        deviceBox(*dlg).GetLBText(1, text);
         EXPECT_EQ(std::string(text), "VENDOR, RW-B");
-        ASSERT_NE(dlg->jobDevices.recorder, nullptr);
-        EXPECT_STREQ(dlg->jobDevices.recorder->product, c.chosen == 1 ? "RW-A" : "RW-B");
-        EXPECT_STREQ(dlg->jobDevices.recorder->driverName, "generic-mmc");
-        EXPECT_EQ(dlg->jobDevices.recorder, &dlg->deviceTable[0][1]);
+        ASSERT_NE(dlg->Drives().jobDevices()->recorder, nullptr);
+        EXPECT_STREQ(dlg->Drives().jobDevices()->recorder->product, c.chosen == 1 ? "RW-A" : "RW-B");
+        EXPECT_STREQ(dlg->Drives().jobDevices()->recorder->driverName, "generic-mmc");
+        EXPECT_EQ(dlg->Drives().jobDevices()->recorder, &dlg->Drives().entry(0, 1));
 
         // Choosing the other drive copies its pair; choosing the same one changes nothing.
         const int other = c.chosen == 1 ? 2 : 1;
-        dlg->m_deviceBox.SetCurSel(other - 1);
+        deviceBox(*dlg).SetCurSel(other - 1);
         dlg->OnDeviceChange();
-        EXPECT_EQ(dlg->selectedDevice, other);
-        EXPECT_EQ(dlg->jobDevices.recorder->address, dlg->deviceTable[other][1].address);
-        dlg->deviceTable[0][1].driverOptions = 77;
+        EXPECT_EQ(dlg->Drives().selectedDevice(), other);
+        EXPECT_EQ(dlg->Drives().jobDevices()->recorder->address, dlg->Drives().entry(other, 1).address);
+        dlg->Drives().jobDevices()->recorder->driverOptions = 77;
         dlg->OnDeviceChange();
-        EXPECT_EQ(dlg->deviceTable[0][1].driverOptions, 77);
+        EXPECT_EQ(dlg->Drives().entry(0, 1).driverOptions, 77);
         closeMain(dlg);
         EXPECT_EQ(GetPrivateProfileInt("General", "Selected device", 0, SettingsPath().c_str()), (UINT)other);
     }
@@ -104,9 +104,9 @@ TEST_F(MainWindow, ASixthDriveIsNotListed)
     FakeDrives drives({ { "D1", 1 }, { "D2", 1 }, { "D3", 1 }, { "D4", 1 }, { "D5", 1 }, { "D6", 3 } });
     platform::ScriptedMessageBoxes boxes;
     auto dlg = openMain();
-    EXPECT_EQ(dlg->deviceCount, 5);
-    EXPECT_EQ(dlg->m_deviceBox.GetCount(), 5);
-    EXPECT_EQ(dlg->selectedDevice, 1);
+    EXPECT_EQ(dlg->Drives().deviceCount(), 5);
+    EXPECT_EQ(deviceBox(*dlg).GetCount(), 5);
+    EXPECT_EQ(dlg->Drives().selectedDevice(), 1);
     closeMain(dlg);
 }
 
@@ -119,11 +119,11 @@ TEST_F(MainWindow, OnlyTheCloseBoxEndsIt)
     dlg->SendMessage(WM_COMMAND, IDCANCEL);
     pump();
     EXPECT_TRUE(dlg->IsWindowVisible());
-    EXPECT_FALSE(dlg->closing);
-    dlg->m_volumeEdit.SetWindowText("HOLIDAY");
+    EXPECT_FALSE(dlg->Closing());
+    volumeEdit(*dlg).SetWindowText("HOLIDAY");
     dlg->SendMessage(WM_CLOSE);
     pump();
-    EXPECT_TRUE(dlg->closing);
+    EXPECT_TRUE(dlg->Closing());
     EXPECT_FALSE(dlg->IsWindowVisible());
     EXPECT_EQ(g_settings.volumeLabel, "HOLIDAY");
     closeMain(dlg);
@@ -146,7 +146,7 @@ TEST_F(MainWindow, CommandsMenuReachesItsHandlers)
     EXPECT_EQ(texts(boxes),
         (std::vector<std::string> {
             "You must add one record at least.", "You must add one record at least." }));
-    EXPECT_EQ(dlg->keepImageFiles, TRUE); // the burn-and-save handler ran
+    EXPECT_EQ(dlg->Road().keepImageFiles(), true); // the burn-and-save handler ran
     closeMain(dlg);
 }
 

@@ -1,6 +1,6 @@
 // Menu page geometry of the menu-still step.
-#include "videocd/MenuPage.h"
-#include "videocd/VqCDRDlg.h"
+#include "videocd/dormant/MenuPage.h"
+#include "videocd/dialogs/VqCDRDlg.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -8,10 +8,11 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/windows.h"
+#include "resources/morvell/resource.h"
 #include "testing/TempDir.h"
-#include "videocd/Components.h"
-#include "videocd/Settings.h"
-#include "videocd/VqCDRDlg.h"
+#include "videocd/dialogs/Components.h"
+#include "videocd/dialogs/VqCDRDlg.h"
+#include "videocd/project/Settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -281,6 +282,28 @@ protected:
     std::string oldConfig_;
     bool hadConfig_ = false;
 };
+
+// The main window's controls.
+inline CListCtrl& movieList(CVqCDRDlg& d)
+{
+    return *static_cast<CListCtrl*>(d.GetDlgItem(IDC_MOVIE_LIST));
+}
+inline CComboBox& deviceBox(CVqCDRDlg& d)
+{
+    return *static_cast<CComboBox*>(d.GetDlgItem(IDC_DEVICE));
+}
+inline CComboBox& videoTypeBox(CVqCDRDlg& d)
+{
+    return *static_cast<CComboBox*>(d.GetDlgItem(IDC_VIDEO_TYPE));
+}
+inline CEdit& volumeEdit(CVqCDRDlg& d)
+{
+    return *static_cast<CEdit*>(d.GetDlgItem(IDC_VOLUME_LABEL));
+}
+inline CDiscTimeRuler& ruler(CVqCDRDlg& d)
+{
+    return *static_cast<CDiscTimeRuler*>(d.GetDlgItem(IDC_RULER));
+}
 
 inline std::vector<std::string> texts(const platform::ScriptedMessageBoxes& boxes)
 {

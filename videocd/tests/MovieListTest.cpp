@@ -1,5 +1,5 @@
 // The movie record chain and the time splitting of the list.
-#include "videocd/MovieList.h"
+#include "videocd/project/MovieList.h"
 
 #include <gtest/gtest.h>
 

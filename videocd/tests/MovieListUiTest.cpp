@@ -34,20 +34,20 @@ protected:
     std::string rows()
     {
         std::string s;
-        for (int i = 0; i < dlg_->m_list.GetItemCount(); ++i) {
-            s += std::string(dlg_->m_list.GetItemText(i, 1)) + ":"
-                + std::string(dlg_->m_list.GetItemText(i, 2)) + " ";
+        for (int i = 0; i < movieList(*dlg_).GetItemCount(); ++i) {
+            s += std::string(movieList(*dlg_).GetItemText(i, 1)) + ":"
+                + std::string(movieList(*dlg_).GetItemText(i, 2)) + " ";
             const MovieRecord* r = dlg_->MovieAt(i);
-            EXPECT_TRUE(r && r->index == i && r->name == std::string(dlg_->m_list.GetItemText(i, 2)));
+            EXPECT_TRUE(r && r->index == i && r->name == std::string(movieList(*dlg_).GetItemText(i, 2)));
         }
         return s;
     }
     void select(int row)
     {
-        for (int i = 0; i < dlg_->m_list.GetItemCount(); ++i)
-            dlg_->m_list.SetItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        for (int i = 0; i < movieList(*dlg_).GetItemCount(); ++i)
+            movieList(*dlg_).SetItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
     }
-    int selected() { return dlg_->m_list.GetNextItem(-1, LVNI_SELECTED); }
+    int selected() { return movieList(*dlg_).GetNextItem(-1, LVNI_SELECTED); }
     // Copies of a fixture under other names.
     std::string copy(const char* from, const std::string& name)
     {
@@ -64,29 +64,29 @@ protected:
 TEST_F(MovieListUi, TheFirstMovieChoosesTheDiscType)
 {
     platform::ScriptedMessageBoxes boxes;
-    ASSERT_EQ(dlg_->videoType, 2);
+    ASSERT_EQ(dlg_->VideoType(), 2);
     EXPECT_EQ(dlg_->AddMovieFile(0, fixture("ntsc-svcd.mpg").c_str()), -1);
-    EXPECT_EQ(dlg_->videoType, 3);
-    EXPECT_EQ(dlg_->m_videoTypeBox.GetCurSel(), 1);
+    EXPECT_EQ(dlg_->VideoType(), 3);
+    EXPECT_EQ(videoTypeBox(*dlg_).GetCurSel(), 1);
     const std::string vcd = fixture("pal-vcd.mpg");
     EXPECT_EQ(dlg_->AddMovieFile(1, vcd.c_str()), 0);
     EXPECT_EQ(texts(boxes),
         std::vector<std::string> {
             "File " + vcd + " is a mpeg1 file,\nCan not add a mpeg1 file to svcd file list." });
-    EXPECT_EQ(dlg_->m_list.GetItemCount(), 1);
-    EXPECT_EQ(std::string(dlg_->m_list.GetItemText(0, 3)), "0:00:00");
+    EXPECT_EQ(movieList(*dlg_).GetItemCount(), 1);
+    EXPECT_EQ(std::string(movieList(*dlg_).GetItemText(0, 3)), "0:00:00");
 
     // A changed type is refused while movies are listed.
-    dlg_->m_videoTypeBox.SetCurSel(0);
+    videoTypeBox(*dlg_).SetCurSel(0);
     dlg_->OnVideoTypeChange();
-    EXPECT_EQ(dlg_->videoType, 3);
-    EXPECT_EQ(dlg_->m_videoTypeBox.GetCurSel(), 1);
+    EXPECT_EQ(dlg_->VideoType(), 3);
+    EXPECT_EQ(videoTypeBox(*dlg_).GetCurSel(), 1);
     EXPECT_EQ(boxes.boxes().back().text,
         "VCD support mpeg1 file only,you must remove\nall the files in the movies list at first.");
 
     dlg_->OnClearList();
     EXPECT_EQ(dlg_->AddMovieFile(0, vcd.c_str()), -1);
-    EXPECT_EQ(dlg_->videoType, 2);
+    EXPECT_EQ(dlg_->VideoType(), 2);
     EXPECT_EQ(dlg_->CheckMovieType(fixture("vcd-still.mpg").c_str()), 3);
     EXPECT_EQ(dlg_->CheckMovieType(fixture("ntsc-vcd.mpg").c_str()), 1);
     EXPECT_EQ(dlg_->CheckMovieType(""), 0);
@@ -97,7 +97,7 @@ TEST_F(MovieListUi, AFileThatFailsTheProbeIsAddedOnlyWhenTheUserSaysSo)
     std::string text = files_.write("notes.mpg", "not an mpeg stream at all");
     platform::ScriptedMessageBoxes boxes({ IDNO, IDYES });
     EXPECT_EQ(dlg_->AddMovieFile(0, text.c_str()), 0);
-    EXPECT_EQ(dlg_->m_list.GetItemCount(), 0);
+    EXPECT_EQ(movieList(*dlg_).GetItemCount(), 0);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     const auto box = boxes.boxes()[0];
     EXPECT_EQ(box.caption, "Problem Verifying \"notes.mpg\"");
@@ -106,8 +106,8 @@ TEST_F(MovieListUi, AFileThatFailsTheProbeIsAddedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(box.text, "File " + text + " is not an MPEG-1 or MPEG-2 movie.\n\nAdd it anyway?");
 
     EXPECT_EQ(dlg_->AddMovieFile(0, text.c_str()), -1);
-    ASSERT_EQ(dlg_->m_list.GetItemCount(), 1);
-    EXPECT_EQ(std::string(dlg_->m_list.GetItemText(0, 3)), "0:16:40");
+    ASSERT_EQ(movieList(*dlg_).GetItemCount(), 1);
+    EXPECT_EQ(std::string(movieList(*dlg_).GetItemText(0, 3)), "0:16:40");
     EXPECT_EQ(dlg_->TotalSeconds(), 0);
     select(0);
     dlg_->OnRemove();
@@ -120,7 +120,7 @@ TEST_F(MovieListUi, AStartCodeWithoutAMovieIsNoMpeg)
     const std::string fake = files_.write("fake.mpg", std::string("\0\0\1\xBA\x21\0\0\0\0\0\0\0", 12));
     platform::ScriptedMessageBoxes boxes({ IDNO });
     EXPECT_EQ(dlg_->AddMovieFile(0, fake.c_str()), 0);
-    EXPECT_EQ(dlg_->m_list.GetItemCount(), 0);
+    EXPECT_EQ(movieList(*dlg_).GetItemCount(), 0);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Problem Verifying \"fake.mpg\"");
     EXPECT_EQ(boxes.boxes()[0].text, "File " + fake + " is not an MPEG-1 or MPEG-2 movie.\n\nAdd it anyway?");
@@ -135,7 +135,7 @@ TEST_F(MovieListUi, AStartCodeWithoutAMovieIsNoMpeg)
 TEST_F(MovieListUi, ReorderingAndRemoving)
 {
     for (const char* n : { "a.mpg", "b.mpg", "c.mpg", "d.mpg" })
-        dlg_->AddMovieFile(dlg_->m_list.GetItemCount(), copy("pal-vcd.mpg", n).c_str());
+        dlg_->AddMovieFile(movieList(*dlg_).GetItemCount(), copy("pal-vcd.mpg", n).c_str());
     ASSERT_EQ(rows(), "1:a.mpg 2:b.mpg 3:c.mpg 4:d.mpg ");
     struct Step {
         void (CVqCDRDlg::*handler)();
@@ -168,7 +168,7 @@ TEST_F(MovieListUi, ReorderingAndRemoving)
     dlg_->OnRemove();
     select(0);
     dlg_->OnRemove();
-    EXPECT_EQ(dlg_->m_list.GetItemCount(), 0);
+    EXPECT_EQ(movieList(*dlg_).GetItemCount(), 0);
     EXPECT_EQ(selected(), -1);
     EXPECT_TRUE(dlg_->Movies().IsEmpty());
 }
@@ -213,7 +213,7 @@ TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
     mfc_testing::scriptFileDialogs({ { bad4 }, { noCount }, { gap }, { gap } });
     dlg_->OnOpenList();
     dlg_->OnOpenList();
-    EXPECT_EQ(dlg_->m_list.GetItemCount(), 2); // untouched so far
+    EXPECT_EQ(movieList(*dlg_).GetItemCount(), 2); // untouched so far
     dlg_->OnOpenList(); // OK on the missing file: goes on
     EXPECT_EQ(rows(), "1:a.mpg 2:b.mpg ");
     dlg_->OnOpenList(); // Cancel: stops
@@ -230,8 +230,8 @@ TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
         "svcd.vcd", "[S/VCD file list]\nVcd type=3\nFile count=1\nFile 1=" + fixture("pal-svcd.mpg") + "\n");
     mfc_testing::scriptFileDialogs({ { svcd } });
     dlg_->OnOpenList();
-    EXPECT_EQ(dlg_->videoType, 3);
-    EXPECT_EQ(dlg_->m_videoTypeBox.GetCurSel(), 1);
+    EXPECT_EQ(dlg_->VideoType(), 3);
+    EXPECT_EQ(videoTypeBox(*dlg_).GetCurSel(), 1);
     EXPECT_EQ(rows(), "1:pal-svcd.mpg ");
 }
 
@@ -241,7 +241,7 @@ TEST_F(MovieListUi, APathWithALineBreakIsNotWrittenIntoAListFile)
     const std::string odd = copy("pal-vcd.mpg", "b.mpg\nFile 3=evil.mpg\n[x].mpg");
     dlg_->AddMovieFile(0, a.c_str());
     dlg_->AddMovieFile(1, odd.c_str());
-    ASSERT_EQ(dlg_->m_list.GetItemCount(), 2);
+    ASSERT_EQ(movieList(*dlg_).GetItemCount(), 2);
     const std::string list
         = files_.write("movies.vcd", "[S/VCD file list]\nVcd type=2\nFile count=1\nFile 1=" + a + "\n");
     const std::string before = TempDir::read(list);

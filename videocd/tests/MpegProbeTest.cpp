@@ -1,6 +1,6 @@
 // The MPEG probe over synthetic byte patterns and over real VCD and SVCD files.
 #include "testing/TempDir.h"
-#include "videocd/MpegProbeFile.h"
+#include "videocd/project/MpegProbeFile.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
 // The option pages and the menu-still step (both unreachable from the program's commands).
-#include "videocd/OptionPages.h"
+#include "videocd/dormant/OptionPages.h"
 #include "MorvellTestSupport.h"
 #include "resources/morvell/resource.h"
-#include "videocd/LocalTime.h"
+#include "videocd/project/LocalTime.h"
 
 #include <filesystem>
 
@@ -157,8 +157,8 @@ TEST_F(MenuStillStep, FiveMoviesGiveTwoMenuStillsThatTheImagerTakes)
     g_settings.ntscMenu = 1;
     g_settings.useDefaultMenuBackground = 1;
     TempDir out;
-    dlg->imagePath = out.file("menu.cue");
-    dlg->imageOnly = TRUE;
+    dlg->Road().setImagePath(out.file("menu.cue"));
+    dlg->Road().begin(DiscRoad::Step::ImageFromList);
     ASSERT_EQ(dlg->MakeImageFile(), 0) << ::testing::PrintToString(texts(boxes));
     EXPECT_TRUE(boxes.boxes().empty());
     // Both pages became stills, used by the image and deleted afterwards.
@@ -170,7 +170,7 @@ TEST_F(MenuStillStep, FiveMoviesGiveTwoMenuStillsThatTheImagerTakes)
     EXPECT_FALSE(fs::exists(first->stillPath));
     EXPECT_TRUE(fs::exists(out.file("menu.cue")));
     EXPECT_GT(fs::file_size(out.file("menu.bin")), 0u);
-    EXPECT_EQ(dlg->stillProgress.load(), -1);
+    EXPECT_EQ(dlg->StillProgress(), -1);
     EXPECT_TRUE(dlg->IsWindowEnabled());
     closeMain(dlg);
 }

@@ -1,10 +1,10 @@
 // Playback control: property texts, the tree's messages and commands, the chapter chain,
 // and the property popup and question box.
-#include "videocd/Pbc.h"
 #include "MorvellTestSupport.h"
 #include "resources/morvell/resource.h"
-#include "videocd/PbcDialogs.h"
-#include "videocd/VcdProject.h"
+#include "videocd/dormant/PbcDialogs.h"
+#include "videocd/dormant/PbcTreeCtrl.h"
+#include "videocd/project/VcdProject.h"
 
 namespace
 {

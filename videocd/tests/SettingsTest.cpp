@@ -1,5 +1,5 @@
 // "Morvell.ini", the publisher from the registry and the ASPI version check.
-#include "videocd/Settings.h"
+#include "videocd/project/Settings.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
 

@@ -81,10 +81,10 @@ TEST_F(BatchMode, TheCommandLineMovieOpensTheList)
     batchMovie = svcd;
     batchSvcd = 1;
     auto dlg = openMain();
-    EXPECT_EQ(dlg->videoType, 3);
-    EXPECT_EQ(dlg->m_videoTypeBox.GetCurSel(), 1);
-    ASSERT_EQ(dlg->m_list.GetItemCount(), 1);
-    EXPECT_EQ(std::string(dlg->m_list.GetItemText(0, 2)), "pal-svcd.mpg");
+    EXPECT_EQ(dlg->VideoType(), 3);
+    EXPECT_EQ(videoTypeBox(*dlg).GetCurSel(), 1);
+    ASSERT_EQ(movieList(*dlg).GetItemCount(), 1);
+    EXPECT_EQ(std::string(movieList(*dlg).GetItemText(0, 2)), "pal-svcd.mpg");
     EXPECT_TRUE(boxes.boxes().empty());
     closeMain(dlg);
     batchMode = 0;
@@ -101,9 +101,9 @@ TEST_F(BatchMode, TheCommandLineMovieCountsOnTheRuler)
     batchMovie = movie;
     batchSvcd = 0;
     auto dlg = openMain();
-    ASSERT_EQ(dlg->m_list.GetItemCount(), 1);
+    ASSERT_EQ(movieList(*dlg).GetItemCount(), 1);
     EXPECT_EQ(dlg->TotalSeconds(), 30);
-    EXPECT_GT(dlg->m_ruler.GetFilledWidth(), 0);
+    EXPECT_GT(ruler(*dlg).GetFilledWidth(), 0);
     closeMain(dlg);
     batchMode = 0;
 }

@@ -1,5 +1,5 @@
 // The menu step's BMP writer and colour-depth converter, read back by ImageMagick.
-#include "videocd/StillBmp.h"
+#include "videocd/dormant/StillBmp.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
 

@@ -1,8 +1,8 @@
 // The VCD project model: media-path counting, chapter time texts, ISO names and defaults.
-#include "videocd/VcdProject.h"
+#include "videocd/project/VcdProject.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
-#include "videocd/LocalTime.h"
+#include "videocd/project/LocalTime.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The VideoCD XML writer, against its golden file, the imager's DTD and vcdxbuild itself.
-#include "videocd/VcdXml.h"
+#include "videocd/project/VcdXml.h"
 #include "ShellCommands.h"
 #include "testing/TempDir.h"
-#include "videocd/MovieList.h"
+#include "videocd/project/MovieList.h"
 
 #include <cstdio>
 #include <cstdlib>

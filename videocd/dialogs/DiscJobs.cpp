@@ -1,0 +1,636 @@
+// The disc jobs of the main window: the job record, the engine's log lines, the probe of the
+// disc and the roads built on it (burn, erase, disc information, image from disc, copy).
+#include "engine/core/Log.h"
+#include "platform/win/windows.h"
+#include "videocd/dialogs/Dialogs.h"
+#include "videocd/dialogs/VqCDRDlg.h"
+#include "videocd/project/Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+const char kBurnerCaption[] = "Kavora S/VCD Burner";
+const char kNoDrive[] = "You have not a CDRW-ROM, or the device\nis used by other application!";
+
+using Step = DiscRoad::Step;
+
+bool endsWith(const std::string& text, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// `path` with its last three characters replaced.
+std::string replaceTail(const std::string& path, const char* with)
+{
+    return (path.size() >= 3 ? path.substr(0, path.size() - 3) : std::string()) + with;
+}
+
+} // namespace
+
+// ---- folders
+
+std::string ImageFolder()
+{
+    const std::string program = GetExeFolder();
+    char probe[MAX_PATH + 64];
+    if (program.size() < MAX_PATH && GetTempFileName(program.c_str(), "mrv", 0, probe)) {
+        DeleteFile(probe);
+        return program;
+    }
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string folder;
+    if (cache && *cache) {
+        folder = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        folder = std::string(home ? home : "/tmp") + "/.cache";
+    }
+    CreateDirectory(folder.c_str(), nullptr);
+    folder += "/compact-disc-suite";
+    CreateDirectory(folder.c_str(), nullptr);
+    folder += "/morvell/";
+    CreateDirectory(folder.c_str(), nullptr);
+    return folder;
+}
+
+// ---- jobs
+
+void CVqCDRDlg::postJob()
+{
+    if (!PostThreadMessage(engineThreadId, WM_CDR_RUN_JOB, 0, (LPARAM)m_road.jobRecord())) {
+        // No engine to take it: end the job as failed.
+        PostMessage(WM_MORVELL_JOB_DONE, (WPARAM)m_road.serial(), 1);
+    }
+}
+
+void CVqCDRDlg::openWriteDialog(const char* caption)
+{
+    closeWriteDialog();
+    writeDialog = new CWriteProgressDlg;
+    writeDialog->Open(caption);
+    writeDialog->SetBars(0, 0);
+    EnableMainWindow(FALSE);
+}
+
+void CVqCDRDlg::closeWriteDialog()
+{
+    if (writeDialog) {
+        writeDialog->DestroyWindow();
+        delete writeDialog;
+        writeDialog = nullptr;
+    }
+}
+
+void CVqCDRDlg::closeStepDialog()
+{
+    if (stepDialog) {
+        stepDialog->DestroyWindow();
+        delete stepDialog;
+        stepDialog = nullptr;
+    }
+}
+
+void CVqCDRDlg::StartJob(int operation)
+{
+    if (operation == WRITE || operation == READ_CD) {
+        openWriteDialog(nullptr);
+        m_progress.start();
+        if (operation == READ_CD) {
+            writeDialog->SetStatus("Reading...");
+            writeDialog->SetBars(0, 0);
+        }
+    } else if (operation == BLANK) {
+        closeStepDialog();
+        stepDialog = new CStepProgressDlg;
+        stepDialog->Open();
+        EnableMainWindow(FALSE);
+    } else if (operation == DISK_INFO) {
+        m_road.probe().reset();
+        warnCount = 0;
+        EnableMainWindow(FALSE);
+    }
+    m_road.newJob(operation, m_drives.jobDevices());
+    postJob();
+}
+
+bool CVqCDRDlg::driveMissing(const char* text)
+{
+    if (m_drives.deviceCount() != 0)
+        return false;
+    ::MessageBox(m_hWnd, text, "warning", MB_OK);
+    return true;
+}
+
+void CVqCDRDlg::chooseDrive(int device)
+{
+    m_deviceBox.SetCurSel(device - 1);
+    OnDeviceChange();
+}
+
+// ---- the engine's messages
+
+void CVqCDRDlg::show(const JobProgress::View& view)
+{
+    if (writeDialog) {
+        if (view.trackBar && view.totalBar)
+            writeDialog->SetBars(*view.trackBar, *view.totalBar);
+        if (view.status)
+            writeDialog->SetStatus(view.status->c_str());
+    }
+    if (view.stepBar && stepDialog)
+        stepDialog->SetBar(*view.stepBar);
+}
+
+LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
+{
+    if (level == logFINISHED) {
+        // Decided after the log thread's send has returned.
+        PostMessage(WM_MORVELL_JOB_DONE, (WPARAM)m_road.finishedSerial()->load(), data);
+        return 0;
+    }
+    if (!data)
+        return 0;
+    const int operation = m_road.currentOperation();
+    if (level == logPROGRESS) {
+        show(m_progress.progress(*reinterpret_cast<const CdrProgress*>(data), operation));
+        return 0;
+    }
+
+    const CdrLogText& line = *reinterpret_cast<const CdrLogText*>(data);
+    const char* text = line.text ? line.text : "";
+    switch (level) {
+    case logINFO:
+        if (operation == DISK_INFO) {
+            m_road.probe().readLine(text);
+        } else if (operation == BLANK) {
+            if (stepDialog)
+                stepDialog->SetText(text);
+        } else if (operation == WRITE) {
+            show(m_progress.writeLine(text));
+        }
+        break;
+    case logWARN:
+        if (operation == DISK_INFO) {
+            if (warnCount == 0 && !checkDialog) {
+                checkDialog = new CCheckFilesDlg;
+                checkDialog->Open("Check device", "Checking device...");
+                EnableMainWindow(FALSE);
+            }
+            ++warnCount;
+        }
+        break;
+    case logERR:
+        m_road.noteError(text);
+        break;
+    case logPROGRESS_TEXT:
+        if (operation == WRITE)
+            show(m_progress.progressText(text));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT CVqCDRDlg::OnJobDone(WPARAM serial, LPARAM result)
+{
+    if (!m_road.isCurrent((int)serial))
+        return 0; // not the job that runs now
+    if (warnCount != 0) {
+        warnCount = 0;
+        if (checkDialog) {
+            checkDialog->DestroyWindow();
+            delete checkDialog;
+            checkDialog = nullptr;
+        }
+        EnableMainWindow(TRUE);
+    }
+    switch (m_road.currentOperation()) {
+    case DISK_INFO:
+        EnableMainWindow(TRUE);
+        probeFinished();
+        break;
+    case BLANK:
+        finishBlank((int)result);
+        break;
+    case READ_CD:
+        finishRead((int)result);
+        break;
+    case WRITE:
+        finishWrite((int)result);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CVqCDRDlg::probeFinished()
+{
+    if (m_road.probe().parsed()) {
+        decideAfterProbe();
+        return;
+    }
+    dropRetryImage();
+    if (m_road.discError()) {
+        const char* text = "No disc in the device!";
+        if (m_road.step() == Step::CopyCheckSource)
+            text = "No disc in the source device!";
+        else if (m_road.step() == Step::CopyCheckDestination)
+            text = "No disc in the destination device!";
+        ::MessageBox(m_hWnd, text, "error", MB_OK);
+    } else {
+        ::MessageBox(m_hWnd, "The state of the disc in the device could not be read!", "error", MB_OK);
+    }
+}
+
+void CVqCDRDlg::decideAfterProbe()
+{
+    const DiscProbe& disc = m_road.probe();
+    const bool discError = m_road.discError();
+    switch (m_road.intent()) {
+    case DISK_INFO: {
+        std::string text = disc.rewritable() ? "\n            Rewritable   : yes                        \n\n"
+                                             : "\n            Rewritable   : no                        \n\n";
+        text += disc.empty() ? "            Empty          : yes                        \n\n"
+                             : "            Empty          : no                        \n\n";
+        text += disc.appendable() ? "            Appendable : yes                        \n\n"
+                                  : "            Appendable : no                        \n\n";
+        ::MessageBox(m_hWnd, text.c_str(), "Disc information", MB_OK);
+        break;
+    }
+    case READ_CD:
+        if (discError)
+            ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
+        else if (disc.empty())
+            ::MessageBox(m_hWnd, "It is an empty disc!", kBurnerCaption, MB_OK);
+        else
+            ReadDiscToImage();
+        break;
+    case COPY_CD:
+        if (m_road.copyStage() == 1) {
+            if (disc.empty())
+                ::MessageBox(m_hWnd, "Disc in the source device is empty!", kBurnerCaption, MB_OK);
+            else
+                CopyCheckDestination();
+        } else if (!disc.empty() && !disc.rewritable() && m_road.copyStage() == 2) {
+            ::MessageBox(m_hWnd, "Disc in the destination device is not empty!", kBurnerCaption, MB_OK);
+        } else if (!disc.empty() && disc.rewritable() && m_road.copyStage() == 2) {
+            if (::MessageBox(m_hWnd, "Not empty but Rewritable disc in the destination device!\nErase it?",
+                    kBurnerCaption, MB_OKCANCEL)
+                == IDOK)
+                CopyEraseDestination();
+        } else {
+            CopyReadSource();
+        }
+        break;
+    case BLANK:
+        if (discError)
+            ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
+        else if (disc.empty())
+            ::MessageBox(m_hWnd, "It is already an empty disc!", "Erase", MB_OK);
+        else if (disc.rewritable())
+            StartJob(BLANK);
+        else
+            ::MessageBox(m_hWnd, "It is not a Rewritable disc!", "warning", MB_OK);
+        break;
+    case WRITE:
+        if (discError) {
+            dropRetryImage();
+            ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
+        } else if (!disc.empty() && !disc.rewritable()) {
+            dropRetryImage();
+            ::MessageBox(m_hWnd, "Not empty disc!", "error", MB_OK);
+        } else if (!disc.empty()) {
+            if (::MessageBox(m_hWnd, "Not empty but Rewritable disc!\nErase it?", "warnning", MB_OKCANCEL)
+                == IDOK)
+                StartJob(BLANK);
+            else
+                dropRetryImage();
+        } else {
+            m_road.setSecondPass(true);
+            BurnDisc();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CVqCDRDlg::deleteImageFiles()
+{
+    if (m_road.keepImageFiles())
+        return;
+    if (!m_road.imagePath().empty())
+        DeleteFile(m_road.imagePath().c_str());
+    if (!m_road.dataPath().empty())
+        DeleteFile(m_road.dataPath().c_str());
+}
+
+void CVqCDRDlg::dropRetryImage()
+{
+    if (!m_road.retryWrite())
+        return;
+    m_road.setRetryWrite(false);
+    deleteImageFiles();
+}
+
+void CVqCDRDlg::finishBlank(int result)
+{
+    if (stepDialog)
+        stepDialog->SetBar(100);
+    closeStepDialog();
+    EnableMainWindow(TRUE);
+    if (result != 0) {
+        if (::MessageBox(
+                m_hWnd, m_road.failureText("Erasing error!", "Try again?").c_str(), "error", MB_OKCANCEL)
+            == IDOK)
+            StartJob(BLANK);
+        else
+            dropRetryImage();
+        return;
+    }
+    if (m_road.intent() == BLANK) {
+        ::MessageBox(m_hWnd, "Erasing success!", "Erase", MB_OK);
+    } else if (m_road.intent() == COPY_CD) {
+        CopyReadSource();
+    } else {
+        m_road.setSecondPass(true);
+        BurnDisc();
+    }
+}
+
+void CVqCDRDlg::finishRead(int result)
+{
+    closeWriteDialog();
+    EnableMainWindow(TRUE);
+    if (result != 0) {
+        // The copy's own temporary image is of no use now.
+        if (m_road.intent() == COPY_CD && !m_road.copy().copyKeepImage) {
+            DeleteFile(m_road.imagePath().c_str());
+            DeleteFile(m_road.dataPath().c_str());
+        }
+        ::MessageBox(
+            m_hWnd, m_road.failureText("Generate image file from disc failured!").c_str(), "error", MB_OK);
+        return;
+    }
+    if (m_road.intent() == COPY_CD)
+        CopyWriteDestination();
+    else
+        ::MessageBox(m_hWnd, "Generate image file from disc success!", "success", MB_OK);
+}
+
+void CVqCDRDlg::finishWrite(int result)
+{
+    closeWriteDialog();
+    EnableMainWindow(TRUE);
+    if (result == 0) {
+        deleteImageFiles();
+        ::MessageBox(m_hWnd, "Burn S/VCD success!", "success", MB_OK);
+        return;
+    }
+    // Writing the same image again cannot help when the image itself was refused.
+    const CdrFailure& why = m_road.job().failure;
+    if (why.tocRefused || why.capacityExceeded || why.notAppendable) {
+        deleteImageFiles();
+        ::MessageBox(m_hWnd, m_road.failureText("Burn S/VCD failured!").c_str(), "error", MB_OK);
+        return;
+    }
+    if (::MessageBox(
+            m_hWnd, m_road.failureText("Burn S/VCD failured!", "Try again?").c_str(), "error", MB_OKCANCEL)
+        == IDOK) {
+        m_road.begin(Step::Retry);
+        BurnDisc();
+    } else {
+        deleteImageFiles();
+    }
+}
+
+// ---- the burn road
+
+void CVqCDRDlg::BurnDisc()
+{
+    // A retry writes the image that exists: it needs no movies.
+    if (m_movies.IsEmpty() && !m_road.fromImage() && !m_road.retryWrite()) {
+        ::MessageBox(m_hWnd, "You must add one record at least.", "Warning", MB_OK);
+        return;
+    }
+    if (driveMissing(kNoDrive)) {
+        dropRetryImage();
+        return;
+    }
+    if (m_road.intent() != WRITE)
+        m_road.begin(Step::Burn);
+    if (!m_road.secondPass()) {
+        if (!m_road.retryWrite()) {
+            if (m_road.keepImageFiles() && !m_road.fromImage() && ChooseCuePath() != 0)
+                return;
+            if (m_road.fromImage() && ChooseImageFile() != 0)
+                return;
+        }
+        StartJob(DISK_INFO);
+        return;
+    }
+    m_road.setSecondPass(false);
+    if (m_road.retryWrite() || m_road.fromImage()) {
+        Sleep(100);
+        m_road.setRetryWrite(false);
+        m_progress.newTrackCount();
+        StartJob(WRITE);
+        return;
+    }
+    m_road.setCurrentOperation(WRITE);
+    if (MakeImageFile() != 0)
+        return;
+    openWriteDialog("Burn s/vcd to disc (step 3 of 3)");
+    m_progress.start();
+    m_progress.newTrackCount();
+    m_road.newJob(WRITE, m_drives.jobDevices()).blankMode = 0;
+    postJob();
+}
+
+void CVqCDRDlg::OnBurn()
+{
+    m_road.setImageUse(DiscRoad::ImageUse::Temporary);
+    m_road.begin(Step::Burn);
+    BurnDisc();
+}
+
+void CVqCDRDlg::OnBurnAndSaveImage()
+{
+    m_road.setImageUse(DiscRoad::ImageUse::Kept);
+    m_road.begin(Step::Burn);
+    BurnDisc();
+}
+
+void CVqCDRDlg::OnBurnFromImage()
+{
+    m_road.setImageUse(DiscRoad::ImageUse::Chosen);
+    m_road.begin(Step::Burn);
+    BurnDisc();
+}
+
+// ---- file choosers
+
+int CVqCDRDlg::ChooseCuePath()
+{
+    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+        "CUE files (*.CUE; *.cue)|*.CUE; *.cue||", this);
+    dialog.m_ofn.lpstrTitle = "Save image(*.cue,*.bin) file at:";
+    if (dialog.DoModal() != IDOK)
+        return 1;
+    std::string path = (LPCTSTR)dialog.GetPathName();
+    if (!endsWith(path, ".cue") && !endsWith(path, ".CUE"))
+        path += ".cue";
+    m_road.setImagePath(path);
+    return 0;
+}
+
+int CVqCDRDlg::ChooseImageFile()
+{
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+        "CUE,TOC file (*.cue; *.toc)|*.CUE; *.cue; *.TOC; *.toc||", this);
+    dialog.m_ofn.lpstrTitle = "Open image file from:";
+    if (dialog.DoModal() != IDOK)
+        return 1;
+    std::string path = (LPCTSTR)dialog.GetPathName();
+    if (!endsWith(path, ".cue") && !endsWith(path, ".toc") && !endsWith(path, ".CUE")
+        && !endsWith(path, ".TOC"))
+        path += ".cue";
+    const char last = path.back();
+    m_road.setImagePath(path);
+    m_road.setDataPath(replaceTail(path, last == 'e' || last == 'E' ? "bin" : "data"));
+    return 0;
+}
+
+int CVqCDRDlg::ChooseTocPath()
+{
+    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+        "TOC files (*.TOC; *.toc)|*.TOC; *.toc||", this);
+    dialog.m_ofn.lpstrTitle = "Save image(*.toc,*.data) file at:";
+    if (dialog.DoModal() != IDOK)
+        return 1;
+    std::string path = (LPCTSTR)dialog.GetPathName();
+    if (!endsWith(path, ".toc") && !endsWith(path, ".TOC"))
+        path += ".toc";
+    m_road.setImagePath(path);
+    m_road.setDataPath(replaceTail(path, "data"));
+    return 0;
+}
+
+// ---- the other roads
+
+void CVqCDRDlg::OnErase()
+{
+    if (driveMissing(kNoDrive))
+        return;
+    m_road.begin(Step::Erase);
+    StartJob(DISK_INFO);
+}
+
+void CVqCDRDlg::OnDiscInfo()
+{
+    if (driveMissing(kNoDrive))
+        return;
+    m_road.begin(Step::DiscInfo);
+    StartJob(DISK_INFO);
+}
+
+void CVqCDRDlg::OnGenerateImageFromDisc()
+{
+    if (driveMissing("You have not a CD-ROM, or the device\nis used by other application!"))
+        return;
+    m_road.begin(Step::ImageFromDisc);
+    StartJob(DISK_INFO);
+}
+
+void CVqCDRDlg::ReadDiscToImage()
+{
+    if (ChooseTocPath() == 0)
+        StartJob(READ_CD);
+}
+
+void CVqCDRDlg::OnGenerateImageFromList()
+{
+    if (m_movies.IsEmpty()) {
+        ::MessageBox(m_hWnd, "You must add one record at least.", "Warning", MB_OK);
+        return;
+    }
+    if (ChooseCuePath() != 0)
+        return;
+    const DiscRoad::Step before = m_road.step();
+    m_road.begin(Step::ImageFromList);
+    if (MakeImageFile() == 0) {
+        char text[4400];
+        std::snprintf(text, sizeof text, "Generate image file success,save file at:\n%s               ",
+            m_road.imagePath().c_str());
+        ::MessageBox(m_hWnd, text, "Make image file", MB_OK);
+    }
+    m_road.begin(before);
+}
+
+void CVqCDRDlg::OnCopyDisc()
+{
+    CCopyDiscDlg dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    StartCopy(dialog.Choice());
+}
+
+void CVqCDRDlg::StartCopy(const CopyChoice& choice)
+{
+    m_road.startCopy(choice);
+    chooseDrive(choice.copySource);
+    StartJob(DISK_INFO);
+}
+
+void CVqCDRDlg::CopyCheckDestination()
+{
+    m_road.begin(Step::CopyCheckDestination);
+    chooseDrive(m_road.copy().copyDestination);
+    StartJob(DISK_INFO);
+}
+
+void CVqCDRDlg::CopyEraseDestination()
+{
+    m_road.begin(Step::CopyEraseDestination);
+    StartJob(BLANK);
+}
+
+void CVqCDRDlg::CopyReadSource()
+{
+    m_road.begin(Step::CopyReadSource);
+    chooseDrive(m_road.copy().copySource);
+    if (m_road.copy().copyKeepImage) {
+        m_road.setImagePath(m_road.copy().copyImagePath);
+        m_road.setDataPath(replaceTail(m_road.imagePath(), "data"));
+    } else {
+        m_road.setImagePath(ImageFolder() + "Morvell.toc");
+        m_road.setDataPath(ImageFolder() + "Morvell.data");
+    }
+    StartJob(READ_CD);
+}
+
+void CVqCDRDlg::CopyWriteDestination()
+{
+    m_road.begin(Step::CopyWriteDestination);
+    chooseDrive(m_road.copy().copyDestination);
+    m_progress.newTrackCount();
+    m_road.setImageUse(
+        m_road.copy().copyKeepImage ? DiscRoad::ImageUse::Kept : DiscRoad::ImageUse::Temporary);
+    StartJob(WRITE);
+}
+
+void CVqCDRDlg::StopCdrThread()
+{
+    if (!engineThread && !engineThreadId)
+        return;
+    stopCdrThread(engineThread, engineThreadId);
+    engineThread = nullptr;
+    engineThreadId = 0;
+}

@@ -1,0 +1,265 @@
+// Image making: the VideoCD XML of the movie list and the call into the outside imager.
+#include "platform/outside/VcdImager.h"
+#include "platform/win/windows.h"
+#include "videocd/dialogs/Dialogs.h"
+#include "videocd/dialogs/VqCDRDlg.h"
+#include "videocd/project/Settings.h"
+#include "videocd/project/VcdXml.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+
+const char kImagerMessage[] = "vqVCDxBuild_Selvarin_Finished";
+
+bool readable(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+// The imager's layout: a movie fills one form-2 sector for each 2324 bytes of its stream; on
+// a VCD 30 empty sectors come before and 45 after it; each movie track has a pre-gap of two
+// seconds, the last one as much again after it, and the disc's own track takes four seconds.
+constexpr long kMovieSectorBytes = 2324;
+constexpr long kVcdMovieMargins = 30 + 45;
+constexpr long kGapBlocks = 150;
+constexpr long kFirstTrackBlocks = 300;
+// The engine writes no track shorter than four seconds.
+constexpr long kShortestTrackBlocks = 4 * 75;
+
+// "84:00 (378000 blocks)": minutes and seconds of disc time.
+std::string discTimeText(long blocks)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld:%02ld (%ld blocks)", blocks / 4500, blocks / 75 % 60, blocks);
+    return text;
+}
+
+bool copyPath(char (&field)[MAX_PATH], const std::string& path)
+{
+    if (path.size() >= MAX_PATH)
+        return false;
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, path.data(), path.size());
+    return true;
+}
+
+} // namespace
+
+void CVqCDRDlg::WriteVcdXml()
+{
+    systemId = "CD-RTOS CD-BRIDGE";
+    publisher = g_settings.publisher;
+    CString label;
+    m_volumeEdit.GetWindowText(label);
+    g_settings.volumeLabel = std::string((LPCTSTR)label).substr(0, kVolumeLabelMax);
+
+    VcdXmlInput in;
+    in.videoType = videoType;
+    in.volumeLabel = g_settings.volumeLabel;
+    in.systemId = systemId;
+    in.publisher = publisher;
+    in.withMenu = g_settings.generateMenu == 1;
+    in.movies = m_movies.First();
+    const std::string document = BuildVcdXml(in);
+
+    xmlPath.clear();
+    char folder[MAX_PATH + 1] = {};
+    GetTempPath(sizeof folder, folder);
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    char name[MAX_PATH + 64] = {};
+    if (!GetTempFileName(dir.c_str(), "Quorrel", 0, name))
+        return;
+    FILE* f = std::fopen(name, "wb");
+    bool ok = f && std::fwrite(document.data(), 1, document.size(), f) == document.size();
+    if (f)
+        ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        DeleteFile(name);
+        return;
+    }
+    xmlPath = name;
+}
+
+bool CVqCDRDlg::checkMoviesBeforeImaging()
+{
+    long blocks = kFirstTrackBlocks + kGapBlocks;
+    const long margins = videoType == 2 ? kVcdMovieMargins : 0;
+    for (const MovieRecord* r = m_movies.First(); r; r = r->next) {
+        std::error_code ec;
+        const bool regular = std::filesystem::is_regular_file(r->path, ec);
+        const uintmax_t bytes = regular ? std::filesystem::file_size(r->path, ec) : 0;
+        if (!regular || ec || !readable(r->path)) {
+            char text[1024];
+            std::snprintf(text, sizeof text, "Could not find file %s.", r->path.c_str());
+            ::MessageBox(m_hWnd, text, "error", MB_OK);
+            return false;
+        }
+        if (m_road.imageOnly())
+            continue;
+        const long sectors = long((bytes + kMovieSectorBytes - 1) / kMovieSectorBytes);
+        const long track = sectors + margins + (r->next ? 0 : kGapBlocks);
+        if (track < kShortestTrackBlocks) {
+            char text[1024];
+            std::snprintf(text, sizeof text,
+                "File %s is too short for a track of the disc:\nits track would have %ld sectors, a track "
+                "needs "
+                "%ld (4 seconds).",
+                r->path.c_str(), track, kShortestTrackBlocks);
+            ::MessageBox(m_hWnd, text, "error", MB_OK);
+            return false;
+        }
+        blocks += kGapBlocks + sectors + margins;
+    }
+    // What the image needs at the least; the engine checks the image itself before writing.
+    const long discCapacity = m_road.probe().capacity();
+    if (!m_road.imageOnly() && discCapacity > 0 && blocks > discCapacity) {
+        const std::string need = discTimeText(blocks), room = discTimeText(discCapacity);
+        char text[512];
+        std::snprintf(text, sizeof text,
+            "The movies do not fit on the disc:\nthey need at least %s,\nthe disc holds %s.", need.c_str(),
+            room.c_str());
+        ::MessageBox(m_hWnd, text, "error", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+int CVqCDRDlg::MakeImageFile()
+{
+    xmlPath.clear();
+    imagerErrors.clear();
+    if (!checkMoviesBeforeImaging())
+        return 1;
+    const int pages = (m_movies.Count() + 3) / 4;
+    if (g_settings.generateMenu == 1) {
+        if (g_settings.useDefaultMenuBackground != 1 && !readable(g_settings.menuBackgroundPath)) {
+            char text[1024];
+            std::snprintf(text, sizeof text, "Could not find file %s,\nuse default menu background,ok?",
+                g_settings.menuBackgroundPath.c_str());
+            if (::MessageBox(m_hWnd, text, "warning", MB_OKCANCEL) == IDCANCEL)
+                return 1;
+            g_settings.useDefaultMenuBackground = 1;
+        }
+        MakeMenuStills();
+    }
+
+    closeStepDialog();
+    stepDialog = new CStepProgressDlg;
+    stepDialog->Open("Make image file (step 2 of 3)");
+    EnableMainWindow(FALSE);
+    auto finish = [this] {
+        closeStepDialog();
+        EnableMainWindow(TRUE);
+        if (!xmlPath.empty())
+            DeleteFile(xmlPath.c_str());
+    };
+
+    WriteVcdXml();
+    if (xmlPath.empty()) {
+        finish();
+        ::MessageBox(m_hWnd, "Could not write the VideoCD description of the movies list!", "error", MB_OK);
+        return 1;
+    }
+
+    VcdImagerArgs args {};
+    std::string cue = m_road.imagePath();
+    if (!m_road.imageOnly() && !m_road.keepImageFiles()) {
+        cue = ImageFolder() + "QuorrelBurner.cue";
+        m_road.setImagePath(cue);
+    }
+    const std::string bin = (cue.size() >= 3 ? cue.substr(0, cue.size() - 3) : std::string()) + "bin";
+    m_road.setDataPath(bin);
+    const int options[8] = { 0, 0, 0, 1, 0, 0, 0, 0 };
+    std::memcpy(args.options, options, sizeof options);
+    args.reserved = 0;
+    if (!copyPath(args.xmlPath, xmlPath) || !copyPath(args.cuePath, cue) || !copyPath(args.binPath, bin)) {
+        finish();
+        ::MessageBox(m_hWnd, "missing or bad parameters.", "error", MB_OK);
+        return 1;
+    }
+
+    RegisterWindowMessage(kImagerMessage);
+    HMODULE library = LoadLibrary("KavoraVcdImager");
+    auto build
+        = library ? reinterpret_cast<VqVCDxBuildProc>(GetProcAddress(library, "vqVCDxBuild")) : nullptr;
+    if (!build) {
+        if (library)
+            FreeLibrary(library);
+        finish();
+        ::MessageBox(m_hWnd, "Unable to load KavoraVcdImager.dll", "error", MB_OK);
+        return 1;
+    }
+    int cancel = 0;
+    const int result = build(m_hWnd, kImagerMessage, &args, &cancel);
+    FreeLibrary(library);
+    finish();
+
+    switch (result) {
+    case 0:
+    case 2:
+        if (g_settings.generateMenu == 1) {
+            int p = 0;
+            for (const MovieRecord* r = m_movies.First(); r && p < pages; r = r->next, ++p)
+                if (!r->stillPath.empty())
+                    DeleteFile(r->stillPath.c_str());
+        }
+        return 0;
+    case 1:
+        ::MessageBox(m_hWnd, "finished at Cancel Request.", "cancel", MB_OK);
+        return 1;
+    case -1:
+        ::MessageBox(m_hWnd, "missing or bad parameters.", "error", MB_OK);
+        return 1;
+    default: {
+        // The imager's own error lines say what it could not take.
+        std::string text = "dll errors.";
+        for (const std::string& e : imagerErrors)
+            text += "\n" + e;
+        ::MessageBox(m_hWnd, text.c_str(), "error", MB_OK);
+        return 1;
+    }
+    }
+}
+
+LRESULT CVqCDRDlg::OnImagerNotify(WPARAM kind, LPARAM data)
+{
+    if (!data)
+        return 0;
+    if (kind == VCDIMAGER_STATUS) {
+        std::string text(reinterpret_cast<const char*>(data));
+        if (text.empty())
+            return 0;
+        text = text.substr(0, 511);
+        if (text[0] == 'a' || text[0] == 'w') {
+            size_t comma = text.find(',');
+            if (comma == std::string::npos || comma >= 120)
+                comma = std::min<size_t>(120, text.size());
+            text = text.substr(0, comma) + (text[0] == 'a' ? "..." : " to image file...");
+        }
+        if (stepDialog)
+            stepDialog->SetText(text.c_str());
+    } else if (kind == VCDIMAGER_ERROR || kind == VCDIMAGER_ASSERT) {
+        const std::string text(reinterpret_cast<const char*>(data));
+        if (!text.empty() && imagerErrors.size() < 6)
+            imagerErrors.push_back(text.substr(0, 511));
+    } else if (kind == VCDIMAGER_PROGRESS) {
+        const auto* progress = reinterpret_cast<const VcdImagerProgress*>(data);
+        if (progress->status != 0)
+            return 0;
+        if (stepDialog)
+            stepDialog->SetBar(progress->percent);
+        PumpMessage();
+    }
+    return 0;
+}

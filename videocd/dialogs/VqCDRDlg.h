@@ -1,0 +1,223 @@
+#pragma once
+// The S/VCD burner's main window: the movie list, the drives, the disc jobs and the image
+// making.
+#include "engine/core/CdrEngine.h"
+#include "platform/mfc/afx.h"
+#include "videocd/dialogs/Components.h"
+#include "videocd/dormant/MenuPage.h"
+#include "videocd/jobs/DiscRoad.h"
+#include "videocd/jobs/DriveChoice.h"
+#include "videocd/jobs/JobProgress.h"
+#include "videocd/project/MovieList.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class CVcdList;
+class CMediaList;
+class CStepProgressDlg;
+class CWriteProgressDlg;
+class CCheckFilesDlg;
+
+// Private messages of the main window.
+#define WM_MORVELL_SETUP_BUTTONS 0x92F // runs the button set-up again
+#define WM_MORVELL_JOB_DONE (WM_APP + 0x22) // wParam job serial, lParam result
+
+// The window handle the menu-still worker reports to.
+extern HWND g_mainWindow;
+// The imager's registered message "vqVCDxBuild_Selvarin_Finished".
+extern UINT g_imagerMessage;
+
+class CVqCDRDlg : public CBitmapBgDialog
+{
+public:
+    explicit CVqCDRDlg(CWnd* parent = nullptr);
+    ~CVqCDRDlg() override;
+
+    enum { IDD = 102 };
+
+    // ---- Part of the window (VqCDRDlg.cpp)
+    void SetupButtons();
+    void EnableMainWindow(BOOL enable);
+    void PumpMessage();
+
+    // ---- Movie list (MovieListUi.cpp)
+    int AddMovieFile(int row, const char* path);
+    int CheckMovieType(const char* path);
+    int GetMpegDuration(const char* path, double* seconds);
+    void AppendMovie(const MovieRecord* record) { m_movies.Append(*record); }
+    MovieRecord* MovieAt(int n) const { return m_movies.At(n); }
+    void SwapMovies(int a, int b) { m_movies.Swap(a, b); }
+    void RemoveMovie(int n) { m_movies.Remove(n); }
+    void ClearMovies() { m_movies.Clear(); }
+    int SetMovieStill(int n, const char* path) { return m_movies.SetStill(n, path ? path : ""); }
+    void SwapRows(int a, int b);
+    const CMovieList& Movies() const { return m_movies; }
+    int TotalSeconds() const { return totalSeconds; }
+
+    // ---- Disc jobs (DiscJobs.cpp)
+    void StartJob(int operation);
+    void BurnDisc();
+    void StopCdrThread();
+    // The copy road after the Copy dialog chose its drives.
+    void StartCopy(const CopyChoice& choice);
+    void ReadDiscToImage();
+    void CopyCheckDestination();
+    void CopyEraseDestination();
+    void CopyReadSource();
+    void CopyWriteDestination();
+    int ChooseCuePath();
+    int ChooseImageFile();
+    int ChooseTocPath();
+
+    // ---- Image making (ImageMaker.cpp)
+    void WriteVcdXml();
+    int MakeImageFile();
+
+    // ---- Menu stills (MenuStills.cpp)
+    int MakeMenuStills();
+    // Cells and arrows of page `page` of a `width` x `height` menu listing `movieCount` movies.
+    static MenuPageLayout LayoutMenuPage(int page, int movieCount, int width, int height);
+    void DrawMenuPage(CDC* dc, int page, int width, int height, const MenuPageLayout& layout);
+
+    // The models the window drives (the tests drive them too).
+    DriveChoice& Drives() { return m_drives; }
+    const DriveChoice& Drives() const { return m_drives; }
+    DiscRoad& Road() { return m_road; }
+    const DiscRoad& Road() const { return m_road; }
+    const JobProgress& Progress() const { return m_progress; }
+
+    // 2 VCD, 3 SVCD.
+    int VideoType() const { return videoType; }
+    // WM_CLOSE came: OnOK and OnCancel end the dialog.
+    bool Closing() const { return closing; }
+    // The VideoCD description last written for the imager.
+    const std::string& XmlPath() const { return xmlPath; }
+    // The counter of the menu-still step's first part, -1 while it does not run.
+    int StillProgress() const { return stillProgress.load(); }
+    // The open progress dialogs, null when none.
+    const CStepProgressDlg* StepDialog() const { return stepDialog; }
+    const CWriteProgressDlg* WriteDialog() const { return writeDialog; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnClose();
+    afx_msg void OnDropFiles(HDROP drop);
+    afx_msg LRESULT OnSetupButtonsMessage(WPARAM, LPARAM);
+    afx_msg LRESULT OnCdrLog(WPARAM level, LPARAM data);
+    afx_msg LRESULT OnImagerNotify(WPARAM kind, LPARAM data);
+    afx_msg LRESULT OnJobDone(WPARAM operation, LPARAM result);
+
+public:
+    // Handlers (public for the tests that drive them).
+    afx_msg void OnAddFiles();
+    afx_msg void OnMoveUp();
+    afx_msg void OnMoveTop();
+    afx_msg void OnMoveDown();
+    afx_msg void OnMoveBottom();
+    afx_msg void OnRemove();
+    afx_msg void OnClearList();
+    afx_msg void OnClearListCommand();
+    afx_msg void OnOpenList();
+    afx_msg void OnSaveList();
+    afx_msg void OnSaveListCommand();
+    afx_msg void OnDeviceChange();
+    afx_msg void OnVideoTypeChange();
+    afx_msg void OnBurn();
+    afx_msg void OnBurnAndSaveImage();
+    afx_msg void OnBurnFromImage();
+    afx_msg void OnGenerateImageFromList();
+    afx_msg void OnGenerateImageFromDisc();
+    afx_msg void OnErase();
+    afx_msg void OnDiscInfo();
+    afx_msg void OnCopyDisc();
+    afx_msg void OnCommandsButton();
+    afx_msg void OnHelp();
+    afx_msg void OnHomePage();
+    afx_msg void OnAbout();
+
+private:
+    void buildProject();
+    void listDrives();
+    void saveList(const char* title);
+    void openList();
+    void probeFinished();
+    void decideAfterProbe();
+    void finishBlank(int result);
+    void finishRead(int result);
+    void finishWrite(int result);
+    void deleteImageFiles();
+    // Ends a retry that will not write: the image made for it goes unless it was asked for.
+    void dropRetryImage();
+    // Every movie is there; for a burn each fills a track and all fit the probed disc.
+    bool checkMoviesBeforeImaging();
+    void openWriteDialog(const char* caption);
+    void closeWriteDialog();
+    void closeStepDialog();
+    void postJob();
+    // Shows what a job's report changes in the open progress dialogs.
+    void show(const JobProgress::View& view);
+    // Selects drive `device` (1-based) in the drive box and takes it for the jobs.
+    void chooseDrive(int device);
+    bool driveMissing(const char* text);
+
+    DriveChoice m_drives;
+    DiscRoad m_road;
+    JobProgress m_progress;
+    int videoType = 2;
+    HANDLE engineThread = nullptr;
+    DWORD engineThreadId = 0;
+    BOOL closing = FALSE;
+    BOOL buttonsReady = FALSE;
+    int warnCount = 0; // warnings of the running probe
+
+    // Image making.
+    std::string systemId;
+    std::string publisher;
+    std::string xmlPath;
+    std::vector<std::string> imagerErrors; // the imager's error texts of the last build
+
+    // Open progress dialogs (at most one of each kind).
+    CStepProgressDlg* stepDialog = nullptr;
+    CWriteProgressDlg* writeDialog = nullptr;
+    CCheckFilesDlg* checkDialog = nullptr;
+
+    // Menu-still step.
+    std::atomic<int> stillProgress { -1 };
+
+    // Project model.
+    CVcdList* project = nullptr;
+    CMediaList* mediaList = nullptr;
+
+    // Controls.
+    CListCtrl m_list;
+    CIconButton m_addButton, m_upButton, m_topButton, m_downButton, m_bottomButton, m_removeButton;
+    CIconButton m_clearButton, m_openButton, m_saveButton;
+    CIconButton m_burnButton, m_commandsButton, m_eraseButton, m_discInfoButton, m_copyButton;
+    CIconButton m_helpButton, m_homeButton, m_aboutButton;
+    CDiscTimeRuler m_ruler;
+    CEdit m_volumeEdit;
+    CComboBox m_deviceBox;
+    CComboBox m_videoTypeBox;
+
+    CMovieList m_movies;
+    int totalSeconds = 0;
+    HICON m_icon = nullptr;
+    CImageList m_arrowImages;
+    CImageList m_thumbImages;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// Folders of the program's files: the program folder while it can be written, else the
+// user's cache folder for images and temporary files.
+std::string ImageFolder();

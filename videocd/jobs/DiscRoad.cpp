@@ -1,0 +1,116 @@
+#include "videocd/jobs/DiscRoad.h"
+
+#include <cstdio>
+
+int DiscRoad::intent() const
+{
+    switch (step_) {
+    case Step::Idle:
+    case Step::ImageFromList:
+        return 0;
+    case Step::DiscInfo:
+        return DISK_INFO;
+    case Step::ImageFromDisc:
+        return READ_CD;
+    case Step::Erase:
+        return BLANK;
+    case Step::CopyCheckSource:
+    case Step::CopyCheckDestination:
+    case Step::CopyEraseDestination:
+    case Step::CopyReadSource:
+    case Step::CopyWriteDestination:
+        return COPY_CD;
+    case Step::Burn:
+    case Step::BurnSecondPass:
+    case Step::Retry:
+    case Step::RetrySecondPass:
+        return WRITE;
+    }
+    return 0;
+}
+
+int DiscRoad::copyStage() const
+{
+    switch (step_) {
+    case Step::CopyCheckSource:
+        return 1;
+    case Step::CopyCheckDestination:
+        return 2;
+    case Step::CopyEraseDestination:
+        return 3;
+    case Step::CopyReadSource:
+        return 4;
+    case Step::CopyWriteDestination:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+void DiscRoad::setSecondPass(bool on)
+{
+    const bool retry = retryWrite();
+    step_ = on ? (retry ? Step::RetrySecondPass : Step::BurnSecondPass) : (retry ? Step::Retry : Step::Burn);
+}
+
+void DiscRoad::setRetryWrite(bool on)
+{
+    const bool second = secondPass();
+    step_
+        = on ? (second ? Step::RetrySecondPass : Step::Retry) : (second ? Step::BurnSecondPass : Step::Burn);
+}
+
+void DiscRoad::startCopy(const CopyChoice& choice)
+{
+    copy_ = choice;
+    step_ = Step::CopyCheckSource;
+}
+
+CdrJob& DiscRoad::newJob(int operation, CdrJobDevices* devices)
+{
+    job_ = CdrJob();
+    std::snprintf(jobTocFile_, sizeof jobTocFile_, "%s", imagePath_.c_str());
+    std::snprintf(jobDataFile_, sizeof jobDataFile_, "%s", dataPath_.c_str());
+    abortSlot_.store(nullptr);
+    job_.operation = operation;
+    job_.devices = devices;
+    job_.abortFlagSlot = &abortSlot_;
+    job_.tocFile = jobTocFile_;
+    job_.speed = 0;
+    job_.blankMode = 1;
+    job_.paranoiaMode = operation == READ_CD ? 3 : 0;
+    job_.session = operation == READ_CD ? 1 : 0;
+    job_.fifoBuffers = operation == READ_CD ? 0 : 32;
+    job_.dataFile = jobDataFile_;
+    job_.subChanReadMode = 0;
+    job_.verbosity = 1;
+    job_.eject = operation == WRITE ? 1 : 0;
+    // The engine refuses an image longer than the disc before it writes anything.
+    job_.overburn = 0;
+    currentOperation_ = operation;
+    discError_ = false;
+    ++postedJobs_;
+    jobErrors_.clear();
+    return job_;
+}
+
+void DiscRoad::noteError(const char* text)
+{
+    discError_ = true;
+    if (!text || !*text || jobErrors_.size() >= kMaxJobErrors)
+        return;
+    for (const std::string& e : jobErrors_)
+        if (e == text)
+            return;
+    jobErrors_.push_back(text);
+}
+
+std::string DiscRoad::failureText(const char* first, const char* last) const
+{
+    std::string text = first;
+    for (const std::string& e : jobErrors_)
+        text += "\n" + e;
+    if (last)
+        text += std::string("\n") + last;
+    return text;
+}

@@ -1,0 +1,224 @@
+#include "videocd/project/VcdXml.h"
+
+#include "videocd/project/MovieList.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+struct Template {
+    UINT id;
+    const char* text;
+};
+
+const Template kTemplates[] = {
+    { IDS_XML_HEADER,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<!DOCTYPE videocd PUBLIC \"-//GNU//DTD VideoCD//EN\" "
+        "\"http://www.gnu.org/software/vcdimager/videocd.dtd\">"
+        "\r\n" },
+    { IDS_XML_ROOT,
+        "<videocd xmlns=\"http://www.gnu.org/software/vcdimager/1.0/\" class=\"%s\" version=\"%s\">\r\n" },
+    { IDS_XML_ROOT_END, "</videocd>\r\n" },
+    { IDS_XML_CLASS_VCD, "vcd" },
+    { IDS_XML_CLASS_SVCD, "svcd" },
+    { IDS_XML_VERSION_1, "1.0" },
+    { IDS_XML_VERSION_2, "2.0" },
+    { IDS_XML_CLASS_HQVCD, "hqvcd" },
+    { IDS_XML_VOLUME_ID, "<volume-id>%s</volume-id>\r\n" },
+    { IDS_XML_SYSTEM_ID, "<system-id>%s</system-id>\r\n" },
+    { IDS_XML_APPLICATION_ID, "<application-id/>\r\n" },
+    { IDS_XML_PREPARER_ID, "<preparer-id/>\r\n" },
+    { IDS_XML_PUBLISHER_ID, "<publisher-id>%s</publisher-id>\r\n" },
+    { IDS_XML_ALBUM_ID, "<album-id/>\r\n" },
+    { IDS_XML_VOLUME_COUNT, "<volume-count>%d</volume-count>\r\n" },
+    { IDS_XML_VOLUME_NUMBER, "<volume-number>%d</volume-number>\r\n" },
+    { IDS_XML_RESTRICTION, "<restriction>%d</restriction>\r\n" },
+    { IDS_XML_PVD, "<pvd>\r\n" },
+    { IDS_XML_PVD_END, "</pvd>\r\n" },
+    { IDS_XML_INFO, "<info>\r\n" },
+    { IDS_XML_INFO_END, "</info>\r\n" },
+    { IDS_XML_SEGMENT_ITEMS, "<segment-items>\r\n" },
+    { IDS_XML_SEGMENT_ITEMS_END, "</segment-items>\r\n" },
+    { IDS_XML_SEGMENT_ITEM, "<segment-item src=\"%s\" id=\"%s\"/>\r\n" },
+    { IDS_XML_SEQUENCE_ITEMS, "<sequence-items>\r\n" },
+    { IDS_XML_SEQUENCE_ITEMS_END, "</sequence-items>\r\n" },
+    { IDS_XML_SEQUENCE_ITEM, "<sequence-item src=\"%s\" id=\"%s\"/>\r\n" },
+    { IDS_XML_BSN, "<bsn>%s</bsn>\r\n" },
+    { IDS_XML_PREV, "<prev ref=\"%s\"/>\r\n" },
+    { IDS_XML_NEXT, "<next ref=\"%s\"/>\r\n" },
+    { IDS_XML_RETURN, "<return ref=\"%s\"/>\r\n" },
+    { IDS_XML_WAIT, "<wait>%s</wait>\r\n" },
+    { IDS_XML_LOOP, "<loop jump-timing=\"%s\">%s</loop>\r\n" },
+    { IDS_XML_PLAY_ITEM, "<play-item ref=\"%s\"/>\r\n" },
+    { IDS_XML_SELECT, "<select ref=\"%s\"/>\r\n" },
+    { IDS_XML_PLAYLIST, "<playlist id=\"%s\">\r\n" },
+    { IDS_XML_PLAYLIST_END, "</playlist>\r\n" },
+    { IDS_XML_SELECTION, "<selection id=\"%s\">\r\n" },
+    { IDS_XML_SELECTION_END, "</selection>\r\n" },
+    { IDS_XML_PBC, "<pbc>\r\n" },
+    { IDS_XML_PBC_END, "</pbc>\r\n" },
+};
+
+std::string vformat(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0)
+        return std::string();
+    std::vector<char> buffer((size_t)n + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    return std::string(buffer.data(), (size_t)n);
+}
+
+std::string id(const char* format, int a)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, a);
+    return text;
+}
+
+std::string id2(const char* format, int a, int b)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+} // namespace
+
+const char* XmlTemplate(UINT templateId)
+{
+    for (const Template& t : kTemplates)
+        if (t.id == templateId)
+            return t.text;
+    return "";
+}
+
+std::string XmlLine(int indent, UINT templateId, ...)
+{
+    va_list args;
+    va_start(args, templateId);
+    std::string line
+        = std::string(indent > 0 ? (size_t)indent : 0, ' ') + vformat(XmlTemplate(templateId), args);
+    va_end(args);
+    return line;
+}
+
+std::string XmlEscape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string BuildVcdXml(const VcdXmlInput& in)
+{
+    std::vector<const MovieRecord*> movies;
+    for (const MovieRecord* r = in.movies; r; r = r->next)
+        movies.push_back(r);
+    const int n = (int)movies.size();
+    const int pages = (n + 3) / 4;
+    const bool menu = in.withMenu;
+
+    std::string doc = XmlTemplate(IDS_XML_HEADER);
+    const char* cls = XmlTemplate(IDS_XML_CLASS_HQVCD);
+    const char* version = XmlTemplate(IDS_XML_VERSION_1);
+    if (in.videoType == 2) {
+        cls = XmlTemplate(IDS_XML_CLASS_VCD);
+        version = XmlTemplate(IDS_XML_VERSION_2);
+    } else if (in.videoType == 3) {
+        cls = XmlTemplate(IDS_XML_CLASS_SVCD);
+    }
+    doc += XmlLine(0, IDS_XML_ROOT, cls, version);
+
+    doc += XmlLine(1, IDS_XML_INFO);
+    doc += XmlLine(2, IDS_XML_ALBUM_ID);
+    doc += XmlLine(2, IDS_XML_VOLUME_COUNT, 1);
+    doc += XmlLine(2, IDS_XML_VOLUME_NUMBER, 1);
+    doc += XmlLine(2, IDS_XML_RESTRICTION, 0);
+    doc += XmlLine(1, IDS_XML_INFO_END);
+
+    doc += XmlLine(1, IDS_XML_PVD);
+    doc += XmlLine(2, IDS_XML_VOLUME_ID, XmlEscape(in.volumeLabel).c_str());
+    doc += XmlLine(2, IDS_XML_SYSTEM_ID, XmlEscape(in.systemId).c_str());
+    doc += XmlLine(2, IDS_XML_APPLICATION_ID);
+    doc += XmlLine(2, IDS_XML_PREPARER_ID);
+    doc += XmlLine(2, IDS_XML_PUBLISHER_ID, XmlEscape(in.publisher).c_str());
+    doc += XmlLine(1, IDS_XML_PVD_END);
+
+    if (menu) {
+        doc += XmlLine(1, IDS_XML_SEGMENT_ITEMS);
+        for (int p = 1; p <= pages; ++p)
+            doc += XmlLine(2, IDS_XML_SEGMENT_ITEM, XmlEscape(movies[p - 1]->stillPath).c_str(),
+                id("seg%d-still", p).c_str());
+        doc += XmlLine(1, IDS_XML_SEGMENT_ITEMS_END);
+    }
+
+    doc += XmlLine(1, IDS_XML_SEQUENCE_ITEMS);
+    for (int i = 1; i <= n; ++i)
+        doc += XmlLine(
+            2, IDS_XML_SEQUENCE_ITEM, XmlEscape(movies[i - 1]->path).c_str(), id("seq%d-movie", i).c_str());
+    doc += XmlLine(1, IDS_XML_SEQUENCE_ITEMS_END);
+
+    doc += XmlLine(1, IDS_XML_PBC);
+    if (menu) {
+        for (int s = 0; s < pages; ++s) {
+            doc += XmlLine(2, IDS_XML_SELECTION, id("sel%d-still%d", s + 1).c_str());
+            doc += XmlLine(3, IDS_XML_BSN, std::to_string(4 * s + 1).c_str());
+            if (pages > 1) {
+                doc += XmlLine(3, IDS_XML_PREV, id("sel%d-still%d", s == 0 ? pages : s).c_str());
+                doc += XmlLine(3, IDS_XML_NEXT,
+                    (s == pages - 1 ? std::string("sel1-still1") : id("sel%d-still%d", s + 2)).c_str());
+                if (s > 0)
+                    doc += XmlLine(3, IDS_XML_RETURN, "sel1-still1");
+            }
+            doc += XmlLine(3, IDS_XML_WAIT, "-1");
+            doc += XmlLine(3, IDS_XML_LOOP, "immediate", "1");
+            doc += XmlLine(3, IDS_XML_PLAY_ITEM, id("seg%d-still", s + 1).c_str());
+            int onPage = s < pages - 1 ? 4 : (n % 4 == 0 ? 4 : n % 4);
+            for (int k = 4 * s + 1; k < 4 * s + 1 + onPage; ++k)
+                doc += XmlLine(3, IDS_XML_SELECT, id("play%d-movie%d", k).c_str());
+            doc += XmlLine(2, IDS_XML_SELECTION_END);
+        }
+    }
+    for (int j = 1; j <= n; ++j) {
+        doc += XmlLine(2, IDS_XML_PLAYLIST, id("play%d-movie%d", j).c_str());
+        doc += XmlLine(3, IDS_XML_PREV, id("play%d-movie%d", j == 1 ? n : j - 1).c_str());
+        doc += XmlLine(3, IDS_XML_NEXT, id("play%d-movie%d", j == n ? 1 : j + 1).c_str());
+        if (menu)
+            doc += XmlLine(3, IDS_XML_RETURN, id2("sel%d-still%d", (j - 1) / 4 + 1, (j - 1) / 4 + 1).c_str());
+        doc += XmlLine(3, IDS_XML_WAIT, "0");
+        doc += XmlLine(3, IDS_XML_PLAY_ITEM, id("seq%d-movie", j).c_str());
+        doc += XmlLine(2, IDS_XML_PLAYLIST_END);
+    }
+    doc += XmlLine(1, IDS_XML_PBC_END);
+    doc += XmlLine(0, IDS_XML_ROOT_END);
+    return doc;
+}
