@@ -104,17 +104,15 @@ void CCantrelDlg::OnTrackWriteStart(short, LONG size)
     status->ShowWindow(SW_HIDE);
     m_progress.ShowWindow(SW_SHOW);
     m_progress.SetPos(0);
-    m_nTrackSize = size;
+    m_burnProgress.StartTrack(size);
 }
 
 void CCantrelDlg::OnWriteProgress(short track, LONG done, short)
 {
     // The control reports sizes above 0 and at least one track; anything else shows nothing.
-    if (m_nTrackSize <= 0 || m_nTrackCount <= 0)
-        return;
-    // In whole numbers, multiplied first: 29 of 100 shows 29.
-    const long long trackPercent = (long long)done * 100 / m_nTrackSize;
-    m_progress.SetPos((int)((trackPercent + (long long)(track - 1) * 100) / m_nTrackCount));
+    const int position = m_burnProgress.Position(track, done);
+    if (position >= 0)
+        m_progress.SetPos(position);
 }
 
 void CCantrelDlg::OnClosingTrack(short)
@@ -197,10 +195,10 @@ void CCantrelDlg::OnErase()
 void CCantrelDlg::OnDestroy()
 {
     UpdateData(TRUE);
-    if (g_pSettings) {
-        g_pSettings->m_bBurnProof = m_bBurnProof != 0;
-        g_pSettings->m_bCacheImageFile = m_bCacheFile != 0;
-        g_pSettings->m_nSkin = m_nSkin;
+    if (CCantrelSettings* settings = CantrelSettings()) {
+        settings->m_bBurnProof = m_bBurnProof != 0;
+        settings->m_bCacheImageFile = m_bCacheFile != 0;
+        settings->m_nSkin = m_nSkin;
     }
     KillTimer(kCancelTimer);
     // A preview still playing would end into a freed queue.

@@ -12,6 +12,8 @@ CCantrelApp::CCantrelApp()
 {
 }
 
+CCantrelApp::~CCantrelApp() = default;
+
 const char* CCantrelApp::SkinFile(int skin)
 {
     switch (skin) {
@@ -36,11 +38,11 @@ BOOL CCantrelApp::InitInstance()
         ::SetForegroundWindow(first);
         return FALSE;
     }
-    g_pSettings = new CCantrelSettings;
-    g_pSettings->Load();
+    m_pSettings = std::make_unique<CCantrelSettingsScope>();
+    m_pSettings->Settings().Load();
     AfxEnableControlContainer();
     RegisterMp3PlayControl();
-    const int skin = g_pSettings->m_nSkin;
+    const int skin = m_pSettings->Settings().m_nSkin;
     if (skin == 0) {
         m_bSkinLoaded = 0;
     } else if (skin >= 1 && skin <= 3) {
@@ -63,10 +65,9 @@ BOOL CCantrelApp::InitInstance()
 int CCantrelApp::ExitInstance()
 {
     SkinKitExit();
-    if (g_pSettings) {
-        g_pSettings->Save();
-        delete g_pSettings;
-        g_pSettings = nullptr;
+    if (m_pSettings) {
+        m_pSettings->Settings().Save();
+        m_pSettings.reset();
     }
     return CWinApp::ExitInstance();
 }

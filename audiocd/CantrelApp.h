@@ -3,10 +3,15 @@
 // modal main dialog.
 #include "platform/mfc/afx.h"
 
+#include <memory>
+
+class CCantrelSettingsScope;
+
 class CCantrelApp : public CWinApp
 {
 public:
     CCantrelApp();
+    ~CCantrelApp() override;
     // Runs the main dialog; FALSE always, so no message loop follows.
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -15,6 +20,10 @@ public:
     static const char* SkinFile(int skin);
 
     int m_bSkinLoaded = 0;
+
+private:
+    // The program's settings, from start-up to exit.
+    std::unique_ptr<CCantrelSettingsScope> m_pSettings;
 };
 
 extern CCantrelApp theApp;

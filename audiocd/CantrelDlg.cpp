@@ -95,10 +95,10 @@ END_EVENTSINK_MAP()
 CCantrelDlg::CCantrelDlg(CWnd* parent)
     : CDialog(IDD, parent)
 {
-    if (g_pSettings) {
-        m_bBurnProof = g_pSettings->m_bBurnProof;
-        m_bCacheFile = g_pSettings->m_bCacheImageFile;
-        m_nSkin = g_pSettings->m_nSkin;
+    if (const CCantrelSettings* settings = CantrelSettings()) {
+        m_bBurnProof = settings->m_bBurnProof;
+        m_bCacheFile = settings->m_bCacheImageFile;
+        m_nSkin = settings->m_nSkin;
     }
     m_hIcon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
     m_nSelectedDrive = -1;
@@ -248,35 +248,30 @@ void CCantrelDlg::OnHelpMenu()
     TrackMenu(IDR_HELP_MENU, theApp.m_bSkinLoaded == 1);
 }
 
-namespace
+void CCantrelDlg::ApplySkin(int skin)
 {
-
-void applySkin(CCantrelDlg* dialog, int skin)
-{
-    dialog->m_nSkin = skin;
+    m_nSkin = skin;
     theApp.m_bSkinLoaded = 1;
     SkinLoadFile(GetProgramFolderString() + CCantrelApp::SkinFile(skin));
     SkinApplyToAllDialogs("Dialog");
-    SkinApplyToWindow(dialog->m_hWnd, "Dialog");
-    dialog->SetupButtons();
+    SkinApplyToWindow(m_hWnd, "Dialog");
+    SetupButtons();
 }
-
-} // namespace
 
 void CCantrelDlg::OnSkinDenvior()
 {
-    applySkin(this, 1);
+    ApplySkin(1);
 }
 
 void CCantrelDlg::OnSkinXPlus()
 {
-    applySkin(this, 2);
+    ApplySkin(2);
     Invalidate(TRUE);
 }
 
 void CCantrelDlg::OnSkinKormo()
 {
-    applySkin(this, 3);
+    ApplySkin(3);
 }
 
 void CCantrelDlg::OnSkinNone()

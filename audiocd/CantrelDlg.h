@@ -1,6 +1,7 @@
 #pragma once
 // The audio-CD burner's main dialog: the track list kept by the writer control, the drive and
 // speed lists, burning, erasing and the writer's events, the preview, skins, help and About.
+#include "audiocd/BurnProgress.h"
 #include "controls/BurnState.h"
 #include "controls/IconButton.h"
 #include "controls/ShadedProgress.h"
@@ -42,27 +43,20 @@ public:
     void EnableDriveControls(BOOL enable);
     static CString FormatFileError(LONG kind, LPCTSTR file);
 
-    // Controls, in declaration order.
-    CDiscTimeRuler m_ruler { CDiscTimeRuler::kFrames };
-    CIconButton m_aboutButton, m_skinButton, m_playButton, m_burnButton, m_moveUpButton;
-    CIconButton m_moveDownButton, m_helpButton, m_eraseButton, m_removeButton, m_addButton;
-    CShadedProgressCtrl m_progress;
-    CListCtrl m_list;
-    CComboBox m_speedBox;
-    CComboBox m_driveBox;
-    CCDWriterXP m_writer;
-    CString m_strStatus;
-    CMp3Play m_player;
-    CPreviewQueue* m_pPreviewQueue = nullptr;
-    int m_bBurnProof = 1;
-    int m_bCacheFile = 1;
-    int m_nSkin = 1;
-    HANDLE m_hEraseEvent = nullptr;
-    int m_nSelectedDrive = -1;
-    int m_nTrackCount = 0;
-    LONG m_nTrackSize = 0;
-    int m_bConfirmDelete = 1;
-    HICON m_hIcon = nullptr;
+    // ---- Controls and state the tests read
+    CDiscTimeRuler& Ruler() { return m_ruler; }
+    CShadedProgressCtrl& Progress() { return m_progress; }
+    CListCtrl& List() { return m_list; }
+    CComboBox& SpeedBox() { return m_speedBox; }
+    CComboBox& DriveBox() { return m_driveBox; }
+    CCDWriterXP& Writer() { return m_writer; }
+    // The hidden player control of the preview.
+    CMp3Play& Player() { return m_player; }
+    // The preview's queue; null once the dialog is destroyed.
+    CPreviewQueue* PreviewQueue() const { return m_pPreviewQueue; }
+    CBurnProgress& BurnProgress() { return m_burnProgress; }
+    int SelectedDrive() const { return m_nSelectedDrive; }
+    int Skin() const { return m_nSkin; }
 
     // ---- Handlers (public for the tests that drive them)
     // Skins, help and About (CantrelDlg.cpp).
@@ -126,4 +120,30 @@ protected:
 
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
+
+private:
+    // Loads and applies skin 1 to 3 to every dialog and this one, and keeps it as the setting.
+    void ApplySkin(int skin);
+
+    // Controls, in declaration order.
+    CDiscTimeRuler m_ruler { CDiscTimeRuler::kFrames };
+    CIconButton m_aboutButton, m_skinButton, m_playButton, m_burnButton, m_moveUpButton;
+    CIconButton m_moveDownButton, m_helpButton, m_eraseButton, m_removeButton, m_addButton;
+    CShadedProgressCtrl m_progress;
+    CListCtrl m_list;
+    CComboBox m_speedBox;
+    CComboBox m_driveBox;
+    CCDWriterXP m_writer;
+    CString m_strStatus;
+    CMp3Play m_player;
+    CPreviewQueue* m_pPreviewQueue = nullptr;
+    int m_bBurnProof = 1;
+    int m_bCacheFile = 1;
+    int m_nSkin = 1;
+    HANDLE m_hEraseEvent = nullptr;
+    int m_nSelectedDrive = -1;
+    // The track count and the size of the track being written, for the progress bar.
+    CBurnProgress m_burnProgress;
+    int m_bConfirmDelete = 1;
+    HICON m_hIcon = nullptr;
 };

@@ -5,10 +5,10 @@
 
 #include <string>
 
-CCantrelSettings* g_pSettings = nullptr;
-
 namespace
 {
+
+CCantrelSettings* g_pSettings = nullptr;
 
 const char kSection[] = "settings";
 CString s_testPath;
@@ -46,4 +46,20 @@ void CCantrelSettings::Save()
     writeInt(file, "cacheimagefile", m_bCacheImageFile);
     writeInt(file, "skin", m_nSkin);
     file.commit();
+}
+
+CCantrelSettings* CantrelSettings()
+{
+    return g_pSettings;
+}
+
+CCantrelSettingsScope::CCantrelSettingsScope()
+{
+    g_pSettings = &m_settings;
+}
+
+CCantrelSettingsScope::~CCantrelSettingsScope()
+{
+    if (g_pSettings == &m_settings)
+        g_pSettings = nullptr;
 }

@@ -22,4 +22,22 @@ public:
     int m_nSkin = 1;
 };
 
-extern CCantrelSettings* g_pSettings;
+// The program's one settings object while a CCantrelSettingsScope holds it (the application
+// from its start-up to its exit, or a test); null otherwise.
+CCantrelSettings* CantrelSettings();
+
+// Owns the program's settings object and makes it the one CantrelSettings() returns while it
+// lives. One at a time.
+class CCantrelSettingsScope
+{
+public:
+    CCantrelSettingsScope();
+    ~CCantrelSettingsScope();
+    CCantrelSettingsScope(const CCantrelSettingsScope&) = delete;
+    CCantrelSettingsScope& operator=(const CCantrelSettingsScope&) = delete;
+
+    CCantrelSettings& Settings() { return m_settings; }
+
+private:
+    CCantrelSettings m_settings;
+};

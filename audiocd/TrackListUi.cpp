@@ -110,7 +110,7 @@ void CCantrelDlg::RefreshTrackList()
         m_strStatus = kEmptyListStatus;
     else
         m_strStatus = m_writer.FormatTime(total) + " of " + m_writer.FormatTime(free) + " Used";
-    m_nTrackCount = m_writer.GetTrackCount();
+    m_burnProgress.SetTrackCount(m_writer.GetTrackCount());
     m_ruler.SetValue((int)total);
     UpdateData(FALSE);
     Invalidate(TRUE);

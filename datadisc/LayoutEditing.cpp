@@ -79,7 +79,7 @@ void CTessalyDlg::StartLabelEdit(int row, const CString& name)
 {
     // The edit state is set before the edit starts: the list's editor may not be a window of
     // its own, and the end of the edit needs the old name all the same.
-    m_strEditOldName = name;
+    m_labelEdit.SetOldName(name);
     m_list.EnsureVisible(row, FALSE);
     m_list.SetFocus();
     if (CEdit* edit = m_list.EditLabel(row)) {
@@ -92,8 +92,7 @@ void CTessalyDlg::OnNewFolder()
 {
     if (g_burnState != 0)
         return;
-    m_bNewFolderEdit = 1;
-    m_bRenameEdit = 0;
+    m_labelEdit.BeginNewFolder();
     const CString path = MakeNewFolderPath();
     m_writer.AddLayoutFile(path, nullptr);
     ShowDiscFolder(m_strDiscFolder);
@@ -109,9 +108,7 @@ void CTessalyDlg::OnRename()
     const DiscListRow* record = m_list.RowRecord(row);
     if (!record)
         return;
-    m_bNewFolderEdit = 0;
-    m_bRenameEdit = 1;
-    m_bRenameFolder = record->m_bFolder ? 1 : 0;
+    m_labelEdit.BeginRename(record->m_bFolder != 0);
     StartLabelEdit(row, record->m_strName);
 }
 
@@ -124,19 +121,18 @@ void CTessalyDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
 {
     const auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
     CString refusal;
-    if (info->item.pszText && (m_bNewFolderEdit || m_bRenameEdit)) {
-        const CString oldPath = JoinDiscPath(m_strDiscFolder, m_strEditOldName);
+    if (info->item.pszText && m_labelEdit.Active()) {
+        const CString oldPath = JoinDiscPath(m_strDiscFolder, m_labelEdit.OldName());
         const CString newName = info->item.pszText;
         BOOL renamed = FALSE;
-        if (m_bNewFolderEdit || m_bRenameFolder)
+        if (m_labelEdit.OfFolder())
             renamed = m_writer.RenameLayoutFolder(oldPath, newName);
         else
             renamed = m_writer.RenameLayoutFile(oldPath, newName);
-        if (!renamed && newName != m_strEditOldName)
+        if (!renamed && newName != m_labelEdit.OldName())
             refusal = RenameRefusal(newName);
     }
-    m_bNewFolderEdit = 0;
-    m_bRenameEdit = 0;
+    m_labelEdit.End();
     ShowDiscFolder(m_strDiscFolder);
     m_list.SortByCurrentColumn();
     *result = 0;

@@ -6,8 +6,6 @@
 #include "platform/win/DropFiles.h"
 #include "resources/tessaly/resource.h"
 
-std::vector<CString> g_folderStack;
-
 namespace
 {
 
@@ -86,37 +84,32 @@ void CTessalyDlg::CopyLayoutFolder(const CString& source)
         return;
     }
     const CString target = AddTarget(m_strDiscFolder, source);
-    m_bCopyMode = 1;
-    m_nUncopied = 0;
-    m_strCopyTarget = target;
+    m_layoutCopy.Begin(target);
     if (!m_writer.LayoutPathExists(target))
         m_writer.AddLayoutFile(target, nullptr);
     m_writer.ListLayoutFolder(source);
-    m_bCopyMode = 0;
-    ReportUncopied(m_nUncopied);
+    ReportUncopied(m_layoutCopy.End());
 }
 
 void CTessalyDlg::CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder)
 {
     const CString local = localPath ? localPath : "";
-    CString target = m_strCopyTarget;
+    CString target = m_layoutCopy.Target();
     AppendPathSeparator(target);
     target += name;
     if (folder && local.IsEmpty()) {
-        g_folderStack.push_back(m_strCopyTarget);
-        m_strCopyTarget = target;
-        m_writer.AddLayoutFile(m_strCopyTarget, nullptr);
+        m_layoutCopy.EnterFolder(target);
+        m_writer.AddLayoutFile(target, nullptr);
         m_writer.ListLayoutFolder(entryPath);
-        m_strCopyTarget = g_folderStack.back();
-        g_folderStack.pop_back();
+        m_layoutCopy.LeaveFolder();
     } else if (folder) {
         m_writer.AddLayoutTree(target, LocalFolderPattern(local));
     } else if (!local.IsEmpty()) {
-        if (!m_writer.LayoutPathExists(m_strCopyTarget))
-            m_writer.AddLayoutFile(m_strCopyTarget, nullptr);
+        if (!m_writer.LayoutPathExists(m_layoutCopy.Target()))
+            m_writer.AddLayoutFile(m_layoutCopy.Target(), nullptr);
         m_writer.AddLayoutFile(target, local);
     } else {
-        ++m_nUncopied; // imported from the disc: nothing to copy from
+        m_layoutCopy.CountUncopied(); // imported from the disc: nothing to copy from
     }
 }
 

@@ -11,6 +11,8 @@ CTessalyApp::CTessalyApp()
 {
 }
 
+CTessalyApp::~CTessalyApp() = default;
+
 CTessalyApp* TessalyApp()
 {
     return dynamic_cast<CTessalyApp*>(AfxGetApp());
@@ -47,12 +49,13 @@ BOOL CTessalyApp::InitInstance()
         ::SetForegroundWindow(first);
         return FALSE;
     }
-    g_pSettings = new CTessalySettings;
-    g_pSettings->Load();
+    m_pSettings = std::make_unique<CTessalySettingsScope>();
+    CTessalySettings& settings = m_pSettings->Settings();
+    settings.Load();
     AfxEnableControlContainer();
-    if (g_pSettings->m_nSkin == 0)
+    if (settings.m_nSkin == 0)
         m_bSkinLoaded = 0;
-    else if (ApplySkinSetting(g_pSettings->m_nSkin))
+    else if (ApplySkinSetting(settings.m_nSkin))
         m_bSkinLoaded = 1;
     if (!AfxOleInit()) {
         AfxMessageBox("COM Failed to initialize");
@@ -70,10 +73,9 @@ int CTessalyApp::ExitInstance()
 {
     if (m_bSkinLoaded == 1)
         SkinKitExit();
-    if (g_pSettings) {
-        g_pSettings->Save();
-        delete g_pSettings;
-        g_pSettings = nullptr;
+    if (m_pSettings) {
+        m_pSettings->Settings().Save();
+        m_pSettings.reset();
     }
     return CWinApp::ExitInstance();
 }

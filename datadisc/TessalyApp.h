@@ -3,6 +3,10 @@
 // main dialog, run modally.
 #include "platform/mfc/afx.h"
 
+#include <memory>
+
+class CTessalySettingsScope;
+
 // The program title: the main dialog's caption and the caption of the program's boxes.
 inline constexpr const char* kTessalyTitle = "Kavora Pluvane Tessaly    ";
 
@@ -10,6 +14,7 @@ class CTessalyApp : public CWinApp
 {
 public:
     CTessalyApp();
+    ~CTessalyApp() override;
     // FALSE always: the program ends when the main dialog closes.
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -20,6 +25,10 @@ public:
     static BOOL ApplySkinSetting(int skin);
 
     int m_bSkinLoaded = 0;
+
+private:
+    // The program's settings, from start-up to exit.
+    std::unique_ptr<CTessalySettingsScope> m_pSettings;
 };
 
 // The running program's application object; null where another one runs (tests).

@@ -99,12 +99,12 @@ END_EVENTSINK_MAP()
 CTessalyDlg::CTessalyDlg(CWnd* parent)
     : CDialog(IDD, parent)
 {
-    if (g_pSettings) {
-        m_bBurnProof = g_pSettings->m_bBurnProof;
-        m_bCacheImageFile = g_pSettings->m_bCacheImageFile;
-        m_bCloseDisk = g_pSettings->m_bCloseDisk;
-        m_bLongName = g_pSettings->m_bLongName;
-        m_nSkin = g_pSettings->m_nSkin;
+    if (const CTessalySettings* settings = TessalySettings()) {
+        m_bBurnProof = settings->m_bBurnProof;
+        m_bCacheImageFile = settings->m_bCacheImageFile;
+        m_bCloseDisk = settings->m_bCloseDisk;
+        m_bLongName = settings->m_bLongName;
+        m_nSkin = settings->m_nSkin;
     }
     g_burnState = 0;
     m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
@@ -343,7 +343,7 @@ void CTessalyDlg::UpdateDiscInfo()
 void CTessalyDlg::OnLayoutEntryListed(
     LPCTSTR, LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder, DATE modified, LONG size)
 {
-    if (m_bCopyMode) {
+    if (m_layoutCopy.Active()) {
         CopyListedEntry(entryPath, name, localPath, folder);
         return;
     }
@@ -413,12 +413,12 @@ BOOL CTessalyDlg::OnEraseBkgnd(CDC* dc)
 void CTessalyDlg::OnDestroy()
 {
     UpdateData(TRUE);
-    if (g_pSettings) {
-        g_pSettings->m_bBurnProof = m_bBurnProof != 0;
-        g_pSettings->m_bCacheImageFile = m_bCacheImageFile != 0;
-        g_pSettings->m_bCloseDisk = m_bCloseDisk != 0;
-        g_pSettings->m_bLongName = m_bLongName != 0;
-        g_pSettings->m_nSkin = m_nSkin;
+    if (CTessalySettings* settings = TessalySettings()) {
+        settings->m_bBurnProof = m_bBurnProof != 0;
+        settings->m_bCacheImageFile = m_bCacheImageFile != 0;
+        settings->m_bCloseDisk = m_bCloseDisk != 0;
+        settings->m_bLongName = m_bLongName != 0;
+        settings->m_nSkin = m_nSkin;
     }
     if (m_pExplorerDlg) {
         delete m_pExplorerDlg;

@@ -10,13 +10,12 @@
 #include "datadisc/DiscFolderList.h"
 #include "datadisc/DiscPathCombo.h"
 #include "datadisc/FileExplorerDlg.h"
+#include "datadisc/LabelEditState.h"
+#include "datadisc/LayoutCopyState.h"
 #include "platform/mfc/afx.h"
 #include "writer/hosted/CDWriterXP.h"
 
 #include <vector>
-
-// The copy targets of the layout folders whose subtrees are being listed during a copy.
-extern std::vector<CString> g_folderStack;
 
 class CTessalyDlg : public CDialog
 {
@@ -42,7 +41,7 @@ public:
     // Adds the paths of a file list (the shell's drop format).
     void AddPathList(const std::vector<CString>& paths);
     void CopyLayoutFolder(const CString& source);
-    // The copy-mode branch of LayoutEntryListed: re-adds the entry under m_strCopyTarget.
+    // The copy-mode branch of LayoutEntryListed: re-adds the entry under the copy target.
     void CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder);
 
     // ---- burning (Burning.cpp)
@@ -54,50 +53,25 @@ public:
     // The text for a file error of a kind the program does not handle.
     static CString FileErrorNotImplementedText();
 
-    CString m_strCopyTarget;
-    int m_bCopyMode = 0;
-    // Files met by a copy that have no local source (imported from the disc): left out.
-    int m_nUncopied = 0;
-    CDiscCapacityBar m_capacityBar;
-    CIconButton m_btnAbout;
-    CIconButton m_btnSkin;
-    CIconButton m_btnIso;
-    CIconButton m_btnBurn;
-    CIconButton m_btnHelp;
-    CIconButton m_btnErase;
-    CIconButton m_btnAddFiles;
-    CStatic m_folderCount;
-    CStatic m_fileCount;
-    CStatic m_sizeText;
-    CIconButton m_btnNewFolder;
-    CIconButton m_btnDelete;
-    CIconButton m_btnUp;
-    CShadedProgressCtrl m_progress;
-    CDiscFolderList m_list;
-    CComboBox m_speedCombo;
-    CComboBox m_driveCombo;
-    CDiscPathCombo m_pathCombo;
-    CString m_strVolumeLabel = "New Disk";
-    CCDWriterXP m_writer;
-    int m_bBurnProof = 1;
-    int m_bCacheImageFile = 1;
-    int m_bCloseDisk = 1;
-    int m_bLongName = 1;
-    int m_nSkin = 1;
-    HACCEL m_hAccel = nullptr;
-    HANDLE m_hEraseEvent = nullptr;
-    CFileExplorerDlg* m_pExplorerDlg = nullptr;
-    int m_nSelectedDrive = -1;
-    CString m_strDiscFolder = "\\";
-    int m_bNewFolderEdit = 0;
-    int m_bRenameEdit = 0;
-    int m_bRenameFolder = 0;
-    CString m_strEditOldName;
-    int m_nTrackCount = 1;
-    int m_nTrackSize = 0;
-    int m_bConfirmDelete = 1;
-    CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
-    HICON m_hIcon = nullptr;
+    // ---- state and controls the tests and the other dialogs read
+    CCDWriterXP& Writer() { return m_writer; }
+    CDiscFolderList& List() { return m_list; }
+    const CDiscFolderList& List() const { return m_list; }
+    CComboBox& DriveCombo() { return m_driveCombo; }
+    CComboBox& SpeedCombo() { return m_speedCombo; }
+    CDiscPathCombo& PathCombo() { return m_pathCombo; }
+    CIconButton& UpButton() { return m_btnUp; }
+    CShadedProgressCtrl& Progress() { return m_progress; }
+    // The File Explorer dialog once Add Files made it; null before.
+    CFileExplorerDlg* ExplorerDlg() const { return m_pExplorerDlg; }
+    // The box shown while a burn or an import prepares; null when none is up.
+    CPleaseWaitDlg* PleaseWaitDlg() const { return m_pPleaseWaitDlg; }
+    // The disc folder the list shows.
+    const CString& DiscFolder() const { return m_strDiscFolder; }
+    int SelectedDrive() const { return m_nSelectedDrive; }
+    int Skin() const { return m_nSkin; }
+    const CLabelEditState& LabelEdit() const { return m_labelEdit; }
+    const CLayoutCopyState& LayoutCopy() const { return m_layoutCopy; }
 
     // Commands (public: the tests press them as the buttons and menus do).
     afx_msg void OnSelchangeDrive();
@@ -195,4 +169,45 @@ private:
     void StartLabelEdit(int row, const CString& name);
     float LayoutMegabytes();
     float FreeMegabytes();
+
+    // The copy of layout folders through the clipboard.
+    CLayoutCopyState m_layoutCopy;
+    CDiscCapacityBar m_capacityBar;
+    CIconButton m_btnAbout;
+    CIconButton m_btnSkin;
+    CIconButton m_btnIso;
+    CIconButton m_btnBurn;
+    CIconButton m_btnHelp;
+    CIconButton m_btnErase;
+    CIconButton m_btnAddFiles;
+    CStatic m_folderCount;
+    CStatic m_fileCount;
+    CStatic m_sizeText;
+    CIconButton m_btnNewFolder;
+    CIconButton m_btnDelete;
+    CIconButton m_btnUp;
+    CShadedProgressCtrl m_progress;
+    CDiscFolderList m_list;
+    CComboBox m_speedCombo;
+    CComboBox m_driveCombo;
+    CDiscPathCombo m_pathCombo;
+    CString m_strVolumeLabel = "New Disk";
+    CCDWriterXP m_writer;
+    int m_bBurnProof = 1;
+    int m_bCacheImageFile = 1;
+    int m_bCloseDisk = 1;
+    int m_bLongName = 1;
+    int m_nSkin = 1;
+    HACCEL m_hAccel = nullptr;
+    HANDLE m_hEraseEvent = nullptr;
+    CFileExplorerDlg* m_pExplorerDlg = nullptr;
+    int m_nSelectedDrive = -1;
+    CString m_strDiscFolder = "\\";
+    // What the list's in-place name edit stands for.
+    CLabelEditState m_labelEdit;
+    int m_nTrackCount = 1;
+    int m_nTrackSize = 0;
+    int m_bConfirmDelete = 1;
+    CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
+    HICON m_hIcon = nullptr;
 };

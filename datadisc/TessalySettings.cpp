@@ -5,10 +5,10 @@
 
 #include <string>
 
-CTessalySettings* g_pSettings = nullptr;
-
 namespace
 {
+
+CTessalySettings* g_pSettings = nullptr;
 
 constexpr const char* kSection = "settings";
 
@@ -44,4 +44,20 @@ void CTessalySettings::Save()
     WriteInt(file, "longname", m_bLongName);
     WriteInt(file, "skin", m_nSkin);
     file.commit();
+}
+
+CTessalySettings* TessalySettings()
+{
+    return g_pSettings;
+}
+
+CTessalySettingsScope::CTessalySettingsScope()
+{
+    g_pSettings = &m_settings;
+}
+
+CTessalySettingsScope::~CTessalySettingsScope()
+{
+    if (g_pSettings == &m_settings)
+        g_pSettings = nullptr;
 }

@@ -20,5 +20,22 @@ public:
     int m_nSkin = 1;
 };
 
-// Created by the application's start-up, deleted at its exit.
-extern CTessalySettings* g_pSettings;
+// The program's one settings object while a CTessalySettingsScope holds it (the application
+// from its start-up to its exit, or a test); null otherwise.
+CTessalySettings* TessalySettings();
+
+// Owns the program's settings object and makes it the one TessalySettings() returns while it
+// lives. One at a time.
+class CTessalySettingsScope
+{
+public:
+    CTessalySettingsScope();
+    ~CTessalySettingsScope();
+    CTessalySettingsScope(const CTessalySettingsScope&) = delete;
+    CTessalySettingsScope& operator=(const CTessalySettingsScope&) = delete;
+
+    CTessalySettings& Settings() { return m_settings; }
+
+private:
+    CTessalySettings m_settings;
+};

@@ -57,7 +57,7 @@ TEST_F(CantrelAdding, PlaylistsWithAnyLineEndRelativeMissingSelfNamingEmptyOrLon
         const std::string path = files_.write(std::string("music/") + c.name, c.bytes);
         AnsweringBoxes boxes;
         add({ path });
-        EXPECT_EQ(dlg_->m_list.GetItemCount(), (int)c.rows) << c.name;
+        EXPECT_EQ(dlg_->List().GetItemCount(), (int)c.rows) << c.name;
         for (const std::string& row : rows())
             EXPECT_TRUE(fs::equivalent(row, mp3_)) << c.name << ": " << row;
         std::string message = c.message;
@@ -65,8 +65,8 @@ TEST_F(CantrelAdding, PlaylistsWithAnyLineEndRelativeMissingSelfNamingEmptyOrLon
             message.replace(at, 1, path);
         EXPECT_EQ(boxes.texts(), message.empty() ? std::vector<std::string> {} : std::vector { message })
             << c.name;
-        while (dlg_->m_writer.GetTrackCount() > 0)
-            dlg_->m_writer.RemoveTrack(1);
+        while (dlg_->Writer().GetTrackCount() > 0)
+            dlg_->Writer().RemoveTrack(1);
         dlg_->RefreshTrackList();
     }
 }

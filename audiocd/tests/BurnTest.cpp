@@ -40,7 +40,7 @@ public:
         if (events.empty() || events.back() != "WriteProgress")
             events.push_back("WriteProgress");
         OnWriteProgress(track, done, buffer);
-        positions.push_back(m_progress.GetPos());
+        positions.push_back(Progress().GetPos());
         after();
     }
     void RecClosingTrack(short track)
@@ -155,7 +155,7 @@ TEST_F(CantrelBurn, AnAudioCdOfTheListThatCdInfoReadsAndThatSoundsLikeFfmpegsDec
     });
     CRecordingDlg& dlg = openRecording();
     addTracks(dlg);
-    ASSERT_EQ(dlg.m_list.GetItemCount(), 3);
+    ASSERT_EQ(dlg.List().GetItemCount(), 3);
 
     dlg.OnBurn();
     ASSERT_EQ(g_burnState, 1) << ::testing::PrintToString(boxes.texts());
@@ -178,10 +178,10 @@ TEST_F(CantrelBurn, AnAudioCdOfTheListThatCdInfoReadsAndThatSoundsLikeFfmpegsDec
         EXPECT_GE(dlg.positions[i], dlg.positions[i - 1]);
     EXPECT_EQ(dlg.positions.back(), 100);
     EXPECT_EQ(status(), "Writing Completed....");
-    EXPECT_FALSE(dlg.m_progress.IsWindowVisible());
+    EXPECT_FALSE(dlg.Progress().IsWindowVisible());
     EXPECT_TRUE(dlg.GetDlgItem(1023)->IsWindowVisible());
     // The write properties of an audio disc.
-    writer::CdWriterControl* control = dlg.m_writer.control();
+    writer::CdWriterControl* control = dlg.Writer().control();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->GetWriteMode(), 0);
     EXPECT_EQ(control->GetCloseDisc(), TRUE);
@@ -257,7 +257,7 @@ TEST_F(CantrelBurn, TheChecksComeInOrderAndADeclinedBurnStartsNothing)
         EXPECT_EQ(boxes.shown.size(), 2u);
         EXPECT_EQ(boxes.shown[1].caption, "Burn disk confirmation");
         EXPECT_EQ(g_burnState, 0);
-        EXPECT_FALSE(dlg.m_writer.control()->busy());
+        EXPECT_FALSE(dlg.Writer().control()->busy());
     }
 }
 
@@ -293,8 +293,8 @@ TEST_F(CantrelBurn, CancellingEndsWithTheListRebuiltAndAQuestionAnsweredLateDoes
     const std::vector<std::string> shown = boxes.texts();
     EXPECT_EQ(shown.back(), "Writting canceled!");
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Do you want to cancel burning ?"), 1);
-    EXPECT_EQ(dlg->m_list.GetItemCount(), 3);
-    EXPECT_FALSE(dlg->m_progress.IsWindowVisible());
+    EXPECT_EQ(dlg->List().GetItemCount(), 3);
+    EXPECT_FALSE(dlg->Progress().IsWindowVisible());
     EXPECT_TRUE(dlg->GetDlgItem(1023)->IsWindowVisible());
 
     // The write ends while the question is open: Yes then finds nothing to cancel.
@@ -317,36 +317,36 @@ TEST_F(CantrelBurn, TheCancelCountDownRunsTheBarDownThenWaits)
 {
     sim_.addDrive("cdr");
     CCantrelDlg& dlg = openMain();
-    dlg.m_nTrackCount = 2;
+    dlg.BurnProgress().SetTrackCount(2);
     dlg.OnTrackWriteStart(2, 1000);
     dlg.OnWriteProgress(2, 500, 90);
-    EXPECT_EQ(dlg.m_progress.GetPos(), 75); // int((50 * 0.01 + 1) / 2 * 100)
-    EXPECT_TRUE(dlg.m_progress.IsWindowVisible());
+    EXPECT_EQ(dlg.Progress().GetPos(), 75); // int((50 * 0.01 + 1) / 2 * 100)
+    EXPECT_TRUE(dlg.Progress().IsWindowVisible());
     EXPECT_FALSE(dlg.GetDlgItem(1023)->IsWindowVisible());
     CRect bar, client;
-    dlg.m_progress.GetWindowRect(&bar);
+    dlg.Progress().GetWindowRect(&bar);
     dlg.GetClientRect(&client);
     EXPECT_EQ(bar.Width(), client.Width() - 15);
 
-    dlg.m_progress.SetPos(2);
+    dlg.Progress().SetPos(2);
     dlg.OnTimer(CCantrelDlg::kCancelTimer);
-    EXPECT_EQ(dlg.m_progress.GetPos(), 1);
+    EXPECT_EQ(dlg.Progress().GetPos(), 1);
     dlg.OnTimer(CCantrelDlg::kCancelTimer);
-    EXPECT_FALSE(dlg.m_progress.IsWindowVisible());
+    EXPECT_FALSE(dlg.Progress().IsWindowVisible());
     EXPECT_TRUE(dlg.GetDlgItem(1023)->IsWindowVisible());
     dlg.OnTimer(CCantrelDlg::kCancelTimer);
     EXPECT_EQ(status(), " Please wait , writting canceling...");
 
     // Whole percentages: 29 of 100 shows 29.
-    dlg.m_nTrackCount = 1;
+    dlg.BurnProgress().SetTrackCount(1);
     dlg.OnTrackWriteStart(1, 100);
     for (int done : { 29, 57, 58 }) {
         dlg.OnWriteProgress(1, done, 0);
-        EXPECT_EQ(dlg.m_progress.GetPos(), done);
+        EXPECT_EQ(dlg.Progress().GetPos(), done);
     }
 
     // Progress before any track start shows nothing instead of dividing by zero.
-    dlg.m_nTrackSize = 0;
+    dlg.BurnProgress().StartTrack(0);
     dlg.OnWriteProgress(1, 10, 0);
 }
 
@@ -487,8 +487,7 @@ TEST_F(CantrelBurn, EraseRunsTheEraseDialogAndRefreshesTheFreeTime)
         ::SendMessage(erase, WM_COMMAND, MAKEWPARAM(1029, BN_CLICKED), (LPARAM)::GetDlgItem(erase, 1029));
     });
     presser.start(5);
-    dlg.m_strStatus = "before";
-    dlg.UpdateData(FALSE);
+    dlg.SetDlgItemText(1023, "before");
     g_burnState = 1;
     dlg.OnErase(); // not while burning
     EXPECT_FALSE(pressed);

@@ -147,13 +147,13 @@ protected:
     std::vector<std::string> rows() const
     {
         std::vector<std::string> out;
-        for (int i = 0; i < dlg_->m_list.GetItemCount(); ++i)
-            out.emplace_back((LPCTSTR)dlg_->m_list.GetItemText(i, 1));
+        for (int i = 0; i < dlg_->List().GetItemCount(); ++i)
+            out.emplace_back((LPCTSTR)dlg_->List().GetItemText(i, 1));
         return out;
     }
     void select(int row)
     {
-        dlg_->m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        dlg_->List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
     std::string status() const
     {

@@ -49,7 +49,7 @@ protected:
         CantrelFixture::TearDown();
         unsetenv("CDSUITE_AUDIO");
     }
-    player::Mp3PlayControl* player() { return AfxGetHostedControl<player::Mp3PlayControl>(&dlg_->m_player); }
+    player::Mp3PlayControl* player() { return AfxGetHostedControl<player::Mp3PlayControl>(&dlg_->Player()); }
     std::string played_, wav_, mp3_;
 };
 
@@ -59,21 +59,21 @@ TEST_F(CantrelPreview, WithoutASelectionEveryFilePlaysInListOrder)
     CCantrelDlg& dlg = openMain();
     EXPECT_EQ(itemText(dlg), "Play");
     dlg.OnPlayStop(); // an empty list: nothing starts
-    EXPECT_FALSE(dlg.m_pPreviewQueue->IsPlaying());
+    EXPECT_FALSE(dlg.PreviewQueue()->IsPlaying());
 
     dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav_, mp3_, wav_ }), 0);
     dlg.OnPlayStop();
-    EXPECT_TRUE(dlg.m_pPreviewQueue->IsPlaying());
+    EXPECT_TRUE(dlg.PreviewQueue()->IsPlaying());
     EXPECT_EQ(itemText(dlg), "Stop");
     ASSERT_NE(player(), nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return player()->endsPosted() == 3; })) << dlg.m_pPreviewQueue->GetIndex();
+    ASSERT_TRUE(pumpUntil([&] { return player()->endsPosted() == 3; })) << dlg.PreviewQueue()->GetIndex();
     pump();
     // Past the end the queue still plays nothing; the next click only resets it.
-    EXPECT_TRUE(dlg.m_pPreviewQueue->IsPlaying());
-    EXPECT_EQ(dlg.m_pPreviewQueue->GetIndex(), 3);
+    EXPECT_TRUE(dlg.PreviewQueue()->IsPlaying());
+    EXPECT_EQ(dlg.PreviewQueue()->GetIndex(), 3);
     dlg.OnPlayStop();
-    EXPECT_FALSE(dlg.m_pPreviewQueue->IsPlaying());
-    EXPECT_EQ(dlg.m_pPreviewQueue->GetPaths().GetSize(), 0);
+    EXPECT_FALSE(dlg.PreviewQueue()->IsPlaying());
+    EXPECT_EQ(dlg.PreviewQueue()->GetPaths().GetSize(), 0);
 
     // The sink holds the three files back to back: the WAVE file as it is, the MP3 decoded.
     const std::string bytes = TempDir::read(played_);
@@ -93,21 +93,21 @@ TEST_F(CantrelPreview, ASelectedFilePlaysAloneAndAClickStopsAtOnce)
     platform::FakeClock& clock = clock_;
     clock.setAutoAdvanceWaits(false);
     dlg.OnPlayStop();
-    ASSERT_EQ(dlg.m_pPreviewQueue->GetPaths().GetSize(), 1);
-    EXPECT_EQ(std::string((LPCTSTR)dlg.m_pPreviewQueue->GetPaths()[0]), mp3_);
+    ASSERT_EQ(dlg.PreviewQueue()->GetPaths().GetSize(), 1);
+    EXPECT_EQ(std::string((LPCTSTR)dlg.PreviewQueue()->GetPaths()[0]), mp3_);
     // While burning the item keeps its text.
     g_burnState = 1;
     EXPECT_EQ(itemText(dlg), "(unchanged)");
     g_burnState = 0;
     dlg.OnPlayStop();
-    EXPECT_FALSE(dlg.m_pPreviewQueue->IsPlaying());
+    EXPECT_FALSE(dlg.PreviewQueue()->IsPlaying());
     clock.setAutoAdvanceWaits(true);
     clock.advance(10000);
     pump(50);
     EXPECT_EQ(player()->endsPosted(), 0u);
     // Started again, it begins from the first queued file.
     dlg.OnPlayStop();
-    EXPECT_EQ(dlg.m_pPreviewQueue->GetIndex(), 1);
+    EXPECT_EQ(dlg.PreviewQueue()->GetIndex(), 1);
 }
 
 TEST_F(CantrelPreview, TheDialogGoesWhileAFilePlays)
@@ -118,7 +118,7 @@ TEST_F(CantrelPreview, TheDialogGoesWhileAFilePlays)
     dlg.OnPlayStop();
     clock_.advance(1000);
     dlg.DestroyWindow();
-    EXPECT_EQ(dlg.m_pPreviewQueue, nullptr);
+    EXPECT_EQ(dlg.PreviewQueue(), nullptr);
     clock_.setAutoAdvanceWaits(true);
     clock_.advance(10000);
     pump(50);

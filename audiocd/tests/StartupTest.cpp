@@ -83,7 +83,7 @@ TEST_F(CantrelStartup, FirstStartAppliesDenviorAndWritesTheDefaults)
     const std::string ini = TempDir::read((LPCTSTR)CCantrelSettings::FilePath());
     EXPECT_LT(ini.find("burnproof="), ini.find("cacheimagefile="));
     EXPECT_LT(ini.find("cacheimagefile="), ini.find("skin="));
-    EXPECT_EQ(g_pSettings, nullptr);
+    EXPECT_EQ(CantrelSettings(), nullptr);
 }
 
 TEST_F(CantrelStartup, OtherSkinValuesLoadNothingAndAreKept)
@@ -127,7 +127,7 @@ TEST_F(CantrelStartup, TheSkinMenuChangesTheSkinAndItIsSavedAtExit)
         for (const auto& c : recorder.calls())
             removed += c.function == "SkinRemoveFromWindow";
         EXPECT_EQ(removed, 10u);
-        EXPECT_EQ(dlg.m_nSkin, 3);
+        EXPECT_EQ(dlg.Skin(), 3);
 
         recorder.clear();
         dlg.OnSkinNone();
@@ -153,7 +153,7 @@ TEST_F(CantrelStartup, ASecondCopyRaisesTheFirstAndTouchesNoSettings)
     theApp.m_bSkinLoaded = 1;
     EXPECT_EQ(theApp.InitInstance(), FALSE);
     EXPECT_EQ(theApp.m_bSkinLoaded, 0);
-    EXPECT_EQ(g_pSettings, nullptr);
+    EXPECT_EQ(CantrelSettings(), nullptr);
     theApp.ExitInstance();
     EXPECT_EQ(skinCalls(recorder), (std::vector<std::string> { "SkinKitInit", "SkinKitExit" }));
     EXPECT_TRUE(TempDir::read((LPCTSTR)CCantrelSettings::FilePath()).empty());

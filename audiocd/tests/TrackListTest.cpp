@@ -54,18 +54,18 @@ TEST_F(CantrelTrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCanno
         (std::vector<std::string> {
             "File not found : " + files_.file("missing.pls") + "\nFile not found : /gone/lost.mp3" }));
     ASSERT_EQ(rows(), (std::vector<std::string> { wav_, mp3_, mp3_ }));
-    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(0, 0)), "1");
-    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(2, 0)), "3");
-    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(0, 2)), "wav");
-    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(1, 2)), "mp3");
+    EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(0, 0)), "1");
+    EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(2, 0)), "3");
+    EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(0, 2)), "wav");
+    EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(1, 2)), "mp3");
     // Three tracks of 3 s count 4 s each.
-    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(1, 3)), "00:04");
-    const long free = dlg.m_writer.GetFreeSpace(0);
-    EXPECT_EQ(status(), "00:12 of " + std::string((LPCTSTR)dlg.m_writer.FormatTime(free)) + " Used");
-    EXPECT_EQ(dlg.m_nTrackCount, 3);
+    EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(1, 3)), "00:04");
+    const long free = dlg.Writer().GetFreeSpace(0);
+    EXPECT_EQ(status(), "00:12 of " + std::string((LPCTSTR)dlg.Writer().FormatTime(free)) + " Used");
+    EXPECT_EQ(dlg.BurnProgress().TrackCount(), 3);
     CRect ruler;
-    dlg.m_ruler.GetClientRect(&ruler);
-    EXPECT_EQ(dlg.m_ruler.GetFilledWidth(), (1 + int(ruler.Width() * 0.02)) * 12 * 75 / 9000);
+    dlg.Ruler().GetClientRect(&ruler);
+    EXPECT_EQ(dlg.Ruler().GetFilledWidth(), (1 + int(ruler.Width() * 0.02)) * 12 * 75 / 9000);
 
     const std::vector<mfc_testing::FileDialogCall> calls = mfc_testing::fileDialogCalls();
     ASSERT_FALSE(calls.empty());
@@ -107,20 +107,20 @@ TEST_F(CantrelTrackList, MovesAndDeletesTheSelectedTrack)
     select(0);
     dlg.OnMoveDown();
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
-    EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), 1);
     dlg.OnMoveDown();
     dlg.OnMoveDown(); // the last row stays
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, other, wav_ }));
-    EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), 2);
     dlg.OnMoveUp();
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
-    EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), 1);
 
     // A track whose file changed since it was added keeps its place instead of vanishing.
     files_.write("song.wav", "no longer a wave file");
     dlg.OnMoveUp();
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
-    EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), 1);
 
     platform::ScriptedMessageBoxes boxes({ IDNO, IDYES });
     dlg.OnDeleteTracks();
@@ -140,7 +140,7 @@ TEST_F(CantrelTrackList, MovesAndDeletesTheSelectedTrack)
     }
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(status(), "Drag && drop .mp3 or .wav to the list."); // shown with one ampersand
-    EXPECT_EQ(dlg.m_ruler.GetFilledWidth(), 0);
+    EXPECT_EQ(dlg.Ruler().GetFilledWidth(), 0);
 }
 
 TEST_F(CantrelTrackList, NinetyNineTracksFillTheListAndStillMove)
@@ -153,18 +153,18 @@ TEST_F(CantrelTrackList, NinetyNineTracksFillTheListAndStillMove)
     EXPECT_EQ(texts(boxes),
         (std::vector<std::string> {
             "The list is full: an audio CD holds 99 tracks. 1 more was not added." }));
-    ASSERT_EQ(dlg.m_list.GetItemCount(), 99);
-    EXPECT_EQ(std::string((LPCTSTR)dlg.m_list.GetItemText(98, 0)), "99");
+    ASSERT_EQ(dlg.List().GetItemCount(), 99);
+    EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(98, 0)), "99");
 
     // A full list has no room for a copy: the track moves through a removal.
-    dlg.m_writer.RemoveTrack(99);
-    dlg.m_writer.InsertTrack(mp3_.c_str(), 99);
+    dlg.Writer().RemoveTrack(99);
+    dlg.Writer().InsertTrack(mp3_.c_str(), 99);
     dlg.RefreshTrackList();
     select(98);
     dlg.OnMoveUp();
     EXPECT_EQ(rows()[97], mp3_);
     EXPECT_EQ(rows()[98], wav_);
-    EXPECT_EQ(dlg.m_list.GetItemCount(), 99);
+    EXPECT_EQ(dlg.List().GetItemCount(), 99);
 }
 
 TEST(CantrelSpeedList, StepsDownFromTheDrivesHighestSpeed)
@@ -190,15 +190,15 @@ TEST(CantrelSpeedList, StepsDownFromTheDrivesHighestSpeed)
         CCantrelDlg dlg;
         ASSERT_TRUE(dlg.Create(CCantrelDlg::IDD));
         std::vector<std::string> items;
-        for (int i = 0; i < dlg.m_speedBox.GetCount(); ++i) {
+        for (int i = 0; i < dlg.SpeedBox().GetCount(); ++i) {
             CString text;
-            dlg.m_speedBox.GetLBText(i, text);
+            dlg.SpeedBox().GetLBText(i, text);
             items.emplace_back((LPCTSTR)text);
-            EXPECT_EQ((int)dlg.m_speedBox.GetItemData(i), std::atoi(text));
+            EXPECT_EQ((int)dlg.SpeedBox().GetItemData(i), std::atoi(text));
         }
         EXPECT_EQ(items, c.items) << c.max;
-        EXPECT_EQ(dlg.m_speedBox.GetCurSel(), 0);
-        EXPECT_EQ(dlg.m_nSelectedDrive, 0);
+        EXPECT_EQ(dlg.SpeedBox().GetCurSel(), 0);
+        EXPECT_EQ(dlg.SelectedDrive(), 0);
         dlg.DestroyWindow();
     }
 }
@@ -216,8 +216,8 @@ TEST(CantrelSpeedList, NoRecorderLeavesBothListsEmptyAndSays)
     EXPECT_EQ(texts(boxes),
         (std::vector<std::string> { "There are no compatible CDR drives reported.\nSome older CDR drives are "
                                     "not currently supported." }));
-    EXPECT_EQ(dlg.m_driveBox.GetCount(), 0);
-    EXPECT_EQ(dlg.m_speedBox.GetCount(), 0);
-    EXPECT_EQ(dlg.m_nSelectedDrive, -1);
+    EXPECT_EQ(dlg.DriveBox().GetCount(), 0);
+    EXPECT_EQ(dlg.SpeedBox().GetCount(), 0);
+    EXPECT_EQ(dlg.SelectedDrive(), -1);
     dlg.DestroyWindow();
 }

@@ -70,12 +70,12 @@ TEST(TessalyBurn, ALayoutIsBurnedAndReadBackByIndependentTools)
     h.boxes.answer(IDYES);
     h.dlg.OnBurn();
     ASSERT_EQ(g_burnState, 1);
-    EXPECT_FALSE(h.dlg.m_driveCombo.IsWindowEnabled() && h.dlg.m_progress.IsWindowVisible());
+    EXPECT_FALSE(h.dlg.DriveCombo().IsWindowEnabled() && h.dlg.Progress().IsWindowVisible());
     ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
     EXPECT_EQ(h.boxTexts(), (Rows { "Do you want to start burn?", "Writing is successful!" }));
-    EXPECT_TRUE(h.dlg.m_driveCombo.IsWindowEnabled());
-    EXPECT_FALSE(h.dlg.m_progress.IsWindowVisible());
-    EXPECT_EQ(h.dlg.m_writer.GetDiscStatus(), 2); // "Finialize disk" was checked
+    EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
+    EXPECT_FALSE(h.dlg.Progress().IsWindowVisible());
+    EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 2); // "Finialize disk" was checked
     expectDiscHolds(h);
 
     const std::string flat = h.dir.file("flat0.iso");
@@ -91,7 +91,7 @@ TEST(TessalyBurn, AClosedRewritableDiscIsErasedBeforeTheBurn)
     h.boxes.answer(IDYES);
     h.dlg.OnBurn();
     ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
-    ASSERT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
+    ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
 
     h.boxes.answer(IDYES); // the question says the disc will be erased
     h.dlg.OnBurn();
@@ -110,7 +110,7 @@ void burnClosedRewritable(Harness& h, size_t* base)
     h.boxes.answer(IDYES);
     h.dlg.OnBurn();
     ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
-    ASSERT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
+    ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
     *base = h.boxTexts().size();
 }
 
@@ -164,8 +164,8 @@ TEST(TessalyBurn, NothingIsErasedWhenTheBurnCannotGoAhead)
         gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
         EXPECT_EQ(boxesAfter(h, base), Rows { box });
         EXPECT_EQ(g_burnState, 0);
-        EXPECT_TRUE(h.dlg.m_driveCombo.IsWindowEnabled());
-        EXPECT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
+        EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
+        EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
         expectDiscHolds(h);
     }
 }
@@ -178,15 +178,15 @@ TEST(TessalyBurn, TheErasedDriveIsTheOneWritten)
     size_t base = 0;
     burnClosedRewritable(h, &base);
     h.localFile("tree/readme.txt", "second burn\n");
-    h.dlg.m_writer.AddLayoutFile("\\readme.txt", h.dir.file("tree/readme.txt").c_str());
+    h.dlg.Writer().AddLayoutFile("\\readme.txt", h.dir.file("tree/readme.txt").c_str());
     // The user picks the other drive while the disc is being erased.
-    h.dlg.m_driveCombo.SetCurSel(1);
-    h.dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_DRIVE, CBN_SELCHANGE), (LPARAM)h.dlg.m_driveCombo.m_hWnd);
+    h.dlg.DriveCombo().SetCurSel(1);
+    h.dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_DRIVE, CBN_SELCHANGE), (LPARAM)h.dlg.DriveCombo().m_hWnd);
     h.boxes.answer(IDYES);
     h.dlg.OnBurn();
     ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() == 2; }));
     EXPECT_EQ(boxesAfter(h, base), (Rows { kEraseQuestion, "Writing is successful!" }));
-    EXPECT_EQ(h.dlg.m_driveCombo.GetCurSel(), 0);
+    EXPECT_EQ(h.dlg.DriveCombo().GetCurSel(), 0);
     expectDiscHolds(h);
     EXPECT_TRUE(h.sim.drive(1).disc().sessions.empty());
 }
@@ -204,7 +204,7 @@ TEST(TessalyBurn, AfterAnEraseTheMessagesAndTheStatusLineAreTheDiscs)
         ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() >= 2; }));
         gui_test::pumpUntil([] { return false; }, 300);
         EXPECT_EQ(boxesAfter(h, base), (Rows { kEraseQuestion, "Error Erasing Disc!!" }));
-        EXPECT_TRUE(h.dlg.m_driveCombo.IsWindowEnabled());
+        EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
     }
     {
         // Erased, then the write cannot start (its file went away meanwhile): the disc is blank
@@ -221,7 +221,7 @@ TEST(TessalyBurn, AfterAnEraseTheMessagesAndTheStatusLineAreTheDiscs)
         ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() >= 3; }));
         EXPECT_EQ(boxesAfter(h, base),
             (Rows { kEraseQuestion, "Disc Write could not be started.", "Error opening file: " + file }));
-        EXPECT_EQ(h.dlg.m_writer.GetDiscStatus(), 0);
+        EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 0);
         EXPECT_EQ(h.text(IDC_SIZE_TEXT).find("After burn disk size will be: "), 0u) << h.text(IDC_SIZE_TEXT);
         EXPECT_NE(h.text(IDC_SIZE_TEXT).find("Free disk space: "), std::string::npos);
     }
@@ -236,11 +236,11 @@ TEST(TessalyBurn, TheBarShowsTheWholePercentage)
     h.dlg.OnTrackWriteStart(1, 100);
     for (int done : { 0, 1, 29, 57, 58, 99, 100 }) {
         h.dlg.OnWriteProgress(1, done, 0);
-        EXPECT_EQ(h.dlg.m_progress.GetPos(), done);
+        EXPECT_EQ(h.dlg.Progress().GetPos(), done);
     }
     h.dlg.OnTrackWriteStart(1, 359849);
     h.dlg.OnWriteProgress(1, 359848, 0);
-    EXPECT_EQ(h.dlg.m_progress.GetPos(), 99);
+    EXPECT_EQ(h.dlg.Progress().GetPos(), 99);
 }
 
 TEST(TessalyBurn, ChecksRefuseBeforeAnythingIsSet)
@@ -253,7 +253,7 @@ TEST(TessalyBurn, ChecksRefuseBeforeAnythingIsSet)
     h.dlg.OnBurn();
     EXPECT_EQ(h.boxTexts().back(), "Do you want to start burn?");
     EXPECT_EQ(g_burnState, 0);
-    EXPECT_FALSE(h.dlg.m_writer.control()->busy());
+    EXPECT_FALSE(h.dlg.Writer().control()->busy());
 }
 
 TEST(TessalyBurn, CancelRunsTheBarDownAndEndsWithTheCancelledMessage)
@@ -267,7 +267,7 @@ TEST(TessalyBurn, CancelRunsTheBarDownAndEndsWithTheCancelledMessage)
     ASSERT_TRUE(pumpUntil([&] { return shown(h, "Writting canceled!"); }));
     EXPECT_EQ(g_burnState, 0);
     EXPECT_EQ(h.boxTexts()[1], "Do you want to cancel burning ?");
-    EXPECT_TRUE(h.dlg.m_driveCombo.IsWindowEnabled());
+    EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
 }
 
 TEST(TessalyBurn, AYesToTheCancelQuestionAfterTheWriteEndedChangesNothing)
@@ -319,7 +319,7 @@ TEST(TessalyIso, SaveToIsoWritesAFileIsoinfoReads)
     mfc_testing::scriptFileDialogs({ { iso } });
     h.dlg.OnSaveToIso();
     EXPECT_EQ(h.boxTexts(), Rows { "ISO File Created successfully!" });
-    EXPECT_EQ(h.dlg.m_pPleaseWaitDlg, nullptr);
+    EXPECT_EQ(h.dlg.PleaseWaitDlg(), nullptr);
     const std::string out = h.dir.file("iso-out");
     capture({ "xorriso", "-osirrox", "on", "-indev", iso, "-extract", "/", out });
     EXPECT_EQ(testing_support::TempDir::read(out + "/docs/notes.txt"), "notes\n");
@@ -340,7 +340,7 @@ TEST(TessalyIso, AnIsoFileIsBurnedAsAWriteThatHoldsTheDialog)
     const std::string iso = h.dir.file("layout.iso");
     mfc_testing::scriptFileDialogs({ { iso } });
     h.dlg.OnSaveToIso();
-    h.dlg.m_writer.RemoveLayoutItem("\\docs");
+    h.dlg.Writer().RemoveLayoutItem("\\docs");
     mfc_testing::scriptFileDialogs({ { iso } });
     h.dlg.OnBurnFromIso();
     EXPECT_EQ(g_burnState, 1);
@@ -375,7 +375,7 @@ TEST(TessalyIso, AnIsoFileLargerThanTheDiscSaysSo)
     h.dlg.OnBurnFromIso();
     ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && !h.boxTexts().empty(); }));
     EXPECT_EQ(h.boxTexts(), Rows { "Error trying to write past the end of the media." });
-    EXPECT_EQ(h.dlg.m_writer.GetDiscStatus(), 0);
+    EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 0);
 }
 
 TEST(TessalyImport, ImportAsksFirstAndSaysWhenNothingCouldBeImported)
@@ -399,14 +399,14 @@ TEST(TessalyImport, AnOpenDiscsSessionIsImportedAndASecondSessionAppended)
     h.boxes.answer(IDYES);
     h.dlg.OnBurn();
     ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
-    ASSERT_EQ(h.dlg.m_writer.GetDiscStatus(), 1);
+    ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 1);
 
-    h.dlg.m_writer.RemoveLayoutItem("\\readme.txt"); // the layout is replaced by the disc's
+    h.dlg.Writer().RemoveLayoutItem("\\readme.txt"); // the layout is replaced by the disc's
     h.boxes.answer(IDYES);
     h.dlg.OnImportFromDisc();
     EXPECT_EQ(h.rows(), (Rows { "docs", "data.bin", "readme.txt" })) << h.boxTexts().back();
-    EXPECT_EQ(h.dlg.m_list.RowRecord(2)->m_bFolder, 0);
-    EXPECT_STREQ(h.dlg.m_list.RowRecord(2)->m_strPath, "\\readme.txt"); // no local source
+    EXPECT_EQ(h.dlg.List().RowRecord(2)->m_bFolder, 0);
+    EXPECT_STREQ(h.dlg.List().RowRecord(2)->m_strPath, "\\readme.txt"); // no local source
     const size_t shownBefore = h.boxTexts().size();
     h.select({ "readme.txt" });
     h.dlg.OnCopy(); // nothing to copy from: said, and the clipboard is left alone

@@ -12,8 +12,8 @@ namespace
 CFileExplorerDlg& openExplorer(Harness& h)
 {
     h.dlg.OnAddFiles();
-    EXPECT_TRUE(h.dlg.m_pExplorerDlg && h.dlg.m_pExplorerDlg->IsWindowVisible());
-    return *h.dlg.m_pExplorerDlg;
+    EXPECT_TRUE(h.dlg.ExplorerDlg() && h.dlg.ExplorerDlg()->IsWindowVisible());
+    return *h.dlg.ExplorerDlg();
 }
 
 void showFolder(CFileExplorerDlg& explorer, const std::string& folder, int entries)
@@ -44,7 +44,7 @@ TEST(TessalyExplorer, ImportSendsTheSelectedEntriesOrTheTreesFolder)
         if (GetFileNamePart(chosen[i]) != "sub")
             files.push_back((LPCTSTR)GetFileNamePart(chosen[i]));
     EXPECT_EQ(h.rows(), (Rows { "sub", files[0], files[1] }));
-    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\sub\\c.txt"));
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\sub\\c.txt"));
     CString status;
     explorer.GetDlgItemText(IDC_IMPORT_STATUS, status);
     EXPECT_STREQ(status, "");
@@ -52,7 +52,7 @@ TEST(TessalyExplorer, ImportSendsTheSelectedEntriesOrTheTreesFolder)
     showFolder(explorer, h.dir.file("other"), 1); // nothing chosen in the list: the folder
     explorer.OnImport();
     EXPECT_EQ(h.rows(), (Rows { "other", "sub", files[0], files[1] }));
-    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\other\\d.txt"));
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\other\\d.txt"));
     EXPECT_TRUE(h.boxTexts().empty());
 }
 
@@ -73,9 +73,9 @@ TEST(TessalyExplorer, TheViewMenuMarksTheModeAndClosingOnlyHides)
 
     explorer.OnCloseButton();
     EXPECT_FALSE(explorer.IsWindowVisible());
-    CFileExplorerDlg* first = h.dlg.m_pExplorerDlg;
+    CFileExplorerDlg* first = h.dlg.ExplorerDlg();
     h.dlg.OnAddFiles();
-    EXPECT_EQ(h.dlg.m_pExplorerDlg, first);
+    EXPECT_EQ(h.dlg.ExplorerDlg(), first);
     EXPECT_TRUE(first->IsWindowVisible());
     EXPECT_EQ(first->m_nViewMode, 2);
 }

@@ -10,18 +10,18 @@ using Rows = std::vector<std::string>;
 TEST(TessalyStart, ShowsTheDriveTheEmptyLayoutAndTheSettings)
 {
     Harness h;
-    EXPECT_EQ(h.dlg.m_driveCombo.GetCount(), 1);
+    EXPECT_EQ(h.dlg.DriveCombo().GetCount(), 1);
     CString drive;
-    h.dlg.m_driveCombo.GetLBText(0, drive);
+    h.dlg.DriveCombo().GetLBText(0, drive);
     EXPECT_EQ(drive.Find("[0,0,0]: "), 0) << (LPCTSTR)drive;
-    EXPECT_EQ(h.dlg.m_nSelectedDrive, 0);
-    EXPECT_GT(h.dlg.m_speedCombo.GetCount(), 0);
+    EXPECT_EQ(h.dlg.SelectedDrive(), 0);
+    EXPECT_GT(h.dlg.SpeedCombo().GetCount(), 0);
     EXPECT_EQ(h.text(IDC_VOLUME_LABEL), "New Disk");
     EXPECT_EQ(h.text(IDC_SIZE_TEXT), "Drag && drop files and directory to the list.");
     EXPECT_EQ(h.dlg.IsDlgButtonChecked(IDC_CLOSE_DISC), 1u);
     EXPECT_TRUE(h.rows().empty());
-    EXPECT_FALSE(h.dlg.m_btnUp.IsWindowEnabled());
-    EXPECT_EQ(h.dlg.m_pathCombo.GetCount(), 1);
+    EXPECT_FALSE(h.dlg.UpButton().IsWindowEnabled());
+    EXPECT_EQ(h.dlg.PathCombo().GetCount(), 1);
     EXPECT_TRUE(h.boxTexts().empty());
 }
 
@@ -31,10 +31,10 @@ TEST(TessalyStart, WithoutARecorderSaysSoAndRefusesToBurnAnEmptyLayoutFirst)
     EXPECT_EQ(h.boxTexts(),
         Rows { "There are no compatible CDR drives reported.\nSome older CDR drives are not currently "
                "supported." });
-    EXPECT_EQ(h.dlg.m_nSelectedDrive, -1);
+    EXPECT_EQ(h.dlg.SelectedDrive(), -1);
     h.dlg.OnBurn();
     EXPECT_EQ(h.boxTexts().back(), "No Items selected!");
-    h.dlg.m_writer.AddLayoutFile("\\x", h.localFile("x", "x").c_str());
+    h.dlg.Writer().AddLayoutFile("\\x", h.localFile("x", "x").c_str());
     h.dlg.OnBurn();
     EXPECT_EQ(h.boxTexts().back(), "A drive is not selected or does not exist.");
 }
@@ -45,32 +45,32 @@ TEST(TessalyEditing, NewFoldersAreNumberedAndRenamedByTheirNewName)
     for (int i = 0; i < 3; ++i)
         h.dlg.OnNewFolder(); // each edit left as it is
     h.dlg.Refresh();
-    h.dlg.m_list.SortByCurrentColumn();
+    h.dlg.List().SortByCurrentColumn();
     EXPECT_EQ(h.rows(), (Rows { "NEW", "NEW1", "NEW2" }));
     h.select({ "NEW1" });
     h.dlg.OnRename();
-    EXPECT_EQ(h.dlg.m_bRenameEdit, 1);
-    EXPECT_EQ(h.dlg.m_bNewFolderEdit, 0);
+    EXPECT_TRUE(h.dlg.LabelEdit().Rename());
+    EXPECT_FALSE(h.dlg.LabelEdit().NewFolder());
     h.endLabelEdit(h.rowOf("NEW1"), "Music");
-    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\Music"));
-    EXPECT_FALSE(h.dlg.m_writer.LayoutPathExists("\\NEW1"));
-    EXPECT_EQ(h.dlg.m_bRenameEdit, 0);
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\Music"));
+    EXPECT_FALSE(h.dlg.Writer().LayoutPathExists("\\NEW1"));
+    EXPECT_FALSE(h.dlg.LabelEdit().Rename());
     EXPECT_EQ(h.rows(), (Rows { "Music", "NEW", "NEW2" })); // sorted again after the edit
 
     h.open("Music");
     h.dlg.OnNewFolder();
-    EXPECT_EQ(h.dlg.m_bNewFolderEdit, 1);
-    EXPECT_STREQ(h.dlg.m_strEditOldName, "NEW");
+    EXPECT_TRUE(h.dlg.LabelEdit().NewFolder());
+    EXPECT_STREQ(h.dlg.LabelEdit().OldName(), "NEW");
     h.endLabelEdit(0, "Live");
-    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\Music\\Live"));
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\Music\\Live"));
     EXPECT_EQ(h.rows(), Rows { "Live" });
 }
 
 TEST(TessalyEditing, FilesAreRenamedAsFilesAndRefusedNamesLeaveTheEntry)
 {
     Harness h;
-    h.dlg.m_writer.AddLayoutFile("\\A", nullptr);
-    h.dlg.m_writer.AddLayoutFile("\\b.txt", h.localFile("b.txt", "b").c_str());
+    h.dlg.Writer().AddLayoutFile("\\A", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\b.txt", h.localFile("b.txt", "b").c_str());
     h.dlg.Refresh();
     // Each refusal says why (before, the name was silently put back).
     const std::string invalid = "is not a valid name (1 to 255 bytes, without \\, /, control characters, "
@@ -89,7 +89,7 @@ TEST(TessalyEditing, FilesAreRenamedAsFilesAndRefusedNamesLeaveTheEntry)
         const size_t before = h.boxTexts().size();
         h.select({ "b.txt" });
         h.dlg.OnRename();
-        EXPECT_EQ(h.dlg.m_bRenameFolder, 0);
+        EXPECT_FALSE(h.dlg.LabelEdit().OfFolder());
         h.endLabelEdit(h.rowOf("b.txt"), c.name);
         EXPECT_EQ(h.rows(), (Rows { "A", "b.txt" }));
         ASSERT_EQ(h.boxTexts().size(), before + 1);
@@ -99,61 +99,61 @@ TEST(TessalyEditing, FilesAreRenamedAsFilesAndRefusedNamesLeaveTheEntry)
     h.dlg.OnRename();
     h.endLabelEdit(h.rowOf("b.txt"), "c.txt");
     EXPECT_EQ(h.rows(), (Rows { "A", "c.txt" }));
-    EXPECT_STREQ(h.dlg.m_list.RowRecord(1)->m_strPath, h.localFile("b.txt", "b").c_str());
+    EXPECT_STREQ(h.dlg.List().RowRecord(1)->m_strPath, h.localFile("b.txt", "b").c_str());
 }
 
 TEST(TessalyNavigation, DoubleClickUpAndThePathCombo)
 {
     Harness h;
-    h.dlg.m_writer.AddLayoutFile("\\A\\B\\C", nullptr);
-    h.dlg.m_writer.AddLayoutFile("\\A\\x.txt", h.localFile("x.txt", "x").c_str());
+    h.dlg.Writer().AddLayoutFile("\\A\\B\\C", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\A\\x.txt", h.localFile("x.txt", "x").c_str());
     h.dlg.Refresh();
     h.open("A");
-    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\A");
+    EXPECT_STREQ(h.dlg.DiscFolder(), "\\A");
     EXPECT_EQ(h.rows(), (Rows { "B", "x.txt" }));
-    EXPECT_TRUE(h.dlg.m_btnUp.IsWindowEnabled());
+    EXPECT_TRUE(h.dlg.UpButton().IsWindowEnabled());
     h.open("x.txt"); // a file: nothing opens
-    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\A");
+    EXPECT_STREQ(h.dlg.DiscFolder(), "\\A");
     h.open("B");
-    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\A\\B");
-    EXPECT_EQ(h.dlg.m_pathCombo.GetCount(), 3);
+    EXPECT_STREQ(h.dlg.DiscFolder(), "\\A\\B");
+    EXPECT_EQ(h.dlg.PathCombo().GetCount(), 3);
 
-    h.dlg.m_pathCombo.SetCurSel(1);
+    h.dlg.PathCombo().SetCurSel(1);
     h.dlg.OnSelchangePath();
-    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\A");
-    EXPECT_EQ(h.dlg.m_pathCombo.GetCount(), 3); // the combo keeps its levels
+    EXPECT_STREQ(h.dlg.DiscFolder(), "\\A");
+    EXPECT_EQ(h.dlg.PathCombo().GetCount(), 3); // the combo keeps its levels
     // The root chosen in the combo: Up has nowhere to go.
-    h.dlg.m_pathCombo.SetCurSel(0);
+    h.dlg.PathCombo().SetCurSel(0);
     h.dlg.OnSelchangePath();
-    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\");
-    EXPECT_FALSE(h.dlg.m_btnUp.IsWindowEnabled());
-    h.dlg.m_pathCombo.SetCurSel(1);
+    EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
+    EXPECT_FALSE(h.dlg.UpButton().IsWindowEnabled());
+    h.dlg.PathCombo().SetCurSel(1);
     h.dlg.OnSelchangePath();
-    EXPECT_TRUE(h.dlg.m_btnUp.IsWindowEnabled());
+    EXPECT_TRUE(h.dlg.UpButton().IsWindowEnabled());
 
     h.dlg.OnUpFolder();
-    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\");
-    EXPECT_FALSE(h.dlg.m_btnUp.IsWindowEnabled());
+    EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
+    EXPECT_FALSE(h.dlg.UpButton().IsWindowEnabled());
     h.dlg.OnUpFolder();
-    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\");
+    EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
     EXPECT_EQ(h.rows(), Rows { "A" });
 
     g_burnState = 1; // navigation waits while a write runs
     h.open("A");
-    EXPECT_STREQ(h.dlg.m_strDiscFolder, "\\");
+    EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
 }
 
 TEST(TessalyNavigation, TheVolumeLabelNamesTheRootLevelAsItIsTyped)
 {
     Harness h;
-    h.dlg.m_writer.AddLayoutFile("\\A", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\A", nullptr);
     h.dlg.Refresh();
     h.open("A");
     h.dlg.SetDlgItemText(IDC_VOLUME_LABEL, "Backup");
     h.dlg.OnVolumeLabelChange();
-    ASSERT_EQ(h.dlg.m_pathCombo.GetCount(), 2);
-    EXPECT_STREQ(h.dlg.m_pathCombo.Level(0)->m_strText, "Backup");
-    EXPECT_STREQ(h.dlg.m_pathCombo.Level(1)->m_strText, "A");
+    ASSERT_EQ(h.dlg.PathCombo().GetCount(), 2);
+    EXPECT_STREQ(h.dlg.PathCombo().Level(0)->m_strText, "Backup");
+    EXPECT_STREQ(h.dlg.PathCombo().Level(1)->m_strText, "A");
 }
 
 TEST(TessalyEditing, DeleteAsksByWhatIsSelected)
@@ -175,27 +175,27 @@ TEST(TessalyEditing, DeleteAsksByWhatIsSelected)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Harness h;
-        h.dlg.m_writer.AddLayoutFile("\\A\\inner", nullptr);
-        h.dlg.m_writer.AddLayoutFile("\\b.txt", h.localFile("b.txt", "b").c_str());
+        h.dlg.Writer().AddLayoutFile("\\A\\inner", nullptr);
+        h.dlg.Writer().AddLayoutFile("\\b.txt", h.localFile("b.txt", "b").c_str());
         h.dlg.Refresh();
         h.boxes.answer(c.answer);
         for (const char* name : c.selected)
-            h.dlg.m_list.SetItemState(h.rowOf(name), LVIS_SELECTED, LVIS_SELECTED);
+            h.dlg.List().SetItemState(h.rowOf(name), LVIS_SELECTED, LVIS_SELECTED);
         h.dlg.OnDeleteItems();
         ASSERT_EQ(h.boxes.boxes().size(), 1u);
         EXPECT_EQ(h.boxes.boxes()[0].text, c.text);
         EXPECT_EQ(h.boxes.boxes()[0].caption, c.caption);
         EXPECT_EQ(h.boxes.boxes()[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
         EXPECT_EQ(h.rows(), c.left);
-        EXPECT_EQ(h.dlg.m_writer.LayoutPathExists("\\A\\inner"), h.rowOf("A") >= 0);
+        EXPECT_EQ(h.dlg.Writer().LayoutPathExists("\\A\\inner"), h.rowOf("A") >= 0);
     }
 }
 
 TEST(TessalyEditing, StatusTextsFollowTheLayout)
 {
     Harness h;
-    h.dlg.m_writer.AddLayoutFile("\\A\\one", h.localFile("one", std::string(5000, 'x')).c_str());
-    h.dlg.m_writer.AddLayoutFile("\\two", h.localFile("two", "2").c_str());
+    h.dlg.Writer().AddLayoutFile("\\A\\one", h.localFile("one", std::string(5000, 'x')).c_str());
+    h.dlg.Writer().AddLayoutFile("\\two", h.localFile("two", "2").c_str());
     h.dlg.Refresh();
     EXPECT_EQ(h.text(IDC_SIZE_TEXT).find("After burn disk size will be: "), 0u) << h.text(IDC_SIZE_TEXT);
     EXPECT_NE(h.text(IDC_SIZE_TEXT).find(" MB, Free disk space: "), std::string::npos);
@@ -220,7 +220,7 @@ TEST(TessalyEditing, StatusTextsFollowTheLayout)
 TEST(TessalyEditing, ANewFolderIsCountedAtOnce)
 {
     Harness h;
-    h.dlg.m_writer.AddLayoutFile("\\two", h.localFile("two", "2").c_str());
+    h.dlg.Writer().AddLayoutFile("\\two", h.localFile("two", "2").c_str());
     h.dlg.Refresh();
     EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 0");
     h.dlg.OnNewFolder();
@@ -236,8 +236,8 @@ TEST(TessalyKeys, KeysTypedIntoTheVolumeLabelBelongToIt)
 {
     Harness h;
     h.dlg.ShowWindow(SW_SHOW);
-    h.dlg.m_writer.AddLayoutFile("\\A", nullptr);
-    h.dlg.m_writer.AddLayoutFile("\\B", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\A", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\B", nullptr);
     h.dlg.Refresh();
     h.select({ "A" });
     auto typed = [&](HWND focus, UINT key, bool control) {
@@ -257,12 +257,12 @@ TEST(TessalyKeys, KeysTypedIntoTheVolumeLabelBelongToIt)
         SCOPED_TRACE(key);
         EXPECT_FALSE(typed(label, key, control));
         EXPECT_TRUE(h.boxTexts().empty());
-        EXPECT_EQ(h.dlg.m_list.GetSelectedCount(), 1u);
+        EXPECT_EQ(h.dlg.List().GetSelectedCount(), 1u);
         EXPECT_EQ(h.rows().size(), 2u);
     }
     // In the list, Ctrl+A selects every row.
-    EXPECT_TRUE(typed(h.dlg.m_list.m_hWnd, 'A', true));
-    EXPECT_EQ(h.dlg.m_list.GetSelectedCount(), 2u);
+    EXPECT_TRUE(typed(h.dlg.List().m_hWnd, 'A', true));
+    EXPECT_EQ(h.dlg.List().GetSelectedCount(), 2u);
 }
 
 TEST(TessalyKeys, EscAndEnterNeitherCloseTheDialogNorPressAButton)
@@ -270,7 +270,7 @@ TEST(TessalyKeys, EscAndEnterNeitherCloseTheDialogNorPressAButton)
     Harness h;
     for (WPARAM key : { (WPARAM)VK_ESCAPE, (WPARAM)VK_RETURN }) {
         MSG msg {};
-        msg.hwnd = h.dlg.m_list.m_hWnd;
+        msg.hwnd = h.dlg.List().m_hWnd;
         msg.message = WM_KEYDOWN;
         msg.wParam = key;
         EXPECT_TRUE(h.dlg.PreTranslateMessage(&msg));

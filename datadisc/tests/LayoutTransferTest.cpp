@@ -32,10 +32,10 @@ void putOnClipboard(const std::vector<std::string>& names)
 // \A holding the layout folder B with the file x, and the file y.
 void makeTreeA(Harness& h)
 {
-    h.dlg.m_writer.AddLayoutFile("\\A\\B", nullptr);
-    h.dlg.m_writer.AddLayoutFile("\\A\\B\\x", h.localFile("x", "xx").c_str());
-    h.dlg.m_writer.AddLayoutFile("\\A\\y", h.localFile("y", "yy").c_str());
-    h.dlg.m_writer.AddLayoutFile("\\C", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\A\\B", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\A\\B\\x", h.localFile("x", "xx").c_str());
+    h.dlg.Writer().AddLayoutFile("\\A\\y", h.localFile("y", "yy").c_str());
+    h.dlg.Writer().AddLayoutFile("\\C", nullptr);
     h.dlg.Refresh();
 }
 
@@ -51,14 +51,14 @@ TEST(TessalyAdding, LocalFilesAndFoldersGoIntoTheShownFolder)
     h.addLocal(song);
     h.addLocal(h.localFolder("Photos"));
     EXPECT_EQ(h.rows(), (Rows { "Photos", "a.mp3" }));
-    EXPECT_STREQ(h.dlg.m_list.RowRecord(1)->m_strPath, song.c_str());
-    EXPECT_STREQ(h.dlg.m_list.RowRecord(0)->m_strPath, "\\Photos");
+    EXPECT_STREQ(h.dlg.List().RowRecord(1)->m_strPath, song.c_str());
+    EXPECT_STREQ(h.dlg.List().RowRecord(0)->m_strPath, "\\Photos");
     for (const char* path : { "\\Photos\\one.jpg", "\\Photos\\trip\\two.jpg", "\\Photos\\.hidden" })
-        EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists(path)) << path;
+        EXPECT_TRUE(h.dlg.Writer().LayoutPathExists(path)) << path;
 
     h.open("Photos");
     h.addLocal(song);
-    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\Photos\\a.mp3"));
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\Photos\\a.mp3"));
     EXPECT_EQ(h.text(IDC_FILE_COUNT), "Files: 5");
 }
 
@@ -71,7 +71,7 @@ TEST(TessalyAdding, ASingleFileIsNamedAsInsideAFolder)
     h.addLocal(h.localFile("caf\xe9.txt", "latin-1"));
     h.addLocal(h.localFile("a\\b.txt", "backslash"));
     EXPECT_EQ(h.rows(), (Rows { "caf_.txt", "a_b.txt" }));
-    EXPECT_EQ(h.dlg.m_writer.GetLayoutFolderCount(), 0);
+    EXPECT_EQ(h.dlg.Writer().GetLayoutFolderCount(), 0);
     EXPECT_EQ(h.text(IDC_FILE_COUNT), "Files: 2");
 }
 
@@ -84,7 +84,7 @@ TEST(TessalyAdding, DroppedFilesAreAddedAndTheListIsRebuiltOnce)
     h.dlg.SendMessage(
         WM_DROPFILES, (WPARAM)mfc_testing::makeDrop({ song, photos, h.dir.file("gone.txt") }, { 5, 5 }));
     EXPECT_EQ(h.rows(), (Rows { "Photos", "a.mp3" }));
-    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\Photos\\p.png"));
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\Photos\\p.png"));
     EXPECT_TRUE(h.boxTexts().empty());
 }
 
@@ -98,10 +98,10 @@ TEST(TessalyCopying, ALayoutFolderIsCopiedWithItsSubtree)
     h.open("C");
     h.dlg.OnPaste();
     for (const char* path : { "\\C\\A", "\\C\\A\\B", "\\C\\A\\B\\x", "\\C\\A\\y" })
-        EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists(path)) << path;
+        EXPECT_TRUE(h.dlg.Writer().LayoutPathExists(path)) << path;
     EXPECT_EQ(h.rows(), Rows { "A" });
-    EXPECT_TRUE(g_folderStack.empty());
-    EXPECT_EQ(h.dlg.m_bCopyMode, 0);
+    EXPECT_EQ(h.dlg.LayoutCopy().Depth(), 0u);
+    EXPECT_FALSE(h.dlg.LayoutCopy().Active());
 
     // Into its own subfolder: refused; into a folder whose name only begins alike: copied.
     h.dlg.OnUpFolder();
@@ -109,14 +109,14 @@ TEST(TessalyCopying, ALayoutFolderIsCopiedWithItsSubtree)
     h.open("B");
     h.dlg.OnPaste();
     EXPECT_EQ(h.boxTexts(), Rows { "Can not duplicate directory '\\A' to its own" });
-    EXPECT_FALSE(h.dlg.m_writer.LayoutPathExists("\\A\\B\\A"));
+    EXPECT_FALSE(h.dlg.Writer().LayoutPathExists("\\A\\B\\A"));
     h.dlg.OnUpFolder();
     h.dlg.OnUpFolder();
-    h.dlg.m_writer.AddLayoutFile("\\AB", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\AB", nullptr);
     h.dlg.Refresh();
     h.open("AB");
     h.dlg.OnPaste();
-    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\AB\\A\\B\\x"));
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\AB\\A\\B\\x"));
 }
 
 TEST(TessalyCopying, FilesCarryTheirLocalPathAndMixWithLayoutFolders)
@@ -131,7 +131,7 @@ TEST(TessalyCopying, FilesCarryTheirLocalPathAndMixWithLayoutFolders)
     h.open("C");
     h.dlg.OnPaste();
     EXPECT_EQ(h.rows(), (Rows { "B", "y" }));
-    EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\C\\B\\x"));
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\C\\B\\x"));
 }
 
 TEST(TessalyCopying, CopyWithNothingSelectedKeepsTheClipboardAndPasteFollowsIt)
@@ -170,5 +170,5 @@ TEST(TessalyCopying, CutAsksFirstAndACutFolderIsNotPastedEmpty)
     h.open("C");
     h.dlg.OnPaste();
     EXPECT_EQ(h.boxTexts().back(), "The folder '\\A' is no longer on the disk layout.");
-    EXPECT_FALSE(h.dlg.m_writer.LayoutPathExists("\\C\\A"));
+    EXPECT_FALSE(h.dlg.Writer().LayoutPathExists("\\C\\A"));
 }

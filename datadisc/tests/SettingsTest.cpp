@@ -4,20 +4,21 @@
 #include "testing/FileWrites.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace
 {
 
 struct IniFixture : ::testing::Test {
+    std::optional<CTessalySettingsScope> scope;
     void SetUp() override
     {
         std::remove(CTessalySettings::FilePath());
-        g_pSettings = new CTessalySettings;
+        scope.emplace();
     }
     void TearDown() override
     {
-        delete g_pSettings;
-        g_pSettings = nullptr;
+        scope.reset();
         std::remove(CTessalySettings::FilePath());
     }
 };
@@ -26,14 +27,14 @@ struct IniFixture : ::testing::Test {
 
 TEST_F(IniFixture, FirstStartTakesTheDefaultsAndWritesThemBack)
 {
-    g_pSettings->m_nSkin = 0;
-    g_pSettings->Load();
-    EXPECT_EQ(g_pSettings->m_bBurnProof, 1);
-    EXPECT_EQ(g_pSettings->m_bCloseDisk, 1);
-    EXPECT_EQ(g_pSettings->m_bCacheImageFile, 1);
-    EXPECT_EQ(g_pSettings->m_bLongName, 1);
-    EXPECT_EQ(g_pSettings->m_nSkin, 1);
-    g_pSettings->Save();
+    TessalySettings()->m_nSkin = 0;
+    TessalySettings()->Load();
+    EXPECT_EQ(TessalySettings()->m_bBurnProof, 1);
+    EXPECT_EQ(TessalySettings()->m_bCloseDisk, 1);
+    EXPECT_EQ(TessalySettings()->m_bCacheImageFile, 1);
+    EXPECT_EQ(TessalySettings()->m_bLongName, 1);
+    EXPECT_EQ(TessalySettings()->m_nSkin, 1);
+    TessalySettings()->Save();
     const std::string ini = testing_support::TempDir::read((LPCTSTR)CTessalySettings::FilePath());
     for (const char* line :
         { "[settings]", "burnproof=1", "closedisk=1", "cacheimagefile=1", "longname=1", "skin=1" })
@@ -44,16 +45,16 @@ TEST_F(IniFixture, TheDialogHandsItsCheckBoxesAndSkinBackAtItsEnd)
 {
     ::WritePrivateProfileString("settings", "skin", "7", CTessalySettings::FilePath());
     ::WritePrivateProfileString("settings", "burnproof", "0", CTessalySettings::FilePath());
-    g_pSettings->Load();
+    TessalySettings()->Load();
     {
         datadisc_test::Harness h;
-        EXPECT_EQ(h.dlg.m_nSkin, 7);
+        EXPECT_EQ(h.dlg.Skin(), 7);
         EXPECT_EQ(h.dlg.IsDlgButtonChecked(IDC_BURN_PROOF), 0u);
         EXPECT_EQ(h.dlg.IsDlgButtonChecked(IDC_CLOSE_DISC), 1u);
         h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
         h.dlg.DestroyWindow();
     }
-    g_pSettings->Save();
+    TessalySettings()->Save();
     CTessalySettings again;
     again.Load();
     EXPECT_EQ(again.m_bCloseDisk, 0);
@@ -64,10 +65,10 @@ TEST_F(IniFixture, TheDialogHandsItsCheckBoxesAndSkinBackAtItsEnd)
 
 TEST_F(IniFixture, SavingReplacesTheFileOnce)
 {
-    g_pSettings->Load();
-    g_pSettings->m_bLongName = 0;
+    TessalySettings()->Load();
+    TessalySettings()->m_bLongName = 0;
     testing_support::FileWrites writes((LPCTSTR)CTessalySettings::FilePath());
-    g_pSettings->Save();
+    TessalySettings()->Save();
     EXPECT_EQ(writes.count(), 1);
     CTessalySettings again;
     again.Load();

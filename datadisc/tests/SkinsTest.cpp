@@ -47,7 +47,7 @@ TEST(TessalySkins, ChoosingASkinSkinsTheDialogsAndKeepsTheButtonsOut)
         h.dlg.OnAddFiles();
         skin_testing::SkinCallRecorder recorder;
         h.dlg.OnSkinKromo();
-        EXPECT_EQ(h.dlg.m_nSkin, 3);
+        EXPECT_EQ(h.dlg.Skin(), 3);
         const Calls functions = recorder.functions();
         ASSERT_GE(functions.size(), 5u);
         EXPECT_EQ(Calls(functions.begin(), functions.begin() + 5),
@@ -67,7 +67,7 @@ TEST(TessalySkins, ChoosingASkinSkinsTheDialogsAndKeepsTheButtonsOut)
 
         recorder.clear();
         h.dlg.OnSkinNone();
-        EXPECT_EQ(h.dlg.m_nSkin, 0);
+        EXPECT_EQ(h.dlg.Skin(), 0);
         const Calls none = recorder.functions();
         ASSERT_GE(none.size(), 3u);
         EXPECT_EQ(Calls(none.begin(), none.begin() + 3),

@@ -58,23 +58,23 @@ struct Harness {
     std::vector<std::string> rows() const
     {
         std::vector<std::string> out;
-        for (int i = 0; i < dlg.m_list.GetItemCount(); ++i)
-            out.push_back((LPCTSTR)dlg.m_list.GetItemText(i, 0));
+        for (int i = 0; i < dlg.List().GetItemCount(); ++i)
+            out.push_back((LPCTSTR)dlg.List().GetItemText(i, 0));
         return out;
     }
     int rowOf(const std::string& name) const
     {
-        for (int i = 0; i < dlg.m_list.GetItemCount(); ++i)
-            if (dlg.m_list.GetItemText(i, 0) == name.c_str())
+        for (int i = 0; i < dlg.List().GetItemCount(); ++i)
+            if (dlg.List().GetItemText(i, 0) == name.c_str())
                 return i;
         return -1;
     }
     void select(std::initializer_list<const char*> names)
     {
-        for (int i = 0; i < dlg.m_list.GetItemCount(); ++i)
-            dlg.m_list.SetItemState(i, 0, LVIS_SELECTED);
+        for (int i = 0; i < dlg.List().GetItemCount(); ++i)
+            dlg.List().SetItemState(i, 0, LVIS_SELECTED);
         for (const char* name : names)
-            dlg.m_list.SetItemState(rowOf(name), LVIS_SELECTED, LVIS_SELECTED);
+            dlg.List().SetItemState(rowOf(name), LVIS_SELECTED, LVIS_SELECTED);
     }
     void open(const char* name) { dlg.OpenRow(rowOf(name)); }
     // The texts of the boxes shown so far.
@@ -110,7 +110,7 @@ struct Harness {
     // writes the item, the list tells the dialog).
     void endLabelEdit(int row, const char* text)
     {
-        auto* tree = qobject_cast<QTreeWidget*>(mfc_testing::widgetOf(dlg.m_list.m_hWnd));
+        auto* tree = qobject_cast<QTreeWidget*>(mfc_testing::widgetOf(dlg.List().m_hWnd));
         ASSERT_TRUE(tree && tree->topLevelItem(row));
         tree->topLevelItem(row)->setText(0, QString::fromUtf8(text));
     }

@@ -310,8 +310,8 @@ void CArtGalleryBar::DropStamp(CZelvaneView& view, const CString& path, CPoint s
     // The work surface's point, so a scrolled page takes the stamp where it was dropped.
     CPoint client = screen;
     view.ScreenToClient(&client);
-    const CPoint at = StampDropPoint(
-        view.m_backBuffer, view.ClientToSurface(client), g_fZoom, view.m_nMarginX, view.m_nMarginY);
+    const CPoint at = StampDropPoint(view.BackBuffer(), view.ClientToSurface(client), g_fZoom,
+        view.Geometry().MarginX(), view.Geometry().MarginY());
     if (CBaseObject* stamp = MakeStamp(path, at, *doc->m_pCurPage))
         view.InsertObject(stamp);
 }

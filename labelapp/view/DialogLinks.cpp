@@ -28,9 +28,9 @@ public:
     }
     CPoint InsertionPoint() override
     {
-        CPoint at(m_view->m_nMarginX, m_view->m_nMarginY + 20);
-        if (m_view->m_backBuffer.m_hDC)
-            m_view->m_backBuffer.DPtoLP(&at);
+        CPoint at(m_view->Geometry().MarginX(), m_view->Geometry().MarginY() + 20);
+        if (m_view->BackBuffer().m_hDC)
+            m_view->BackBuffer().DPtoLP(&at);
         return at;
     }
     void InsertObject(CBaseObject* object) override { m_view->InsertObject(object); }

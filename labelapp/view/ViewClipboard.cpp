@@ -97,13 +97,14 @@ void CZelvaneView::OnEditPaste()
     } else if (::IsClipboardFormatAvailable(CF_TEXT)) {
         std::string text = blockBytes(::GetClipboardData(CF_TEXT));
         text.resize(strnlen(text.c_str(), text.size()));
-        RECT box { m_nMarginX, m_nMarginY, m_nMarginX + 200, m_nMarginY + 48 };
+        const int marginX = m_geometry.MarginX(), marginY = m_geometry.MarginY();
+        RECT box { marginX, marginY, marginX + 200, marginY + 48 };
         m_backBuffer.DPtoLP(&box);
         AddAndSelect(new CText(box, RGB(0, 0, 0), CString(text.c_str())));
         pasted = true;
     } else if (::IsClipboardFormatAvailable(CF_DIB)) {
         const std::string dib = blockBytes(::GetClipboardData(CF_DIB));
-        POINT at { m_nMarginX, m_nMarginY + 20 };
+        POINT at { m_geometry.MarginX(), m_geometry.MarginY() + 20 };
         m_backBuffer.DPtoLP(&at);
         if (CBaseObject* picture = PictureFromDib(dib.data(), dib.size(), at)) {
             AddAndSelect(picture);

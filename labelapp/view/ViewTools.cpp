@@ -180,7 +180,7 @@ void CZelvaneView::CreateObjectFromRect(int tool, CRect surfacePixels)
     CZelvaneDoc* doc = GetDocument();
     if (!doc || tool == toolSelect)
         return;
-    surfacePixels.OffsetRect(-m_nMarginX, -m_nMarginY);
+    surfacePixels = m_geometry.SurfaceToPagePixels(surfacePixels);
     RECT box { divZoom(surfacePixels.left), divZoom(surfacePixels.top), divZoom(surfacePixels.right),
         divZoom(surfacePixels.bottom) };
     m_backBuffer.DPtoLP(&box);
@@ -226,12 +226,12 @@ void CZelvaneView::OnToolCircularText()
     CCoverPage* page = CurrentPage();
     if (!doc || !page)
         return;
-    m_nCurrentTool = toolCirText;
+    m_gesture.SetTool(toolCirText);
     auto* text = new CCirText(CPoint(page->m_nWidth / 2, -(page->m_nHeight / 2)), 5000.0, 0.0, RGB(0, 0, 0),
         "your text here", TRUE, FALSE);
     doc->AddObject(text);
     DeselectAll();
-    m_nCurrentTool = toolSelect;
+    m_gesture.SetTool(toolSelect);
     RenderPage();
     SelectObject(text);
     Invalidate();
@@ -244,7 +244,7 @@ void CZelvaneView::OnTool(UINT id)
         ID_TOOL_DIAMOND, ID_TOOL_TEXT, ID_TOOL_CIRCULAR_TEXT, ID_TOOL_IMAGE };
     for (int tool = 0; tool < 8; ++tool)
         if (ids[tool] == id)
-            m_nCurrentTool = tool;
+            m_gesture.SetTool(tool);
 }
 
 void CZelvaneView::OnUpdateTool(CCmdUI* ui)
@@ -253,7 +253,8 @@ void CZelvaneView::OnUpdateTool(CCmdUI* ui)
         ID_TOOL_DIAMOND, ID_TOOL_TEXT, ID_TOOL_CIRCULAR_TEXT, ID_TOOL_IMAGE };
     if (ui->m_nID == ID_TOOL_CIRCULAR_TEXT)
         return;
-    ui->SetCheck(m_nCurrentTool >= 0 && m_nCurrentTool < 8 && ids[m_nCurrentTool] == ui->m_nID);
+    const int tool = m_gesture.CurrentTool();
+    ui->SetCheck(tool >= 0 && tool < 8 && ids[tool] == ui->m_nID);
 }
 
 // ---- the mouse
@@ -267,19 +268,17 @@ bool CZelvaneView::OnPage(const CBaseObject* object) const
 void CZelvaneView::OnLButtonDown(UINT flags, CPoint point)
 {
     SetCapture();
-    m_bButtonDown = TRUE;
-    m_ptButtonDown = ClientToSurface(point);
-    m_ptLastMove = point;
-    if (m_nCurrentTool != toolSelect) {
-        m_bRubberBand = TRUE;
+    m_gesture.Press(ClientToSurface(point), point);
+    if (m_gesture.CurrentTool() != toolSelect) {
+        m_gesture.StartBand();
         return;
     }
-    if (m_nDragMode == dragIdle) {
-        if (SelectAt(SurfaceToPagePixel(m_ptButtonDown))) {
-            m_nDragMode = dragMove;
+    if (m_gesture.DragMode() == dragIdle) {
+        if (SelectAt(SurfaceToPagePixel(m_gesture.Anchor()))) {
+            m_gesture.StartMove();
             ::SetCursor(CursorOf(131));
         } else {
-            m_bRubberBand = TRUE;
+            m_gesture.StartBand();
         }
     }
     Invalidate();
@@ -288,24 +287,23 @@ void CZelvaneView::OnLButtonDown(UINT flags, CPoint point)
 
 void CZelvaneView::OnMouseMove(UINT flags, CPoint point)
 {
-    if (point == m_ptLastMove)
+    if (!m_gesture.MoveTo(point))
         return;
-    m_ptLastMove = point;
     CZelvaneDoc* doc = GetDocument();
     CCoverPage* page = CurrentPage();
     if (!doc || !page)
         return;
     const CPoint pagePixel = SurfaceToPagePixel(ClientToSurface(point));
     const CPoint now = PagePixelToZoomed(pagePixel);
-    const CPoint start = PagePixelToZoomed(SurfaceToPagePixel(m_ptButtonDown));
+    const CPoint start = PagePixelToZoomed(SurfaceToPagePixel(m_gesture.Anchor()));
     const int deltaX = now.x - start.x, deltaY = now.y - start.y;
     const int grid = doc->m_bShowGrid ? doc->m_nGridStep : 0;
 
-    if (m_bRubberBand) {
+    if (m_gesture.RubberBand()) {
         Invalidate();
         return;
     }
-    if (m_nDragMode == dragMove && m_bButtonDown) {
+    if (m_gesture.Moving()) {
         doc->SetModifiedFlag(TRUE);
         for (POSITION pos = page->m_selection.GetHeadPosition(); pos;) {
             CBaseObject* object = objectOf(page->m_selection.GetNext(pos));
@@ -324,28 +322,26 @@ void CZelvaneView::OnMouseMove(UINT flags, CPoint point)
         Invalidate();
         return;
     }
-    if (m_nDragMode >= 0 && m_nDragMode <= dragCorner && m_bButtonDown && OnPage(m_pDragObject)) {
+    if (m_gesture.Resizing() && OnPage(m_gesture.DragObject())) {
         ResizeDragObject(divZoom(deltaX), divZoom(deltaY), pagePixel, grid);
         if (CObjPropertyBarLink* bar = PropertyBar())
-            bar->UpdatePosition(m_pDragObject);
+            bar->UpdatePosition(m_gesture.DragObject());
         Invalidate();
         return;
     }
     // A hover: what a press here would do.
-    m_nDragMode = dragIdle;
-    m_pDragObject = nullptr;
+    m_gesture.Idle();
     for (POSITION pos = page->m_objects.GetHeadPosition(); pos;) {
         CBaseObject* object = objectOf(page->m_objects.GetNext(pos));
         if (!object->m_bSelected)
             continue;
         const int handle = object->HitTestHandle(pagePixel);
         if (handle >= 0) {
-            m_nDragMode = handle;
-            m_pDragObject = object;
+            m_gesture.Hover(handle, object);
             break;
         }
-        if (object->HitTest(now.x, now.y) && m_nCurrentTool == toolSelect) {
-            m_nDragMode = dragMove;
+        if (object->HitTest(now.x, now.y) && m_gesture.CurrentTool() == toolSelect) {
+            m_gesture.StartMove();
             ::SetCursor(CursorOf(131));
         }
     }
@@ -354,9 +350,9 @@ void CZelvaneView::OnMouseMove(UINT flags, CPoint point)
 
 void CZelvaneView::ResizeDragObject(int dx, int dy, CPoint pagePixel, int grid)
 {
-    CBaseObject* o = m_pDragObject;
+    CBaseObject* o = m_gesture.DragObject();
     const int sx = o->m_rcSaved.x, sy = o->m_rcSaved.y, sw = o->m_rcSaved.width, sh = o->m_rcSaved.height;
-    const int mode = m_nDragMode;
+    const int mode = m_gesture.DragMode();
     if (KeepsAspect(o)) {
         ResizeImageKeepAspect(o, dy, dx);
         return;
@@ -411,7 +407,7 @@ int CZelvaneView::ResizeImageKeepAspect(CBaseObject* o, int dy, int dx)
         = [&](long long height) { return (long long)KeepRatio(LimitCoordinate(height), int(sh), int(sw)); };
     auto heightFor
         = [&](long long width) { return (long long)KeepRatio(LimitCoordinate(width), int(sw), int(sh)); };
-    switch (m_nDragMode) {
+    switch (m_gesture.DragMode()) {
     case 0:
     case 1:
         if (const long long h = sh - dy, w = widthFor(h); h < -1 && w > 1) {
@@ -451,45 +447,42 @@ int CZelvaneView::ResizeImageKeepAspect(CBaseObject* o, int dy, int dx)
 
 void CZelvaneView::OnLButtonUp(UINT flags, CPoint point)
 {
-    const bool wasDown = m_bButtonDown;
+    const bool wasDown = m_gesture.ButtonDown();
     if (GetCapture() == this)
         ReleaseCapture();
-    m_bButtonDown = FALSE;
-    m_bRubberBand = FALSE;
+    m_gesture.Release();
     if (!wasDown)
         return; // the gesture was ended before the release
     const CPoint at = ClientToSurface(point);
-    if (at == m_ptButtonDown) {
-        if (m_nCurrentTool == toolImage) {
+    if (at == m_gesture.Anchor()) {
+        if (m_gesture.CurrentTool() == toolImage) {
             CreateObjectFromRect(toolImage, CRect(at, at));
-            m_nCurrentTool = toolSelect;
+            m_gesture.SetTool(toolSelect);
         }
         if (SelectAt(SurfaceToPagePixel(at)))
             ::SetCursor(CursorOf(131));
     } else {
-        CRect rect(m_ptButtonDown, at);
+        CRect rect(m_gesture.Anchor(), at);
         rect.NormalizeRect();
-        if (m_nCurrentTool != toolSelect) {
-            CreateObjectFromRect(m_nCurrentTool, rect);
-            m_nCurrentTool = toolSelect;
-        } else if (m_nDragMode == dragIdle) {
-            rect.OffsetRect(-m_nMarginX, -m_nMarginY);
-            SelectInRect(rect);
+        if (m_gesture.CurrentTool() != toolSelect) {
+            CreateObjectFromRect(m_gesture.CurrentTool(), rect);
+            m_gesture.SetTool(toolSelect);
+        } else if (m_gesture.DragMode() == dragIdle) {
+            SelectInRect(m_geometry.SurfaceToPagePixels(rect));
             Invalidate();
             return;
         } else {
             OnDocumentChanged();
         }
     }
-    m_nDragMode = dragIdle;
-    m_pDragObject = nullptr;
+    m_gesture.Idle();
     Redraw();
     CScrollView::OnLButtonUp(flags, point);
 }
 
 void CZelvaneView::OnRButtonDown(UINT flags, CPoint point)
 {
-    m_nCurrentTool = toolSelect;
+    m_gesture.SetTool(toolSelect);
     CScrollView::OnRButtonDown(flags, point);
 }
 
@@ -514,19 +507,10 @@ HCURSOR CZelvaneView::CursorOf(int id)
     }
 }
 
-int CZelvaneView::CursorId() const
-{
-    static const int toolCursors[] = { 0, 104, 150, 151, 152, 153, 0, 154 };
-    if (m_nCurrentTool > 0 && m_nCurrentTool < 8 && toolCursors[m_nCurrentTool])
-        return toolCursors[m_nCurrentTool];
-    static const int modeCursors[] = { 135, 133, 134, 132, 135, 133, 134, 132, 204, 0, 131 };
-    return m_nDragMode >= 0 && m_nDragMode <= dragMove ? modeCursors[m_nDragMode] : 0;
-}
-
 BOOL CZelvaneView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
     if (hitTest == HTCLIENT) {
-        if (const int id = CursorId()) {
+        if (const int id = m_gesture.CursorId()) {
             ::SetCursor(CursorOf(id));
             return TRUE;
         }

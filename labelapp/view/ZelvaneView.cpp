@@ -83,7 +83,7 @@ END_MESSAGE_MAP()
 
 namespace
 {
-constexpr int kPageMargin = 20;
+constexpr int kPageMargin = CViewGeometry::kPageMargin;
 } // namespace
 
 CZelvaneView::CZelvaneView()
@@ -95,7 +95,7 @@ CZelvaneView::CZelvaneView()
 
 CZelvaneView::~CZelvaneView()
 {
-    delete m_pImageBrowser;
+    CloseImageBrowser();
     if (g_pRefDC == &m_backBuffer)
         g_pRefDC = nullptr;
     m_work.DeleteDC();
@@ -157,7 +157,7 @@ void CZelvaneView::OnInitialUpdate()
         const CSize size = BackBufferSize();
         m_backBuffer.Create(size.cx, size.cy, &dc);
     }
-    m_nMarginX = m_nMarginY = kPageMargin;
+    m_geometry.ResetMargins();
     g_pRefDC = &m_backBuffer;
     SetScrollSizes(MM_TEXT, CSize(1, 1));
     ScrollToPosition(CPoint(0, 0));
@@ -171,7 +171,7 @@ void CZelvaneView::OnInitialUpdate()
     RenderPage();
     Invalidate(TRUE);
     SetTimer(kAntsTimer, 50, nullptr);
-    m_nCurrentTool = toolSelect;
+    m_gesture.SetTool(toolSelect);
 }
 
 void CZelvaneView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
@@ -230,10 +230,7 @@ void CZelvaneView::UpdateScrollSizes()
     SetScrollSizes(MM_TEXT, CSize(page.cx + 2 * kPageMargin, page.cy + 2 * kPageMargin));
     CRect client;
     GetClientRect(&client);
-    m_nMarginX
-        = page.cx < client.Width() - kPageMargin ? (client.Width() - page.cx + kPageMargin) / 2 : kPageMargin;
-    m_nMarginY = page.cy < client.Height() - kPageMargin ? (client.Height() - page.cy + kPageMargin) / 2
-                                                         : kPageMargin;
+    m_geometry.FitMargins(page, client.Size());
     EnsureSurfaces();
 }
 
@@ -309,8 +306,8 @@ void CZelvaneView::OnDraw(CDC* dc)
 
     m_work.SetBrushOrg(0, 0);
     m_work.FillRect(&m_rcClient, &m_hatch);
-    doc->GetPageClipRgn(CPoint(m_nMarginX, m_nMarginY), &m_work, page);
-    m_backBuffer.BlitTo(&m_work, m_nMarginX, m_nMarginY);
+    doc->GetPageClipRgn(CPoint(m_geometry.MarginX(), m_geometry.MarginY()), &m_work, page);
+    m_backBuffer.BlitTo(&m_work, m_geometry.MarginX(), m_geometry.MarginY());
     if (doc->m_bShowGrid)
         DrawGrid(&m_work);
     if (page == &doc->m_pages[CLabelDocument::backPage])
@@ -330,8 +327,9 @@ void CZelvaneView::DrawGrid(CDC* surface)
     if (s < 1)
         return;
     const CSize page = PagePixelSize();
-    for (int y = m_nMarginY + s; y < m_nMarginY + page.cy; y += s)
-        for (int x = m_nMarginX + s; x < m_nMarginX + page.cx; x += s)
+    const int marginX = m_geometry.MarginX(), marginY = m_geometry.MarginY();
+    for (int y = marginY + s; y < marginY + page.cy; y += s)
+        for (int x = marginX + s; x < marginX + page.cx; x += s)
             surface->SetPixelV(x, y, RGB(0, 0, 0));
 }
 
@@ -341,9 +339,10 @@ void CZelvaneView::DrawSpines(CDC* surface)
     m_backBuffer.LPtoDP(&d);
     const int inset = std::abs(d.cx);
     const CSize page = PagePixelSize();
-    for (int x : { m_nMarginX + inset, m_nMarginX + page.cx - inset }) {
-        surface->MoveTo(x, m_nMarginY);
-        surface->LineTo(x, m_nMarginY + page.cy);
+    const int marginX = m_geometry.MarginX(), marginY = m_geometry.MarginY();
+    for (int x : { marginX + inset, marginX + page.cx - inset }) {
+        surface->MoveTo(x, marginY);
+        surface->LineTo(x, marginY + page.cy);
     }
 }
 
@@ -352,9 +351,9 @@ void CZelvaneView::DrawTrackers(CDC* surface)
     CCoverPage* page = CurrentPage();
     if (!page)
         return;
-    if (m_bRubberBand) {
-        const CPoint a = m_ptButtonDown;
-        const CPoint b = ClientToSurface(m_ptLastMove);
+    if (m_gesture.RubberBand()) {
+        const CPoint a = m_gesture.Anchor();
+        const CPoint b = ClientToSurface(m_gesture.LastMove());
         const int rop = surface->SetROP2(R2_NOT);
         surface->MoveTo(a);
         surface->LineTo(b.x, a.y);
@@ -365,7 +364,7 @@ void CZelvaneView::DrawTrackers(CDC* surface)
     }
     for (POSITION pos = page->m_selection.GetHeadPosition(); pos;)
         static_cast<CBaseObject*>(page->m_selection.GetNext(pos))
-            ->DrawTracker(surface, m_nMarginX, m_nMarginY, TRUE);
+            ->DrawTracker(surface, m_geometry.MarginX(), m_geometry.MarginY(), TRUE);
 }
 
 void CZelvaneView::OnTimer(UINT_PTR id)
@@ -380,7 +379,7 @@ void CZelvaneView::OnTimer(UINT_PTR id)
         return;
     for (POSITION pos = page->m_selection.GetHeadPosition(); pos;)
         static_cast<CBaseObject*>(page->m_selection.GetNext(pos))
-            ->DrawTracker(&m_work, m_nMarginX, m_nMarginY, FALSE);
+            ->DrawTracker(&m_work, m_geometry.MarginX(), m_geometry.MarginY(), FALSE);
     CClientDC dc(this);
     dc.BitBlt(0, 0, m_rcClient.Width(), m_rcClient.Height(), &m_work, m_ptScroll.x, m_ptScroll.y, SRCCOPY);
 }
@@ -469,12 +468,12 @@ void CZelvaneView::OnZoom100()
 
 CPoint CZelvaneView::ClientToSurface(CPoint client) const
 {
-    return client + GetDeviceScrollPosition();
+    return CViewGeometry::ClientToSurface(client, GetDeviceScrollPosition());
 }
 
 CPoint CZelvaneView::SurfaceToPagePixel(CPoint surface) const
 {
-    return CPoint(surface.x - m_nMarginX, surface.y - m_nMarginY);
+    return m_geometry.SurfaceToPagePixel(surface);
 }
 
 CPoint CZelvaneView::PagePixelToZoomed(CPoint pagePixel) const
@@ -487,12 +486,15 @@ CPoint CZelvaneView::PagePixelToZoomed(CPoint pagePixel) const
 
 void CZelvaneView::EndGesture()
 {
-    if (m_bButtonDown && GetCapture() == this)
+    if (m_gesture.ButtonDown() && GetCapture() == this)
         ReleaseCapture();
-    m_bButtonDown = FALSE;
-    m_bRubberBand = FALSE;
-    m_nDragMode = dragIdle;
-    m_pDragObject = nullptr;
+    m_gesture.End();
+}
+
+void CZelvaneView::CloseImageBrowser()
+{
+    delete m_pImageBrowser;
+    m_pImageBrowser = nullptr;
 }
 
 void CZelvaneView::SetBackgroundImageFile(LPCTSTR path)

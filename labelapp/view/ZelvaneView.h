@@ -3,6 +3,8 @@
 // from a back buffer through a work surface, with the tools, selection, dragging and the
 // edit commands.
 #include "labelapp/tabs/SplitterTabWnd.h"
+#include "labelapp/view/ViewGeometry.h"
+#include "labelapp/view/ViewGesture.h"
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/docclass/ZelvaneDoc.h"
 #include "platform/mfc/afxwin.h"
@@ -14,17 +16,11 @@ class CZelvaneView : public CScrollView
 {
     DECLARE_DYNCREATE(CZelvaneView)
 public:
-    enum Tool {
-        toolSelect,
-        toolRectangle,
-        toolRoundRect,
-        toolEllipse,
-        toolDiamond,
-        toolText,
-        toolCirText,
-        toolImage
-    };
-    enum { dragCorner = 8, dragIdle = 9, dragMove = 10 };
+    using Tool = CViewGesture::Tool;
+    using enum CViewGesture::Tool;
+    static constexpr int dragCorner = CViewGesture::dragCorner;
+    static constexpr int dragIdle = CViewGesture::dragIdle;
+    static constexpr int dragMove = CViewGesture::dragMove;
     static constexpr UINT_PTR kAntsTimer = 4097;
 
     CZelvaneView();
@@ -87,25 +83,20 @@ public:
     CSize PagePixelSize() const;
     int ZoomStep() const { return m_nZoomStep; }
 
-    // State the tests and the shell read.
-    int m_nCurrentTool = toolSelect;
-    int m_nDragMode = dragIdle;
-    CBaseObject* m_pDragObject = nullptr;
-    BOOL m_bButtonDown = FALSE;
-    BOOL m_bRubberBand = FALSE;
-    CPoint m_ptButtonDown { 0, 0 }; // work-surface pixel
-    CPoint m_ptLastMove { -1, -1 }; // client pixel of the last mouse move
-    int m_nMarginX = 20;
-    int m_nMarginY = 20;
-    CPoint m_ptScroll { 0, 0 };
-    CRect m_rcClient { 0, 0, 0, 0 };
-    UINT m_cfZvd = 0;
-    CBackBufferDC m_backBuffer;
-    CDC m_work;
-    HBITMAP m_workBitmap = nullptr;
-    CSize m_workSize { 0, 0 };
-    CBrush m_hatch;
-    CWnd* m_pImageBrowser = nullptr;
+    // The gesture under way and where the page lies (the tests and the shell read them).
+    const CViewGesture& Gesture() const { return m_gesture; }
+    CViewGesture& Gesture() { return m_gesture; }
+    const CViewGeometry& Geometry() const { return m_geometry; }
+    // The zoomed pages' back buffer (its mapping converts page pixels and document units).
+    CBackBufferDC& BackBuffer() { return m_backBuffer; }
+    // The work surface the view composes before it shows it, and its size.
+    CDC& WorkSurface() { return m_work; }
+    CSize WorkSize() const { return m_workSize; }
+    // The clipboard format "CF_ZVD" once registered.
+    UINT ClipboardFormat() const { return m_cfZvd; }
+    // The image browser once its command made it; null before and after CloseImageBrowser.
+    CWnd* ImageBrowser() const { return m_pImageBrowser; }
+    void CloseImageBrowser();
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -204,11 +195,20 @@ private:
     // Whether the object is still one of the current page's.
     bool OnPage(const CBaseObject* object) const;
     static HCURSOR CursorOf(int id);
-    // The cursor id the tool or drag mode shows; 0 for the class cursor.
-    int CursorId() const;
     void DrawGrid(CDC* surface);
     void DrawSpines(CDC* surface);
     CCoverPage* CurrentPage() const;
 
     int m_nZoomStep;
+    CViewGesture m_gesture;
+    CViewGeometry m_geometry;
+    CPoint m_ptScroll { 0, 0 };
+    CRect m_rcClient { 0, 0, 0, 0 };
+    UINT m_cfZvd = 0;
+    CBackBufferDC m_backBuffer;
+    CDC m_work;
+    HBITMAP m_workBitmap = nullptr;
+    CSize m_workSize { 0, 0 };
+    CBrush m_hatch;
+    CWnd* m_pImageBrowser = nullptr;
 };

@@ -106,7 +106,7 @@ public:
         ASSERT_TRUE(browser()->IsWindowVisible());
     }
 
-    CImageBrowserDlg* browser() const { return static_cast<CImageBrowserDlg*>(view()->m_pImageBrowser); }
+    CImageBrowserDlg* browser() const { return static_cast<CImageBrowserDlg*>(view()->ImageBrowser()); }
     CShellTreeCtrl& tree() const { return browser()->m_tree; }
     CThumbnailListCtrl& list() const { return browser()->m_list; }
     CString caption() const
@@ -250,7 +250,7 @@ TEST_F(ImageBrowser, InsertImagePutsEverySelectedPictureAtOnePointAsItsOwnStep)
 
     ASSERT_EQ(objectCount(), 3);
     // The margin point 20 pixels down, at 10 pixels a millimetre in 0.01 mm.
-    const CPoint at(10 * view()->m_nMarginX, -10 * (view()->m_nMarginY + 20));
+    const CPoint at(10 * view()->Geometry().MarginX(), -10 * (view()->Geometry().MarginY() + 20));
     for (int i = 0; i < 3; ++i) {
         CBaseObject* o = objectAt(i);
         EXPECT_TRUE(o->IsKindOf(RUNTIME_CLASS(CImage)));
@@ -354,8 +354,7 @@ TEST_F(ImageBrowser, DeletedWhileItsLoaderRuns)
     ASSERT_TRUE(tree().SelectItem(child(homeItem(), "Pictures")));
     // The loader waits for the window's thread to take its first message.
     EXPECT_GT(list().LiveLoaders(), 0);
-    delete view()->m_pImageBrowser;
-    view()->m_pImageBrowser = nullptr;
+    view()->CloseImageBrowser();
     command(ID_TOOL_IMAGE_BROWSER); // made again
     ASSERT_NE(browser(), nullptr);
     EXPECT_EQ(std::string(caption()), home().home.string());

@@ -181,12 +181,11 @@ TEST_F(GalleryBarTest, ALayoutGoesBelowThePagesObjectsOnceAndForgetsTheShownOne)
     CBaseObject* shown = objectAt(0);
     view()->SelectObject(shown);
     ASSERT_EQ(shownInBar(), shown);
-    view()->m_pDragObject = shown;
-    view()->m_nDragMode = CZelvaneView::dragMove;
+    view()->Gesture().Hover(CZelvaneView::dragMove, shown);
     doubleClick();
     EXPECT_EQ(shownInBar(), nullptr);
-    EXPECT_EQ(view()->m_pDragObject, nullptr);
-    EXPECT_EQ(view()->m_nDragMode, int(CZelvaneView::dragIdle));
+    EXPECT_EQ(view()->Gesture().DragObject(), nullptr);
+    EXPECT_EQ(view()->Gesture().DragMode(), int(CZelvaneView::dragIdle));
     ASSERT_EQ(objectCount(), 3); // one copy of the layout
     EXPECT_EQ(objectAt(2), own);
     EXPECT_EQ(selectionCount(), 0);

@@ -27,13 +27,13 @@ TEST_F(GalleryBarTest, TheDropPointFollowsZoomAndMargins)
     };
     for (const Case& c : cases) {
         CPoint expected = c.device;
-        view()->m_backBuffer.DPtoLP(&expected);
-        EXPECT_EQ(StampDropPoint(view()->m_backBuffer, c.surface, c.zoom, c.margin, c.margin), expected)
+        view()->BackBuffer().DPtoLP(&expected);
+        EXPECT_EQ(StampDropPoint(view()->BackBuffer(), c.surface, c.zoom, c.margin, c.margin), expected)
             << c.zoom << " " << c.surface.x;
     }
     // Ten units a pixel on these screen metrics, y growing upwards.
     CPoint p(99, 99);
-    view()->m_backBuffer.DPtoLP(&p);
+    view()->BackBuffer().DPtoLP(&p);
     EXPECT_EQ(p, CPoint(990, -990));
 }
 
@@ -99,7 +99,7 @@ TEST_F(StampDrop, TwoStampsLandAtTheSamePointAsTwoUndoSteps)
     dropAt(CPoint(160, 160));
     ASSERT_EQ(objectCount(), 2);
     CPoint at(99, 99);
-    view()->m_backBuffer.DPtoLP(&at);
+    view()->BackBuffer().DPtoLP(&at);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(dynamic_cast<CImage*>(objectAt(i)));
         EXPECT_EQ(CPoint(objectAt(i)->m_x, objectAt(i)->m_y), at);
@@ -141,5 +141,6 @@ TEST_F(StampDrop, AScrolledPageTakesTheStampWhereItWasDropped)
     dropAt(CPoint(160, 160));
     ASSERT_EQ(objectCount(), 2);
     EXPECT_EQ(CPoint(objectAt(0)->m_x, objectAt(0)->m_y),
-        StampDropPoint(view()->m_backBuffer, surface, g_fZoom, view()->m_nMarginX, view()->m_nMarginY));
+        StampDropPoint(view()->BackBuffer(), surface, g_fZoom, view()->Geometry().MarginX(),
+            view()->Geometry().MarginY()));
 }

@@ -170,8 +170,8 @@ int main(int argc, char** argv)
     bench_support::resetPeak();
     const double insert = seconds([&] {
         for (const std::string& f : files) {
-            CPoint at(p.view()->m_nMarginX, p.view()->m_nMarginY + 20);
-            p.view()->m_backBuffer.DPtoLP(&at);
+            CPoint at(p.view()->Geometry().MarginX(), p.view()->Geometry().MarginY() + 20);
+            p.view()->BackBuffer().DPtoLP(&at);
             auto* picture = new CImage(at);
             if (!picture->LoadFile(f.c_str())) {
                 delete picture;

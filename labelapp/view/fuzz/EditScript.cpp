@@ -56,8 +56,9 @@ private:
     static bool reachable(CPoint p) { return p.x > -30000 && p.x < 30000 && p.y > -30000 && p.y < 30000; }
     CPoint clientOf(CPoint device) const
     {
-        return CPoint(device.x + view_->m_nMarginX - view_->m_ptScroll.x,
-            device.y + view_->m_nMarginY - view_->m_ptScroll.y);
+        const CPoint scroll = view_->GetDeviceScrollPosition();
+        return CPoint(device.x + view_->Geometry().MarginX() - scroll.x,
+            device.y + view_->Geometry().MarginY() - scroll.y);
     }
     CBaseObject* pick()
     {
@@ -98,7 +99,7 @@ private:
         // A picture from near to far beyond what a document may hold at the screen's scale, of
         // one bit a pixel so it stays small.
         SIZE limit { kMaxCoordinate, kMaxCoordinate };
-        view_->m_backBuffer.LPtoDP(&limit);
+        view_->BackBuffer().LPtoDP(&limit);
         const int length = number(std::abs(limit.cx) * 9 / 10, std::abs(limit.cx) * 5 / 2);
         const int thickness = number(1, 40);
         const bool wide = byte() % 2;
@@ -121,7 +122,7 @@ private:
         CBaseObject* object = pick();
         if (!object)
             return;
-        const RECT box = object->DeviceBox(&view_->m_backBuffer);
+        const RECT box = object->DeviceBox(&view_->BackBuffer());
         const CPoint inside = clientOf(CPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
         if (!reachable(inside))
             return;
@@ -132,7 +133,7 @@ private:
         CBaseObject* object = pickSelected();
         if (!object)
             return;
-        const RECT box = object->DeviceBox(&view_->m_backBuffer);
+        const RECT box = object->DeviceBox(&view_->BackBuffer());
         const CPoint corners[8] = { { box.left, box.top }, { (box.left + box.right) / 2, box.top },
             { box.right, box.top }, { box.right, (box.top + box.bottom) / 2 }, { box.right, box.bottom },
             { (box.left + box.right) / 2, box.bottom }, { box.left, box.bottom },

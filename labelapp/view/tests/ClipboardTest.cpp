@@ -68,7 +68,7 @@ TEST_F(Clipboard, CopiedObjectsAreTheWritersBytesAndPasteOnTop)
     CBaseObject* c = shape(5000, CShape::diamond, RGB(0, 255, 0));
     command(ID_SELECT_ALL);
     command(ID_EDIT_COPY);
-    EXPECT_EQ(held(view()->m_cfZvd), fixture("three-shapes.zvdclip"));
+    EXPECT_EQ(held(view()->ClipboardFormat()), fixture("three-shapes.zvdclip"));
     EXPECT_TRUE(enabled(ID_EDIT_PASTE));
 
     const int steps = int(doc()->m_undo.GetCount());
@@ -102,7 +102,7 @@ TEST_F(Clipboard, CutDeletesOnlyWhatReachedTheClipboard)
     EXPECT_EQ(objectCount(), 1);
     command(ID_EDIT_CUT);
     EXPECT_EQ(objectCount(), 0);
-    EXPECT_FALSE(held(view()->m_cfZvd).empty());
+    EXPECT_FALSE(held(view()->ClipboardFormat()).empty());
 }
 
 TEST_F(Clipboard, ADamagedListChangesNothing)
@@ -112,7 +112,7 @@ TEST_F(Clipboard, ADamagedListChangesNothing)
     const std::string good = fixture("three-shapes.zvdclip");
     for (size_t cut : { size_t(2), good.size() / 2, good.size() - 1 }) {
         SCOPED_TRACE(cut);
-        place(view()->m_cfZvd, good.substr(0, cut));
+        place(view()->ClipboardFormat(), good.substr(0, cut));
         platform::ScriptedMessageBoxes boxes({ IDOK });
         command(ID_EDIT_PASTE);
         ASSERT_EQ(boxes.boxes().size(), 1u);

@@ -315,8 +315,8 @@ TEST_F(Commands, CommandsEndTheGestureTheyInterrupt)
         down(220, 120);
         move(225, 140);
         command(id);
-        EXPECT_EQ(view()->m_pDragObject, nullptr);
-        EXPECT_EQ(view()->m_nDragMode, CZelvaneView::dragIdle);
+        EXPECT_EQ(view()->Gesture().DragObject(), nullptr);
+        EXPECT_EQ(view()->Gesture().DragMode(), CZelvaneView::dragIdle);
         move(230, 160);
         up(230, 160);
     }
@@ -329,7 +329,7 @@ TEST_F(Commands, TheContextMenuSendsItsCommandsToTheView)
     command(ID_TOOL_RECTANGLE);
     // The right button gives the select tool back before the menu opens.
     view()->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(50, 50));
-    EXPECT_EQ(view()->m_nCurrentTool, CZelvaneView::toolSelect);
+    EXPECT_EQ(view()->Gesture().CurrentTool(), CZelvaneView::toolSelect);
     mfc_testing::scriptMenuChoices({ ID_EDIT_DELETE });
     // From the keyboard: position -1, -1.
     view()->SendMessage(WM_CONTEXTMENU, (WPARAM)view()->m_hWnd, MAKELPARAM(-1, -1));

@@ -44,7 +44,7 @@ TEST_F(Inserts, EachInsertIsOneStepWithTheLastSelected)
     EXPECT_TRUE(inserted[2]->m_bSelected);
     EXPECT_TRUE(doc()->IsModified());
     // The page was rendered: the red square is in the back buffer (logical units, 0.01 mm).
-    EXPECT_EQ(::GetPixel(view()->m_backBuffer.m_hDC, 1000, -1000), RGB(255, 0, 0));
+    EXPECT_EQ(::GetPixel(view()->BackBuffer().m_hDC, 1000, -1000), RGB(255, 0, 0));
 
     // One undo takes back the last insert only.
     command(ID_EDIT_UNDO);

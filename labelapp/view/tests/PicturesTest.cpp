@@ -143,7 +143,7 @@ TEST_F(Pictures, KeepAspectResizingKeepsTheProportions)
     // The right handle (3) dragged 30 pixels right: the width grows by 300, the height by half
     // as much, and the left and top edges stay.
     move(20 + 300, 20 + 150, false);
-    ASSERT_EQ(view()->m_nDragMode, 3);
+    ASSERT_EQ(view()->Gesture().DragMode(), 3);
     down(320, 170);
     move(350, 170);
     EXPECT_EQ(image->m_width, 2300);
@@ -155,7 +155,7 @@ TEST_F(Pictures, KeepAspectResizingKeepsTheProportions)
     // twice as much, and the bottom-right corner stays.
     view()->SelectObject(image);
     move(20 + 100, 20 + 100, false);
-    ASSERT_EQ(view()->m_nDragMode, 0);
+    ASSERT_EQ(view()->Gesture().DragMode(), 0);
     down(120, 120);
     move(120, 110);
     EXPECT_EQ(image->m_height, -1250);

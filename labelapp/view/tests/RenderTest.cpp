@@ -13,8 +13,8 @@ class Render : public ViewTest
 {
 protected:
     // Marks the back buffer, so a command that renders shows by wiping the mark.
-    void markBackBuffer() { ::SetPixelV(view()->m_backBuffer.m_hDC, 0, 0, RGB(1, 2, 3)); }
-    bool backBufferMarked() { return ::GetPixel(view()->m_backBuffer.m_hDC, 0, 0) == RGB(1, 2, 3); }
+    void markBackBuffer() { ::SetPixelV(view()->BackBuffer().m_hDC, 0, 0, RGB(1, 2, 3)); }
+    bool backBufferMarked() { return ::GetPixel(view()->BackBuffer().m_hDC, 0, 0) == RGB(1, 2, 3); }
     void showPage(int index)
     {
         view()->SendMessage(WM_SELECT_PAGE, index);
@@ -67,10 +67,10 @@ TEST_F(Render, ThePageIsCentredWhenTheWindowIsWider)
     const int height = view()->PagePixelSize().cy;
     // Tall enough for no scroll bar to take its width.
     clientSize(width + 220, height + 100);
-    EXPECT_EQ(view()->m_nMarginX, 120);
-    EXPECT_EQ(view()->m_nMarginY, 60);
+    EXPECT_EQ(view()->Geometry().MarginX(), 120);
+    EXPECT_EQ(view()->Geometry().MarginY(), 60);
     clientSize(width + 20, height + 100);
-    EXPECT_EQ(view()->m_nMarginX, 20);
+    EXPECT_EQ(view()->Geometry().MarginX(), 20);
 }
 
 TEST_F(Render, SurfacesCoverLargeWindowsAndLargePages)
@@ -78,8 +78,8 @@ TEST_F(Render, SurfacesCoverLargeWindowsAndLargePages)
     // A window beyond 1280 x 1024 shows the hatch to its far corner.
     clientSize(1900, 1060);
     showPage(1);
-    EXPECT_GE(view()->m_workSize.cx, 1900);
-    EXPECT_GE(view()->m_workSize.cy, 1060);
+    EXPECT_GE(view()->WorkSize().cx, 1900);
+    EXPECT_GE(view()->WorkSize().cy, 1060);
     EXPECT_NE(surfacePixel(1895, 1055), 0u);
     // The back page at zoom 2.0 is wider than 300 mm: its right edge is still drawn.
     command(ID_ZOOM_IN);
@@ -88,15 +88,15 @@ TEST_F(Render, SurfacesCoverLargeWindowsAndLargePages)
     // The exports draw any page through the back buffer: it holds the largest while the
     // disc is shown.
     showPage(0);
-    EXPECT_GE(view()->m_backBuffer.m_logicalWidth, Zoomed(doc()->m_pages[3].m_nWidth));
+    EXPECT_GE(view()->BackBuffer().m_logicalWidth, Zoomed(doc()->m_pages[3].m_nWidth));
     showPage(3);
     const int width = pageWidthPixels();
     ASSERT_GT(width, 3000);
-    const int right = view()->m_nMarginX + width - 2;
-    EXPECT_EQ(surfacePixel(right, view()->m_nMarginY + 10), kRed);
+    const int right = view()->Geometry().MarginX() + width - 2;
+    EXPECT_EQ(surfacePixel(right, view()->Geometry().MarginY() + 10), kRed);
     view()->ScrollToPosition(CPoint(width - 1000, 0));
     paint();
-    EXPECT_EQ(surfacePixel(right, view()->m_nMarginY + 10), kRed);
+    EXPECT_EQ(surfacePixel(right, view()->Geometry().MarginY() + 10), kRed);
 }
 
 TEST_F(Render, TheDiscShowsTheHatchThroughItsHole)
@@ -104,10 +104,10 @@ TEST_F(Render, TheDiscShowsTheHatchThroughItsHole)
     command(ID_ZOOM_100);
     showPage(0);
     const int w = pageWidthPixels();
-    const int cx = view()->m_nMarginX + w / 2, cy = view()->m_nMarginY + w / 2;
+    const int cx = view()->Geometry().MarginX() + w / 2, cy = view()->Geometry().MarginY() + w / 2;
     EXPECT_NE(surfacePixel(cx, cy), kRed);
     EXPECT_EQ(surfacePixel(cx + w / 4, cy), kRed);
-    EXPECT_NE(surfacePixel(view()->m_nMarginX + 5, view()->m_nMarginY + 5), kRed);
+    EXPECT_NE(surfacePixel(view()->Geometry().MarginX() + 5, view()->Geometry().MarginY() + 5), kRed);
 }
 
 TEST_F(Render, TheGridCoversThePageAtEveryZoom)
@@ -119,7 +119,7 @@ TEST_F(Render, TheGridCoversThePageAtEveryZoom)
         showPage(1);
         const int step = int(500 * g_fZoom / 10);
         const CSize size = view()->PagePixelSize();
-        const int mx = view()->m_nMarginX, my = view()->m_nMarginY;
+        const int mx = view()->Geometry().MarginX(), my = view()->Geometry().MarginY();
         const int lastX = mx + (size.cx - 1) / step * step, lastY = my + (size.cy - 1) / step * step;
         SCOPED_TRACE(g_fZoom);
         EXPECT_EQ(surfacePixel(mx + step, my + step), 0u);
@@ -135,7 +135,7 @@ TEST_F(Render, SpineLinesKeepTheirDistanceAtEveryZoom)
         for (int i = 0; i < 5; ++i)
             command(zoom);
         showPage(3);
-        const int mx = view()->m_nMarginX, y = view()->m_nMarginY + 30;
+        const int mx = view()->Geometry().MarginX(), y = view()->Geometry().MarginY() + 30;
         const int width = pageWidthPixels();
         SCOPED_TRACE(g_fZoom);
         EXPECT_EQ(surfacePixel(mx + 80, y), 0u);

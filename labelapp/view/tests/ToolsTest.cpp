@@ -17,8 +17,8 @@ public:
     {
         ViewTest::SetUp();
         command(ID_ZOOM_100);
-        ASSERT_EQ(view()->m_nMarginX, 20);
-        ASSERT_EQ(view()->m_nMarginY, 20);
+        ASSERT_EQ(view()->Geometry().MarginX(), 20);
+        ASSERT_EQ(view()->Geometry().MarginY(), 20);
     }
     // The client pixel of a document point.
     static int cx(int x) { return 20 + x / 10; }
@@ -63,7 +63,7 @@ TEST_F(Tools, DrawingToolsCreateTheirObjectsByDragging)
         // Only the new object is selected and shown; the tool goes back to select.
         EXPECT_EQ(selectionCount(), 1);
         EXPECT_EQ(bar().shown, object);
-        EXPECT_EQ(view()->m_nCurrentTool, CZelvaneView::toolSelect);
+        EXPECT_EQ(view()->Gesture().CurrentTool(), CZelvaneView::toolSelect);
         EXPECT_EQ(checked(ID_TOOL_SELECT), 1);
         EXPECT_EQ(undoSteps(), before + 1);
         EXPECT_TRUE(doc()->IsModified());
@@ -78,11 +78,11 @@ TEST_F(Tools, AClickWithADrawingToolCreatesNothingAndKeepsTheTool)
     down(cx(2000), cy(-2000));
     up(cx(2000), cy(-2000));
     EXPECT_EQ(objectCount(), 1);
-    EXPECT_EQ(view()->m_nCurrentTool, CZelvaneView::toolEllipse);
+    EXPECT_EQ(view()->Gesture().CurrentTool(), CZelvaneView::toolEllipse);
     EXPECT_TRUE(shape->m_bSelected);
     // The right button gives the select tool back.
     view()->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
-    EXPECT_EQ(view()->m_nCurrentTool, CZelvaneView::toolSelect);
+    EXPECT_EQ(view()->Gesture().CurrentTool(), CZelvaneView::toolSelect);
 }
 
 TEST_F(Tools, CircularTextComesAtOnceAtThePageCentre)
@@ -95,7 +95,7 @@ TEST_F(Tools, CircularTextComesAtOnceAtThePageCentre)
     EXPECT_EQ(text->m_ptCentre.y, -(page()->m_nHeight / 2));
     EXPECT_DOUBLE_EQ(text->m_dRadius, 5000.0);
     EXPECT_EQ(bar().shown, text);
-    EXPECT_EQ(view()->m_nCurrentTool, CZelvaneView::toolSelect);
+    EXPECT_EQ(view()->Gesture().CurrentTool(), CZelvaneView::toolSelect);
     EXPECT_EQ(undoSteps(), 1);
 }
 
@@ -116,13 +116,13 @@ TEST_F(Tools, MovingTheSelectionFollowsTheMouseAndTheGrid)
         const int steps = undoSteps();
         move(cx(2000), cy(-2000), false);
         down(cx(2000), cy(-2000));
-        EXPECT_EQ(view()->m_nDragMode, CZelvaneView::dragMove);
+        EXPECT_EQ(view()->Gesture().DragMode(), CZelvaneView::dragMove);
         move(cx(2000) + c.dx, cy(-2000) + c.dy);
         EXPECT_EQ(shape->m_x, c.x);
         EXPECT_EQ(shape->m_y, c.y);
         EXPECT_EQ(bar().positionCalls.back(), shape);
         up(cx(2000) + c.dx, cy(-2000) + c.dy);
-        EXPECT_EQ(view()->m_nDragMode, CZelvaneView::dragIdle);
+        EXPECT_EQ(view()->Gesture().DragMode(), CZelvaneView::dragIdle);
         EXPECT_EQ(undoSteps(), steps + 1);
         newDocument();
     }
@@ -238,7 +238,7 @@ TEST_F(Tools, ResizingStopsBeforeTheSizeReachesZero)
         CBaseObject* shape = addShape(1000, -1000, 2000, 2000);
         view()->SelectObject(shape);
         move(cx(c.hx), cy(c.hy), false);
-        ASSERT_EQ(view()->m_nDragMode, c.handle);
+        ASSERT_EQ(view()->Gesture().DragMode(), c.handle);
         down(cx(c.hx), cy(c.hy));
         for (int step = 1; step <= 30; ++step)
             move(cx(c.hx) + c.dx * step / 30, cy(c.hy) + c.dy * step / 30);
@@ -269,7 +269,7 @@ TEST_F(Tools, TheCornerHandleSetsTheRadii)
     view()->SelectObject(shape);
     const POINT handle = shape->CornerHandleCentre();
     move(handle.x + 20, handle.y + 20, false);
-    ASSERT_EQ(view()->m_nDragMode, CZelvaneView::dragCorner);
+    ASSERT_EQ(view()->Gesture().DragMode(), CZelvaneView::dragCorner);
     down(handle.x + 20, handle.y + 20);
     move(cx(4000), cy(-2000));
     EXPECT_EQ(shape->m_nCornerWidth, 1000);
@@ -318,7 +318,7 @@ TEST_F(Tools, CancelledImageImportStillRecordsAStep)
     EXPECT_EQ(mfc_testing::fileDialogCalls()[0].title, "Import Image Files");
     EXPECT_EQ(undoSteps(), 1);
     EXPECT_TRUE(doc()->IsModified());
-    EXPECT_EQ(view()->m_nCurrentTool, CZelvaneView::toolSelect);
+    EXPECT_EQ(view()->Gesture().CurrentTool(), CZelvaneView::toolSelect);
 }
 
 // A gesture cut short by something that deletes or replaces the objects under it: the next
@@ -345,11 +345,11 @@ TEST_F(Tools, GesturesEndWhenTheirObjectsGo)
             down(x, y);
             move(x + 5, y + 5);
             c.interrupt(*this);
-            EXPECT_EQ(view()->m_nDragMode, CZelvaneView::dragIdle);
-            EXPECT_EQ(view()->m_pDragObject, nullptr);
+            EXPECT_EQ(view()->Gesture().DragMode(), CZelvaneView::dragIdle);
+            EXPECT_EQ(view()->Gesture().DragObject(), nullptr);
             move(x + 20, y + 20);
             up(x + 20, y + 20);
-            EXPECT_FALSE(view()->m_bButtonDown);
+            EXPECT_FALSE(view()->Gesture().ButtonDown());
         }
     }
 }

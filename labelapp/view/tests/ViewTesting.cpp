@@ -172,7 +172,7 @@ void ViewTest::paint()
 
 unsigned ViewTest::surfacePixel(int x, int y)
 {
-    COLORREF c = ::GetPixel(view()->m_work.m_hDC, x, y);
+    COLORREF c = ::GetPixel(view()->WorkSurface().m_hDC, x, y);
     return unsigned(GetRValue(c)) << 16 | unsigned(GetGValue(c)) << 8 | GetBValue(c);
 }
 
