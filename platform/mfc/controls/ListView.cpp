@@ -49,7 +49,12 @@ void reportStates(HWND hwnd)
         UINT now = stateOf(t, it);
         if (old == now)
             continue;
-        it->setData(0, RoleState, (it->data(0, RoleState).toUInt() & ~(LVIS_SELECTED | LVIS_FOCUSED)) | now);
+        {
+            // Bookkeeping of the control, no change of the item for its watchers.
+            QSignalBlocker quiet(t);
+            it->setData(
+                0, RoleState, (it->data(0, RoleState).toUInt() & ~(LVIS_SELECTED | LVIS_FOCUSED)) | now);
+        }
         NMLISTVIEW nm {};
         nm.iItem = i;
         nm.uNewState = now;
@@ -226,12 +231,12 @@ LabelEdit* listEdit(Window* w)
     return &static_cast<ListData*>(w->data.get())->edit;
 }
 
-LRESULT labelEdited(Window* w, QTreeWidget* view, QTreeWidgetItem* it, std::string& text)
+LRESULT labelEdited(Window* w, QTreeWidget* view, QTreeWidgetItem* it, std::string* text)
 {
     NMLVDISPINFO nm {};
     nm.item.iItem = indexOf(view, it);
     nm.item.mask = LVIF_TEXT;
-    nm.item.pszText = text.data();
+    nm.item.pszText = text ? text->data() : nullptr; // none: cancelled
     nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
     return sendNm(w, &nm.hdr, LVN_ENDLABELEDIT);
 }

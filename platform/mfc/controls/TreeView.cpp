@@ -613,12 +613,12 @@ LabelEdit* treeEdit(Window* w)
     return &static_cast<TreeData*>(w->data.get())->edit;
 }
 
-LRESULT labelEdited(Window* w, QTreeWidget*, QTreeWidgetItem* it, std::string& text)
+LRESULT labelEdited(Window* w, QTreeWidget*, QTreeWidgetItem* it, std::string* text)
 {
     NMTVDISPINFO nm {};
     nm.item.mask = TVIF_TEXT;
     nm.item.hItem = tvHandle(it);
-    nm.item.pszText = text.data();
+    nm.item.pszText = text ? text->data() : nullptr; // none: cancelled
     nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
     return sendNm(w, &nm.hdr, TVN_ENDLABELEDIT);
 }
