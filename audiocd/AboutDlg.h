@@ -2,7 +2,7 @@
 // The audio-CD burner's About box: the burners' About links over a painted background that
 // can be dragged by its client area.
 #include "controls/AboutLinks.h"
-#include "videocd/controls/BitmapBgDialog.h"
+#include "controls/BitmapBgDialog.h"
 
 class CCantrelAboutDlg : public CAboutLinksDialog<CBitmapBgDialog>
 {

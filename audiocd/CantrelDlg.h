@@ -8,7 +8,7 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/outside/player/Mp3Play.h"
-#include "videocd/controls/DiscTimeRuler.h"
+#include "controls/DiscTimeRuler.h"
 #include "writer/hosted/CDWriterXP.h"
 
 class CAddReport;

@@ -38,24 +38,3 @@ void SetUpAboutLinks(CHyperlinkStatic& credit, CHyperlinkStatic& support, CHyper
         SkinRemoveFromWindow(l.link.m_hWnd);
     }
 }
-
-// ------------------------------------------------------------------ CPleaseWaitDlg
-
-CPleaseWaitDlg::CPleaseWaitDlg(CWnd* parent, const controls::PleaseWaitConfig& config)
-    : CDialog(config.dialogId, parent)
-    , config_(config)
-{
-}
-
-void CPleaseWaitDlg::DoDataExchange(CDataExchange* dx)
-{
-    CDialog::DoDataExchange(dx);
-    DDX_Text(dx, config_.textId, text);
-}
-
-BOOL CPleaseWaitDlg::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    UpdateData(FALSE);
-    return TRUE;
-}

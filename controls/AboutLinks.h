@@ -1,7 +1,6 @@
 #pragma once
 // The burners' About box with links to the home page, the support page and the skin kit,
-// the first two read from "links.txt" beside the program; and the please-wait box shown
-// while a long operation runs on the user-interface thread.
+// the first two read from "links.txt" beside the program.
 #include "controls/ComponentConfig.h"
 #include "controls/HyperlinkStatic.h"
 #include "platform/mfc/afx.h"
@@ -60,19 +59,3 @@ private:
 };
 
 using CAboutLinksDlg = CAboutLinksDialog<CDialog>;
-
-class CPleaseWaitDlg : public CDialog
-{
-public:
-    // The dialog resource and its text control are the program's (controls::PleaseWaitConfig).
-    explicit CPleaseWaitDlg(CWnd* parent = nullptr,
-        const controls::PleaseWaitConfig& config = controls::CurrentComponentConfig().pleaseWait);
-
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnInitDialog() override;
-
-    CString text;
-
-private:
-    controls::PleaseWaitConfig config_;
-};

@@ -49,35 +49,9 @@ void CDiscCapacityBar::DrawScale(CDC* dc)
     CRect r;
     GetClientRect(&r);
     r.bottom -= 3;
-    CPen ruler(PS_SOLID, 1, rulerColor_);
-    CPen* old = dc->SelectObject(&ruler);
-    const int w = r.Width();
-    const int t = controls::ScaleTickWidth(w);
-    for (int b = 0; b * t < w; ++b) {
-        const int x = b * t;
-        dc->SelectObject(&ruler);
-        if (b % 10) {
-            dc->MoveTo(x, r.bottom);
-            dc->LineTo(x, r.bottom - 8);
-        } else {
-            dc->MoveTo(x, r.bottom);
-            dc->LineTo(x, r.bottom - 15);
-            CString label;
-            label.Format("%d MB", 20 * b);
-            controls::DrawScaleLabel(dc, label, x, w, r.bottom);
-        }
-        if (b == 33 || b == 35) {
-            CPen dotted(PS_DOT, 1, b == 33 ? RGB(0, 0, 255) : RGB(255, 0, 255));
-            dc->SelectObject(&dotted);
-            const int at = b == 33 ? 33 * t - t / 2 : 35 * t;
-            dc->MoveTo(at, r.top);
-            dc->LineTo(at, r.bottom);
-            dc->SelectObject(&ruler);
-        }
-    }
-    dc->MoveTo(r.left, r.bottom);
-    dc->LineTo(r.right, r.bottom);
-    dc->SelectObject(old);
+    // Dotted lines at 650 MB (half a tick early) and 700 MB.
+    controls::DrawScale(
+        dc, r, { rulerColor_, 1, "%d MB", 20, { { 33, RGB(0, 0, 255), true }, { 35, RGB(255, 0, 255) } } });
 }
 
 void CDiscCapacityBar::DrawCapacityLine(CDC* dc)

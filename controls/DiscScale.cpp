@@ -67,4 +67,43 @@ void DrawScaleLabel(CDC* dc, const char* text, int x, int width, int bottom, int
     dc->SelectObject(old);
 }
 
+void DrawScale(CDC* dc, const CRect& area, const ScaleLook& look)
+{
+    CPen ruler(PS_SOLID, look.penWidth, look.rulerColour);
+    CPen* old = dc->SelectObject(&ruler);
+    const COLORREF text = dc->GetTextColor();
+    const int w = area.Width();
+    const int t = ScaleTickWidth(w);
+    for (int b = 0; b * t < w; ++b) {
+        const int x = b * t;
+        dc->SelectObject(&ruler);
+        if (b % 10) {
+            dc->MoveTo(x, area.bottom);
+            dc->LineTo(x, area.bottom - 8);
+        } else {
+            dc->MoveTo(x, area.bottom);
+            dc->LineTo(x, area.bottom - 15);
+            CString label;
+            label.Format(look.labelFormat, look.unitsPerTick * b);
+            // A label over the bar is written in white, so the bar does not hide it.
+            dc->SetTextColor(x < look.lightLabelsBefore ? RGB(255, 255, 255) : text);
+            DrawScaleLabel(dc, label, x, w, area.bottom);
+        }
+        for (const ScaleMark& mark : look.marks) {
+            if (b != mark.tick)
+                continue;
+            CPen dotted(PS_DOT, 1, mark.colour);
+            dc->SelectObject(&dotted);
+            const int at = mark.halfTickBack ? x - t / 2 : x;
+            dc->MoveTo(at, area.top);
+            dc->LineTo(at, area.bottom);
+            dc->SelectObject(&ruler);
+        }
+    }
+    dc->MoveTo(area.left, area.bottom);
+    dc->LineTo(area.right, area.bottom);
+    dc->SelectObject(old);
+    dc->SetTextColor(text);
+}
+
 } // namespace controls

@@ -18,6 +18,28 @@ void DrawRampFill(CDC* dc, const CRect& bar, COLORREF start, COLORREF end, int f
 // its baseline area ending 15 pixels above `bottom`. Returns the text's left edge.
 void DrawScaleLabel(CDC* dc, const char* text, int x, int width, int bottom, int height = 12);
 
+// A dotted line across a scale at one tick, `halfTickBack` moving it half a tick left.
+struct ScaleMark {
+    int tick;
+    COLORREF colour;
+    bool halfTickBack = false;
+};
+
+// How a scale looks: its pen, the label of each tenth tick ("%d" of the tick's number times
+// `unitsPerTick`), the two dotted marks, and the labels left of `lightLabelsBefore` in white.
+struct ScaleLook {
+    COLORREF rulerColour;
+    int penWidth;
+    const char* labelFormat;
+    int unitsPerTick;
+    ScaleMark marks[2];
+    int lightLabelsBefore = 0;
+};
+
+// The ruler along the bottom of `area`: a tick every ScaleTickWidth pixels, 8 high, every
+// tenth one 15 high with its label, the marks from `area.top` down, and the base line.
+void DrawScale(CDC* dc, const CRect& area, const ScaleLook& look);
+
 // A font of the scales: "Times New Roman", roman family, variable pitch, proof quality.
 void CreateScaleFont(CFont& font, int height);
 

@@ -6,6 +6,7 @@
 #include "controls/BurnState.h"
 #include "controls/DiscCapacityBar.h"
 #include "controls/IconButton.h"
+#include "controls/PleaseWaitDlg.h"
 #include "controls/ShadedProgress.h"
 #include "datadisc/DiscFolderList.h"
 #include "datadisc/DiscPathCombo.h"

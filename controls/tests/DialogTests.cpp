@@ -1,5 +1,6 @@
 // The About box with its links file, the please-wait box and the writer error texts.
 #include "controls/AboutLinks.h"
+#include "controls/PleaseWaitDlg.h"
 #include "controls/ProgramFolder.h"
 #include "controls/WriterErrors.h"
 #include "controls/tests/TestConfig.h"

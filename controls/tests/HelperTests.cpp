@@ -1,6 +1,7 @@
 // Program folder, shell icons, the bold caption label and the delayed tip window.
 #include "controls/AboutLinks.h"
 #include "controls/BoldLabel.h"
+#include "controls/MultiLineTip.h"
 #include "controls/ProgramFolder.h"
 #include "controls/tests/TestDialog.h"
 #include "platform/mfc/ShellApi.h"

@@ -2,6 +2,8 @@
 #include "datadisc/tests/TessalyHarness.h"
 #include "platform/mfc/mfctesting.h"
 
+#include <QApplication>
+#include <QTest>
 #include <optional>
 
 using datadisc_test::Harness;
@@ -277,4 +279,36 @@ TEST(TessalyKeys, EscAndEnterNeitherCloseTheDialogNorPressAButton)
     }
     EXPECT_TRUE(::IsWindow(h.dlg.m_hWnd));
     EXPECT_TRUE(h.boxTexts().empty());
+}
+
+TEST(TessalyEditing, ARenameLeftAsItWasEndsAndLaterSelectionClicksRenameNothing)
+{
+    Harness h;
+    h.dlg.ShowWindow(SW_SHOW);
+    h.dlg.m_writer.AddLayoutFile("\\A", nullptr);
+    h.dlg.m_writer.AddLayoutFile("\\B", nullptr);
+    h.dlg.Refresh();
+    h.dlg.m_list.SortByCurrentColumn();
+    auto* view = qobject_cast<QTreeWidget*>(gui_test::widget(&h.dlg.m_list));
+    ASSERT_NE(view, nullptr);
+    for (Qt::Key key : { Qt::Key_Return, Qt::Key_Escape }) {
+        SCOPED_TRACE(key);
+        h.select({ "A" });
+        h.dlg.OnRename();
+        gui_test::pump();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && view->isAncestorOf(editor));
+        QTest::keyClick(editor, key); // the name left as it was
+        gui_test::pump();
+        // Selection clicks: before, the first one was taken for the end of the rename, whose
+        // listing of the rows freed the row the list was reporting.
+        for (const char* name : { "B", "A" }) {
+            const QRect r = view->visualItemRect(view->topLevelItem(h.rowOf(name)));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+            gui_test::pump();
+        }
+        EXPECT_EQ(h.rows(), (Rows { "A", "B" }));
+        EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\A"));
+        EXPECT_TRUE(h.boxTexts().empty());
+    }
 }

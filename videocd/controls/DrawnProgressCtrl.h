@@ -1,27 +1,9 @@
 #pragma once
 // A progress control that paints itself (background, bar, text) through an off-screen
 // context, with styles of its own: a ramp over the bar only, growth from the far end, and a
-// start at a base position. CBufferedDC is that off-screen context.
+// start at a base position.
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
-
-// Draws into a bitmap of the target's clip box, in the target's coordinates, and copies it
-// to the target when it goes. On a printer it draws straight into the target.
-class CBufferedDC : public CDC
-{
-public:
-    explicit CBufferedDC(CDC* target);
-    ~CBufferedDC() override;
-    CBufferedDC(const CBufferedDC&) = delete;
-    CBufferedDC& operator=(const CBufferedDC&) = delete;
-
-private:
-    CDC* target_;
-    CBitmap bitmap_;
-    CBitmap* oldBitmap_ = nullptr;
-    CRect clip_;
-    bool buffered_ = false;
-};
 
 class CDrawnProgressCtrl : public CProgressCtrl
 {

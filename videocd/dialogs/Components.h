@@ -5,8 +5,8 @@
 #include "controls/HyperlinkStatic.h"
 #include "controls/IconButton.h"
 #include "controls/ShadedProgress.h"
-#include "videocd/controls/BitmapBgDialog.h"
-#include "videocd/controls/DiscTimeRuler.h"
+#include "controls/BitmapBgDialog.h"
+#include "controls/DiscTimeRuler.h"
 #include "videocd/controls/LabelCtrl.h"
 
 // The burner's templates declare plain push buttons (their style is read when they are

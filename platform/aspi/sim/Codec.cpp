@@ -363,4 +363,59 @@ std::string decodeCatalog(const uint8_t* q)
     return s;
 }
 
+void positionQ(int control, int number, int index, int start, int lba, uint8_t q[12])
+{
+    std::memset(q, 0, 12);
+    const int rel = index == 0 ? start - lba : lba - start;
+    uint8_t am, as, af;
+    lbaToMsf(lba, am, as, af);
+    q[0] = uint8_t(control << 4 | 1);
+    q[1] = toBcd(number);
+    q[2] = toBcd(index);
+    q[3] = toBcd(rel / 4500);
+    q[4] = toBcd(rel / 75 % 60);
+    q[5] = toBcd(rel % 75);
+    q[7] = toBcd(am);
+    q[8] = toBcd(as);
+    q[9] = toBcd(af);
+    finishQ(q);
+}
+
+bool bcdTime(const uint8_t* msf, int& lba)
+{
+    if (!isBcd(msf[0]) || !isBcd(msf[1]) || !isBcd(msf[2]))
+        return false;
+    const int m = fromBcd(msf[0]), s = fromBcd(msf[1]), f = fromBcd(msf[2]);
+    if (s > 59 || f > 74)
+        return false;
+    lba = msfToLba(m, s, f);
+    return true;
+}
+
+void putBcdMsf(uint8_t* p, int lba)
+{
+    uint8_t m, s, f;
+    lbaToMsf(lba, m, s, f);
+    p[0] = toBcd(m);
+    p[1] = toBcd(s);
+    p[2] = toBcd(f);
+}
+
+void packFromSymbols(const uint8_t* symbols, uint8_t* pack)
+{
+    for (int i = 0; i < 6; ++i) {
+        const uint32_t v = uint32_t(symbols[4 * i] & 0x3F) << 18 | uint32_t(symbols[4 * i + 1] & 0x3F) << 12
+            | uint32_t(symbols[4 * i + 2] & 0x3F) << 6 | (symbols[4 * i + 3] & 0x3F);
+        pack[3 * i] = uint8_t(v >> 16);
+        pack[3 * i + 1] = uint8_t(v >> 8);
+        pack[3 * i + 2] = uint8_t(v);
+    }
+}
+
+bool packCrcValid(const uint8_t* pack)
+{
+    const uint16_t crc = crc16(pack, 16);
+    return pack[16] == uint8_t(~(crc >> 8)) && pack[17] == uint8_t(~crc);
+}
+
 } // namespace aspi::sim

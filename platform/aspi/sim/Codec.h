@@ -55,6 +55,16 @@ void putP(uint8_t* pw, bool on);
 // Q0-Q9 with a freshly computed CRC (inverted) into q[10..11].
 void finishQ(uint8_t q[12]);
 bool qCrcValid(const uint8_t q[12]);
+// Q of a block in the program area (ADR 1), CRC included; `start` is the track's index 1.
+void positionQ(int control, int number, int index, int start, int lba, uint8_t q[12]);
+
+// BCD times: false when a byte is not BCD or the time is out of range.
+bool bcdTime(const uint8_t* msf, int& lba);
+void putBcdMsf(uint8_t* p, int lba);
+
+// CD-TEXT: an 18-byte pack from 24 six-bit symbols, and its CRC.
+void packFromSymbols(const uint8_t* symbols, uint8_t* pack);
+bool packCrcValid(const uint8_t* pack);
 
 // ISRC (12 characters) and catalog (13 digits) in Q1-Q8 / Q1-Q7.
 void encodeIsrc(const std::string& isrc, uint8_t* q1);

@@ -341,4 +341,15 @@ bool blankDisc(const std::string& kind, Disc& disc)
     return true;
 }
 
+int indexAt(const Track& t, int lba)
+{
+    if (lba < t.start)
+        return 0;
+    int index = 1;
+    for (int i : t.indexes)
+        if (lba >= i)
+            ++index;
+    return index;
+}
+
 } // namespace aspi::sim

@@ -76,4 +76,7 @@ struct Disc {
 // is a pressed disc with nothing on it.
 bool blankDisc(const std::string& kind, Disc& disc);
 
+// The index of a block of a track: 0 in its pregap, then 1 and on.
+int indexAt(const Track& t, int lba);
+
 } // namespace aspi::sim

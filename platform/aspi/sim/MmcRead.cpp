@@ -44,17 +44,6 @@ SectorKind kindOf(const Track& t, const uint8_t* sector)
     return Mode2Formless;
 }
 
-int indexAt(const Track& t, int lba)
-{
-    if (lba < t.start)
-        return 0;
-    int index = 1;
-    for (int i : t.indexes)
-        if (lba >= i)
-            ++index;
-    return index;
-}
-
 const Session* lastComplete(const Disc& disc)
 {
     for (auto it = disc.sessions.rbegin(); it != disc.sessions.rend(); ++it)

@@ -41,29 +41,11 @@ int trackModeOfForm(int form)
     return form < 0x10 ? 0 : form < 0x20 ? 1 : 2;
 }
 
-// 18-byte CD-TEXT pack from 24 six-bit symbols.
-void packFromSymbols(const uint8_t* symbols, uint8_t* pack)
-{
-    for (int i = 0; i < 6; ++i) {
-        uint32_t v = uint32_t(symbols[4 * i] & 0x3F) << 18 | uint32_t(symbols[4 * i + 1] & 0x3F) << 12
-            | uint32_t(symbols[4 * i + 2] & 0x3F) << 6 | (symbols[4 * i + 3] & 0x3F);
-        pack[3 * i] = uint8_t(v >> 16);
-        pack[3 * i + 1] = uint8_t(v >> 8);
-        pack[3 * i + 2] = uint8_t(v);
-    }
-}
-
 // The mode of a data track from the header of its first recorded sector.
 int recordedDataMode(const ImageFile& image, int start)
 {
     uint8_t block[ImageFile::kBlock];
     return image.read(start, block) && block[15] == 1 ? 1 : 2;
-}
-
-bool packCrcValid(const uint8_t* pack)
-{
-    uint16_t crc = crc16(pack, 16);
-    return pack[16] == uint8_t(~(crc >> 8)) && pack[17] == uint8_t(~crc);
 }
 
 } // namespace

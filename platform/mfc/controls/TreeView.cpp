@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace mfc_internal
@@ -233,13 +234,28 @@ void applyTreeViewStyle(Window* w)
     }
 }
 
-LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+// A message to a tree view with the view and its data. Each group of messages has a handler,
+// which answers nothing for a message of another group.
+struct TreeMessage {
+    Window* w;
+    HWND hwnd;
+    QTreeWidget* t;
+    TreeData* d;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+
+    std::optional<LRESULT> items(); // adding, removing, reading, writing and sorting items
+    std::optional<LRESULT> navigation(); // expansion, the related items and the selection
+    std::optional<LRESULT> geometry(); // item rectangles and hit tests
+    std::optional<LRESULT> editingAndInput(); // label editing, images, keys and the end
+
+    // Where the viewport starts in the control's client area.
+    QPoint headerOffset() const { return t->viewport()->mapTo(t, QPoint(0, 0)); }
+};
+
+std::optional<LRESULT> TreeMessage::items()
 {
-    auto* t = qobject_cast<QTreeWidget*>(w->widget.data());
-    auto* d = static_cast<TreeData*>(w->data.get());
-    if (!t || !d)
-        return nativeDefault(w, hwnd, msg, wParam, lParam);
-    auto headerOffset = [&] { return t->viewport()->mapTo(t, QPoint(0, 0)); };
     switch (msg) {
     case TVM_INSERTITEM: {
         auto* ins = reinterpret_cast<const TVINSERTSTRUCT*>(lParam);
@@ -307,6 +323,74 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             reportSelection(hwnd, TVC_UNKNOWN);
         return TRUE;
     }
+    case TVM_GETCOUNT: {
+        return (LRESULT)d->live.size();
+    }
+    case TVM_GETITEM: {
+        auto* item = reinterpret_cast<TVITEM*>(lParam);
+        QTreeWidgetItem* it = item ? tvItem(d, item->hItem) : nullptr;
+        if (!it)
+            return FALSE;
+        fillTvItem(d, t, it, item);
+        return TRUE;
+    }
+    case TVM_SETITEM: {
+        auto* item = reinterpret_cast<const TVITEM*>(lParam);
+        QTreeWidgetItem* it = item ? tvItem(d, item->hItem) : nullptr;
+        if (!it)
+            return FALSE;
+        QSignalBlocker b(t);
+        applyTvItem(d, t, it, item);
+        return TRUE;
+    }
+    case TVM_SORTCHILDREN: {
+        QTreeWidgetItem* it = tvItem(d, reinterpret_cast<HTREEITEM>(lParam));
+        QSignalBlocker b(t);
+        if (it)
+            it->sortChildren(0, Qt::AscendingOrder);
+        else
+            t->sortItems(0, Qt::AscendingOrder);
+        return TRUE;
+    }
+    case TVM_SORTCHILDRENCB: {
+        auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
+        if (!sort || !sort->lpfnCompare)
+            return FALSE;
+        QTreeWidgetItem* parent
+            = sort->hParent == TVI_ROOT || !sort->hParent ? nullptr : tvItem(d, sort->hParent);
+        QSignalBlocker b(t);
+        QTreeWidgetItem* current = t->currentItem();
+        std::vector<QTreeWidgetItem*> items;
+        if (parent) {
+            while (parent->childCount())
+                items.push_back(parent->takeChild(0));
+        } else {
+            while (t->topLevelItemCount())
+                items.push_back(t->takeTopLevelItem(0));
+        }
+        std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* c) {
+            return sort->lpfnCompare((LPARAM)a->data(0, RoleParam).toLongLong(),
+                       (LPARAM)c->data(0, RoleParam).toLongLong(), sort->lParam)
+                < 0;
+        });
+        for (auto* it : items) {
+            if (parent)
+                parent->addChild(it);
+            else
+                t->addTopLevelItem(it);
+        }
+        if (current)
+            t->setCurrentItem(current);
+        return TRUE;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> TreeMessage::navigation()
+{
+    switch (msg) {
     case TVM_EXPAND: {
         QTreeWidgetItem* it = tvItem(d, reinterpret_cast<HTREEITEM>(lParam));
         if (!it)
@@ -330,9 +414,6 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             it->setData(0, RoleState, it->data(0, RoleState).toUInt() & ~TVIS_EXPANDEDONCE);
         }
         return TRUE;
-    }
-    case TVM_GETCOUNT: {
-        return (LRESULT)d->live.size();
     }
     case TVM_GETNEXTITEM: {
         QTreeWidgetItem* it = tvItem(d, reinterpret_cast<HTREEITEM>(lParam));
@@ -407,23 +488,23 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return FALSE;
         }
     }
-    case TVM_GETITEM: {
-        auto* item = reinterpret_cast<TVITEM*>(lParam);
-        QTreeWidgetItem* it = item ? tvItem(d, item->hItem) : nullptr;
+    case TVM_ENSUREVISIBLE: {
+        QTreeWidgetItem* it = tvItem(d, reinterpret_cast<HTREEITEM>(lParam));
         if (!it)
             return FALSE;
-        fillTvItem(d, t, it, item);
+        for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        t->scrollToItem(it);
         return TRUE;
     }
-    case TVM_SETITEM: {
-        auto* item = reinterpret_cast<const TVITEM*>(lParam);
-        QTreeWidgetItem* it = item ? tvItem(d, item->hItem) : nullptr;
-        if (!it)
-            return FALSE;
-        QSignalBlocker b(t);
-        applyTvItem(d, t, it, item);
-        return TRUE;
+    default:
+        return std::nullopt;
     }
+}
+
+std::optional<LRESULT> TreeMessage::geometry()
+{
+    switch (msg) {
     case TVM_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         QTreeWidgetItem* it = r ? tvItem(d, *reinterpret_cast<HTREEITEM*>(r)) : nullptr;
@@ -451,6 +532,14 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         }
         return reinterpret_cast<LRESULT>(info->hItem);
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> TreeMessage::editingAndInput()
+{
+    switch (msg) {
     case TVM_EDITLABEL: {
         QTreeWidgetItem* it = tvItem(d, reinterpret_cast<HTREEITEM>(lParam));
         if (!it)
@@ -464,55 +553,6 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return 0;
         d->edit.start(t, it);
         return 0;
-    }
-    case TVM_ENSUREVISIBLE: {
-        QTreeWidgetItem* it = tvItem(d, reinterpret_cast<HTREEITEM>(lParam));
-        if (!it)
-            return FALSE;
-        for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        t->scrollToItem(it);
-        return TRUE;
-    }
-    case TVM_SORTCHILDREN: {
-        QTreeWidgetItem* it = tvItem(d, reinterpret_cast<HTREEITEM>(lParam));
-        QSignalBlocker b(t);
-        if (it)
-            it->sortChildren(0, Qt::AscendingOrder);
-        else
-            t->sortItems(0, Qt::AscendingOrder);
-        return TRUE;
-    }
-    case TVM_SORTCHILDRENCB: {
-        auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
-        if (!sort || !sort->lpfnCompare)
-            return FALSE;
-        QTreeWidgetItem* parent
-            = sort->hParent == TVI_ROOT || !sort->hParent ? nullptr : tvItem(d, sort->hParent);
-        QSignalBlocker b(t);
-        QTreeWidgetItem* current = t->currentItem();
-        std::vector<QTreeWidgetItem*> items;
-        if (parent) {
-            while (parent->childCount())
-                items.push_back(parent->takeChild(0));
-        } else {
-            while (t->topLevelItemCount())
-                items.push_back(t->takeTopLevelItem(0));
-        }
-        std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* c) {
-            return sort->lpfnCompare((LPARAM)a->data(0, RoleParam).toLongLong(),
-                       (LPARAM)c->data(0, RoleParam).toLongLong(), sort->lParam)
-                < 0;
-        });
-        for (auto* it : items) {
-            if (parent)
-                parent->addChild(it);
-            else
-                t->addTopLevelItem(it);
-        }
-        if (current)
-            t->setCurrentItem(current);
-        return TRUE;
     }
     case TVM_SETIMAGELIST: {
         int type = (int)wParam;
@@ -550,8 +590,22 @@ LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         return nativeDefault(w, hwnd, msg, wParam, lParam);
     }
     default:
-        return nativeDefault(w, hwnd, msg, wParam, lParam);
+        return std::nullopt;
     }
+}
+
+LRESULT treeViewProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* t = qobject_cast<QTreeWidget*>(w->widget.data());
+    auto* d = static_cast<TreeData*>(w->data.get());
+    if (!t || !d)
+        return nativeDefault(w, hwnd, msg, wParam, lParam);
+    TreeMessage m { w, hwnd, t, d, msg, wParam, lParam };
+    for (auto group : { &TreeMessage::items, &TreeMessage::navigation, &TreeMessage::geometry,
+             &TreeMessage::editingAndInput })
+        if (const std::optional<LRESULT> result = (m.*group)())
+            return *result;
+    return nativeDefault(w, hwnd, msg, wParam, lParam);
 }
 
 LabelEdit* treeEdit(Window* w)
@@ -559,12 +613,12 @@ LabelEdit* treeEdit(Window* w)
     return &static_cast<TreeData*>(w->data.get())->edit;
 }
 
-LRESULT labelEdited(Window* w, QTreeWidget*, QTreeWidgetItem* it, std::string& text)
+LRESULT labelEdited(Window* w, QTreeWidget*, QTreeWidgetItem* it, std::string* text)
 {
     NMTVDISPINFO nm {};
     nm.item.mask = TVIF_TEXT;
     nm.item.hItem = tvHandle(it);
-    nm.item.pszText = text.data();
+    nm.item.pszText = text ? text->data() : nullptr; // none: cancelled
     nm.item.lParam = (LPARAM)it->data(0, RoleParam).toLongLong();
     return sendNm(w, &nm.hdr, TVN_ENDLABELEDIT);
 }

@@ -4,6 +4,7 @@
 #include "platform/mfc/internal/ItemViews_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -25,7 +26,7 @@ void LabelEdit::start(QTreeWidget* view, QTreeWidgetItem* it)
     // end the edit at once.
     it->setFlags(it->flags() | Qt::ItemIsEditable);
     editing = true;
-    item = it;
+    item = QPersistentModelIndex(view->indexFromItem(it));
     old = it->text(0);
     view->editItem(it, 0);
 }
@@ -39,14 +40,46 @@ void LabelEdit::watch(QTreeWidget* view, HWND hwnd, LabelEdit* (*editOf)(Window*
         if (auto* tree = qobject_cast<QTreeWidget*>(w->widget.data()))
             editOf(w)->changed(w, tree, it, ended);
     });
+    // An editor closed with the label as it was changes no item: the edit ends here. The view
+    // has let the editor go by now (its own connection comes first).
+    QObject::connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor,
+        [hwnd, editOf, ended](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+            Window* w = find(hwnd);
+            if (!w)
+                return;
+            if (auto* tree = qobject_cast<QTreeWidget*>(w->widget.data()))
+                editOf(w)->closed(w, tree, hint == QAbstractItemDelegate::RevertModelCache, ended);
+        });
 }
 
 void LabelEdit::changed(Window* w, QTreeWidget* view, QTreeWidgetItem* it, Ended ended)
 {
-    HWND hwnd = w->hwnd;
-    if (!editing || item != it)
+    if (!editing || view->indexFromItem(it) != item)
         return;
+    // The item's other changes (its states, its flags) leave the edit running.
+    if (it->text(0) == old)
+        return;
+    end(w, view, it, false, ended);
+}
+
+void LabelEdit::closed(Window* w, QTreeWidget* view, bool cancelled, Ended ended)
+{
+    if (!editing)
+        return;
+    QTreeWidgetItem* it = item.isValid() ? view->itemFromIndex(item) : nullptr;
+    if (!it) { // the item went during the edit
+        editing = false;
+        item = QPersistentModelIndex();
+        return;
+    }
+    end(w, view, it, cancelled, ended);
+}
+
+void LabelEdit::end(Window* w, QTreeWidget* view, QTreeWidgetItem* it, bool cancelled, Ended ended)
+{
+    HWND hwnd = w->hwnd;
     editing = false;
+    item = QPersistentModelIndex();
     QString now = it->text(0);
     {
         QSignalBlocker b(view);
@@ -59,16 +92,18 @@ void LabelEdit::changed(Window* w, QTreeWidget* view, QTreeWidgetItem* it, Ended
     QWidget* focus = QApplication::focusWidget();
     const bool focusInView = focus && (focus == view || view->isAncestorOf(focus));
     QPointer<QTreeWidget> alive(view);
-    // The parent may end the control: nothing of it is used after the answer.
-    LRESULT keep = ended(w, view, it, text);
+    const QPersistentModelIndex edited(view->indexFromItem(it));
+    // The parent may end the control or list the items again: nothing of them is used after
+    // the answer but what is still there.
+    LRESULT keep = ended(w, view, it, cancelled ? nullptr : &text);
     if (!find(hwnd) || !alive)
         return;
     if (focusInView && !view->isAncestorOf(QApplication::focusWidget())
         && QApplication::focusWidget() != view)
         view->setFocus(Qt::OtherFocusReason);
-    if (keep) {
+    if (keep && !cancelled && edited.isValid()) {
         QSignalBlocker b(view);
-        it->setText(0, now);
+        view->itemFromIndex(edited)->setText(0, now);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/mfc/internal/Window_p.h"
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
 #include <string>
@@ -27,20 +28,23 @@ void copyItemText(const QString& text, LPSTR out, int max);
 // An item's label edited in place (LVM_EDITLABEL, TVM_EDITLABEL).
 struct LabelEdit {
     bool editing = false;
-    QTreeWidgetItem* item = nullptr;
+    QPersistentModelIndex item; // the item edited: it may go while the edit runs
     QString old;
     // Starts editing the item's label.
     void start(QTreeWidget* view, QTreeWidgetItem* it);
 
-    // Tells the parent the new label (LVN_ENDLABELEDIT, TVN_ENDLABELEDIT); a non-zero answer
-    // keeps it.
-    typedef LRESULT (*Ended)(Window* w, QTreeWidget* view, QTreeWidgetItem* it, std::string& text);
-    // Ends the edit when the view changes the edited item: the old text comes back until
-    // the parent keeps the new one. `editOf` finds the control's edit.
+    // Tells the parent how the edit ended (LVN_ENDLABELEDIT, TVN_ENDLABELEDIT): the new label,
+    // or none when it was cancelled; a non-zero answer keeps a new label.
+    typedef LRESULT (*Ended)(Window* w, QTreeWidget* view, QTreeWidgetItem* it, std::string* text);
+    // Ends the edit when the view changes the edited item's label (the old text comes back
+    // until the parent keeps the new one) and when the editor closes with the label as it was
+    // or after Esc. `editOf` finds the control's edit.
     static void watch(QTreeWidget* view, HWND hwnd, LabelEdit* (*editOf)(Window* w), Ended ended);
 
 private:
     void changed(Window* w, QTreeWidget* view, QTreeWidgetItem* it, Ended ended);
+    void closed(Window* w, QTreeWidget* view, bool cancelled, Ended ended);
+    void end(Window* w, QTreeWidget* view, QTreeWidgetItem* it, bool cancelled, Ended ended);
 };
 
 // NM_SETFOCUS and NM_KILLFOCUS.

@@ -172,3 +172,71 @@ TEST(ReportEdit, EnterEndsTheEditWithTheFocusBackInTheListAlsoWhenTheRowsWereLis
 
     host.DestroyWindow();
 }
+
+// A parent that writes down each end of a label edit ("(none)" for a cancelled one) and then
+// lists its rows again, as a folder list does.
+class CEndRecordingHost : public CWnd
+{
+public:
+    CListCtrl list;
+    std::vector<std::string> ends;
+    afx_msg void OnEndLabelEdit(NMHDR* header, LRESULT* result)
+    {
+        const auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+        ends.push_back(info->item.pszText ? info->item.pszText : "(none)");
+        list.DeleteAllItems();
+        list.InsertItem(0, "A");
+        list.InsertItem(1, "B");
+        *result = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CEndRecordingHost, CWnd)
+ON_NOTIFY(LVN_ENDLABELEDIT, 8, OnEndLabelEdit)
+END_MESSAGE_MAP()
+
+TEST(ReportEdit, AnEditEndedWithTheLabelAsItWasOrByEscIsToldAndLaterClicksAreNoEndOfIt)
+{
+    CEndRecordingHost host;
+    ASSERT_TRUE(createHost(host));
+    ASSERT_TRUE(host.list.Create(WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(5, 5, 300, 150), &host, 8));
+    host.list.InsertColumn(0, "Name", LVCFMT_LEFT, 200);
+    host.list.InsertItem(0, "A");
+    host.list.InsertItem(1, "B");
+    host.SetForegroundWindow();
+    host.list.SetFocus();
+    pump();
+    auto* view = qobject_cast<QTreeWidget*>(widget(&host.list));
+    ASSERT_NE(view, nullptr);
+    auto clickRow = [&](int row) {
+        const QRect r = view->visualItemRect(view->topLevelItem(row));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        pump();
+    };
+    const struct {
+        Qt::Key key;
+        const char* told;
+    } cases[] = { { Qt::Key_Return, "A" }, { Qt::Key_Escape, "(none)" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        host.ends.clear();
+        host.list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        host.list.EditLabel(0);
+        pump();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(view->isAncestorOf(editor));
+        QTest::keyClick(editor, c.key); // the label left as it was
+        pump();
+        EXPECT_EQ(host.ends, std::vector<std::string> { c.told });
+        // Selection clicks change the rows' states, which is no end of an edit (before, the
+        // edit still ran: the first state change ended it and the relisting parent freed the
+        // row being reported).
+        clickRow(1);
+        clickRow(0);
+        EXPECT_EQ(host.ends, std::vector<std::string> { c.told });
+        EXPECT_EQ(host.list.GetItemCount(), 2);
+        EXPECT_EQ(host.list.GetItemText(0, 0), "A");
+    }
+    host.DestroyWindow();
+}

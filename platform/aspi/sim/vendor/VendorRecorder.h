@@ -1,17 +1,7 @@
 #pragma once
 // Simulated pre-MMC recorders of three vendors on the simulator core (SimDevice.h), each
-// with its own command set for recording:
-//   Yamaha CDR10x   vendor page 0x31 (speed, test write) and 0x32 (write format), cue sheet
-//                   0xEA with data type/form and BCD times, WRITE TRACK 0xE6, WRITE(10),
-//                   SYNCHRONIZE CACHE ends the disc.
-//   Teac CD-R55     write density by MODE SELECT block descriptor, pages 0x21 (preview),
-//                   0x22 (write method), 0x31 (speed), next writable address 0xE6, disc
-//                   judgement and power calibration 0xEC, subcode ranges 0xE4/0xB3/0xC2,
-//                   lead-in toc, catalog and ISRC through 0xC2, WRITE(10) whose byte 9 = 0
-//                   marks the last command, WRITE(10) of nothing aborts.
-//   Sony CDU920/948 pages 0x20 (mastering, test write), 0x22 (disc information), 0x31
-//                   (speed), cue sheet 0xE0, byte-counted write 0xE1 with the CD-TEXT lead-in
-//                   first (CDU948), write parameters 0xF8 (CDU948), abort 0xE2.
+// with its own command set for recording: the Yamaha CDR10x (YamahaRecorder.h), the Teac
+// CD-R55 (TeacRecorder.h), the Sony CDU920 and CDU948 (SonyRecorder.h).
 // All of them read with READ(10) of 2048 or 2340 bytes, READ CD-DA 0xD8 (2352 audio bytes and
 // 16 Q bytes: Yamaha and Teac deliver CONTROL and ADR as two bytes and no CRC), and a vendor
 // raw READ TOC (CDB byte 9 = 0x80, BCD times); inquiry, unit readiness, loading and READ
@@ -29,10 +19,12 @@ namespace aspi::sim
 
 enum class VendorFamily { Yamaha, Teac, Sony920, Sony948 };
 
+// The base of the three vendors' command sets: mode pages, reading, the plan of the disc
+// from a cue sheet or a layout, and storing the written blocks. Each vendor adds its own
+// recording commands (YamahaRecorder.h, TeacRecorder.h, SonyRecorder.h).
 class VendorRecorder : public CommandSet
 {
 public:
-    VendorRecorder(VendorFamily family, const DriveOptions& options);
     ~VendorRecorder() override;
 
     void execute(SimDevice& device, ScsiCommand& command) override;
@@ -62,7 +54,9 @@ public:
     bool judged() const { return judged_; }
     bool calibrated() const { return calibrated_; }
 
-private:
+protected:
+    VendorRecorder(VendorFamily family, const DriveOptions& options);
+
     struct PlannedTrack {
         int number = 0;
         int control = 0;
@@ -90,6 +84,12 @@ private:
         int next = 0;
     };
 
+    // The vendor's own commands; false: not a command of the drive.
+    virtual bool executeOwn(SimDevice& d, ScsiCommand& c) = 0;
+    // Whether the pages set ask for a test write, and for a disc left open.
+    virtual bool testWrite() const = 0;
+    virtual bool multiSession() const = 0;
+
     // Commands of every family.
     void modeSense6(SimDevice& d, ScsiCommand& c);
     void modeSelect6(SimDevice& d, ScsiCommand& c);
@@ -97,29 +97,19 @@ private:
     void read10(SimDevice& d, ScsiCommand& c);
     void readCdDa(SimDevice& d, ScsiCommand& c);
     void readToc(SimDevice& d, ScsiCommand& c);
-    // Yamaha.
-    void yamahaCueSheet(SimDevice& d, ScsiCommand& c);
-    void writeTrack(SimDevice& d, ScsiCommand& c);
-    void write10(SimDevice& d, ScsiCommand& c);
-    void synchronizeCache(SimDevice& d, ScsiCommand& c);
-    // Teac.
-    void nextWritableAddress(SimDevice& d, ScsiCommand& c);
-    void judgeOrCalibrate(SimDevice& d, ScsiCommand& c);
-    void clearSubcodes(SimDevice& d, ScsiCommand& c);
-    void setLimits(SimDevice& d, ScsiCommand& c);
-    void setSubcodeData(SimDevice& d, ScsiCommand& c);
-    bool teacPlan(SimDevice& d);
-    // Sony.
-    void sonyCueSheet(SimDevice& d, ScsiCommand& c);
-    void sonyWrite(SimDevice& d, ScsiCommand& c);
-    void sonyWriteParameters(SimDevice& d, ScsiCommand& c);
-    void sonyAbort(SimDevice& d, ScsiCommand& c);
 
     // Shared by the cue sheet readers: orders the track entries into the plan.
     bool addEntry(const Disc& disc, int tno, int index, int control, int mode, int hostSize, int time,
         std::string& why);
     bool finishPlan(const Disc& disc, std::string& why);
     const PlannedTrack* trackOf(int lba) const;
+    // The first and last track of a WRITE(10) of `count` blocks at `lba`, which must be the
+    // next address of the recording; false when refused (the command's status is set).
+    bool placeWrite(
+        ScsiCommand& c, int lba, int count, const PlannedTrack*& first, const PlannedTrack*& last);
+    // Stores the blocks of a WRITE(10) of `hostSize` bytes each and marks the recording
+    // finished at the lead-out; false when refused.
+    bool writeBlocks(SimDevice& d, ScsiCommand& c, int lba, int count, int hostSize);
     // Stores `count` blocks from `host` at `lba` (sizes by the plan or `hostSize`).
     bool store(SimDevice& d, ScsiCommand& c, int lba, int count, const uint8_t* host, int hostSize);
     void composeBlock(
@@ -127,8 +117,8 @@ private:
     void gatherCdText(const uint8_t* pw);
     void finishRecording(SimDevice& d);
     void spoilRecording(SimDevice& d);
-    bool testWrite() const;
-    bool multiSession() const;
+    // A new recording of the plan, from the first track's pregap.
+    void startRecording();
     bool isSony() const { return family_ == VendorFamily::Sony920 || family_ == VendorFamily::Sony948; }
 
     VendorFamily family_;
@@ -143,16 +133,11 @@ private:
     // Teac layout.
     std::vector<SubcodeRange> subcodes_;
     std::vector<uint8_t> leadInToc_;
-    std::map<int, std::string> teacIsrc_;
-    std::string teacMcn_;
-    int limitStart_ = 0, limitLength_ = -1;
     bool judged_ = false, calibrated_ = false;
-    // Sony.
-    uint8_t writeParameters_[52] = {};
+    // CD-TEXT of the lead-in (Sony).
     std::vector<uint8_t> packs_;
     int cdTextBlocks_ = 0;
     bool cdTextCycled_ = false;
-    int leadInNext_ = 0; // Sony: lead-in blocks still expected
 };
 
 // The family of a command-set name: "yamaha", "teac", "sony-cdu920", "sony-cdu948".

@@ -1,4 +1,4 @@
-#include "videocd/controls/BitmapBgDialog.h"
+#include "controls/BitmapBgDialog.h"
 
 BEGIN_MESSAGE_MAP(CBitmapBgDialog, CDialog)
 ON_WM_ERASEBKGND()
