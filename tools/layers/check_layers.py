@@ -16,8 +16,23 @@ import sys
 PROGRAMS = ["videocd", "labelapp", "datadisc", "audiocd"]
 PLATFORM = ["platform/win", "platform/aspi", "platform/mfc", "platform/outside"]
 
-# The engine's areas, lowest first: an area includes only the areas before it.
-ENGINE_AREAS = {}
+# The engine's areas, lowest first: an area includes only areas before it (each is a library
+# of its own, see engine/CMakeLists.txt).
+W = "platform/win"
+ENGINE_AREAS = {
+    "engine/core": [W],
+    "engine/scsi": ["engine/core", W, "platform/aspi/wnaspi32.h"],
+    "engine/encode": ["engine/core", W],
+    "engine/dialogs": [W],
+    "engine/disc": ["engine/core", "engine/encode", W],
+    "engine/cddb": ["engine/core", "engine/disc", W],
+    # read/ is the reading half of the drivers' base class, in the drivers' library
+    "engine/drivers": ["engine/core", "engine/scsi", "engine/encode", "engine/disc", W],
+    "engine/read": ["engine/core", "engine/scsi", "engine/encode", "engine/disc", "engine/drivers", W],
+    "engine/wav": ["engine/core", "engine/disc", "engine/dialogs", W],
+    "engine/jobs": ["engine/core", "engine/scsi", "engine/encode", "engine/dialogs", "engine/disc",
+                    "engine/cddb", "engine/drivers", "engine/read", "engine/wav", W],
+}
 
 RULES = {
     # platform: the Win32-shaped core at the bottom, the window layer and the ASPI layer on it,
@@ -27,8 +42,8 @@ RULES = {
     "platform/mfc": ["platform/win"],
     "platform/outside": ["platform/win", "platform/mfc", "platform/aspi"],
     # engine: the Win32 core only; the ASPI layer is reached through LoadLibrary, with its
-    # interface header.
-    "engine": ["platform/win", "platform/aspi/wnaspi32.h"],
+    # interface header. A folder of the engine is an area of ENGINE_AREAS.
+    "engine": [],
     # writer: over the engine and the platform without the windows; its hosted wrapper adds them.
     "writer": ["engine", "platform/win", "platform/outside"],
     "writer/hosted": ["writer", "engine", "platform/win", "platform/outside", "platform/mfc"],
@@ -57,8 +72,10 @@ TEST_EXTRA = ["testing", "platform/aspi"]
 
 # Test folders that reach further.
 TEST_FOLDER_EXTRA = {
+    # the engine's tests use every area
+    "engine": ["engine"],
     # the engine's dialogs shown by the window layer
-    "engine/wav/tests/gui": ["platform/mfc"],
+    "engine/dialogs/tests/gui": ["platform/mfc"],
 }
 
 # Single test files that reach further (each with its reason).

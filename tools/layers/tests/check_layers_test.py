@@ -12,7 +12,7 @@ import check_layers  # noqa: E402
 TREE = [
     "platform/win/windows.h", "platform/mfc/afx.h", "platform/mfc/internal/Skin_p.h",
     "platform/aspi/wnaspi32.h", "platform/aspi/InProcess.h",
-    "engine/core/Log.h", "writer/CdWriterControl.h", "writer/hosted/CDWriterXP.h",
+    "engine/core/Log.h", "engine/disc/Toc.h", "engine/jobs/CdrEngine.h", "writer/CdWriterControl.h", "writer/hosted/CDWriterXP.h",
     "controls/DiscScale.h", "labeldoc/Doc.h", "testing/TempDir.h",
     "videocd/VqCDRDlg.h", "videocd/tests/ShellCommands.h", "datadisc/TessalyDlg.h",
     "resources/morvell/resource.h", "resources/zelvane/resource.h", "audiocd/Local.h",
@@ -29,9 +29,15 @@ CASES = [
     ("audiocd/tests/T.cpp", '#include "videocd/tests/ShellCommands.h"', False),  # listed exception
     ("datadisc/tests/T.cpp", '#include "videocd/tests/ShellCommands.h"', True),
     ("engine/core/A.cpp", '#include "videocd/VqCDRDlg.h"', True),
+    ("engine/jobs/A.cpp", '#include "engine/disc/Toc.h"', False),  # an area below
+    ("engine/disc/A.cpp", '#include "engine/jobs/CdrEngine.h"', True),  # an area above
+    ("engine/core/A.cpp", '#include "engine/disc/Toc.h"', True),
+    ("engine/newarea/A.cpp", '#include "engine/core/Log.h"', True),  # an area without a rule
+    ("engine/disc/tests/T.cpp", '#include "engine/jobs/CdrEngine.h"', False),  # tests: any area
     ("engine/core/A.cpp", '#include "writer/CdWriterControl.h"', True),
-    ("engine/core/A.cpp", '#include "platform/aspi/wnaspi32.h"', False),  # one header of the layer
-    ("engine/core/A.cpp", '#include "platform/aspi/InProcess.h"', True),
+    ("engine/scsi/A.cpp", '#include "platform/aspi/wnaspi32.h"', False),  # one header of the layer
+    ("engine/scsi/A.cpp", '#include "platform/aspi/InProcess.h"', True),
+    ("engine/core/A.cpp", '#include "platform/aspi/wnaspi32.h"', True),
     ("engine/core/tests/T.cpp", '#include "platform/aspi/InProcess.h"', False),  # simulated drives
     ("engine/core/tests/T.cpp", '#include "testing/TempDir.h"', False),
     ("engine/core/A.cpp", '#include "testing/TempDir.h"', True),
