@@ -12,7 +12,7 @@ CMAKE_GEN   += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif
 
-.PHONY: all setup test test-build run release bench fuzz tsan clean ci-time
+.PHONY: all setup test test-build format-check run release bench fuzz tsan clean ci-time
 
 all: release
 
@@ -32,6 +32,10 @@ test-build: setup
 
 test: test-build
 	cd $(BUILD)/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The tracked C and C++ files against .clang-format: lists the files that differ and fails.
+format-check: setup
+	@scripts/format-check
 
 # Threaded tests again under ThreadSanitizer.
 tsan: setup

@@ -1,6 +1,6 @@
 #include "engine/cddb/CddbProtocol.h"
 
-#include "engine/disc/CdText.h"
+#include "engine/core/CdText.h"
 #include "engine/disc/Toc.h"
 
 #include <algorithm>

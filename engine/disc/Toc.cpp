@@ -201,6 +201,16 @@ const CdTextItem* Toc::findCdTextItem(int trackNumber, int block, int packType) 
     return e ? e->track->cdText().find(block, packType) : nullptr;
 }
 
+std::vector<const CdTextSet*> Toc::trackCdTexts() const
+{
+    std::vector<const CdTextSet*> sets;
+    for (int t = 1; t <= trackCount_; ++t) {
+        const TocTrackEntry* e = findTrackEntry(t);
+        sets.push_back(e ? &e->track->cdText() : nullptr);
+    }
+    return sets;
+}
+
 int Toc::checkCdTextData() const
 {
     static const char* const where = "Toc::checkCdTextData";

@@ -1,12 +1,13 @@
 #pragma once
 // The table of contents of a disc image: disc-wide data and the ordered list of tracks.
-#include "engine/disc/CdText.h"
-#include "engine/disc/MsfTime.h"
+#include "engine/core/CdText.h"
+#include "engine/core/MsfTime.h"
 #include "engine/disc/Track.h"
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // One track of a Toc with its positions counted from the first track's first block.
 struct TocTrackEntry {
@@ -69,6 +70,9 @@ public:
     const CdTextItem* findCdTextItem(int trackNumber, int block, int packType) const;
     void setCdTextLanguage(int block, int languageCode) { cdText_.setLanguage(block, languageCode); }
     int cdTextLanguage(int block) const { return cdText_.language(block); }
+    // The CD-TEXT of tracks 1 to trackCount(), null for a number without a track (what
+    // CdTextEncoder takes beside cdText()).
+    std::vector<const CdTextSet*> trackCdTexts() const;
     // 0 good, 1 warnings only, 2 errors.
     int checkCdTextData() const;
 

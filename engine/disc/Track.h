@@ -1,8 +1,8 @@
 #pragma once
 // One track of a disc image: its mode, sub-channel type, chain of data pieces, pre-gap and
 // post-gap bounds, index marks, ISRC, flags and CD-TEXT.
-#include "engine/disc/CdText.h"
-#include "engine/disc/MsfTime.h"
+#include "engine/core/CdText.h"
+#include "engine/core/MsfTime.h"
 #include "engine/disc/TrackData.h"
 
 #include <cstdint>

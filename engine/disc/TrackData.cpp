@@ -1,9 +1,9 @@
 #include "engine/disc/TrackData.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MsfTime.h"
 #include "engine/disc/BlockSource.h"
 #include "engine/disc/DiscFile.h"
-#include "engine/disc/MsfTime.h"
 #include "engine/disc/TocPaths.h"
 
 #include <cctype>

@@ -13,7 +13,7 @@
 //
 // A driver is used by the engine thread only, except that the disc writer's reader thread
 // reads the toc while the engine thread writes; the driver has no locks.
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 #include "engine/disc/TrackData.h"
 #include "engine/drivers/DiskInfo.h"
 #include "engine/drivers/DriverOptions.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What a recorder driver knows about the disc in the drive. A driver owns one record and
 // its diskInfo() returns a pointer to it; readers use only facts whose validity bit is set.
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "engine/drivers/DriverTable.h"
 
 #include "engine/core/EngineUtil.h"
+#include "engine/drivers/DeviceDrivers.h"
 #include "engine/drivers/DriverOptions.h"
-#include "engine/scsi/DeviceScan.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -72,7 +72,7 @@ const char* isDriverName(const char* name);
 // The twelve driver names, in the list's order, ending with null.
 const char* const* driverNames();
 
-// The tables as the device scan uses them (see setDriverTableOps in engine/scsi/DeviceScan.h).
+// The tables as the device scan uses them (see setDriverTableOps in DeviceDrivers.h).
 const DriverTableOps* driverTableOps();
 
 // Test support: the built-in rows of a table as (driver, vendor, model, options), in listed order.

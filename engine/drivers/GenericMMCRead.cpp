@@ -2,7 +2,7 @@
 // READ CD with its sub-channel selections, READ SUB-CHANNEL, the raw toc, and the per-track
 // analysis that precedes reading audio.
 #include "engine/core/Log.h"
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 #include "engine/disc/Toc.h"
 #include "engine/drivers/GenericMMC.h"
 #include "engine/drivers/ScsiBytes.h"

@@ -367,7 +367,7 @@ int GenericMMC::initDao(const Toc* toc)
 
     cdTextEncoder_.reset();
     if (options_ & OPT_MMC_CD_TEXT) {
-        auto encoder = std::make_unique<CdTextEncoder>(toc);
+        auto encoder = std::make_unique<CdTextEncoder>(&toc->cdText(), toc->trackCdTexts());
         if (encoder->encode() != 0) {
             logMessage(logERR, where, "CD-TEXT encoding failed.");
             return 1;

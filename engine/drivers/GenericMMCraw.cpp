@@ -184,7 +184,7 @@ int GenericMMCraw::initDao(const Toc* toc)
         return 1;
 
     cdTextEncoder_.reset();
-    auto encoder = std::make_unique<CdTextEncoder>(toc);
+    auto encoder = std::make_unique<CdTextEncoder>(&toc->cdText(), toc->trackCdTexts());
     if (encoder->encode() != 0) {
         logMessage(logERR, where, "CD-TEXT encoding failed.");
         return 1;

@@ -1,7 +1,7 @@
 #pragma once
 // The CD-R media makers: a blank disc's pre-groove (ATIP) carries the start time of its
 // lead-in, and that time names the disc's manufacturer.
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 
 // Looks the lead-in start up (the frame rounded down to a multiple of 10; its last digit
 // tells the dye's write strategy). 1 found: `maker` and `strategy` point to constant texts;

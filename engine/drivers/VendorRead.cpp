@@ -2,7 +2,7 @@
 // blocks, the raw toc with the vendor bits, catalog and ISRC from READ SUB-CHANNEL, and the
 // per-track pass that precedes reading audio.
 #include "engine/core/Log.h"
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 #include "engine/disc/Toc.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/ScsiBytes.h"

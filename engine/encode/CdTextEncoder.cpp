@@ -1,10 +1,10 @@
 #include "engine/encode/CdTextEncoder.h"
 
 #include "engine/core/Log.h"
-#include "engine/disc/Toc.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // Pack layout: type, track number, sequence number, block and character position, 12 bytes
 // of text or data, CRC-16-CCITT of bytes 0-15 stored complemented, high byte first.
@@ -27,9 +27,16 @@ bool isDataPack(int packType)
 
 } // namespace
 
-CdTextEncoder::CdTextEncoder(const Toc* toc)
-    : toc_(toc)
+CdTextEncoder::CdTextEncoder(const CdTextSet* disc, std::vector<const CdTextSet*> tracks)
+    : disc_(disc)
+    , tracks_(std::move(tracks))
 {
+}
+
+const CdTextItem* CdTextEncoder::trackItem(int track, int block, int packType) const
+{
+    const CdTextSet* set = tracks_[size_t(track - 1)];
+    return set ? set->find(block, packType) : nullptr;
 }
 
 std::vector<CdTextEncoder::Pack> CdTextEncoder::packs() const
@@ -100,15 +107,15 @@ void CdTextEncoder::encodeItem(int packType, int block, int track, const uint8_t
 
 void CdTextEncoder::addItems(int packType, int block)
 {
-    const CdTextItem* disc = toc_->findCdTextItem(0, block, packType);
+    const CdTextItem* disc = disc_->find(block, packType);
     if (disc)
         encodeItem(packType, block, 0, disc->data(), disc->dataLength());
-    const int tracks = toc_->trackCount();
+    const int tracks = int(tracks_.size());
     if (!CdTextItem::isTrackPack(packType) || tracks == 0)
         return;
     bool anyTrack = false;
     for (int t = 1; t <= tracks && !anyTrack; ++t)
-        anyTrack = toc_->findCdTextItem(t, block, packType) != nullptr;
+        anyTrack = trackItem(t, block, packType) != nullptr;
     if (!anyTrack)
         return;
     if (packType == CdTextItem::ISRC && !disc) {
@@ -116,7 +123,7 @@ void CdTextEncoder::addItems(int packType, int block)
         encodeItem(packType, block, 0, &empty, 1);
     }
     for (int t = 1; t <= tracks; ++t) {
-        const CdTextItem* item = toc_->findCdTextItem(t, block, packType);
+        const CdTextItem* item = trackItem(t, block, packType);
         if (!item)
             item = disc; // a track without its own text repeats the disc's
         if (item)
@@ -133,14 +140,14 @@ int CdTextEncoder::encode()
         record.fill(0);
     records_.clear();
     lastPackUsed_ = 0;
-    if (!toc_)
+    if (!disc_)
         return 0;
 
     static const int kOrder[] = { CdTextItem::TITLE, CdTextItem::PERFORMER, CdTextItem::SONGWRITER,
         CdTextItem::COMPOSER, CdTextItem::ARRANGER, CdTextItem::MESSAGE, CdTextItem::DISC_ID,
         CdTextItem::GENRE, CdTextItem::TOC_INFO1, CdTextItem::TOC_INFO2, CdTextItem::UPC_EAN };
     for (int block = 0; block < kBlocks; ++block) {
-        if (toc_->cdTextLanguage(block) < 0)
+        if (disc_->language(block) < 0)
             continue;
         sequence_ = 0;
         for (int type : kOrder)
@@ -167,12 +174,12 @@ int CdTextEncoder::encode()
     for (auto& record : sizeInfo_) {
         record[0] = 0;
         record[1] = 1;
-        record[2] = uint8_t(toc_->trackCount());
+        record[2] = uint8_t(tracks_.size());
         record[3] = 0;
         for (int j = 0; j < kBlocks; ++j) {
             if (blockPacks_[size_t(j)].empty())
                 continue;
-            record[size_t(28 + j)] = uint8_t(toc_->cdTextLanguage(j));
+            record[size_t(28 + j)] = uint8_t(disc_->language(j));
             record[size_t(20 + j)] = uint8_t(record[size_t(20 + j)] + 3);
         }
         record[19] = uint8_t(record[19] + 3);

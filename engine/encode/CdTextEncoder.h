@@ -1,16 +1,15 @@
 #pragma once
-// Turns the CD-TEXT items of a table of contents (disc and track texts in up to eight
-// language blocks) into the 18-byte packs of the CD-TEXT format, and those into 96-byte
+// Turns the CD-TEXT items of a disc (disc and track texts in up to eight language blocks)
+// into the 18-byte packs of the CD-TEXT format, and those into 96-byte
 // sub-channel records whose R-W channels carry them, four packs to a block, for writing
 // into the lead-in.
+#include "engine/core/CdText.h"
 #include "engine/encode/SubChannel.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
-
-class Toc;
 
 class CdTextEncoder
 {
@@ -21,8 +20,10 @@ public:
     static constexpr int kMaxPacksPerBlock = 256;
     using Pack = std::array<uint8_t, kPackSize>;
 
-    // The table of contents is not owned and must outlive encode().
-    explicit CdTextEncoder(const Toc* toc);
+    // The disc's items with the language of each block, and the items of tracks 1, 2, ...
+    // (a null entry: a track without items). Not owned; they must outlive encode(). No disc
+    // set: nothing to encode.
+    CdTextEncoder(const CdTextSet* disc, std::vector<const CdTextSet*> tracks);
     CdTextEncoder(const CdTextEncoder&) = delete;
     CdTextEncoder& operator=(const CdTextEncoder&) = delete;
 
@@ -40,7 +41,10 @@ private:
     void encodeItem(int packType, int block, int track, const uint8_t* data, int length);
     Pack& newPack(int packType, int block, int trackByte, int characterPosition);
 
-    const Toc* toc_;
+    const CdTextItem* trackItem(int track, int block, int packType) const;
+
+    const CdTextSet* disc_;
+    std::vector<const CdTextSet*> tracks_;
     std::array<std::vector<Pack>, kBlocks> blockPacks_;
     std::array<std::array<uint8_t, 36>, kBlocks> sizeInfo_ {};
     int lastPackUsed_ = 0; // text bytes in the newest pack, 0-12

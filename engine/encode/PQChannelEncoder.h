@@ -7,7 +7,7 @@
 //
 // Cue sheet entries are 8 bytes: CONTROL/ADR, TNO (0 lead-in, 1-99, 0xAA lead-out), index,
 // data form, SCMS, and the entry's start as plain minute, second, frame.
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 #include "engine/encode/SubChannel.h"
 
 #include <cstdint>

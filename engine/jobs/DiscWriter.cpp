@@ -1,6 +1,5 @@
 // The disc-at-once pipeline: the reader thread encodes the toc's blocks into the ring buffer,
 // the engine thread drains it into the driver (or, for the read test, throws it away).
-#include "engine/core/CdrEngine.h"
 #include "engine/core/EngineUtil.h"
 #include "engine/core/Log.h"
 #include "engine/disc/BlockSource.h"
@@ -8,6 +7,7 @@
 #include "engine/disc/TocSampleReader.h"
 #include "engine/disc/TrackBlockReader.h"
 #include "engine/drivers/CdrDriver.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/jobs/ReaderReports.h"
 #include "engine/jobs/RingBuffer.h"
 

@@ -1,6 +1,6 @@
 // The job's failure record: which drive command ended the step that failed.
-#include "engine/core/CdrEngine.h"
 #include "engine/drivers/CdrDriver.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/scsi/ScsiDevice.h"
 
 void cdrEngine::noteCommandFailure(const ScsiDevice* device, unsigned long long since)

@@ -1,12 +1,12 @@
 // The operations that only report: the toc listing and its summaries, the audio sample dump,
 // the disc information and the multi-session addresses.
-#include "engine/core/CdrEngine.h"
 #include "engine/core/EngineUtil.h"
 #include "engine/core/Log.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/TocSampleReader.h"
 #include "engine/drivers/DiskInfo.h"
 #include "engine/drivers/MediaMakers.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/jobs/DiskInfoLines.h"
 #include "engine/scsi/ScsiDevice.h"
 

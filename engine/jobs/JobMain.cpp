@@ -1,16 +1,16 @@
 // The job dispatcher: the common path of every job (toc, device set-up, disc information,
 // speed), the device set-up itself and the toc consistency gate.
 #include "engine/cddb/Cddb.h"
-#include "engine/core/CdrEngine.h"
-#include "engine/core/EngineDevices.h"
 #include "engine/core/Log.h"
+#include "engine/dialogs/EngineDialogs.h"
 #include "engine/disc/Toc.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/DriverFactory.h"
+#include "engine/jobs/CdrEngine.h"
+#include "engine/jobs/EngineDevices.h"
 #include "engine/jobs/JobOperations.h"
 #include "engine/jobs/Operations.h"
 #include "engine/scsi/ScsiDevice.h"
-#include "engine/wav/EngineDialogs.h"
 
 #include <cstdio>
 #include <memory>

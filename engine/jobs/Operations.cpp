@@ -2,10 +2,10 @@
 // the dispatch, the recorder operations (WRITE, SIMULATE, BLANK, UNLOCK) and the read test.
 #include "engine/jobs/Operations.h"
 
-#include "engine/core/CdrEngine.h"
 #include "engine/core/Log.h"
 #include "engine/disc/Toc.h"
 #include "engine/drivers/CdrDriver.h"
+#include "engine/jobs/CdrEngine.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // QUERY_DRIVE and RUN_CALLBACK: the recorder set up with a single TEST UNIT READY, so that an
 // empty tray or a busy drive is reported at once instead of after the set-up's waiting.
-#include "engine/core/CdrEngine.h"
 #include "engine/core/Log.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/GenericMMC.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/jobs/DriveQuery.h"
 #include "engine/jobs/Operations.h"
 #include "engine/scsi/ScsiDevice.h"

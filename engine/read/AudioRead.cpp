@@ -2,7 +2,7 @@
 // readers share, which follows tracks, index marks, pre-gaps and ISRCs in the sub-channel.
 #include "engine/core/EngineUtil.h"
 #include "engine/core/Log.h"
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/encode/SubChannel.h"
 #include "engine/read/ReadSupport.h"

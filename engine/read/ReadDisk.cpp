@@ -1,7 +1,7 @@
 // Reading a disc into an image: the toc of a session with each track's mode, analysis and
 // file, the image of all tracks, the toc built over it, and the data-track reader.
 #include "engine/core/Log.h"
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/Track.h"
 #include "engine/drivers/CdrDriver.h"

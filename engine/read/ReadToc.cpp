@@ -1,8 +1,8 @@
 // The disc toc (generic and raw) and its CD-TEXT, as the read side of the driver base sees
 // them.
+#include "engine/core/CdText.h"
 #include "engine/core/Log.h"
-#include "engine/disc/CdText.h"
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 #include "engine/disc/Toc.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/ScsiBytes.h"

@@ -2,7 +2,7 @@
 // pre-gap, ISRC and control nibble from the sub-channel, unreadable blocks at the end of a
 // data track, and the disc's catalog number.
 #include "engine/core/Log.h"
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 #include "engine/drivers/CdrDriver.h"
 #include "engine/drivers/ScsiBytes.h"
 #include "engine/encode/SubChannel.h"

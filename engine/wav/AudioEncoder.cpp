@@ -2,9 +2,9 @@
 
 #include "engine/core/EngineUtil.h"
 #include "engine/core/Log.h"
+#include "engine/dialogs/EngineDialogs.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/TocSampleReader.h"
-#include "engine/wav/EngineDialogs.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/MessageBox.h"
 

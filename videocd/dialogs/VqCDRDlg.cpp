@@ -1,7 +1,7 @@
 #include "videocd/dialogs/VqCDRDlg.h"
 
 #include "controls/MinimisedIcon.h"
-#include "engine/scsi/DeviceScan.h"
+#include "engine/drivers/DeviceDrivers.h"
 #include "platform/outside/HtmlHelp.h"
 #include "resources/morvell/resource.h"
 #include "videocd/dialogs/Dialogs.h"

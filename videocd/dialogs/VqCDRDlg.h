@@ -1,7 +1,7 @@
 #pragma once
 // The S/VCD burner's main window: the movie list, the drives, the disc jobs and the image
 // making.
-#include "engine/core/CdrEngine.h"
+#include "engine/jobs/CdrEngine.h"
 #include "platform/mfc/afx.h"
 #include "videocd/dialogs/Components.h"
 #include "videocd/dormant/MenuPage.h"

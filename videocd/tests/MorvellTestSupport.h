@@ -1,9 +1,9 @@
 #pragma once
 // Test support of the S/VCD burner: a program folder and configuration of its own, drives
 // behind an in-process ASPI layer, a scripted engine, and the main window run modeless.
-#include "engine/core/CdrEngine.h"
 #include "engine/core/Log.h"
-#include "engine/scsi/DeviceScan.h"
+#include "engine/drivers/DeviceDrivers.h"
+#include "engine/jobs/CdrEngine.h"
 #include "platform/aspi/InProcess.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/mfctesting.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The recorders the control offers: the scanned CD drives that have a write driver.
 #include "engine/core/CdrJob.h"
-#include "engine/scsi/DeviceScan.h"
+#include "engine/drivers/DeviceDrivers.h"
 
 #include <string>
 #include <vector>

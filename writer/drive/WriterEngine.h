@@ -2,8 +2,8 @@
 // The control's engine thread and its hidden message-only window on the thread that made the
 // control. Jobs are posted to the engine; its reports (WM_CDR_LOG) reach `onReport` on that
 // thread, the job-finished notices `onFinished` with the serial of the job that ended.
-#include "engine/core/CdrEngine.h"
-#include "engine/scsi/DeviceScan.h"
+#include "engine/drivers/DeviceDrivers.h"
+#include "engine/jobs/CdrEngine.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // Test harness of the engine thread: a receiver thread with a message-only window that plays
 // the S/VCD main window, and an engine thread started the way the window starts it.
-#include "engine/core/CdrEngine.h"
+#include "engine/jobs/CdrEngine.h"
 
 #include <condition_variable>
 #include <functional>

@@ -1,10 +1,10 @@
 // The write-session family (CDD2600, RicohMP6200, TaiyoYuden) on a simulated drive with the
 // write-session command set.
 #include "engine/drivers/CDD2600.h"
-#include "engine/core/CdrEngine.h"
 #include "engine/drivers/RicohMP6200.h"
 #include "engine/drivers/TaiyoYuden.h"
 #include "engine/drivers/tests/VendorSim.h"
+#include "engine/jobs/CdrEngine.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The driver base and the drive tables against simulated MMC drives behind the ASPI layer.
 #include "engine/drivers/CdrDriver.h"
+#include "engine/drivers/DeviceDrivers.h"
 #include "engine/drivers/DriverOptions.h"
-#include "engine/scsi/DeviceScan.h"
 #include "engine/scsi/ScsiDevice.h"
 #include "testing/LogCapture.h"
 #include "testing/SimAspi.h"

@@ -1,6 +1,6 @@
 #include "engine/drivers/DriverTable.h"
-#include "engine/core/EngineDevices.h"
 #include "engine/drivers/DriverOptions.h"
+#include "engine/jobs/EngineDevices.h"
 #include "testing/TempDir.h"
 
 #include <algorithm>

@@ -156,7 +156,7 @@ TEST(GenericMMCRaw, RawSessionWithCdText)
     for (const TraceEntry& e : writes)
         ASSERT_EQ(e.dataOut, uint32_t(countOf(e)) * 2448) << lbaOf(e);
 
-    CdTextEncoder encoder(image.toc.get());
+    CdTextEncoder encoder(&image.toc->cdText(), image.toc->trackCdTexts());
     ASSERT_EQ(encoder.encode(), 0);
     const auto records = encoder.subChannels();
     ASSERT_FALSE(records.empty());

@@ -1,11 +1,11 @@
 // GenericMMC session-at-once writing on a simulated recorder: the command sequence, the disc
 // the drive records, the cue sheet variants, page 5, power calibration, busy drives and the
 // waits' limits, appendable discs.
-#include "engine/core/CdrEngine.h"
 #include "engine/core/CdrJob.h"
 #include "engine/drivers/GenericMMCraw.h"
 #include "engine/drivers/tests/GenericMMCSim.h"
 #include "engine/encode/CdTextEncoder.h"
+#include "engine/jobs/CdrEngine.h"
 #include "platform/aspi/sim/Codec.h"
 #include "testing/LogCapture.h"
 
@@ -111,7 +111,7 @@ TEST(GenericMMCWrite, SessionAtOnceWithCdTextRecordsTheImage)
     EXPECT_TRUE(std::all_of(silence.begin(), silence.begin() + 2352, [](uint8_t b) { return b == 0; }));
 
     // The lead-in carried every CD-TEXT pack of the album.
-    CdTextEncoder encoder(image.toc.get());
+    CdTextEncoder encoder(&image.toc->cdText(), image.toc->trackCdTexts());
     ASSERT_EQ(encoder.encode(), 0);
     std::vector<uint8_t> packs;
     for (const CdTextEncoder::Pack& p : encoder.packs())

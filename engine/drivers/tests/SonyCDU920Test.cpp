@@ -278,7 +278,7 @@ TEST(SonyCDU948, CdTextLeadIn)
     EXPECT_EQ(leadInBytes, 13500L * 96);
 
     // The drive found the encoder's packs in order, repeated through the lead-in.
-    CdTextEncoder encoder(image.toc.get());
+    CdTextEncoder encoder(&image.toc->cdText(), image.toc->trackCdTexts());
     ASSERT_EQ(encoder.encode(), 0);
     Bytes expected;
     for (const auto& pack : encoder.packs())

@@ -3,10 +3,10 @@
 // (platform/aspi/sim/vendor/VendorRecorder.h) behind the in-process ASPI layer, with the
 // platform's fake clock shared by driver and drive; small tocs made from pattern files; and
 // discs laid out directly in a drive's image for the read tests.
-#include "engine/core/CdrEngine.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/Track.h"
 #include "engine/drivers/tests/GenericMMCSim.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/scsi/ScsiDevice.h"
 #include "platform/aspi/sim/Codec.h"
 #include "platform/aspi/sim/vendor/VendorRecorder.h"

@@ -414,7 +414,7 @@ int SonyCDU948::initDao(const Toc* toc)
 {
     cdTextEncoder_.reset();
     if (toc) {
-        auto encoder = std::make_unique<CdTextEncoder>(toc);
+        auto encoder = std::make_unique<CdTextEncoder>(&toc->cdText(), toc->trackCdTexts());
         if (encoder->encode() != 0) {
             logMessage(logERR, "SonyCDU948::initDao", "CD-TEXT encoding failed.");
             return 1;

@@ -95,7 +95,7 @@ TEST(CdTextEncoder, DiscAndTrackTitleGoldenPacks)
     auto toc = disc(1);
     text(*toc, 0, CdTextItem::TITLE, "Eleven Char");
     text(*toc, 1, CdTextItem::TITLE, "B");
-    CdTextEncoder enc(toc.get());
+    CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
     ASSERT_EQ(enc.encode(), 0);
 
     // Size record: 2 TITLE packs, 3 SIZE_INFO packs (not 4: the record is read before the
@@ -125,7 +125,7 @@ TEST(CdTextEncoder, TextsShareAndSpanPacks)
         text(*toc, 0, CdTextItem::TITLE, "A");
         text(*toc, 1, CdTextItem::TITLE, "B");
         text(*toc, 2, CdTextItem::TITLE, "C");
-        CdTextEncoder enc(toc.get());
+        CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
         ASSERT_EQ(enc.encode(), 0);
         const auto packs = enc.packs();
         ASSERT_EQ(packs.size(), 4u);
@@ -137,7 +137,7 @@ TEST(CdTextEncoder, TextsShareAndSpanPacks)
         auto toc = disc(0);
         const std::string t = "abcdefghijklmnopqrstuvwxyz012";
         text(*toc, 0, CdTextItem::PERFORMER, t);
-        CdTextEncoder enc(toc.get());
+        CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
         ASSERT_EQ(enc.encode(), 0);
         const auto packs = enc.packs();
         ASSERT_EQ(packs.size(), 6u);
@@ -152,7 +152,7 @@ TEST(CdTextEncoder, TextsShareAndSpanPacks)
         text(*toc, 0, CdTextItem::TITLE, "Disc");
         text(*toc, 1, CdTextItem::TITLE, "First track!");
         text(*toc, 2, CdTextItem::TITLE, "Two");
-        CdTextEncoder enc(toc.get());
+        CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
         ASSERT_EQ(enc.encode(), 0);
         expectPacks({ enc.packs()[0], enc.packs()[1] },
             { pack({ 0x80, 0, 0, 0 }, std::string("Disc\0First t", 12)),
@@ -167,7 +167,7 @@ TEST(CdTextEncoder, TrackTextsFallBackToTheDiscText)
     text(*toc, 2, CdTextItem::PERFORMER, "Guest");
     text(*toc, 0, CdTextItem::SONGWRITER, "Nobody"); // no track has one: disc only
     toc->addCdTextItem(2, new CdTextItem(CdTextItem::ISRC, 0, "DEA123456789"));
-    CdTextEncoder enc(toc.get());
+    CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
     ASSERT_EQ(enc.encode(), 0);
     const auto packs = enc.packs();
     // PERFORMER: Band, Band, Guest, Band; SONGWRITER: Nobody; ISRC: empty disc text, then
@@ -193,7 +193,7 @@ TEST(CdTextEncoder, DataItemsAreCutIntoOwnPacks)
         info[i] = uint8_t(i + 1);
     toc->addCdTextItem(0, new CdTextItem(CdTextItem::TOC_INFO1, 0, info.data(), int(info.size())));
     toc->addCdTextItem(0, new CdTextItem(CdTextItem::TOC_INFO2, 0, info.data(), 13));
-    CdTextEncoder enc(toc.get());
+    CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
     ASSERT_EQ(enc.encode(), 0);
     const auto packs = enc.packs();
     const std::string genre = std::string("\x00\x17", 2) + "Rock Music and more" + '\0';
@@ -220,7 +220,7 @@ TEST(CdTextEncoder, RecordsRepeatThePackListToFillWholeRecords)
     for (const Case& c : cases) {
         auto toc = disc(0);
         text(*toc, 0, CdTextItem::TITLE, std::string(size_t(c.titleBytes - 1), 'x'));
-        CdTextEncoder enc(toc.get());
+        CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
         ASSERT_EQ(enc.encode(), 0);
         const auto packs = enc.packs();
         ASSERT_EQ(packs.size(), c.packs);
@@ -244,7 +244,7 @@ TEST(CdTextEncoder, LanguageBlocksAndSizeInformation)
     text(*toc, 0, CdTextItem::TITLE, "Album");
     text(*toc, 1, CdTextItem::TITLE, "Song");
     text(*toc, 0, CdTextItem::TITLE, "Ja", 1); // a block of one pack, sequence number 0
-    CdTextEncoder enc(toc.get());
+    CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
     ASSERT_EQ(enc.encode(), 0);
     const auto packs = enc.packs();
     ASSERT_EQ(packs.size(), 8u);
@@ -271,7 +271,7 @@ TEST(CdTextEncoder, LanguageBlocksAndSizeInformation)
 TEST(CdTextEncoder, NothingToEncode)
 {
     auto plain = disc(2, -1);
-    CdTextEncoder a(plain.get());
+    CdTextEncoder a(&plain->cdText(), plain->trackCdTexts());
     EXPECT_EQ(a.encode(), 0);
     EXPECT_TRUE(a.packs().empty());
     EXPECT_TRUE(a.subChannels().empty());
@@ -279,7 +279,7 @@ TEST(CdTextEncoder, NothingToEncode)
     // Items in a block without a language code are not encoded.
     auto unused = disc(1, -1);
     text(*unused, 0, CdTextItem::TITLE, "Hidden");
-    CdTextEncoder b(unused.get());
+    CdTextEncoder b(&unused->cdText(), unused->trackCdTexts());
     EXPECT_EQ(b.encode(), 0);
     EXPECT_TRUE(b.packs().empty());
 }
@@ -291,7 +291,7 @@ TEST(CdTextEncoder, RefusesMorePacksThanSequenceNumbers)
         auto toc = disc(0);
         text(*toc, 0, CdTextItem::MESSAGE, std::string(size_t(bytes - 1), 'm'));
         LogCapture log;
-        CdTextEncoder enc(toc.get());
+        CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
         if (bytes == 253 * 12) {
             ASSERT_EQ(enc.encode(), 0);
             const auto packs = enc.packs();
@@ -314,7 +314,7 @@ TEST(CdTextEncoder, LogsEveryPack)
     auto toc = disc(0);
     text(*toc, 0, CdTextItem::TITLE, "Hello");
     LogCapture log;
-    CdTextEncoder enc(toc.get());
+    CdTextEncoder enc(&toc->cdText(), toc->trackCdTexts());
     ASSERT_EQ(enc.encode(), 0);
     ASSERT_EQ(log.lines.size(), 4u);
     const Pack p = enc.packs()[0];

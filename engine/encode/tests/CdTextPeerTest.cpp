@@ -120,7 +120,7 @@ class CdTextPeers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CdTextEncoder enc(album.toc.get());
+        CdTextEncoder enc(&album.toc->cdText(), album.toc->trackCdTexts());
         ASSERT_EQ(enc.encode(), 0);
         stream = packsFromRecords(enc.subChannels(), enc.packs().size());
         ASSERT_EQ(stream.size(), enc.packs().size() * 18);

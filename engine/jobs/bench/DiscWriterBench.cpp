@@ -5,10 +5,10 @@
 //    never run empty, its fill must stay above 80 % once the pre-fill is done, and the
 //    engine's two threads together must use less than 5 % of one core.
 // 2. Without a speed limit: blocks per second, against reading the BIN file alone.
-#include "engine/core/CdrEngine.h"
 #include "engine/core/Log.h"
 #include "engine/disc/Toc.h"
 #include "engine/drivers/GenericMMC.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/jobs/RingBuffer.h"
 #include "engine/scsi/ScsiDevice.h"
 #include "platform/aspi/InProcess.h"

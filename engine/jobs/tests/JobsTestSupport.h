@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the job tests: a small disc image (a raw audio file and a Mode 1 data
 // file named by a toc file) and an engine object used from the test's own thread.
-#include "engine/core/CdrEngine.h"
 #include "engine/disc/Toc.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/scsi/tests/FakeAspi.h"
 #include "testing/LogCapture.h"
 #include "testing/TempDir.h"

@@ -98,7 +98,7 @@ struct Album {
     }
     std::vector<uint8_t> packs() const
     {
-        CdTextEncoder encoder(toc.get());
+        CdTextEncoder encoder(&toc->cdText(), toc->trackCdTexts());
         EXPECT_EQ(encoder.encode(), 0);
         std::vector<uint8_t> out;
         for (const CdTextEncoder::Pack& p : encoder.packs())

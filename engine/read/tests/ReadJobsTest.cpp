@@ -1,8 +1,8 @@
 // READ_TOC, READ_CD and the early refusals of COPY_CD on a described disc, called as
 // cdrEngine::Main calls them once the drives are set up.
-#include "engine/core/CdrEngine.h"
 #include "engine/core/CdrJob.h"
 #include "engine/disc/Toc.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/jobs/JobOperations.h"
 #include "engine/read/tests/FakeDisc.h"
 #include "testing/LogCapture.h"

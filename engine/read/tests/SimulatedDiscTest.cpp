@@ -2,7 +2,6 @@
 // with ISRCs, an index mark and a pre-gap taken from the audio, a data track, CD-TEXT and a
 // catalog number) is read back through cdrEngine::Main and the GenericMMC driver, and copied
 // from one simulated drive to another; an XA track written raw reads back whole.
-#include "engine/core/CdrEngine.h"
 #include "engine/core/CdrJob.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/Track.h"
@@ -10,6 +9,7 @@
 #include "engine/drivers/GenericMMC.h"
 #include "engine/drivers/GenericMMCraw.h"
 #include "engine/drivers/tests/GenericMMCSim.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/read/ReadSupport.h"
 #include "engine/scsi/ScsiDevice.h"
 #include "platform/aspi/sim/Codec.h"

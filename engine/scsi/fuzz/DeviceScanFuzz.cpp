@@ -4,7 +4,7 @@
 // (two bits each: CD-ROM, write-once, direct access, none). Every device listed is a CD
 // device with terminated names and drivers for both sides.
 #include "engine/core/fuzz/QuietLog.h"
-#include "engine/scsi/DeviceScan.h"
+#include "engine/drivers/DeviceDrivers.h"
 #include "platform/aspi/InProcess.h"
 #include "platform/aspi/fuzz/ScriptedDrive.h"
 #include "testing/FuzzSupport.h"

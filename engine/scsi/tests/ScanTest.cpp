@@ -1,3 +1,4 @@
+#include "engine/drivers/DeviceDrivers.h"
 #include "engine/scsi/DeviceScan.h"
 #include "engine/scsi/tests/FakeAspi.h"
 #include "testing/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "engine/scsi/DeviceScan.h"
+#include "engine/drivers/DeviceDrivers.h"
 #include "engine/scsi/ScsiDevice.h"
 #include "engine/scsi/scsiTransp.h"
 #include "platform/win/Clock.h"

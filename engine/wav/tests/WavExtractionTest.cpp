@@ -2,11 +2,11 @@
 // track, the track choice and the input dialog with their refused inputs, the overwrite
 // question, and failures.
 #include "ScriptedDialogs.h"
-#include "engine/core/CdrEngine.h"
+#include "engine/dialogs/EngineDialogs.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/TrackData.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/wav/AudioEncoder.h"
-#include "engine/wav/EngineDialogs.h"
 #include "platform/win/MessageBox.h"
 #include "testing/LogCapture.h"
 #include "testing/TempDir.h"

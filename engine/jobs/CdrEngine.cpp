@@ -1,5 +1,5 @@
-#include "engine/core/CdrEngine.h"
-#include "engine/core/EngineDevices.h"
+#include "engine/jobs/CdrEngine.h"
+#include "engine/jobs/EngineDevices.h"
 
 namespace
 {

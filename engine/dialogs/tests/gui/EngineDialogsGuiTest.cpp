@@ -1,7 +1,7 @@
 // The engine's in-memory dialogs shown by the window layer (offscreen): asked for on another
 // thread, as the engine thread does, run on the GUI thread while that thread waits, and
 // answered by scripted typing and clicks.
-#include "engine/wav/EngineDialogs.h"
+#include "engine/dialogs/EngineDialogs.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "engine/disc/CdText.h"
+#include "engine/core/CdText.h"
 
 #include <gtest/gtest.h>
 

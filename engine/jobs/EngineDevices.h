@@ -1,7 +1,7 @@
 #pragma once
 // The engine object's SCSI device and the answers to the engine thread's device queries.
 // Nothing in the S/VCD burner sends those queries: it calls scanDevices directly.
-#include "engine/core/CdrEngine.h"
+#include "engine/jobs/CdrEngine.h"
 
 // A new SCSI device object for the engine.
 ScsiDevice* createEngineScsiDevice();

@@ -2,12 +2,12 @@
 // tracks) and COPY_CD (an image read from the source, then written to the recorder).
 // cdrEngine::Main has set up the drives, read their disc information and logged the start
 // line; it logs the end line after these return.
-#include "engine/core/CdrEngine.h"
 #include "engine/core/CdrJob.h"
 #include "engine/core/EngineUtil.h"
 #include "engine/core/Log.h"
 #include "engine/disc/Toc.h"
 #include "engine/drivers/CdrDriver.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/jobs/JobOperations.h"
 #include "platform/win/windows.h"
 

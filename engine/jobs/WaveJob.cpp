@@ -1,7 +1,7 @@
 // TOC2WAVE as a job of cdrEngine::Main: the track choice, then the WAV files.
-#include "engine/core/CdrEngine.h"
 #include "engine/core/CdrJob.h"
 #include "engine/core/Log.h"
+#include "engine/jobs/CdrEngine.h"
 #include "engine/jobs/JobOperations.h"
 #include "engine/wav/AudioEncoder.h"
 

@@ -1,4 +1,4 @@
-#include "engine/wav/EngineDialogs.h"
+#include "engine/dialogs/EngineDialogs.h"
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"

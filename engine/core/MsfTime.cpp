@@ -1,4 +1,4 @@
-#include "engine/disc/MsfTime.h"
+#include "engine/core/MsfTime.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The engine's SCSI device object and its device queries, on the SCSI layer and the drive
 // tables.
-#include "engine/core/EngineDevices.h"
+#include "engine/jobs/EngineDevices.h"
+#include "engine/drivers/DeviceDrivers.h"
 #include "engine/drivers/DriverTable.h"
 #include "engine/scsi/DeviceScan.h"
 #include "engine/scsi/ScsiDevice.h"
