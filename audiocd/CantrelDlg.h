@@ -2,12 +2,12 @@
 // The audio-CD burner's main dialog: the track list kept by the writer control, the drive and
 // speed lists, burning, erasing and the writer's events, the preview, skins, help and About.
 #include "controls/BurnState.h"
+#include "controls/DiscTimeRuler.h"
 #include "controls/IconButton.h"
 #include "controls/ShadedProgress.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/outside/player/Mp3Play.h"
-#include "controls/DiscTimeRuler.h"
 #include "writer/hosted/CDWriterXP.h"
 
 class CAddReport;
