@@ -3,12 +3,12 @@
 // speed lists, burning, erasing and the writer's events, the preview, skins, help and About.
 #include "audiocd/BurnProgress.h"
 #include "controls/BurnState.h"
+#include "controls/DiscTimeRuler.h"
 #include "controls/IconButton.h"
 #include "controls/ShadedProgress.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/outside/player/Mp3Play.h"
-#include "controls/DiscTimeRuler.h"
 #include "writer/hosted/CDWriterXP.h"
 
 class CAddReport;
