@@ -9,6 +9,7 @@
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 #include "videocd/Components.h"
 #include "videocd/Settings.h"
 #include "videocd/VqCDRDlg.h"
@@ -32,14 +33,7 @@ using testing_support::TempDir;
 
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 5000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return gui_test::pumpUntil(done, ms);
 }
 
 inline void pump(int rounds = 10)

@@ -1,7 +1,7 @@
 // The S/VCD burner's own components: the disc-time ruler in both programs' units, the label
 // control, the bitmap-background dialog's layouts and the drawn progress control.
 #include "platform/mfc/internal/Skin_p.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 #include "videocd/controls/BitmapBgDialog.h"
 #include "videocd/controls/DiscTimeRuler.h"
 #include "videocd/controls/DrawnProgressCtrl.h"
