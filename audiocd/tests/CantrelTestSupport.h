@@ -10,7 +10,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "testing/TempDir.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
 #include "testing/gui/GuiSupport.h"
 
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "platform/win/MessageBox.h"
 #include "resources/tessaly/resource.h"
 #include "testing/TempDir.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
 #include "testing/gui/GuiSupport.h"
 
 #include <QTreeWidget>

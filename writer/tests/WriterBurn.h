@@ -4,7 +4,7 @@
 #include "platform/aspi/sim/FlatExport.h"
 #include "platform/win/Clock.h"
 #include "platform/win/windows.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
 #include "testing/gui/Pump.h"
 #include "writer/CdWriterControl.h"
 

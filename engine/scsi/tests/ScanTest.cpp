@@ -1,6 +1,6 @@
 #include "engine/scsi/DeviceScan.h"
-#include "engine/scsi/tests/FakeAspi.h"
 #include "testing/LogCapture.h"
+#include "testing/drive/FakeAspi.h"
 
 #include <gtest/gtest.h>
 #include <string>
