@@ -4,7 +4,7 @@
 #include "engine/jobs/DiskInfoLines.h"
 #include "platform/win/Clock.h"
 #include "testing/drive/SimAspi.h"
-#include "engine/core/tests/EngineHarness.h"
+#include "testing/engine/EngineHarness.h"
 
 #include <memory>
 #include <string>
