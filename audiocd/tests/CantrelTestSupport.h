@@ -7,11 +7,11 @@
 #include "audiocd/CantrelSettings.h"
 #include "audiocd/Components.h"
 #include "platform/mfc/mfctesting.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
-#include "testing/SimAspi.h"
 #include "testing/TempDir.h"
+#include "testing/drive/SimAspi.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <cstdlib>
 #include <functional>

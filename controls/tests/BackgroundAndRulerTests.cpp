@@ -4,7 +4,7 @@
 #include "controls/DiscTimeRuler.h"
 #include "controls/tests/resource.h"
 #include "platform/mfc/internal/Skin_p.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

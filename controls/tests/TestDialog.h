@@ -1,7 +1,7 @@
 #pragma once
 // The components' test dialog and pixel helpers.
 #include "controls/tests/resource.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

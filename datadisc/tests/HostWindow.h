@@ -1,7 +1,7 @@
 #pragma once
 // A plain top-level window that holds the controls under test.
 #include "platform/mfc/afx.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <gtest/gtest.h>
 

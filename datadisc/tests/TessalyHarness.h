@@ -4,12 +4,12 @@
 #include "datadisc/Components.h"
 #include "datadisc/TessalyDlg.h"
 #include "platform/mfc/mfctesting.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "resources/tessaly/resource.h"
-#include "testing/SimAspi.h"
 #include "testing/TempDir.h"
+#include "testing/drive/SimAspi.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QTreeWidget>
 #include <filesystem>

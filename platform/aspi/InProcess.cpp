@@ -11,7 +11,7 @@ namespace aspi
 namespace
 {
 
-Manager* g_current = nullptr;
+const EntryPoints* g_current = nullptr;
 
 DWORD supportInfo()
 {
@@ -34,18 +34,26 @@ BOOL translate(DWORD* path, DWORD* devNode)
     return g_current && g_current->translateAddress(path, devNode);
 }
 
+template <class F> void* entry(const F& f, void* address)
+{
+    return f ? address : nullptr;
+}
+
 void* resolve(void*, const char* name)
 {
+    const EntryPoints* e = g_current;
+    if (!e || (e->exported && !e->exported(name)))
+        return nullptr;
     if (!std::strcmp(name, "GetASPI32SupportInfo"))
-        return reinterpret_cast<void*>(&supportInfo);
+        return entry(e->supportInfo, reinterpret_cast<void*>(&supportInfo));
     if (!std::strcmp(name, "SendASPI32Command"))
-        return reinterpret_cast<void*>(&send);
+        return entry(e->send, reinterpret_cast<void*>(&send));
     if (!std::strcmp(name, "GetASPI32Buffer"))
-        return reinterpret_cast<void*>(&getBuffer);
+        return entry(e->getBuffer, reinterpret_cast<void*>(&getBuffer));
     if (!std::strcmp(name, "FreeASPI32Buffer"))
-        return reinterpret_cast<void*>(&freeBuffer);
+        return entry(e->freeBuffer, reinterpret_cast<void*>(&freeBuffer));
     if (!std::strcmp(name, "TranslateASPI32Address"))
-        return reinterpret_cast<void*>(&translate);
+        return entry(e->translateAddress, reinterpret_cast<void*>(&translate));
     return nullptr;
 }
 
@@ -56,7 +64,26 @@ InProcessLibrary::InProcessLibrary(std::shared_ptr<Manager> manager, std::string
     , name_(std::move(name))
 {
     manager_->setNotifier(&SetEvent);
-    g_current = manager_.get();
+    Manager* m = manager_.get();
+    entries_.supportInfo = [m] { return m->supportInfo(); };
+    entries_.send = [m](LPSRB srb) { return m->send(srb); };
+    entries_.getBuffer = [m](PASPI32BUFF buffer) { return m->getBuffer(buffer); };
+    entries_.freeBuffer = [m](PASPI32BUFF buffer) { return m->freeBuffer(buffer); };
+    entries_.translateAddress
+        = [m](DWORD* path, DWORD* devNode) { return m->translateAddress(path, devNode); };
+    serve();
+}
+
+InProcessLibrary::InProcessLibrary(EntryPoints entries, std::string name)
+    : entries_(std::move(entries))
+    , name_(std::move(name))
+{
+    serve();
+}
+
+void InProcessLibrary::serve()
+{
+    g_current = &entries_;
     platform::registerBuiltinModule(name_, &resolve, nullptr);
 }
 

@@ -56,10 +56,7 @@ RULES = {
     "videocd": ["controls", "engine", "resources/morvell"] + PLATFORM,
     "labelapp": ["controls", "labeldoc", "resources/zelvane"] + PLATFORM,
     "datadisc": ["controls", "controls/erase", "writer", "resources/tessaly"] + PLATFORM,
-    # The audio-CD burner's two components still in the S/VCD burner's folder (they are moving
-    # to controls/).
-    "audiocd": ["controls", "controls/erase", "writer", "resources/cantrel",
-                "videocd/controls/DiscTimeRuler.h", "videocd/controls/BitmapBgDialog.h"] + PLATFORM,
+    "audiocd": ["controls", "controls/erase", "writer", "resources/cantrel"] + PLATFORM,
     "resources": [],
     # shared test support: anything below the programs.
     "testing": ["engine", "writer", "controls", "labeldoc"] + PLATFORM,

@@ -3,7 +3,7 @@
 // independent tools (simdisc export, cd-info, vcd-info, vcdxrip, ffmpeg).
 #include "MorvellTestSupport.h"
 #include "ShellCommands.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
 
 #include <ctime>
 #include <filesystem>

@@ -10,6 +10,7 @@
 #include "platform/win/windows.h"
 #include "resources/morvell/resource.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 #include "videocd/dialogs/Components.h"
 #include "videocd/dialogs/VqCDRDlg.h"
 #include "videocd/project/Settings.h"
@@ -33,14 +34,7 @@ using testing_support::TempDir;
 
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 5000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return gui_test::pumpUntil(done, ms);
 }
 
 inline void pump(int rounds = 10)

@@ -5,8 +5,8 @@
 //   - the control's own work (the image built on the fly from the files, its events) costs
 //     less than 5 % of one core beyond what the engine and the drive cost for the ISO file.
 #include "platform/win/windows.h"
-#include "testing/SimAspi.h"
 #include "testing/TempDir.h"
+#include "testing/drive/SimAspi.h"
 #include "writer/CdWriterControl.h"
 #include "writer/bench/BenchTree.h"
 

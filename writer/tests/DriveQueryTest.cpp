@@ -1,6 +1,6 @@
 // The drive list and the quick looks at the recorder, over simulated drives.
 #include "WriterBurn.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
 #include "writer/CdWriterControl.h"
 #include "writer/drive/DiscState.h"
 

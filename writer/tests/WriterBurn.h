@@ -4,7 +4,8 @@
 #include "platform/aspi/sim/FlatExport.h"
 #include "platform/win/Clock.h"
 #include "platform/win/windows.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
+#include "testing/gui/Pump.h"
 #include "writer/CdWriterControl.h"
 
 #include <gtest/gtest.h>
@@ -46,17 +47,7 @@ struct RecordingSink : writer::WriterEventSink {
 // Handles the thread's messages until `done` holds (at most 60 s of real time).
 inline bool pumpUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        if (!done())
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-    return true;
+    return gui_test::pumpUntil(done, 60000);
 }
 
 // The last event is one that ends an operation.

@@ -1,6 +1,6 @@
 // The engine thread and its log channel, seen from a window on another thread.
-#include "EngineHarness.h"
 #include "engine/jobs/CdrEngine.h"
+#include "testing/engine/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

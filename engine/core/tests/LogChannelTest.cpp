@@ -1,7 +1,7 @@
 // The log channel on its own: ownership of the log thread, shutdown, the file mode.
 #include "engine/core/LogChannel.h"
-#include "EngineHarness.h"
 #include "testing/TempDir.h"
+#include "testing/engine/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

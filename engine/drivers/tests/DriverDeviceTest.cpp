@@ -4,7 +4,7 @@
 #include "engine/drivers/DriverOptions.h"
 #include "engine/scsi/ScsiDevice.h"
 #include "testing/LogCapture.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,5 @@
 #pragma once
-// A driver on a simulated recorder, with the platform's fake clock installed and shared by
-// the drive, so that the driver's polling sleeps move the drive's time too; a small stand-in
+// A driver on a simulated recorder (testing/drive/SimRecorder.h); a small stand-in
 // for the disc writer that streams a toc through any driver as the engine does; and helpers
 // to read the drive's command trace and its disc.
 #include "engine/disc/Toc.h"
@@ -12,7 +11,8 @@
 #include "engine/scsi/ScsiDevice.h"
 #include "platform/aspi/sim/SimDrive.h"
 #include "platform/win/Clock.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
+#include "testing/drive/SimRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,52 +32,7 @@ using aspi::sim::TraceEntry;
 
 // One simulated recorder at address 0:0:0 behind the in-process ASPI layer, on the
 // platform's fake clock.
-class SimRecorder
-{
-public:
-    // A blank disc of `media` ("cdr", "cdr74", "cdrw").
-    explicit SimRecorder(const std::string& media = "cdr", const DriveOptions& options = {})
-    {
-        sim_.addDrive(media, options);
-        open();
-    }
-    // A disc as described.
-    SimRecorder(const aspi::sim::Disc& disc, const DriveOptions& options)
-    {
-        sim_.addDrive(disc, options);
-        open();
-    }
-
-    aspi::sim::SimDevice& drive() { return sim_.drive(0); }
-    ScsiDevice& device() { return *device_; }
-    platform::FakeClock& clock() { return clock_; }
-    testing_support::TempDir& folder() { return sim_.folder(); }
-
-    // Operation codes of the commands since the last clearTrace.
-    std::vector<int> opcodes()
-    {
-        std::vector<int> ops;
-        for (const TraceEntry& e : drive().trace())
-            ops.push_back(e.opcode());
-        return ops;
-    }
-    std::vector<TraceEntry> commands(int opcode) { return testing_support::commandsOf(drive(), opcode); }
-    // One stored block of the disc: 2352 bytes of main data and 96 bytes of P-W.
-    std::vector<uint8_t> block(int lba) { return testing_support::storedBlock(drive(), lba); }
-
-private:
-    void open()
-    {
-        device_ = std::make_unique<ScsiDevice>();
-        if (device_->selectDevice(0) != 1)
-            throw std::runtime_error("the simulated recorder does not answer");
-        drive().clearTrace();
-    }
-
-    platform::FakeClock clock_;
-    testing_support::SimAspi sim_ { testing_support::SimAspi::DriveTime::Platform };
-    std::unique_ptr<ScsiDevice> device_;
-};
+using testing_support::SimRecorder;
 
 // Streams a toc through a driver the way the engine's disc writer does: initDao, the start of
 // the session from the disc information, startDao, every track's blocks through writeData in

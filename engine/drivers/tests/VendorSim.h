@@ -14,7 +14,8 @@
 #include "platform/aspi/sim/Mmc.h"
 #include "platform/aspi/sim/vendor/VendorCommands.h"
 #include "platform/win/Clock.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
+#include "testing/drive/SimRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,44 +37,25 @@ using Chain
     = std::function<std::unique_ptr<aspi::sim::CommandSet>(std::unique_ptr<aspi::sim::CommandSet> mmc)>;
 
 // One simulated drive at 0:0:0 over an image in a temporary folder (or a given image).
-class VendorDrive
+class VendorDrive : public testing_support::SimRecorder
 {
 public:
     VendorDrive(const Chain& chain, const DriveOptions& options, const aspi::sim::Disc& disc)
+        : SimRecorder(Later {})
     {
-        open(chain, options, sim_.newImage(disc));
+        start(disc, options, chained(chain));
     }
     VendorDrive(const Chain& chain, const DriveOptions& options, const std::string& image)
+        : SimRecorder(Later {})
     {
-        open(chain, options, image);
+        start(image, options, chained(chain));
     }
-
-    aspi::sim::SimDevice& drive() { return sim_.drive(0); }
-    ScsiDevice& device() { return *device_; }
-    testing_support::TempDir& folder() { return sim_.folder(); }
-    platform::FakeClock& clock() { return clock_; }
-
-    std::vector<TraceEntry> commands(int opcode) { return testing_support::commandsOf(drive(), opcode); }
-    std::vector<uint8_t> block(int lba) { return testing_support::storedBlock(drive(), lba); }
 
 private:
-    void open(const Chain& chain, const DriveOptions& options, const std::string& path)
+    static CommandSetFactory chained(const Chain& chain)
     {
-        std::string error;
-        auto image = aspi::sim::ImageFile::open(path, error);
-        if (!image)
-            throw std::runtime_error(error);
-        sim_.addDevice(std::make_shared<aspi::sim::SimDevice>(
-            std::move(image), chain(std::make_unique<aspi::sim::Mmc>(options)), options, sim_.driveClock()));
-        device_ = std::make_unique<ScsiDevice>();
-        if (device_->selectDevice(0) != 1)
-            throw std::runtime_error("the simulated drive does not answer");
-        drive().clearTrace();
+        return [chain](const DriveOptions& o) { return chain(std::make_unique<aspi::sim::Mmc>(o)); };
     }
-
-    platform::FakeClock clock_;
-    testing_support::SimAspi sim_ { testing_support::SimAspi::DriveTime::Platform };
-    std::unique_ptr<ScsiDevice> device_;
 };
 
 inline DriveOptions identity(const char* vendor, const char* product)

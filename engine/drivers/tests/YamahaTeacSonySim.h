@@ -11,7 +11,8 @@
 #include "platform/aspi/sim/Codec.h"
 #include "platform/aspi/sim/vendor/VendorRecorder.h"
 #include "platform/win/Clock.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
+#include "testing/drive/SimRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,43 +27,27 @@ namespace vendor_test
 using aspi::sim::VendorFamily;
 
 // One simulated vendor recorder at address 0:0:0.
-class VendorDrive
+class VendorDrive : public testing_support::SimRecorder
 {
 public:
     explicit VendorDrive(VendorFamily family, const aspi::sim::DriveOptions& options = {},
         const aspi::sim::Disc* disc = nullptr)
+        : SimRecorder(Later {})
     {
         aspi::sim::Disc blank;
         aspi::sim::blankDisc("cdr", blank);
-        std::string error;
-        auto drive = aspi::sim::makeVendorDrive(
-            sim_.newImage(disc ? *disc : blank), family, options, "", sim_.driveClock(), &commands_, error);
-        if (!drive)
-            throw std::runtime_error(error);
-        sim_.addDevice(drive);
-        device_ = std::make_unique<ScsiDevice>();
-        if (device_->selectDevice(0) != 1)
-            throw std::runtime_error("the simulated recorder does not answer");
-        drive->clearTrace();
+        start(disc ? *disc : blank, options, [&](const aspi::sim::DriveOptions& o) {
+            auto set = std::make_unique<aspi::sim::VendorRecorder>(family, o);
+            commands_ = set.get();
+            return set;
+        });
     }
 
-    aspi::sim::SimDevice& drive() { return sim_.drive(0); }
     aspi::sim::VendorRecorder& commands() { return *commands_; }
-    ScsiDevice& device() { return *device_; }
-    platform::FakeClock& clock() { return clock_; }
-    testing_support::TempDir& folder() { return sim_.folder(); }
-
-    std::vector<aspi::sim::TraceEntry> commandsOf(int opcode)
-    {
-        return testing_support::commandsOf(drive(), opcode);
-    }
-    std::vector<uint8_t> block(int lba) { return testing_support::storedBlock(drive(), lba); }
+    std::vector<aspi::sim::TraceEntry> commandsOf(int opcode) { return SimRecorder::commands(opcode); }
 
 private:
-    platform::FakeClock clock_;
-    testing_support::SimAspi sim_ { testing_support::SimAspi::DriveTime::Platform };
     aspi::sim::VendorRecorder* commands_ = nullptr;
-    std::unique_ptr<ScsiDevice> device_;
 };
 
 using mmc_test::patternFile;

@@ -3,9 +3,9 @@
 // file named by a toc file) and an engine object used from the test's own thread.
 #include "engine/disc/Toc.h"
 #include "engine/jobs/CdrEngine.h"
-#include "engine/scsi/tests/FakeAspi.h"
 #include "testing/LogCapture.h"
 #include "testing/TempDir.h"
+#include "testing/drive/FakeAspi.h"
 
 #include <cstdint>
 #include <filesystem>

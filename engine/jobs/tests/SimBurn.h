@@ -1,10 +1,10 @@
 #pragma once
 // The engine thread as the main window starts it, over simulated drives: jobs are posted to it
 // and what the window receives for each is collected.
-#include "engine/core/tests/EngineHarness.h"
 #include "engine/jobs/DiskInfoLines.h"
 #include "platform/win/Clock.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
+#include "testing/engine/EngineHarness.h"
 
 #include <memory>
 #include <string>

@@ -18,8 +18,8 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/windows.h"
 #include "testing/LogCapture.h"
-#include "testing/SimAspi.h"
 #include "testing/TempDir.h"
+#include "testing/drive/SimAspi.h"
 
 #include <gtest/gtest.h>
 

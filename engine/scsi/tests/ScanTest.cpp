@@ -1,7 +1,7 @@
 #include "engine/drivers/DeviceDrivers.h"
 #include "engine/scsi/DeviceScan.h"
-#include "engine/scsi/tests/FakeAspi.h"
 #include "testing/LogCapture.h"
+#include "testing/drive/FakeAspi.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -3,7 +3,7 @@
 #include "engine/scsi/scsiTransp.h"
 #include "platform/win/Clock.h"
 #include "testing/LogCapture.h"
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
 
 #include <gtest/gtest.h>
 

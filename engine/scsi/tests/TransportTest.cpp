@@ -1,8 +1,8 @@
 #include "engine/scsi/ScsiDevice.h"
 #include "engine/scsi/scsiTransp.h"
-#include "engine/scsi/tests/FakeAspi.h"
 #include "platform/win/Clock.h"
 #include "testing/LogCapture.h"
+#include "testing/drive/FakeAspi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A second start of the program, a separate process beside this one: it raises the first
 // instance's window and ends, or ends quietly while the first has no window yet.
 #include "labelapp/app/tests/ZelvaneTesting.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/outside/ChildProcess.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QElapsedTimer>
 #include <atomic>

@@ -5,8 +5,8 @@
 #include "labelapp/browser/ImageBrowserDlg.h"
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/objects/Image.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QTreeWidgetItem>
 #include <cstdlib>

@@ -7,10 +7,10 @@
 #include "labeldoc/export/LayoutExport.h"
 #include "labeldoc/objects/Image.h"
 #include "platform/mfc/mfctesting.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "labelapp/gallery/tests/GalleryTesting.h"
 
 #include "labeldoc/objects/Shape.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <cstdlib>
 #include <filesystem>

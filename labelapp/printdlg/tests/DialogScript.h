@@ -2,7 +2,7 @@
 // Test helpers of the print and export dialogs: a dialog run modally with a script played
 // when it has initialised, client pixels of a control, small stock files.
 #include "platform/mfc/afx.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QImage>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/gdi/WindowSurface.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

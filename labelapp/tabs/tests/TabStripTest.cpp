@@ -2,7 +2,7 @@
 // pixels of the tabs, measuring again after a tab is added, and the synchronous page message.
 #include "labelapp/tabs/SplitterTabWnd.h"
 #include "labelapp/tabs/WndTab.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // Day dialog with its profile keys.
 #include "labelapp/tips/TipDlg.h"
 #include "labelapp/tips/TipFile.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -2,8 +2,8 @@
 // parent, insert and delete notices, the combo and edit children, the items as drawn, and the
 // edit box's notices up to CBEN_ENDEDIT.
 #include "platform/mfc/internal/ImageLists_p.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/mfc/tests/resource.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Owner-drawn combo boxes: items measured (once for fixed heights, per item for variable ones)
 // and drawn by the control's own DrawItem through reflection, in the list and in the selection
 // field; items without strings keep their data; the drop-down width.
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

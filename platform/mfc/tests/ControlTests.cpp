@@ -1,7 +1,7 @@
 // Menus, message boxes and the common controls.
 #include "platform/mfc/internal/App_p.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/mfc/tests/resource.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/mfctesting.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QBitmap>
 #include <QCursor>

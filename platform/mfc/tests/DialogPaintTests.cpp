@@ -1,8 +1,8 @@
 // What a dialog paints itself shows through the statics above it, modal or modeless: frames
 // and etched lines leave their inside to the dialog, rectangles keep their own colour, and
 // text statics take the brush their parent answers.
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/win/TemplateDialog.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QImage>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // Dialogs from templates: routing of clicks, data exchange, the modal loop, layout in
 // dialog units and the dialog manager's keys.
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/mfc/tests/resource.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,7 +1,7 @@
 // What the file dialogs hand back: every chosen name with the class's own buffer, a
 // buffer-too-small answer a caller can tell from Cancel, the folder a dialog opens in, and a
 // typed name taken as typed.
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 // The real save dialog completes a typed name with the default extension, also when the
 // program gives the extension as a pattern.
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QFileDialog>
 #include <QTemporaryDir>

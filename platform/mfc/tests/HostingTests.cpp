@@ -2,8 +2,8 @@
 // DDX_Control, typed events through inherited event-sink maps, events from another thread.
 #include "platform/mfc/ResourceTables.h"
 #include "platform/mfc/afxdisp.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/mfc/tests/resource.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>

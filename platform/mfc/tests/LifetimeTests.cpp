@@ -1,7 +1,7 @@
 // Windows that end inside their own handlers: an in-place edit that, on Enter or Tab, hands the
 // focus back to its parent and is destroyed and deleted by the focus change nested in its own
 // key handler (run under AddressSanitizer, a use of the freed object fails the test).
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // List views in icon view: the grid of images with labels under them, hit testing, activation
 // and the start of drags.
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QTest>
 #include <QTreeWidget>

@@ -1,6 +1,6 @@
 // Property sheets: pages are made when first shown, and only pages made apply on OK.
-#include "GuiSupport.h"
 #include "resource.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

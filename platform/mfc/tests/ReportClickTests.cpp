@@ -1,5 +1,5 @@
 // Clicks on a report-view list whose parent rebuilds the rows while it answers one of them.
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What an editable report list needs: its header's columns, scrolling by pixels, its own scroll
 // bars reported as WM_VSCROLL and WM_HSCROLL, child edits placed exactly over sub-items, and
 // the columns' alignment in the header and the cells.
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QScrollBar>
 #include <QTest>

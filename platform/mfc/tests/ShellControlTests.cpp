@@ -2,8 +2,8 @@
 // combo follow; the list in its four views with multiple selection; opening a folder, going up,
 // and keys reported to the parent.
 #include "platform/mfc/afxshell.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QComboBox>
 #include <QListView>

@@ -2,8 +2,8 @@
 // folders with their items, names and attributes, and the folder chooser's lists.
 #include "platform/mfc/ShellApi.h"
 #include "platform/mfc/afxdlgs.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QDir>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Tab strips: tabs with labels, images and data, selection by program without notices and by
 // the user with TCN_SELCHANGING (which may refuse) and TCN_SELCHANGE, hit tests.
 #include "platform/mfc/internal/ImageLists_p.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QTabBar>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Tree views: expansion asked of the parent before it happens (with its veto), expanded-once
 // items, collapse-reset, and selection changes asked first.
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QTreeWidget>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Showing and hiding top-level windows: the program sees each change at once, the window system
 // only the state at the end of the pass of the event loop, so a window hidden and shown again
 // at once is never withdrawn from the window manager.
-#include "GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,7 +1,7 @@
 // The window directory: a socket left by a program that ended is cleaned up by the next
 // question; a socket still being set up (under its temporary name) is left alone.
-#include "GuiSupport.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <cstdlib>
 #include <filesystem>

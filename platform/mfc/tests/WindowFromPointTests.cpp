@@ -1,8 +1,8 @@
 // The window at a point: children at any depth in their stacking order, hidden and disabled
 // windows, the topmost of this program's windows, the desktop where none of ours shows; and
 // on an X server, another program's window above or below ours.
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/mfc/tests/XServer.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The S/VCD burner's own components: the label control and the drawn progress control.
 #include "controls/BitmapBgDialog.h"
 #include "platform/mfc/internal/Skin_p.h"
-#include "platform/mfc/tests/GuiSupport.h"
+#include "testing/gui/GuiSupport.h"
 #include "videocd/controls/DrawnProgressCtrl.h"
 #include "videocd/controls/LabelCtrl.h"
 #include "videocd/controls/tests/resource.h"

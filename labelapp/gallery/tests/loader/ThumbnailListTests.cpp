@@ -3,8 +3,8 @@
 #include "labelapp/gallery/ThumbnailListCtrl.h"
 #include "labeldoc/buffers/DibBuffer.h"
 #include "platform/mfc/internal/ImageLists_p.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <atomic>
 #include <condition_variable>

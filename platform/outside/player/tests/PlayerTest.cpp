@@ -2,13 +2,13 @@
 // the fake clock: Open's results, Play returning at once and PlayEnded after the file's
 // length, stale ends dropped after Stop and after a new playback, destruction mid-playback,
 // and the file sink holding exactly the decoder's output.
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/outside/audio/AudioDecoder.h"
 #include "platform/outside/player/Mp3Play.h"
 #include "platform/outside/player/Mp3PlayControl.h"
 #include "platform/outside/player/tests/resource.h"
 #include "platform/win/Clock.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 #include "platform/outside/skin/SkinKit.h"
 #include "platform/mfc/gdi/WindowSurface.h"
 #include "platform/mfc/mfctesting.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/outside/skin/SkinFile.h"
 #include "platform/outside/skin/SkinTesting.h"
 #include "platform/outside/skin/tests/resource.h"
 #include "testing/TempDir.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QApplication>
 #include <QImage>

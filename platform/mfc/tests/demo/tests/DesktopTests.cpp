@@ -5,8 +5,8 @@
 // instance whose frame the window manager lost. Run by testing/under_window_manager.py
 // (ctest platform_mfc_desktop); elsewhere these tests skip.
 #include "platform/mfc/bars/MiniFrameWnd.h"
-#include "platform/mfc/tests/GuiSupport.h"
 #include "platform/mfc/tests/demo/tests/DemoFixture.h"
+#include "testing/gui/GuiSupport.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -1,9 +1,11 @@
-#include "testing/SimAspi.h"
+#include "testing/drive/SimAspi.h"
 
+#include "platform/aspi/sim/Mmc.h"
 #include "platform/win/Clock.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace testing_support
@@ -58,13 +60,14 @@ aspi::sim::SimDevice& SimAspi::addDrive(const std::string& media, const aspi::si
     return addDrive(disc, options);
 }
 
-aspi::sim::SimDevice& SimAspi::addDrive(const aspi::sim::Disc& disc, const aspi::sim::DriveOptions& options)
+aspi::sim::SimDevice& SimAspi::addDrive(
+    const aspi::sim::Disc& disc, const aspi::sim::DriveOptions& options, const CommandSetFactory& commands)
 {
-    return addDriveWithImage(newImage(disc), options);
+    return addDriveWithImage(newImage(disc), options, commands);
 }
 
 aspi::sim::SimDevice& SimAspi::addDriveWithImage(
-    const std::string& path, const aspi::sim::DriveOptions& options)
+    const std::string& path, const aspi::sim::DriveOptions& options, const CommandSetFactory& commands)
 {
     // A drive that takes data at its speed leaves its busy states only as its clock moves: the
     // manual clock does not while the host waits on the platform's (a burn stalls until the
@@ -72,23 +75,22 @@ aspi::sim::SimDevice& SimAspi::addDriveWithImage(
     if (options.speed > 0 && dynamic_cast<aspi::sim::ManualClock*>(clock_.get()))
         throw std::logic_error("a drive with a write speed needs SimAspi(DriveTime::Platform)");
     std::string error;
-    auto drive = aspi::sim::makeDrive(path, options, "cdr", clock_, error);
-    if (!drive)
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !aspi::sim::createImage(path, "cdr", error))
         throw std::runtime_error(error);
+    auto image = aspi::sim::ImageFile::open(path, error);
+    if (!image)
+        throw std::runtime_error(error);
+    std::unique_ptr<aspi::sim::CommandSet> set;
+    if (commands)
+        set = commands(options);
+    else
+        set = std::make_unique<aspi::sim::Mmc>(options);
+    auto drive = std::make_shared<aspi::sim::SimDevice>(std::move(image), std::move(set), options, clock_);
     paths_.push_back(path);
     drives_.push_back(drive);
     serve();
     return *drive;
-}
-
-aspi::sim::SimDevice& SimAspi::addDevice(std::shared_ptr<aspi::sim::SimDevice> drive)
-{
-    if (!drive)
-        throw std::runtime_error("no drive");
-    paths_.push_back(drive->image().path());
-    drives_.push_back(drive);
-    serve();
-    return *drives_.back();
 }
 
 void SimAspi::removeDrive(size_t index)

@@ -2,7 +2,9 @@
 // Test harness of the engine thread: a receiver thread with a message-only window that plays
 // the S/VCD main window, and an engine thread started the way the window starts it.
 #include "engine/jobs/CdrEngine.h"
+#include "platform/aspi/InProcess.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -87,6 +89,7 @@ public:
     void forget() { handle_ = nullptr; }
 
 private:
+    aspi::InProcessLibrary aspi_;
     CdrThreadParams params_;
     HANDLE handle_ = nullptr;
     DWORD id_ = 0;

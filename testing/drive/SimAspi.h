@@ -12,12 +12,14 @@
 // The drives share one clock: a manual one (timed drives never really wait), or with
 // DriveTime::Platform the platform's, so that a test's platform::FakeClock moves the drives'
 // time as the engine sleeps. Drives with a write speed (options.speed) need the platform's:
-// on the manual clock a full buffer or a lead-out would keep them busy for ever. Drives of other command sets (vendor chains, vendor recorders)
-// are made by their factories over newImage() and added with addDevice().
+// on the manual clock a full buffer or a lead-out would keep them busy for ever. A drive answers
+// with the MMC command set, or with the command set a factory makes (vendor chains, vendor
+// recorders; see testing/drive/SimRecorder.h).
 #include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/SimDrive.h"
 #include "testing/TempDir.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,31 +45,31 @@ public:
     SimAspi(const SimAspi&) = delete;
     SimAspi& operator=(const SimAspi&) = delete;
 
+    // Makes a drive's command set from its options (none given: the MMC set).
+    using CommandSetFactory
+        = std::function<std::unique_ptr<aspi::sim::CommandSet>(const aspi::sim::DriveOptions& options)>;
+
     // A drive with a blank disc of `media` ("cdr", "cdr74", "cdrw").
     aspi::sim::SimDevice& addDrive(
         const std::string& media = "cdr", const aspi::sim::DriveOptions& options = {});
     // A drive with the disc as described.
-    aspi::sim::SimDevice& addDrive(const aspi::sim::Disc& disc, const aspi::sim::DriveOptions& options);
+    aspi::sim::SimDevice& addDrive(const aspi::sim::Disc& disc, const aspi::sim::DriveOptions& options,
+        const CommandSetFactory& commands = {});
     // A drive over an image file (an existing one, or a blank CD-R made there).
-    aspi::sim::SimDevice& addDriveWithImage(
-        const std::string& path, const aspi::sim::DriveOptions& options = {});
-    // A drive made elsewhere (over an image of newImage()).
-    aspi::sim::SimDevice& addDevice(std::shared_ptr<aspi::sim::SimDevice> drive);
-    // A new image holding `disc`, in the folder, for a drive made elsewhere.
-    std::string newImage(const aspi::sim::Disc& disc);
+    aspi::sim::SimDevice& addDriveWithImage(const std::string& path,
+        const aspi::sim::DriveOptions& options = {}, const CommandSetFactory& commands = {});
     // Takes drive `index` out (its image file stays); later drives keep their addresses.
     void removeDrive(size_t index);
 
     aspi::sim::SimDevice& drive(size_t index) { return *drives_.at(index); }
     int address(size_t index) const { return static_cast<int>(index) << 8; } // bus 0, target index, LUN 0
     std::string imagePath(size_t index) const { return paths_.at(index); }
-    // The drives' clock, for drives made elsewhere.
-    std::shared_ptr<aspi::sim::Clock> driveClock() const { return clock_; }
     // The manual clock (DriveTime::Manual only).
     aspi::sim::ManualClock& clock();
     TempDir& folder() { return folder_; }
 
 private:
+    std::string newImage(const aspi::sim::Disc& disc);
     void serve();
 
     TempDir folder_;

@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "testing/engine/EngineHarness.h"
 #include "platform/aspi/wnaspi32.h"
 
 #include <chrono>
@@ -25,23 +25,12 @@ int entryTrampoline(cdrEngine* engine, CdrJob* job)
 }
 
 // An ASPI library that works and has no host adapters.
-DWORD noAdaptersSupportInfo()
+aspi::EntryPoints noAdapters()
 {
-    return SS_COMP << 8;
-}
-
-DWORD noAdaptersSend(LPSRB)
-{
-    return SS_INVALID_HA;
-}
-
-void* resolveNoAdapters(void*, const char* name)
-{
-    if (!std::strcmp(name, "GetASPI32SupportInfo"))
-        return reinterpret_cast<void*>(&noAdaptersSupportInfo);
-    if (!std::strcmp(name, "SendASPI32Command"))
-        return reinterpret_cast<void*>(&noAdaptersSend);
-    return nullptr;
+    aspi::EntryPoints e;
+    e.supportInfo = [] { return DWORD(SS_COMP << 8); };
+    e.send = [](LPSRB) { return DWORD(SS_INVALID_HA); };
+    return e;
 }
 
 } // namespace
@@ -193,8 +182,8 @@ void Receiver::setHandler(std::function<void(const Received&)> handler)
 }
 
 EngineThread::EngineThread(Receiver& receiver, int outputMode)
+    : aspi_(noAdapters())
 {
-    platform::registerBuiltinModule(ASPI_LIBRARY_NAME, &resolveNoAdapters, nullptr);
     params_.window = receiver.window();
     params_.outputMode = outputMode;
     params_.finishedSerial = &receiver.finishedSerial();
@@ -209,7 +198,6 @@ EngineThread::~EngineThread()
 {
     if (handle_)
         quit();
-    platform::unregisterBuiltinModule(ASPI_LIBRARY_NAME);
 }
 
 bool EngineThread::post(UINT message, WPARAM wParam, LPARAM lParam)

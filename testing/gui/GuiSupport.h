@@ -1,8 +1,10 @@
 #pragma once
-// Helpers of the window-layer tests.
+// Helpers of the tests that run windows: the event loop pumped until a condition holds,
+// the widgets behind windows, rectangles printed by GoogleTest.
 #include "platform/mfc/afx.h"
 #include "platform/mfc/gdi/WindowSurface.h"
 #include "platform/mfc/mfctesting.h"
+#include "testing/gui/Pump.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,19 +20,6 @@ inline void PrintTo(const CRect& r, std::ostream* os)
 
 namespace gui_test
 {
-
-// Runs the event loop until done() holds or the time is up.
-inline bool pumpUntil(const std::function<bool()>& done, int ms = 2000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 inline void pump(int rounds = 5)
 {
