@@ -4,7 +4,7 @@
 // progress arithmetic, the texts of file errors, the keyboard filter and closing mid-write.
 #include "CantrelTestSupport.h"
 #include "platform/win/DropFiles.h"
-#include "videocd/tests/ShellCommands.h"
+#include "testing/ShellCommands.h"
 
 #include <QTimer>
 

@@ -447,7 +447,7 @@ TEST(TessalyImport, ImportedFilesStopTheBurnBeforeTheirClosedDiscIsErased)
     h.dlg.OnBurn();
     ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
     ASSERT_EQ(h.boxTexts().back(), "Writing is successful!");
-    ASSERT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
+    ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
     const Rows rows = h.rows();
 
     const size_t base = h.boxTexts().size();
@@ -458,7 +458,7 @@ TEST(TessalyImport, ImportedFilesStopTheBurnBeforeTheirClosedDiscIsErased)
     EXPECT_EQ(boxesAfter(h, base), Rows { "Error opening file: \\data.bin" });
     EXPECT_EQ(g_burnState, 0);
     EXPECT_EQ(h.rows(), rows);
-    EXPECT_EQ(h.dlg.m_writer.GetDiscStatus(), 2);
+    EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
     EXPECT_EQ(h.sim.drive(0).disc().sessions.size(), 2u);
     expectDiscHolds(h);
 }

@@ -285,11 +285,11 @@ TEST(TessalyEditing, ARenameLeftAsItWasEndsAndLaterSelectionClicksRenameNothing)
 {
     Harness h;
     h.dlg.ShowWindow(SW_SHOW);
-    h.dlg.m_writer.AddLayoutFile("\\A", nullptr);
-    h.dlg.m_writer.AddLayoutFile("\\B", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\A", nullptr);
+    h.dlg.Writer().AddLayoutFile("\\B", nullptr);
     h.dlg.Refresh();
-    h.dlg.m_list.SortByCurrentColumn();
-    auto* view = qobject_cast<QTreeWidget*>(gui_test::widget(&h.dlg.m_list));
+    h.dlg.List().SortByCurrentColumn();
+    auto* view = qobject_cast<QTreeWidget*>(gui_test::widget(&h.dlg.List()));
     ASSERT_NE(view, nullptr);
     for (Qt::Key key : { Qt::Key_Return, Qt::Key_Escape }) {
         SCOPED_TRACE(key);
@@ -308,7 +308,7 @@ TEST(TessalyEditing, ARenameLeftAsItWasEndsAndLaterSelectionClicksRenameNothing)
             gui_test::pump();
         }
         EXPECT_EQ(h.rows(), (Rows { "A", "B" }));
-        EXPECT_TRUE(h.dlg.m_writer.LayoutPathExists("\\A"));
+        EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\A"));
         EXPECT_TRUE(h.boxTexts().empty());
     }
 }

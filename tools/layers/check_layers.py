@@ -77,10 +77,8 @@ TEST_FOLDER_EXTRA = {
 
 # Single test files that reach further (each with its reason).
 TEST_EXCEPTIONS = {
-    # The shell-command recorder of the S/VCD burner's tests (belongs in testing/).
-    "videocd/tests/ShellCommands.h": ["audiocd/tests/", "labelapp/settings/tests/"],
     # The skin kit's internals, checked by the components drawn with it.
-    "platform/mfc/internal/Skin_p.h": ["videocd/controls/tests/"],
+    "platform/mfc/internal/Skin_p.h": ["videocd/controls/tests/", "controls/tests/"],
     "platform/mfc/internal/ImageLists_p.h": ["labelapp/gallery/tests/"],
 }
 

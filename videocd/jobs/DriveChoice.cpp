@@ -1,6 +1,6 @@
 #include "videocd/jobs/DriveChoice.h"
 
-#include "engine/scsi/DeviceScan.h"
+#include "engine/drivers/DeviceDrivers.h"
 
 #include <cstdio>
 

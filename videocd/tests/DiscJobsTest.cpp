@@ -2,7 +2,7 @@
 // real imager, retries, erasing, disc information, reading and copying, and the order of
 // the engine's messages.
 #include "MorvellTestSupport.h"
-#include "ShellCommands.h"
+#include "testing/ShellCommands.h"
 #include "resources/morvell/resource.h"
 #include "videocd/dialogs/Dialogs.h"
 

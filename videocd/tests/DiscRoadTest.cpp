@@ -1,6 +1,6 @@
 // The models of the main window on their own: the road of the disc jobs and the drive choice.
 #include "videocd/jobs/DiscRoad.h"
-#include "engine/scsi/DeviceScan.h"
+#include "engine/drivers/DeviceDrivers.h"
 #include "videocd/jobs/DriveChoice.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // recorders behind the ASPI layer; what it records, copies and reads is checked by the
 // independent tools (simdisc export, cd-info, vcd-info, vcdxrip, ffmpeg).
 #include "MorvellTestSupport.h"
-#include "ShellCommands.h"
+#include "testing/ShellCommands.h"
 #include "testing/drive/SimAspi.h"
 
 #include <ctime>

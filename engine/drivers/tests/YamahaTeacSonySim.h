@@ -37,7 +37,7 @@ public:
         aspi::sim::Disc blank;
         aspi::sim::blankDisc("cdr", blank);
         start(disc ? *disc : blank, options, [&](const aspi::sim::DriveOptions& o) {
-            auto set = std::make_unique<aspi::sim::VendorRecorder>(family, o);
+            auto set = aspi::sim::makeVendorRecorder(family, o);
             commands_ = set.get();
             return set;
         });

@@ -5,7 +5,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Profile.h"
 #include "testing/TempDir.h"
-#include "videocd/tests/ShellCommands.h"
+#include "testing/ShellCommands.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -26,8 +26,8 @@ CASES = [
     ("videocd/A.cpp", '#include "resources/zelvane/resource.h"', True),  # another program's
     ("audiocd/A.cpp", '#include "Local.h"', False),  # beside the file
     ("audiocd/A.cpp", '#include "datadisc/TessalyDlg.h"', True),  # programs not each other
-    ("audiocd/tests/T.cpp", '#include "videocd/tests/ShellCommands.h"', False),  # listed exception
-    ("datadisc/tests/T.cpp", '#include "videocd/tests/ShellCommands.h"', True),
+    ("videocd/controls/tests/T.cpp", '#include "platform/mfc/internal/Skin_p.h"', False),  # listed exception
+    ("datadisc/tests/T.cpp", '#include "platform/mfc/internal/Skin_p.h"', True),
     ("engine/core/A.cpp", '#include "videocd/VqCDRDlg.h"', True),
     ("engine/jobs/A.cpp", '#include "engine/disc/Toc.h"', False),  # an area below
     ("engine/disc/A.cpp", '#include "engine/jobs/CdrEngine.h"', True),  # an area above

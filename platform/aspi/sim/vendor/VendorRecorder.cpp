@@ -482,6 +482,15 @@ bool vendorFamilyByName(const std::string& name, VendorFamily& family)
     return true;
 }
 
+std::unique_ptr<VendorRecorder> makeVendorRecorder(VendorFamily family, const DriveOptions& options)
+{
+    if (family == VendorFamily::Yamaha)
+        return std::make_unique<YamahaRecorder>(options);
+    if (family == VendorFamily::Teac)
+        return std::make_unique<TeacRecorder>(options);
+    return std::make_unique<SonyRecorder>(family, options);
+}
+
 std::shared_ptr<SimDevice> makeVendorDrive(const std::string& path, VendorFamily family,
     const DriveOptions& options, const std::string& media, std::shared_ptr<Clock> clock,
     VendorRecorder** commands, std::string& error)
@@ -492,13 +501,7 @@ std::shared_ptr<SimDevice> makeVendorDrive(const std::string& path, VendorFamily
     auto image = ImageFile::open(path, error);
     if (!image)
         return nullptr;
-    std::unique_ptr<VendorRecorder> set;
-    if (family == VendorFamily::Yamaha)
-        set = std::make_unique<YamahaRecorder>(options);
-    else if (family == VendorFamily::Teac)
-        set = std::make_unique<TeacRecorder>(options);
-    else
-        set = std::make_unique<SonyRecorder>(family, options);
+    auto set = makeVendorRecorder(family, options);
     if (commands)
         *commands = set.get();
     return std::make_shared<SimDevice>(std::move(image), std::move(set), options, std::move(clock));

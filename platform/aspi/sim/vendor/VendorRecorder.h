@@ -143,6 +143,9 @@ protected:
 // The family of a command-set name: "yamaha", "teac", "sony-cdu920", "sony-cdu948".
 bool vendorFamilyByName(const std::string& name, VendorFamily& family);
 
+// The command set of a `family` recorder.
+std::unique_ptr<VendorRecorder> makeVendorRecorder(VendorFamily family, const DriveOptions& options);
+
 // A drive of `family` over the image (created blank from `media` when it does not exist).
 // `commands`, when given, receives the command set, which the drive owns.
 std::shared_ptr<SimDevice> makeVendorDrive(const std::string& image, VendorFamily family,
