@@ -2,8 +2,8 @@
 // real imager, retries, erasing, disc information, reading and copying, and the order of
 // the engine's messages.
 #include "MorvellTestSupport.h"
-#include "testing/ShellCommands.h"
 #include "resources/morvell/resource.h"
+#include "testing/ShellCommands.h"
 #include "videocd/dialogs/Dialogs.h"
 
 #include <algorithm>

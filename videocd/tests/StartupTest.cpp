@@ -1,7 +1,7 @@
 // Start-up: the ASPI check, the command line, the batch movie and the single instance.
 #include "MorvellTestSupport.h"
-#include "ShellCommands.h"
 #include "platform/outside/ChildProcess.h"
+#include "testing/ShellCommands.h"
 #include "videocd/MorvellApp.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // The VideoCD XML writer, against its golden file, the imager's DTD and vcdxbuild itself.
 #include "videocd/project/VcdXml.h"
-#include "ShellCommands.h"
+#include "testing/ShellCommands.h"
 #include "testing/TempDir.h"
 #include "videocd/project/MovieList.h"
 

@@ -4,8 +4,8 @@
 #include "labelapp/settings/PasswordScramble.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Profile.h"
-#include "testing/TempDir.h"
 #include "testing/ShellCommands.h"
+#include "testing/TempDir.h"
 
 #include <cmath>
 #include <cstdlib>
