@@ -237,7 +237,8 @@ bool checkSessionTrees(
             *error = "the session's volume descriptors cannot be read";
             return false;
         }
-        if (std::memcmp(d + 1, "CD001", 5) != 0 || d[0] == 255)
+        // libisofs reads on to the terminator whatever a descriptor's standard identifier.
+        if (d[0] == 255 || (i == 0 && std::memcmp(d + 1, "CD001", 5) != 0))
             break;
         if (d[0] == 1 && !primarySeen) {
             primarySeen = true;
