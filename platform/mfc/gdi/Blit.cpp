@@ -241,26 +241,31 @@ void fillRegion(Dc* dc, const QRegion& region, Brush* brush, DWORD rop)
     if (usesPattern && pattern.hollow)
         return;
     if (surf.image) {
-        rasterOn(dc, region.boundingRect(), [&](QImage& img, const QRegion& clip, const Surface&) {
-            QRgb solid;
-            const bool solidCopy
-                = op == 0xF0 && pattern.at(0, 0, solid) && pattern.qbrush().style() == Qt::SolidPattern;
-            for (const QRect& r : clip& region) {
-                for (int py = r.top(); py <= r.bottom(); ++py) {
-                    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(py));
-                    if (solidCopy) {
-                        std::fill(row + r.left(), row + r.right() + 1, solid);
-                        continue;
-                    }
-                    for (int px = r.left(); px <= r.right(); ++px) {
-                        QRgb p = 0;
-                        if (usesPattern && !pattern.at(px, py, p))
+        QRgb solid;
+        const bool solidCopy
+            = op == 0xF0 && pattern.at(0, 0, solid) && pattern.qbrush().style() == Qt::SolidPattern;
+        // A copy of an opaque brush over one rectangle sets every pixel it reaches.
+        const bool overwrites = op == 0xF0 && region.rectCount() == 1 && pattern.opaque();
+        rasterOn(
+            dc, region.boundingRect(),
+            [&](QImage& img, const QRegion& clip, const Surface&) {
+                for (const QRect& r : clip& region) {
+                    for (int py = r.top(); py <= r.bottom(); ++py) {
+                        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(py));
+                        if (solidCopy) {
+                            std::fill(row + r.left(), row + r.right() + 1, solid);
                             continue;
-                        row[px] = rop3Apply(op, p, 0, row[px]);
+                        }
+                        for (int px = r.left(); px <= r.right(); ++px) {
+                            QRgb p = 0;
+                            if (usesPattern && !pattern.at(px, py, p))
+                                continue;
+                            row[px] = rop3Apply(op, p, 0, row[px]);
+                        }
                     }
                 }
-            }
-        });
+            },
+            overwrites);
         return;
     }
     // Printers: copies of the pattern, black and white; the rest needs the destination.
