@@ -163,6 +163,7 @@ private:
         const uint32_t blocks = (folder.size + kIsoBlockSize - 1) / kIsoBlockSize;
         uint8_t block[kIsoBlockSize];
         bool first = true;
+        size_t records = 0;
         for (uint32_t b = 0; b < blocks; ++b) {
             if (!read(folder.extent + b, block, error))
                 return false;
@@ -181,7 +182,15 @@ private:
                 const size_t useStart = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
                 const uint8_t* use = r + useStart;
                 const size_t useLength = useStart < len ? len - useStart : 0;
-                if (nameLength == 1 && (r[33] == 0 || r[33] == 1)) {
+                // A folder opens with "." and ".." (libisofs, building paths, never ends on
+                // some folders without them).
+                const bool dot = nameLength == 1 && (r[33] == 0 || r[33] == 1);
+                if (records < 2 && !(dot && size_t(r[33]) == records)) {
+                    *error = "a folder record of the session is damaged";
+                    return false;
+                }
+                ++records;
+                if (dot) {
                     // "." and "..": the root's "." tells how many SUSP bytes to skip.
                     if (first && r[33] == 0 && rockRidge_ && folder.depth == 1 && useLength >= 7
                         && use[0] == 'S' && use[1] == 'P')
@@ -214,6 +223,10 @@ private:
                     return false;
                 pending->push_back({ le32(r + 2), le32(r + 10), folder.depth + 1 });
             }
+        }
+        if (records < 2) {
+            *error = "a folder record of the session is damaged";
+            return false;
         }
         return true;
     }
