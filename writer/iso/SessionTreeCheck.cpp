@@ -168,11 +168,17 @@ private:
             if (!read(folder.extent + b, block, error))
                 return false;
             size_t at = 0;
-            while (at + 34 <= kIsoBlockSize) {
+            while (at < kIsoBlockSize) {
                 const uint8_t* r = block + at;
                 const size_t len = r[0];
                 if (len == 0)
                     break; // the rest of the block is padding
+                // A record must fit in its block (libisofs reads one that starts in the last
+                // 33 bytes, and its name past the block).
+                if (at + 34 > kIsoBlockSize) {
+                    *error = "a folder record of the session is damaged";
+                    return false;
+                }
                 const size_t nameLength = r[32];
                 if (len < 34 || at + len > kIsoBlockSize || 33 + nameLength > len) {
                     *error = "a folder record of the session is damaged";
