@@ -79,13 +79,13 @@ TEST_F(HandlesTest, OutlineDashesRunWithThePhaseAndHandlesAreInverted)
 
 TEST_F(HandlesTest, AnOutlineFarLargerThanTheSurfaceDrawsItsVisibleDashes)
 {
-    // Pixels -200,000,000 .. 200,000,000 across, 10..40 down: walked point by point, each
-    // outline took minutes.
+    // As wide as an object may be: pixels -25,000 .. 25,000 across, 10..40 down. Only what
+    // falls on the surface is drawn, in the phase of the whole line.
     auto dc = surface(60, 60);
     dc->SetMapMode(MM_TEXT);
-    CShape shape(RECT { -2000000000, -100, 2000000000, -400 }, CShape::rectangle, 0, 0);
+    CShape shape(RECT { -kMaxCoordinate / 2, -100, kMaxCoordinate / 2, -400 }, CShape::rectangle, 0, 0);
     g_nAntsPhase = 2;
-    shape.DrawTracker(dc.get(), 0, 0, TRUE);
+    shape.DrawTracker(dc.get(), 0, 0, FALSE);
     for (int x = 0; x < 60; ++x) {
         ASSERT_EQ(pixel(*dc, x, 10), (unsigned(x) + 12u) % 6u < 3 ? 0xFFFFFFu : 0u) << "top " << x;
         ASSERT_EQ(pixel(*dc, x, 40), (unsigned(x) + 38u) % 6u < 3 ? 0xFFFFFFu : 0u) << "bottom " << x;

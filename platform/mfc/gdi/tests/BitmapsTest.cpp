@@ -95,9 +95,9 @@ TEST(DibSection, FillsLeaveTheBitsTheyDoNotCoverAsWritten)
 
     IntersectClipRect(dc, 0, 0, 4, 4);
     FillRect(dc, &all, red);
+    SelectClipRgn(dc, nullptr);
     EXPECT_EQ(GetPixel(dc, 3, 2), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc, 4, 2), RGB(0x40, 0x40, 0x40));
-    SelectClipRgn(dc, nullptr);
 
     w[3 * 7 + 2] = 0x99; // (7, 0) by hand
     SetBkMode(dc, TRANSPARENT);
@@ -117,7 +117,7 @@ TEST(DibSection, FillsLeaveTheBitsTheyDoNotCoverAsWritten)
     w[3 * 8 + 0] = 0x11; // (0, 1) by hand
     const RECT part { 2, 1, 6, 3 };
     FillRect(dc, &part, red);
-    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(0x40, 0x40, 0x11));
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0x11)); // red from the clipped fill
     EXPECT_EQ(GetPixel(dc, 2, 1), RGB(255, 0, 0));
     EXPECT_EQ(w[3 * (8 * 2 + 5) + 2], 255);
     EXPECT_NE(w[3 * (8 * 3 + 5) + 2], 255); // below the part
