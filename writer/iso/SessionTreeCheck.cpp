@@ -188,10 +188,16 @@ private:
                 const size_t useStart = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
                 const uint8_t* use = r + useStart;
                 const size_t useLength = useStart < len ? len - useStart : 0;
-                // A folder opens with "." and ".." (libisofs, building paths, never ends on
+                // A folder opens with "." and ".." (libisofs, building paths, never ended on
                 // some folders without them).
                 const bool dot = nameLength == 1 && (r[33] == 0 || r[33] == 1);
                 if (records < 2 && !(dot && size_t(r[33]) == records)) {
+                    *error = "a folder record of the session is damaged";
+                    return false;
+                }
+                // "." tells where the folder is and how long it is as the record that led here
+                // did (libisofs takes the length from "." and looped on a folder inside itself).
+                if (records == 0 && (le32(r + 2) != folder.extent || le32(r + 10) != folder.size)) {
                     *error = "a folder record of the session is damaged";
                     return false;
                 }
