@@ -115,13 +115,28 @@ function(suite_add_program_smoke target title)
   set_tests_properties(smoke_${target} PROPERTIES LABELS "smoke" TIMEOUT 600)
 endfunction()
 
-# suite_add_fuzzer(<name> SOURCE <files...> CORPUS <folder> LINK <libs...>)
+# suite_add_fuzzer(<name> SOURCE <files...> CORPUS <folder> LINK <libs...> [LEAKS <rules...>])
 # With SUITE_FUZZ: a libFuzzer binary that `make fuzz` runs over a copy of the corpus.
 # Otherwise: a replay binary that runs every corpus file once, as a regular test. SOURCE may
 # name a program's own source beside the target when its library is not worth linking.
+# Both carry testing/lsan.supp and the target's own LEAKS rules as built-in leak suppressions,
+# so a binary started by hand reports no system library's leak as a crash of its input.
 function(suite_add_fuzzer name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCE;LINK" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCE;LINK;LEAKS" ${ARGN})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/testing/lsan.supp)
+  file(READ ${PROJECT_SOURCE_DIR}/testing/lsan.supp leaks)
+  foreach(rule ${F_LEAKS})
+    string(APPEND leaks "${rule}\n")
+  endforeach()
+  set(leaks_source ${CMAKE_CURRENT_BINARY_DIR}/fuzz_${name}_leaks.cpp)
+  file(GENERATE OUTPUT ${leaks_source} CONTENT "extern \"C\" const char* __lsan_default_suppressions();
+extern \"C\" const char* __lsan_default_suppressions()
+{
+    return R\"leaks(${leaks})leaks\";
+}
+")
+  list(APPEND F_SOURCE ${leaks_source})
   if(SUITE_FUZZ)
     add_executable(fuzz_${name} ${F_SOURCE})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)

@@ -7,6 +7,7 @@
 #include "labeldoc/objects/Numbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 IMPLEMENT_SERIAL(CBaseObject, CObject, 0)
@@ -162,8 +163,67 @@ void dashPixel(int x, int y, void* data)
 }
 } // namespace
 
+// Narrows a walk from `from` towards `to` (not included) to the part that can touch `box`,
+// with a pixel to spare: an outline far larger than the surface (a large object, a high zoom)
+// cost a pixel call for every point of it. Lines along an axis keep exactly their points;
+// a slanting line crossing the box's edge is walked from its crossings. False when no part
+// of the line can touch the box.
+bool ClipWalk(POINT& from, POINT& to, RECT box)
+{
+    box = NormalRect(box);
+    const long long left = (long long)box.left - 1, right = (long long)box.right + 1;
+    const long long top = (long long)box.top - 1, bottom = (long long)box.bottom + 1;
+    const long long x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
+    auto inside
+        = [&](long long x, long long y) { return x >= left && x <= right && y >= top && y <= bottom; };
+    if (inside(x1, y1) && inside(x2, y2))
+        return true;
+    if (y1 == y2 || x1 == x2) {
+        const bool across = y1 == y2;
+        const long long a1 = across ? x1 : y1, a2 = across ? x2 : y2, other = across ? y1 : x1;
+        if (a1 == a2 || (across ? other < top || other > bottom : other < left || other > right))
+            return false;
+        const long long step = a1 < a2 ? 1 : -1;
+        const long long last = a2 - step; // the last point visited
+        const long long lo = std::max(std::min(a1, last), across ? left : top);
+        const long long hi = std::min(std::max(a1, last), across ? right : bottom);
+        if (lo > hi)
+            return false;
+        const long long b1 = step > 0 ? lo : hi, b2 = (step > 0 ? hi : lo) + step;
+        (across ? from.x : from.y) = LONG(b1);
+        (across ? to.x : to.y) = LONG(b2);
+        return true;
+    }
+    // Liang-Barsky over the box widened by another pixel.
+    const double dx = double(x2 - x1), dy = double(y2 - y1);
+    double t0 = 0, t1 = 1;
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4] = { double(x1 - (left - 1)), double(right + 1 - x1), double(y1 - (top - 1)),
+        double(bottom + 1 - y1) };
+    for (int i = 0; i < 4; ++i) {
+        const double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+    }
+    if (t0 > t1)
+        return false;
+    const POINT a { LONG(std::lround(double(x1) + t0 * dx)), LONG(std::lround(double(y1) + t0 * dy)) };
+    const POINT b { LONG(std::lround(double(x1) + t1 * dx)), LONG(std::lround(double(y1) + t1 * dy)) };
+    if (t0 > 0)
+        from = a;
+    if (t1 < 1)
+        to = b;
+    return true;
+}
+
 void DrawDashedLine(CDC* dc, POINT from, POINT to, DashRule rule)
 {
+    RECT box;
+    const int clip = dc->GetClipBox(&box);
+    if (clip == NULLREGION || (clip != ERROR && !ClipWalk(from, to, box)))
+        return;
     DashWalk walk { dc, rule };
     WalkLine(from.x, from.y, to.x, to.y, dashPixel, &walk);
 }

@@ -70,3 +70,6 @@ void WalkLine(int x1, int y1, int x2, int y2, void (*visit)(int x, int y, void* 
 // The outline's dashes: three white, three black pixels running with g_nAntsPhase.
 enum class DashRule { A, B };
 void DrawDashedLine(CDC* dc, POINT from, POINT to, DashRule rule);
+// Narrows a walk to the part that can touch `box` (false: none can); drawing outside the
+// surface's clip box is left out.
+bool ClipWalk(POINT& from, POINT& to, RECT box);

@@ -56,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ::EmptyClipboard();
         ::CloseClipboard();
     }
+    // The wrappers FromHandle made while drawing, dropped as an idle pass would: kept, every
+    // input left more allocations than it freed and libFuzzer ran it again to scan for leaks.
+    CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
     if (!failure.empty()) {
         std::fprintf(stderr, "%s\n", failure.c_str());
         std::abort();

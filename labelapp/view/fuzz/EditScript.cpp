@@ -19,6 +19,8 @@ namespace edit_script
 namespace
 {
 
+constexpr int kMaxSteps = 48;
+
 class Script
 {
 public:
@@ -32,7 +34,9 @@ public:
 
     std::string run()
     {
-        while (pos_ < size_ && failure_.empty())
+        // The view repaints after every step: longer scripts ran past the fuzzer's time-out
+        // and reach nothing a shorter one cannot.
+        for (int steps = 0; pos_ < size_ && failure_.empty() && steps < kMaxSteps; ++steps)
             step();
         if (failure_.empty())
             reopen();

@@ -6,6 +6,7 @@
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/document/LabelDocument.h"
 #include "labeldoc/document/LayoutFile.h"
+#include "labeldoc/image/fuzz/FuzzSupport.h"
 #include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Numbers.h"
 
@@ -55,11 +56,16 @@ void exercise(CLabelDocument& doc)
         }
     }
     g_pRefDC = nullptr;
+    // The wrappers FromHandle made while drawing, dropped as an idle pass would: kept, every
+    // input left more allocations than it freed and libFuzzer scanned the heap for leaks.
+    CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    imageFuzzSetUp();
     if (size < 1)
         return 0;
     const bool list = data[0] & 1;

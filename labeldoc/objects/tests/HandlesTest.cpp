@@ -1,8 +1,12 @@
 // Handles: where they are hit, where the rounded rectangle's corner handle is offered, and
-// how the outline's dashes and inverted squares land on the surface.
+// how the outline's dashes and inverted squares land on the surface (only where it shows).
 #include "labeldoc/objects/CirText.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/tests/ObjectTesting.h"
+
+#include <set>
+#include <string>
+#include <utility>
 
 using HandlesTest = ObjectTest;
 
@@ -71,4 +75,93 @@ TEST_F(HandlesTest, OutlineDashesRunWithThePhaseAndHandlesAreInverted)
     EXPECT_EQ(pixel(*dc, 30, 8), 0u); // top middle
     EXPECT_EQ(pixel(*dc, 52, 42), 0u); // bottom right
     EXPECT_EQ(pixel(*dc, 53, 43), 0xFFFFFFu);
+}
+
+TEST_F(HandlesTest, AnOutlineFarLargerThanTheSurfaceDrawsItsVisibleDashes)
+{
+    // As wide as an object may be: pixels -25,000 .. 25,000 across, 10..40 down. Only what
+    // falls on the surface is drawn, in the phase of the whole line.
+    auto dc = surface(60, 60);
+    dc->SetMapMode(MM_TEXT);
+    CShape shape(RECT { -kMaxCoordinate / 2, -100, kMaxCoordinate / 2, -400 }, CShape::rectangle, 0, 0);
+    g_nAntsPhase = 2;
+    shape.DrawTracker(dc.get(), 0, 0, FALSE);
+    for (int x = 0; x < 60; ++x) {
+        ASSERT_EQ(pixel(*dc, x, 10), (unsigned(x) + 12u) % 6u < 3 ? 0xFFFFFFu : 0u) << "top " << x;
+        ASSERT_EQ(pixel(*dc, x, 40), (unsigned(x) + 38u) % 6u < 3 ? 0xFFFFFFu : 0u) << "bottom " << x;
+    }
+    EXPECT_EQ(ink(*dc, 0, 11, 60, 40), 0);
+}
+
+namespace
+{
+using Points = std::set<std::pair<int, int>>;
+
+void collect(int x, int y, void* data)
+{
+    static_cast<Points*>(data)->insert({ x, y });
+}
+
+Points walk(POINT from, POINT to)
+{
+    Points points;
+    WalkLine(from.x, from.y, to.x, to.y, collect, &points);
+    return points;
+}
+
+Points within(const Points& points, const RECT& box)
+{
+    Points in;
+    for (const auto& p : points)
+        if (p.first >= box.left && p.first < box.right && p.second >= box.top && p.second < box.bottom)
+            in.insert(p);
+    return in;
+}
+
+bool near(const std::pair<int, int>& p, const Points& points)
+{
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (points.count({ p.first + dx, p.second + dy }))
+                return true;
+    return false;
+}
+} // namespace
+
+TEST_F(HandlesTest, ClippedWalksKeepTheirPointsInsideTheBox)
+{
+    const RECT box { 0, 0, 50, 40 };
+    const struct {
+        POINT from, to;
+        bool exact; // along an axis, or wholly inside: the very same points
+    } cases[] = {
+        { { -300, 10 }, { 300, 10 }, true },
+        { { 300, 39 }, { -300, 39 }, true },
+        { { 20, -500 }, { 20, 500 }, true },
+        { { 49, 500 }, { 49, 0 }, true },
+        { { 10, 5 }, { 10, -300 }, true },
+        { { -300, 45 }, { 300, 45 }, true }, // below the box: nothing to draw
+        { { 3, 4 }, { 45, 33 }, true },
+        { { -200, -150 }, { 250, 190 }, false },
+        { { 260, -70 }, { -90, 110 }, false },
+        { { -10, 20 }, { 400, 25 }, false },
+    };
+    for (const auto& c : cases) {
+        const Points all = walk(c.from, c.to);
+        POINT from = c.from, to = c.to;
+        const Points clipped = ClipWalk(from, to, box) ? walk(from, to) : Points();
+        const Points want = within(all, box), got = within(clipped, box);
+        const std::string line = std::to_string(c.from.x) + "," + std::to_string(c.from.y) + " -> "
+            + std::to_string(c.to.x) + "," + std::to_string(c.to.y);
+        EXPECT_LE(clipped.size(), 2u * (50 + 40) + 8) << line;
+        if (c.exact) {
+            EXPECT_EQ(got, want) << line;
+            continue;
+        }
+        EXPECT_FALSE(want.empty()) << line;
+        for (const auto& p : want)
+            EXPECT_TRUE(near(p, got)) << line << " misses " << p.first << "," << p.second;
+        for (const auto& p : got)
+            EXPECT_TRUE(near(p, all)) << line << " strays to " << p.first << "," << p.second;
+    }
 }

@@ -404,9 +404,10 @@ void CMemFile::grow(size_t needed)
         return;
     if (growBytes_ == 0 || !autoDelete_)
         AfxThrowFileException(CFileException::diskFull, 112);
-    size_t n = bufferSize_;
-    while (n < needed)
-        n += growBytes_;
+    // By half the buffer at least: growing by the fixed step alone copied the whole buffer
+    // for every step a large file took.
+    size_t n = std::max(needed, bufferSize_ + bufferSize_ / 2);
+    n = (n + growBytes_ - 1) / growBytes_ * growBytes_;
     BYTE* b = (BYTE*)realloc(buffer_, n);
     if (!b)
         AfxThrowMemoryException();

@@ -432,7 +432,12 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
     masksOf(bmi, b->bitfields);
     for (QRgb c : colorTableOf(bmi, usage, dc))
         b->colorTable.push_back(RGBQUAD { BYTE(qBlue(c)), BYTE(qGreen(c)), BYTE(qRed(c)), 0 });
-    b->pull(b->image.rect());
+    // The bits start at zero: black where pixels hold colours, the table's first entry where
+    // they index it.
+    if (h.biBitCount >= 16)
+        b->image.fill(0xFF000000u);
+    else
+        b->pull(b->image.rect());
     registerObject(b);
     if (bitsOut)
         *bitsOut = b->dibBits;

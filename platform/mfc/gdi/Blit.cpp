@@ -166,42 +166,48 @@ BOOL blit(Dc* dst, Area d, const BlitSource* src, DWORD rop, const QImage* mask,
     };
 
     if (surf.image) {
-        rasterOn(dst, D, [&](QImage& img, const QRegion& clip, const Surface&) {
-            const bool plainCopy = !mask && !stretch && !mirrorX && !mirrorY && fore == 0xCC && usesSource
-                && srcMono == dstMono && src->image != &img;
-            for (const QRect& r : clip) {
-                for (int py = r.top(); py <= r.bottom(); ++py) {
-                    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(py));
-                    const int v = py - D.y();
-                    if (plainCopy) {
-                        int sy = S.y() + v;
-                        if (sy < 0 || sy >= src->image->height())
+        const bool plainCopy = !mask && !stretch && !mirrorX && !mirrorY && fore == 0xCC && usesSource
+            && srcMono == dstMono && src->image != surf.image;
+        // A plain copy from within the source sets every destination pixel.
+        const bool overwrites = plainCopy && src->image->rect().contains(S);
+        rasterOn(
+            dst, D,
+            [&](QImage& img, const QRegion& clip, const Surface&) {
+                for (const QRect& r : clip) {
+                    for (int py = r.top(); py <= r.bottom(); ++py) {
+                        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(py));
+                        const int v = py - D.y();
+                        if (plainCopy) {
+                            int sy = S.y() + v;
+                            if (sy < 0 || sy >= src->image->height())
+                                continue;
+                            int sx0 = S.x() + (r.left() - D.x());
+                            int from = std::max(r.left(), r.left() - sx0);
+                            int to = std::min(r.right(), r.left() + (src->image->width() - 1 - sx0));
+                            if (from > to)
+                                continue;
+                            const QRgb* srow = reinterpret_cast<const QRgb*>(src->image->constScanLine(sy));
+                            std::memcpy(
+                                row + from, srow + sx0 + (from - r.left()), size_t(to - from + 1) * 4);
+                            for (int x = from; x <= to; ++x)
+                                row[x] |= 0xFF000000u;
                             continue;
-                        int sx0 = S.x() + (r.left() - D.x());
-                        int from = std::max(r.left(), r.left() - sx0);
-                        int to = std::min(r.right(), r.left() + (src->image->width() - 1 - sx0));
-                        if (from > to)
-                            continue;
-                        const QRgb* srow = reinterpret_cast<const QRgb*>(src->image->constScanLine(sy));
-                        std::memcpy(row + from, srow + sx0 + (from - r.left()), size_t(to - from + 1) * 4);
-                        for (int x = from; x <= to; ++x)
-                            row[x] |= 0xFF000000u;
-                        continue;
-                    }
-                    for (int px = r.left(); px <= r.right(); ++px) {
-                        const int u = px - D.x();
-                        int op = maskBit(u, v) ? fore : back;
-                        QRgb s = 0, p = 0;
-                        bool opUsesS = ((op >> 2) ^ op) & 0x33, opUsesP = ((op >> 4) ^ op) & 0x0F;
-                        if (opUsesS && !sample(u, v, s))
-                            continue;
-                        if (opUsesP && !pattern.at(px, py, p))
-                            continue;
-                        row[px] = rop3Apply(op, p, s, row[px]);
+                        }
+                        for (int px = r.left(); px <= r.right(); ++px) {
+                            const int u = px - D.x();
+                            int op = maskBit(u, v) ? fore : back;
+                            QRgb s = 0, p = 0;
+                            bool opUsesS = ((op >> 2) ^ op) & 0x33, opUsesP = ((op >> 4) ^ op) & 0x0F;
+                            if (opUsesS && !sample(u, v, s))
+                                continue;
+                            if (opUsesP && !pattern.at(px, py, p))
+                                continue;
+                            row[px] = rop3Apply(op, p, s, row[px]);
+                        }
                     }
                 }
-            }
-        });
+            },
+            overwrites);
         return TRUE;
     }
 
@@ -241,26 +247,31 @@ void fillRegion(Dc* dc, const QRegion& region, Brush* brush, DWORD rop)
     if (usesPattern && pattern.hollow)
         return;
     if (surf.image) {
-        rasterOn(dc, region.boundingRect(), [&](QImage& img, const QRegion& clip, const Surface&) {
-            QRgb solid;
-            const bool solidCopy
-                = op == 0xF0 && pattern.at(0, 0, solid) && pattern.qbrush().style() == Qt::SolidPattern;
-            for (const QRect& r : clip& region) {
-                for (int py = r.top(); py <= r.bottom(); ++py) {
-                    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(py));
-                    if (solidCopy) {
-                        std::fill(row + r.left(), row + r.right() + 1, solid);
-                        continue;
-                    }
-                    for (int px = r.left(); px <= r.right(); ++px) {
-                        QRgb p = 0;
-                        if (usesPattern && !pattern.at(px, py, p))
+        QRgb solid;
+        const bool solidCopy
+            = op == 0xF0 && pattern.at(0, 0, solid) && pattern.qbrush().style() == Qt::SolidPattern;
+        // A copy of an opaque brush over one rectangle sets every pixel it reaches.
+        const bool overwrites = op == 0xF0 && region.rectCount() == 1 && pattern.opaque();
+        rasterOn(
+            dc, region.boundingRect(),
+            [&](QImage& img, const QRegion& clip, const Surface&) {
+                for (const QRect& r : clip& region) {
+                    for (int py = r.top(); py <= r.bottom(); ++py) {
+                        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(py));
+                        if (solidCopy) {
+                            std::fill(row + r.left(), row + r.right() + 1, solid);
                             continue;
-                        row[px] = rop3Apply(op, p, 0, row[px]);
+                        }
+                        for (int px = r.left(); px <= r.right(); ++px) {
+                            QRgb p = 0;
+                            if (usesPattern && !pattern.at(px, py, p))
+                                continue;
+                            row[px] = rop3Apply(op, p, 0, row[px]);
+                        }
                     }
                 }
-            }
-        });
+            },
+            overwrites);
         return;
     }
     // Printers: copies of the pattern, black and white; the rest needs the destination.

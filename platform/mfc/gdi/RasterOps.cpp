@@ -148,6 +148,19 @@ bool BrushSampler::at(int x, int y, QRgb& out) const
     return true;
 }
 
+bool BrushSampler::opaque() const
+{
+    if (hollow)
+        return false;
+    for (int y = 0; y < pattern.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(pattern.constScanLine(y));
+        for (int x = 0; x < pattern.width(); ++x)
+            if (qAlpha(row[x]) == 0)
+                return false;
+    }
+    return true;
+}
+
 QBrush BrushSampler::qbrush() const
 {
     if (hollow)

@@ -150,8 +150,8 @@ void paintOn(
     }
 }
 
-bool rasterOn(
-    Dc* dc, const QRect& area, const std::function<void(QImage&, const QRegion&, const Surface&)>& fn)
+bool rasterOn(Dc* dc, const QRect& area,
+    const std::function<void(QImage&, const QRegion&, const Surface&)>& fn, bool overwrites)
 {
     Surface s = surfaceOf(dc);
     if (!s.image)
@@ -160,7 +160,7 @@ bool rasterOn(
     QRect a = area.intersected(clip.boundingRect());
     if (a.isEmpty())
         return true;
-    if (s.bitmap)
+    if (s.bitmap && !(overwrites && (clip & a) == QRegion(a)))
         s.bitmap->pull(a);
     fn(*s.image, clip & a, s);
     if (s.bitmap)

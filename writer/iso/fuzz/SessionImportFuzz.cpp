@@ -27,14 +27,6 @@ size_t countEntries(const writer::LayoutNode& node, int depth, int maxDepth)
 
 } // namespace
 
-// libisofs loses the source record of a file in some damaged trees when its import gives up
-// (sessions/leak-in-import): inside the library, for this target only. Its frames carry no
-// names, so the library as a whole.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libisofs.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const uint64_t blocks = size / kBlock;

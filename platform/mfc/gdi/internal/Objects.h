@@ -307,9 +307,11 @@ QRegion effectiveClip(Dc* dc, const Surface& s);
 void paintOn(
     Dc* dc, const QRect& area, bool useRop2, const std::function<void(QPainter&, const Surface&)>& fn);
 // Runs fn(image, clip) on a raster surface for pixel work within `area`. Returns false
-// (without calling fn) for painter surfaces.
-bool rasterOn(
-    Dc* dc, const QRect& area, const std::function<void(QImage&, const QRegion&, const Surface&)>& fn);
+// (without calling fn) for painter surfaces. `overwrites`: fn sets every pixel of the clip
+// without reading it, so a DIB section's bits need not be copied in first when the clip is
+// the whole of the area.
+bool rasterOn(Dc* dc, const QRect& area,
+    const std::function<void(QImage&, const QRegion&, const Surface&)>& fn, bool overwrites = false);
 // Records a change of device pixels for window DCs.
 void touched(Dc* dc, const QRect& r);
 
@@ -328,6 +330,7 @@ struct BrushSampler {
     BrushSampler(Dc* dc, Brush* brush, bool mono);
     bool hollow = true;
     bool at(int x, int y, QRgb& out) const;
+    bool opaque() const; // at() gives a colour for every pixel
     QBrush qbrush() const; // the same brush for QPainter (pattern aligned to the origin)
 
 private:

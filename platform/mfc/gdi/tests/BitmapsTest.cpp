@@ -76,6 +76,59 @@ TEST(DibSection, BottomUpRowsWithFourByteStride)
     DeleteObject(dib);
 }
 
+TEST(DibSection, FillsLeaveTheBitsTheyDoNotCoverAsWritten)
+{
+    // Bits written by hand, then fills that reach only part of them: clipped, and a hatch
+    // without its background.
+    BITMAPINFO bmi = info24(8, 4);
+    bmi.bmiHeader.biHeight = -4; // top-down
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(dib && bits);
+    auto* w = static_cast<uint8_t*>(bits);
+    std::memset(w, 0x40, 4 * 24);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, dib);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, RGB(0, 0, 255));
+    const RECT all { 0, 0, 8, 4 };
+
+    IntersectClipRect(dc, 0, 0, 4, 4);
+    FillRect(dc, &all, red);
+    SelectClipRgn(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 3, 2), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 4, 2), RGB(0x40, 0x40, 0x40));
+
+    w[3 * 7 + 2] = 0x99; // (7, 0) by hand
+    SetBkMode(dc, TRANSPARENT);
+    FillRect(dc, &all, hatch);
+    int blue = 0, kept = 0;
+    for (int x = 4; x < 8; ++x) {
+        const COLORREF c = GetPixel(dc, x, 1);
+        blue += c == RGB(0, 0, 255);
+        kept += c == RGB(0x40, 0x40, 0x40);
+    }
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(blue + kept, 4);
+    EXPECT_TRUE(GetPixel(dc, 7, 0) == RGB(0x40, 0x40, 0x99) || GetPixel(dc, 7, 0) == RGB(0, 0, 255));
+
+    // A solid fill of a part: the bits around it stay as written.
+    w[3 * 8 + 0] = 0x11; // (0, 1) by hand
+    const RECT part { 2, 1, 6, 3 };
+    FillRect(dc, &part, red);
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0x11)); // red from the clipped fill
+    EXPECT_EQ(GetPixel(dc, 2, 1), RGB(255, 0, 0));
+    EXPECT_EQ(w[3 * (8 * 2 + 5) + 2], 255);
+    EXPECT_NE(w[3 * (8 * 3 + 5) + 2], 255); // below the part
+
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(red);
+    DeleteObject(hatch);
+    DeleteObject(dib);
+}
+
 TEST(DibSection, ThirtyTwoBitPixelsKeepAZeroTopByte)
 {
     BITMAPINFO bmi = info24(2, 2);
