@@ -3,6 +3,7 @@
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/objects/ArchiveFields.h"
 #include "labeldoc/objects/Numbers.h"
+#include "labeldoc/objects/QuadGeometry.h"
 #include "labeldoc/objects/TextFont.h"
 #include "labeldoc/objects/TrackFieldSource.h"
 
@@ -262,20 +263,23 @@ void CCirText::PlaceCharacter(CDC* dc, const std::string& c, double x, double y,
     m_rgnHit.CombineRgn(&m_rgnHit, &box, RGN_OR);
 }
 
+// A straight text's box is tested from its corners (QuadGeometry.h: a polygon region of a large
+// box took minutes to build); a circular text's region is the boxes of its drawn characters.
 void CCirText::UpdateHitRegion()
 {
     if (m_bCircular)
         return;
     POINT pts[4];
     BoxPolygon(pts);
-    m_rgnHit.DeleteObject();
-    m_rgnHit.CreatePolygonRgn(pts, 4, ALTERNATE);
+    QuadCorners(pts, m_hitX, m_hitY);
 }
 
 BOOL CCirText::HitTest(int x, int y)
 {
     ZoomedGeometry geometry(*this);
     UpdateHitRegion();
+    if (!m_bCircular)
+        return QuadCovers(m_hitX, m_hitY, x + 0.5, y + 0.5); // the pixel's centre
     return m_rgnHit.PtInRegion(x, y);
 }
 
@@ -285,6 +289,8 @@ BOOL CCirText::IntersectsRect(const RECT& rect)
     UpdateHitRegion();
     RECT zoomed
         = NormalRect(RECT { Zoomed(rect.left), Zoomed(rect.top), Zoomed(rect.right), Zoomed(rect.bottom) });
+    if (!m_bCircular)
+        return QuadMeetsRect(m_hitX, m_hitY, zoomed);
     return m_rgnHit.RectInRegion(&zoomed);
 }
 

@@ -44,6 +44,7 @@ public:
     double m_dSpan = 0;
     LOGFONT m_lf;
     CRgn m_rgnHit;
+    double m_hitX[4] = {}, m_hitY[4] = {}; // a straight text's box corners
 
 private:
     // Zooms the box origin into m_ptZoomed and the centre in place (undone by the guard),

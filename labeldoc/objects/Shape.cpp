@@ -3,6 +3,7 @@
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/objects/ArchiveFields.h"
 #include "labeldoc/objects/Numbers.h"
+#include "labeldoc/objects/QuadGeometry.h"
 
 #include <algorithm>
 
@@ -97,10 +98,6 @@ void CShape::Draw(CDC* dc, int dx, int dy)
 namespace
 {
 
-struct Span {
-    double low, high;
-};
-
 // The corners of the shape's outline: the box's four for the box shapes, the diamond's four.
 void outline(int type, const RECT& box, double x[4], double y[4])
 {
@@ -140,26 +137,11 @@ bool covers(int type, const RECT& box, double x, double y)
     case CShape::diamond: {
         double px[4], py[4];
         outline(type, box, px, py);
-        bool inside = false; // crossings to the right of the point, as ALTERNATE fills
-        for (int i = 0, j = 3; i < 4; j = i++)
-            if ((py[i] > y) != (py[j] > y) && x < px[j] + (y - py[j]) * (px[i] - px[j]) / (py[i] - py[j]))
-                inside = !inside;
-        return inside;
+        return QuadCovers(px, py, x, y);
     }
     default:
         return false;
     }
-}
-
-Span project(const double x[4], const double y[4], double ax, double ay)
-{
-    Span s { x[0] * ax + y[0] * ay, x[0] * ax + y[0] * ay };
-    for (int i = 1; i < 4; ++i) {
-        const double v = x[i] * ax + y[i] * ay;
-        s.low = std::min(s.low, v);
-        s.high = std::max(s.high, v);
-    }
-    return s;
 }
 
 // The shape meets the rectangle `r` (normalised, right and bottom outside, not empty).
@@ -179,19 +161,9 @@ bool meets(int type, const RECT& box, const RECT& r)
         return covers(type, box, std::clamp(cx, double(r.left), double(r.right) - 0.5),
             std::clamp(cy, double(r.top), double(r.bottom) - 0.5));
     }
-    // Two convex outlines meet unless an edge's direction separates them.
-    double sx[4], sy[4], rx[4], ry[4];
+    double sx[4], sy[4];
     outline(type, box, sx, sy);
-    outline(CShape::rectangle, r, rx, ry);
-    for (int i = 0, j = 3; i < 4; j = i++) {
-        const double ax = sy[i] - sy[j], ay = sx[j] - sx[i];
-        if (ax == 0 && ay == 0)
-            continue;
-        const Span a = project(sx, sy, ax, ay), c = project(rx, ry, ax, ay);
-        if (a.high <= c.low || c.high <= a.low)
-            return false;
-    }
-    return true;
+    return QuadMeetsRect(sx, sy, r);
 }
 
 } // namespace
