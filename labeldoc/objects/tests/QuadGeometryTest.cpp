@@ -49,7 +49,8 @@ TEST_F(QuadGeometryTest, PointsAndRectanglesAnswerAsThePolygonRegion)
                 const RECT inner { left + 2, top + 2, left + 3, top + 3 };
                 const RECT outer { left - 2, top - 2, left + 7, top + 7 };
                 const bool meets = QuadMeetsRect(x, y, r);
-                EXPECT_TRUE((!region.RectInRegion(&inner) || meets) && (!meets || region.RectInRegion(&outer)))
+                EXPECT_TRUE(
+                    (!region.RectInRegion(&inner) || meets) && (!meets || region.RectInRegion(&outer)))
                     << left << "," << top;
             }
         EXPECT_FALSE(QuadMeetsRect(x, y, RECT { 40, 40, 40, 50 })); // an empty rectangle
