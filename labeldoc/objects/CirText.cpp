@@ -263,35 +263,36 @@ void CCirText::PlaceCharacter(CDC* dc, const std::string& c, double x, double y,
     m_rgnHit.CombineRgn(&m_rgnHit, &box, RGN_OR);
 }
 
-// A straight text's box is tested from its corners (QuadGeometry.h: a polygon region of a large
-// box took minutes to build); a circular text's region is the boxes of its drawn characters.
-void CCirText::UpdateHitRegion()
+// A straight text is hit on its turned box, tested from the box's corners (QuadGeometry.h: a
+// polygon region of a large box took minutes to build); a circular text on the boxes of its
+// drawn characters.
+void CCirText::BoxCorners(double x[4], double y[4]) const
 {
-    if (m_bCircular)
-        return;
     POINT pts[4];
     BoxPolygon(pts);
-    QuadCorners(pts, m_hitX, m_hitY);
+    QuadCorners(pts, x, y);
 }
 
 BOOL CCirText::HitTest(int x, int y)
 {
     ZoomedGeometry geometry(*this);
-    UpdateHitRegion();
-    if (!m_bCircular)
-        return QuadCovers(m_hitX, m_hitY, x + 0.5, y + 0.5); // the pixel's centre
-    return m_rgnHit.PtInRegion(x, y);
+    if (m_bCircular)
+        return m_rgnHit.PtInRegion(x, y);
+    double bx[4], by[4];
+    BoxCorners(bx, by);
+    return QuadCovers(bx, by, x + 0.5, y + 0.5); // the pixel's centre
 }
 
 BOOL CCirText::IntersectsRect(const RECT& rect)
 {
     ZoomedGeometry geometry(*this);
-    UpdateHitRegion();
     RECT zoomed
         = NormalRect(RECT { Zoomed(rect.left), Zoomed(rect.top), Zoomed(rect.right), Zoomed(rect.bottom) });
-    if (!m_bCircular)
-        return QuadMeetsRect(m_hitX, m_hitY, zoomed);
-    return m_rgnHit.RectInRegion(&zoomed);
+    if (m_bCircular)
+        return m_rgnHit.RectInRegion(&zoomed);
+    double bx[4], by[4];
+    BoxCorners(bx, by);
+    return QuadMeetsRect(bx, by, zoomed);
 }
 
 int CCirText::HitTestHandle(POINT)

@@ -44,7 +44,6 @@ public:
     double m_dSpan = 0;
     LOGFONT m_lf;
     CRgn m_rgnHit;
-    double m_hitX[4] = {}, m_hitY[4] = {}; // a straight text's box corners
 
 private:
     // Zooms the box origin into m_ptZoomed and the centre in place (undone by the guard),
@@ -61,7 +60,7 @@ private:
     void PlaceCharacter(CDC* dc, const std::string& c, double x, double y, LONG height);
     void ResetHitRegion();
     // Straight text: the hit region becomes the turned box (circular text keeps its drawing's).
-    void UpdateHitRegion();
+    void BoxCorners(double x[4], double y[4]) const;
 
     double m_dCentreDistance = 0;
 };
