@@ -110,33 +110,8 @@ struct Sheet {
 
 TEST(CueSheetPeer, ASheetAsPeopleWriteItReadsAsCdInfoReadsIt)
 {
-    Sheet sheet("REM GENRE Pop\r\n"
-                "REM DATE 1999\r\n"
-                "REM COMMENT \"ExactAudioCopy v1.0b3\"\r\n"
-                "CATALOG 0123456789012\r\n"
-                "PERFORMER \"The Band\"\r\n"
-                "TITLE \"Album One\"\r\n"
-                "SONGWRITER Writer\r\n"
-                "FILE \"disc.bin\" BINARY\r\n"
-                "  TRACK 01 AUDIO\r\n"
-                "    TITLE \"First Song\"\r\n"
-                "    PERFORMER \"Singer A\"\r\n"
-                "    FLAGS DCP\r\n"
-                "    INDEX 01 00:00:00\r\n"
-                "  TRACK 02 AUDIO\r\n"
-                "    TITLE \"Second Song\"\r\n"
-                "    PERFORMER \"Singer B\"\r\n"
-                "    SONGWRITER \"Writer B\"\r\n"
-                "    ISRC USABC0412345\r\n"
-                "    PREGAP 00:03:00\r\n"
-                "    INDEX 01 00:15:00\r\n"
-                "  TRACK 03 AUDIO\r\n"
-                "    TITLE \"Third\"\r\n"
-                "    REM a note between the index lines\r\n"
-                "    INDEX 00 00:25:00\r\n"
-                "    REM\r\n"
-                "    INDEX 01 00:27:00\r\n",
-        3000);
+    // As an EAC-style ripper writes it: CRLF line ends, comments, CD-TEXT, a generated pre-gap.
+    Sheet sheet(TempDir::read(sourcePath("engine/disc/tests/fixtures/cue/people.cue")), 3000);
     LogCapture log;
     std::unique_ptr<Toc> toc(Toc::read(sheet.cue.c_str()));
     ASSERT_NE(toc, nullptr) << log.dump();
