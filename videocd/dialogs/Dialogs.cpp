@@ -153,14 +153,9 @@ BOOL CCopyDiscDlg::OnInitDialog()
     auto* destination = static_cast<CComboBox*>(GetDlgItem(IDC_COPY_DESTINATION));
     const DriveChoice& drives = main_->Drives();
     for (int i = 1; i <= drives.deviceCount(); ++i) {
-        const CdrDeviceSpec& e = drives.entry(i, 0);
-        CString text;
-        if (e.vendor[0])
-            text.Format("%s,%s", e.vendor, e.product);
-        else
-            text.Format("%s", e.product);
-        source->AddString(text);
-        destination->AddString(text);
+        const std::string text = drives.label(i, ",");
+        source->AddString(text.c_str());
+        destination->AddString(text.c_str());
     }
     source->SetCurSel(0);
     destination->SetCurSel(0);

@@ -237,7 +237,9 @@ void CVqCDRDlg::probeFinished()
         return;
     }
     dropRetryImage();
-    if (m_road.discError()) {
+    // "No disc" only when the drive says so; any other failure is shown as the drive and the
+    // engine tell it.
+    if (m_road.noDisc()) {
         const char* text = "No disc in the device!";
         if (m_road.step() == Step::CopyCheckSource)
             text = "No disc in the source device!";
@@ -245,14 +247,17 @@ void CVqCDRDlg::probeFinished()
             text = "No disc in the destination device!";
         ::MessageBox(m_hWnd, text, "error", MB_OK);
     } else {
-        ::MessageBox(m_hWnd, "The state of the disc in the device could not be read!", "error", MB_OK);
+        ::MessageBox(m_hWnd,
+            m_road.failureText("The state of the disc in the device could not be read!").c_str(), "error",
+            MB_OK);
     }
 }
 
 void CVqCDRDlg::decideAfterProbe()
 {
     const DiscProbe& disc = m_road.probe();
-    const bool discError = m_road.discError();
+    // The lines read describe a disc: an error line of the same probe does not make it missing.
+    const bool discError = m_road.noDisc();
     switch (m_road.intent()) {
     case DISK_INFO: {
         std::string text = disc.rewritable() ? "\n            Rewritable   : yes                        \n\n"
@@ -396,13 +401,13 @@ void CVqCDRDlg::finishWrite(int result)
     }
     // Writing the same image again cannot help when the image itself was refused.
     const CdrFailure& why = m_road.job().failure;
+    const char* failed = m_road.copying() ? "Copy disc failured!" : "Burn S/VCD failured!";
     if (why.tocRefused || why.capacityExceeded || why.notAppendable) {
         deleteImageFiles();
-        ::MessageBox(m_hWnd, m_road.failureText("Burn S/VCD failured!").c_str(), "error", MB_OK);
+        ::MessageBox(m_hWnd, m_road.failureText(failed).c_str(), "error", MB_OK);
         return;
     }
-    if (::MessageBox(
-            m_hWnd, m_road.failureText("Burn S/VCD failured!", "Try again?").c_str(), "error", MB_OKCANCEL)
+    if (::MessageBox(m_hWnd, m_road.failureText(failed, "Try again?").c_str(), "error", MB_OKCANCEL)
         == IDOK) {
         m_road.begin(Step::Retry);
         BurnDisc();

@@ -80,17 +80,20 @@ private:
     std::string vendor_, product_;
 };
 
-// Drives behind the ASPI library of this process, with match qualities chosen by product.
+// Drives behind the ASPI library of this process, with match qualities chosen by product;
+// at targets 0, 1, ... unless `targets` places them.
 class FakeDrives
 {
 public:
-    explicit FakeDrives(const std::vector<std::pair<std::string, int>>& drives)
+    explicit FakeDrives(
+        const std::vector<std::pair<std::string, int>>& drives, const std::vector<int>& targets = {})
     {
         aspi::Adapter adapter;
         adapter.identifier = "fake";
         int target = 0;
         for (auto& [product, quality] : drives) {
-            adapter.targets[{ target++, 0 }] = std::make_shared<InquiryTarget>("VENDOR", product);
+            const int at = targets.empty() ? target++ : targets[size_t(target++)];
+            adapter.targets[{ at, 0 }] = std::make_shared<InquiryTarget>("VENDOR", product);
             qualities()[product] = quality;
         }
         library_ = std::make_unique<aspi::InProcessLibrary>(
@@ -184,11 +187,18 @@ public:
         j.result = result;
         return j;
     }
+    // A probe the drive answers with NOT READY, MEDIUM NOT PRESENT.
     static ScriptedJob noDisc()
     {
         ScriptedJob j;
-        j.lines = { { logERR, "Unit not ready: medium not present" } };
+        j.lines = { { logERR, "Unit not ready, giving up." } };
         j.result = 1;
+        j.action = [](CdrJob* job) {
+            job->failure.command = true;
+            job->failure.sense = true;
+            job->failure.senseKey = 2;
+            job->failure.asc = 0x3A;
+        };
         return j;
     }
 
