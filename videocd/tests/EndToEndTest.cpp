@@ -255,7 +255,8 @@ TEST_F(EndToEnd, CopiesAndImagesOfADiscKeepItsMoviesWhole)
 
         // "Generate image file from disc" of the copy.
         platform::ScriptedMessageBoxes read({ IDCANCEL });
-        mfc_testing::scriptFileDialogs({ { out_.file("fromdisc") } });
+        const std::string image = type == kVcd ? "fromdisc-vcd" : "fromdisc-svcd";
+        mfc_testing::scriptFileDialogs({ { out_.file(image) } });
         dlg->OnGenerateImageFromDisc();
         ASSERT_TRUE(waitFor(read, "Generate image file from disc success!"))
             << ::testing::PrintToString(texts(read));
@@ -264,8 +265,8 @@ TEST_F(EndToEnd, CopiesAndImagesOfADiscKeepItsMoviesWhole)
 
         const std::string sourceCue = exportDisc(sim, 0, "source"), copyCue = exportDisc(sim, 1, "copy");
         const std::string source = TempDir::read(binOf(sourceCue)), copied = TempDir::read(binOf(copyCue));
-        const std::string toc = TempDir::read(out_.file("fromdisc.toc"));
-        const std::string data = TempDir::read(out_.file("fromdisc.data"));
+        const std::string toc = TempDir::read(out_.file(image + ".toc"));
+        const std::string data = TempDir::read(out_.file(image + ".data"));
         EXPECT_NE(toc.find("TRACK MODE2_FORM_MIX"), std::string::npos) << toc;
         const auto tracks = movieTracks(sourceCue);
         ASSERT_EQ(tracks.size(), 2u) << TempDir::read(sourceCue);
