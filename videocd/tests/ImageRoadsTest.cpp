@@ -534,8 +534,8 @@ TEST_F(ImageRoads, ImageFilesTheUserProtectedOrLinkedStaySo)
     }
     ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
     EXPECT_EQ(shown[2], "Access to " + out_.file("x.cue") + " was denied.");
-    EXPECT_EQ(TempDir::read(out_.file("x.cue")), "old cue");
-    EXPECT_EQ(TempDir::read(out_.file("x.bin")), "old bin");
+    EXPECT_TRUE(TempDir::read(out_.file("x.cue")) == "old cue");
+    EXPECT_TRUE(TempDir::read(out_.file("x.bin")) == "old bin");
     EXPECT_EQ(fs::status(out_.file("x.bin")).permissions(), fs::perms(0444));
 
     fs::create_directory(out_.path() / "real");

@@ -250,8 +250,8 @@ TEST(VcdImager, PartOfAMovieThatCannotBeReadMakesNoImageAndTheMovieIsNamed)
     EXPECT_TRUE(report.hasText(VCDIMAGER_CONTENT_LOST, damaged + ": bad packet at packet #")) << report.all();
     EXPECT_TRUE(report.hasText(VCDIMAGER_CONTENT_LOST, "will be ignored")) << report.all();
     EXPECT_FALSE(report.hasText(VCDIMAGER_CONTENT_LOST, good + ":")) << report.all();
-    EXPECT_EQ(testing_support::TempDir::read(cue), "old cue");
-    EXPECT_EQ(testing_support::TempDir::read(bin), "old bin");
+    EXPECT_TRUE(testing_support::TempDir::read(cue) == "old cue");
+    EXPECT_TRUE(testing_support::TempDir::read(bin) == "old bin");
     EXPECT_EQ(entries(dir.path()), 5u);
 }
 
@@ -306,8 +306,8 @@ TEST(VcdImager, AMovieThatChangesWhileItIsImagedMakesNoImage)
     EXPECT_EQ(result, VCDIMAGER_FAILED) << report.all();
     EXPECT_TRUE(report.hasText(VCDIMAGER_ERROR, movie + ": the file changed while the image was made"))
         << report.all();
-    EXPECT_EQ(testing_support::TempDir::read(cue), "old cue");
-    EXPECT_EQ(testing_support::TempDir::read(bin), "old bin");
+    EXPECT_TRUE(testing_support::TempDir::read(cue) == "old cue");
+    EXPECT_TRUE(testing_support::TempDir::read(bin) == "old bin");
 }
 
 TEST(VcdImager, ReadOnlyImageFilesAreRefusedAndOthersKeepTheirMode)
@@ -329,8 +329,8 @@ TEST(VcdImager, ReadOnlyImageFilesAreRefusedAndOthersKeepTheirMode)
         }
         EXPECT_TRUE(report.hasText(VCDIMAGER_ERROR, "Access to " + readOnly + " was denied."))
             << report.all();
-        EXPECT_EQ(testing_support::TempDir::read(cue), "old cue");
-        EXPECT_EQ(testing_support::TempDir::read(bin), "old bin");
+        EXPECT_TRUE(testing_support::TempDir::read(cue) == "old cue");
+        EXPECT_TRUE(testing_support::TempDir::read(bin) == "old bin");
         EXPECT_EQ(mode(readOnly), 0444u);
         EXPECT_EQ(entries(dir.path()), 3u);
     }
