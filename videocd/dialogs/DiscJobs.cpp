@@ -528,7 +528,7 @@ void CVqCDRDlg::BurnDisc()
             noteImage();
         } else if (!imageUnchanged()) {
             // The image the failed write took is not the one in place now.
-            m_road.setRetryWrite(false);
+            dropRetryImage();
             return;
         }
         Sleep(100);

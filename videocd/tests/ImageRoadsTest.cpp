@@ -248,6 +248,41 @@ TEST_F(ImageRoads, AMovieThatChangesWhileImagedStopsTheBurn)
     closeMain(dlg);
 }
 
+// "Try again?" writes the image of the failed write again only when its files are as that
+// write left them.
+TEST_F(ImageRoads, ARetryRefusesAnImageThatChangedMeanwhile)
+{
+    testing_support::SimAspi sim;
+    sim.addDrive("cdrw");
+    auto dlg = openMain();
+    add(*dlg, { movie("five.mpg") });
+    aspi::sim::Fault fault;
+    fault.kind = aspi::sim::Fault::WriteError;
+    fault.lba = 300;
+    sim.drive(0).addFault(fault);
+    std::vector<std::string> shown;
+    const std::string bin = program_.file("QuorrelBurner.bin");
+    // While the question is up, another program writes into the image.
+    auto previous = platform::SetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
+        shown.push_back(text);
+        if (shown.back().rfind("Burn S/VCD failured!", 0) == 0)
+            std::ofstream(bin, std::ios::binary | std::ios::app) << "more";
+        return IDOK;
+    });
+    dlg->OnBurn();
+    pumpUntil([&] { return shown.size() >= 3; }, 120000);
+    idle(*dlg);
+    pump();
+    platform::SetMessageBoxHandler(previous);
+    ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown[0].rfind("Burn S/VCD failured!", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1], "Not empty but Rewritable disc!\nErase it?");
+    EXPECT_EQ(shown[2], "File " + bin + " changed after the image was written:\nit is not written again.");
+    EXPECT_TRUE(sim.drive(0).disc().tracks.empty()) << "the changed image was written";
+    EXPECT_FALSE(fs::exists(bin));
+    closeMain(dlg);
+}
+
 // Tracks 2 to 99 hold the movies: the 99th is refused when it is added, and 98 make an image.
 TEST_F(ImageRoads, ADiscTakesNinetyEightMovies)
 {
