@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace
@@ -83,9 +84,12 @@ std::string megabytes(uint64_t bytes)
 std::string ImageFolder(uint64_t bytes, std::string* why)
 {
     std::string tempWhy;
-    const std::string folders[] = { GetExeFolder(), cacheFolder(true), userTempFolder(&tempWhy) };
+    // Each place made only when the one before cannot take the image.
+    const std::function<std::string()> places[] = { [] { return GetExeFolder(); },
+        [] { return cacheFolder(true); }, [&] { return userTempFolder(&tempWhy); } };
     std::string reasons;
-    for (const std::string& folder : folders) {
+    for (const auto& place : places) {
+        const std::string folder = place();
         if (folder.empty())
             continue;
         char probe[MAX_PATH + 64];
