@@ -219,14 +219,16 @@ TEST_F(ImageRoads, AMovieThatChangesWhileImagedStopsTheBurn)
     testing_support::SimAspi sim;
     sim.addDrive("cdr");
     auto dlg = openMain();
-    add(*dlg, { movie("twenty.mpg"), movie("twenty.mpg"), cut });
-    // The user truncates the movie once the image is being written.
+    add(*dlg, { movie("twenty.mpg"), movie("twenty.mpg"), movie("twenty.mpg"), movie("twenty.mpg"), cut });
+    // The user truncates the movie while the imager works on it (its private folder beside the
+    // image is there from before it looks at the movies until it is done).
     std::atomic<bool> stop { false }, truncated { false };
     std::thread user([&] {
         while (!stop.load() && !truncated.load()) {
             std::error_code ec;
-            for (const auto& e : fs::recursive_directory_iterator(program_.path(), ec))
-                if (e.path().filename() == "QuorrelBurner.bin" && e.path().parent_path() != program_.path()) {
+            for (const auto& e : fs::directory_iterator(program_.path(), ec))
+                if (e.path().filename().string().rfind(".imager-QuorrelBurner", 0) == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
                     fs::resize_file(cut, fs::file_size(cut) / 3);
                     truncated.store(true);
                     break;
@@ -512,7 +514,7 @@ TEST_F(ImageRoads, ReadOnlyFoldersSendTheImageToTheTemporaryFolderOrAreNamed)
 TEST_F(ImageRoads, TheImagerDialogShowsProgressAndCancels)
 {
     auto dlg = openWithoutDrive();
-    add(*dlg, { movie("twenty.mpg"), movie("twenty.mpg"), movie("twenty.mpg") });
+    add(*dlg, std::vector<std::string>(5, movie("twenty.mpg")));
     static std::function<void()> tick;
     int seenBar = 0;
     std::string seenText;
