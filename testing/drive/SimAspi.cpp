@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace testing_support
@@ -21,18 +22,22 @@ void PlatformTime::sleepMs(uint64_t ms)
     Sleep(DWORD(ms));
 }
 
-SimAspi::SimAspi(DriveTime time)
+SimAspi::SimAspi(DriveTime time, Road road)
+    : road_(road)
 {
     if (time == DriveTime::Platform)
         clock_ = std::make_shared<PlatformTime>();
     else
         clock_ = std::make_shared<aspi::sim::ManualClock>();
+    if (road_ == Road::Sg)
+        kernel_ = std::make_shared<SgKernel>(clock_);
     serve();
 }
 
 SimAspi::~SimAspi()
 {
     library_.reset();
+    manager_.reset();
 }
 
 aspi::sim::ManualClock& SimAspi::clock()
@@ -102,14 +107,62 @@ void SimAspi::removeDrive(size_t index)
 void SimAspi::serve()
 {
     library_.reset();
+    manager_.reset();
     std::vector<aspi::Adapter> adapters;
-    if (!drives_.empty()) {
+    if (road_ == Road::Sg) {
+        adapters = sgAdapters();
+    } else if (!drives_.empty()) {
         adapters.push_back({ "simulated", {} });
         for (size_t i = 0; i < drives_.size(); ++i)
             if (drives_[i])
                 adapters[0].targets[{ static_cast<int>(i), 0 }] = drives_[i];
     }
-    library_ = std::make_unique<aspi::InProcessLibrary>(std::make_shared<aspi::Manager>(std::move(adapters)));
+    manager_ = std::make_shared<aspi::Manager>(std::move(adapters));
+    library_ = std::make_unique<aspi::InProcessLibrary>(manager_);
+}
+
+SgKernel& SimAspi::kernel()
+{
+    if (!kernel_)
+        throw std::logic_error("the drives are not served through SG_IO");
+    return *kernel_;
+}
+
+aspi::sg::Roots SimAspi::roots() const
+{
+    return { folder_.file("sg/sys"), folder_.file("sg/dev") };
+}
+
+std::string SimAspi::node(size_t index) const
+{
+    return roots().dev + "/sg" + std::to_string(index);
+}
+
+// A SATA controller's sysfs as the kernel shows it, one CD/DVD device per drive.
+std::vector<aspi::Adapter> SimAspi::sgAdapters()
+{
+    namespace fs = std::filesystem;
+    const aspi::sg::Roots where = roots();
+    const fs::path sys = where.sys, port = sys / "devices/pci0000:00/0000:00:17.0/ata1/host0";
+    fs::create_directories(fs::path(where.dev));
+    fs::create_directories(sys / "class/scsi_host/host0");
+    folder_.write("sg/sys/class/scsi_host/host0/proc_name", "ahci\n");
+    for (size_t i = 0; i < drives_.size(); ++i) {
+        const std::string name = "sg" + std::to_string(i), address = "0:0:" + std::to_string(i) + ":0";
+        const fs::path generic = sys / "class/scsi_generic" / name;
+        std::error_code ec;
+        fs::remove_all(generic, ec);
+        if (!drives_[i])
+            continue;
+        const fs::path device = port / ("target0:0:" + std::to_string(i)) / address;
+        fs::create_directories(device);
+        std::ofstream(device / "type") << "5\n";
+        fs::create_directories(generic);
+        fs::create_symlink(fs::relative(device, generic), generic / "device");
+        std::ofstream(node(i));
+        kernel_->attach(node(i), drives_[i]);
+    }
+    return aspi::sg::scanAdapters(kernel_, where);
 }
 
 std::vector<aspi::sim::TraceEntry> commandsOf(const aspi::sim::SimDevice& drive, int opcode)
