@@ -29,8 +29,7 @@ SimAspi::SimAspi(DriveTime time, Road road)
         clock_ = std::make_shared<PlatformTime>();
     else
         clock_ = std::make_shared<aspi::sim::ManualClock>();
-    if (road_ == Road::Sg)
-        kernel_ = std::make_shared<SgKernel>(clock_);
+    kernel_ = std::make_shared<SgKernel>(clock_);
     serve();
 }
 
@@ -94,6 +93,7 @@ aspi::sim::SimDevice& SimAspi::addDriveWithImage(
     auto drive = std::make_shared<aspi::sim::SimDevice>(std::move(image), std::move(set), options, clock_);
     paths_.push_back(path);
     drives_.push_back(drive);
+    roads_.push_back(road_);
     serve();
     return *drive;
 }
@@ -109,23 +109,41 @@ void SimAspi::serve()
     library_.reset();
     manager_.reset();
     std::vector<aspi::Adapter> adapters;
-    if (road_ == Road::Sg) {
+    if (sgBus())
         adapters = sgAdapters();
-    } else if (!drives_.empty()) {
-        adapters.push_back({ "simulated", {} });
-        for (size_t i = 0; i < drives_.size(); ++i)
-            if (drives_[i])
-                adapters[0].targets[{ static_cast<int>(i), 0 }] = drives_[i];
-    }
+    aspi::Adapter inProcess { "simulated", {} };
+    for (size_t i = 0; i < drives_.size(); ++i)
+        if (drives_[i] && roads_[i] == Road::InProcess)
+            inProcess.targets[{ static_cast<int>(i), 0 }] = drives_[i];
+    if (!inProcess.targets.empty())
+        adapters.push_back(std::move(inProcess));
     manager_ = std::make_shared<aspi::Manager>(std::move(adapters));
     library_ = std::make_unique<aspi::InProcessLibrary>(manager_);
 }
 
 SgKernel& SimAspi::kernel()
 {
-    if (!kernel_)
-        throw std::logic_error("the drives are not served through SG_IO");
     return *kernel_;
+}
+
+void SimAspi::setRoad(size_t index, Road road)
+{
+    roads_.at(index) = road;
+    serve();
+}
+
+int SimAspi::address(size_t index) const
+{
+    const int bus = roads_.at(index) == Road::InProcess && sgBus() ? 1 : 0;
+    return bus << 16 | static_cast<int>(index) << 8;
+}
+
+bool SimAspi::sgBus() const
+{
+    for (size_t i = 0; i < drives_.size(); ++i)
+        if (drives_[i] && roads_[i] == Road::Sg)
+            return true;
+    return false;
 }
 
 aspi::sg::Roots SimAspi::roots() const
@@ -152,7 +170,7 @@ std::vector<aspi::Adapter> SimAspi::sgAdapters()
         const fs::path generic = sys / "class/scsi_generic" / name;
         std::error_code ec;
         fs::remove_all(generic, ec);
-        if (!drives_[i])
+        if (!drives_[i] || roads_[i] != Road::Sg)
             continue;
         const fs::path device = port / ("target0:0:" + std::to_string(i)) / address;
         fs::create_directories(device);

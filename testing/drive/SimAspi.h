@@ -70,7 +70,12 @@ public:
     void removeDrive(size_t index);
 
     aspi::sim::SimDevice& drive(size_t index) { return *drives_.at(index); }
-    int address(size_t index) const { return static_cast<int>(index) << 8; } // bus 0, target index, LUN 0
+    // Bus 0, target `index`, LUN 0; with drives on both roads the in-process ones are on bus 1.
+    int address(size_t index) const;
+    // Serves drive `index` through the other road from now on (the drive's road is the
+    // SimAspi's until then): with both, the SG_IO drives' adapter comes first, as the real
+    // drives' do beside simulated ones.
+    void setRoad(size_t index, Road road);
     std::string imagePath(size_t index) const { return paths_.at(index); }
     // The manual clock (DriveTime::Manual only).
     aspi::sim::ManualClock& clock();
@@ -78,8 +83,8 @@ public:
 
     // The layer's manager, as the library serves it.
     aspi::Manager& manager() { return *manager_; }
-    // Road::Sg only: the kernel, the device node of drive `index` and the sysfs and /dev
-    // folders the backend scanned.
+    // The kernel of the SG_IO drives, the device node of drive `index` and the sysfs and /dev
+    // folders the backend scans.
     SgKernel& kernel();
     std::string node(size_t index) const;
     aspi::sg::Roots roots() const;
@@ -87,6 +92,7 @@ public:
 private:
     std::string newImage(const aspi::sim::Disc& disc);
     void serve();
+    bool sgBus() const;
     std::vector<aspi::Adapter> sgAdapters();
 
     TempDir folder_;
@@ -94,6 +100,7 @@ private:
     Road road_;
     std::shared_ptr<SgKernel> kernel_;
     std::vector<std::shared_ptr<aspi::sim::SimDevice>> drives_;
+    std::vector<Road> roads_;
     std::vector<std::string> paths_;
     std::shared_ptr<aspi::Manager> manager_;
     std::unique_ptr<aspi::InProcessLibrary> library_;
