@@ -18,6 +18,17 @@ namespace
 constexpr uint16_t kDidOk = 0x00, kDidTimeOut = 0x03, kDidError = 0x07;
 constexpr uint16_t kDriverSense = 0x08;
 
+// The header as the caller saw it after the call, without its pointers into the caller's memory.
+sg_io_hdr_t withoutPointers(const sg_io_hdr_t& h)
+{
+    sg_io_hdr_t copy = h;
+    copy.cmdp = nullptr;
+    copy.dxferp = nullptr;
+    copy.sbp = nullptr;
+    copy.usr_ptr = nullptr;
+    return copy;
+}
+
 bool isBlockNode(const std::string& path)
 {
     return std::filesystem::path(path).filename().string().rfind("sr", 0) == 0;
@@ -146,7 +157,7 @@ int SgKernel::sgIo(int fd, sg_io_hdr_t* h, int& error)
             call.result = -1;
             call.error = error;
             if (h)
-                call.header = *h;
+                call.header = withoutPointers(*h);
             calls_.push_back(call);
             return -1;
         }
@@ -160,7 +171,7 @@ int SgKernel::sgIo(int fd, sg_io_hdr_t* h, int& error)
     const int result = answer(drive, delay, h);
     call.result = result;
     call.error = error;
-    call.header = *h;
+    call.header = withoutPointers(*h);
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(call);
     return result;

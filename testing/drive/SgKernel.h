@@ -14,6 +14,7 @@
 #include "platform/aspi/sg/SgBackend.h"
 #include "platform/aspi/sim/SimDevice.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,7 +47,7 @@ public:
     struct Failure {
         int opcode = -1;
         int after = 0;
-        int error = 19; // ENODEV
+        int error = ENODEV;
         bool unplug = true;
     };
     void fail(const std::string& path, const Failure& failure);

@@ -134,7 +134,9 @@ void SimAspi::setRoad(size_t index, Road road)
 
 int SimAspi::address(size_t index) const
 {
-    const int bus = roads_.at(index) == Road::InProcess && sgBus() ? 1 : 0;
+    // Also the address a drive not (or no longer) there would have.
+    const Road road = index < roads_.size() ? roads_[index] : road_;
+    const int bus = road == Road::InProcess && sgBus() ? 1 : 0;
     return bus << 16 | static_cast<int>(index) << 8;
 }
 

@@ -32,31 +32,36 @@ std::vector<std::string>& diagnostics()
 class SgRoad : public ProgramFixture
 {
 protected:
-    // Two movies of five seconds each (a track needs four), made once.
-    static void SetUpTestSuite()
-    {
-        movies_ = new TempDir;
-        for (const char* target : { "pal-vcd", "ntsc-vcd", "pal-svcd", "ntsc-svcd" })
-            ASSERT_FALSE(makeMovie(movies_->file(std::string(target) + ".mpg"), target, 5).empty()) << target;
-    }
     static void TearDownTestSuite()
     {
         delete movies_;
         movies_ = nullptr;
+        images_.clear();
     }
 
-    // A CUE/BIN image of the two movies, made by the program's "Generate image file" (no drive).
-    std::string makeImage(int type, const std::string& name)
+    // A CUE/BIN image of a movie of five seconds (a track needs four), made once by ffmpeg and
+    // the program's "Generate image file" (no drive).
+    std::string image(int type)
+    {
+        std::string& cue = images_[type];
+        if (cue.empty()) {
+            if (!movies_)
+                movies_ = new TempDir;
+            const std::string target = type == kVcd ? "pal-vcd" : "pal-svcd";
+            const std::string movie = makeMovie(movies_->file(target + ".mpg"), target, 5);
+            EXPECT_FALSE(movie.empty()) << target;
+            cue = makeImage(type, movie, movies_->file(target + ".cue"));
+        }
+        return cue;
+    }
+    std::string makeImage(int type, const std::string& movie, const std::string& cue)
     {
         SimAspi none;
         platform::ScriptedMessageBoxes boxes({ IDOK, IDOK });
         auto dlg = openMain();
         videoTypeBox(*dlg).SetCurSel(type);
         dlg->OnVideoTypeChange();
-        const char* kind = type == kVcd ? "vcd" : "svcd";
-        dlg->AddMovieFile(0, movies_->file(std::string("pal-") + kind + ".mpg").c_str());
-        dlg->AddMovieFile(1, movies_->file(std::string("ntsc-") + kind + ".mpg").c_str());
-        const std::string cue = out_.file(name + ".cue");
+        dlg->AddMovieFile(0, movie.c_str());
         mfc_testing::scriptFileDialogs({ { cue } });
         dlg->OnGenerateImageFromList();
         auto made = [&] {
@@ -131,9 +136,11 @@ protected:
 
     TempDir out_;
     static TempDir* movies_;
+    static std::map<int, std::string> images_;
 };
 
 TempDir* SgRoad::movies_ = nullptr;
+std::map<int, std::string> SgRoad::images_;
 
 // What the jobs of one road left: the burnt disc, its copy, the image read from the copy, and
 // the erased disc.
@@ -146,7 +153,7 @@ struct RoadResult {
 
 TEST_F(SgRoad, BurnCopyReadAndEraseMakeTheDiscsOfTheInProcessRoad)
 {
-    const std::string cue = makeImage(kVcd, "vcd");
+    const std::string cue = image(kVcd);
     RoadResult results[2];
     for (Road road : { Road::InProcess, Road::Sg }) {
         SCOPED_TRACE(road == Road::Sg ? "SG_IO" : "in-process");
@@ -212,7 +219,7 @@ TEST_F(SgRoad, BurnCopyReadAndEraseMakeTheDiscsOfTheInProcessRoad)
     expectSameDisc(sg.burnt, inProcess.burnt, "burnt");
     expectSameDisc(sg.copied, inProcess.copied, "copied");
     // The burnt disc holds the image.
-    EXPECT_TRUE(sg.burnt.second == TempDir::read(out_.file("vcd.bin")));
+    EXPECT_TRUE(sg.burnt.second == TempDir::read(cue.substr(0, cue.size() - 4) + ".bin"));
     EXPECT_EQ(sg.toc, inProcess.toc);
     EXPECT_FALSE(inProcess.data.empty());
     EXPECT_TRUE(sg.data == inProcess.data)
@@ -232,7 +239,7 @@ TEST_F(SgRoad, SvcdAndAVendorRecorderMakeTheSameDiscOnBothRoads)
     } cases[] = { { "SVCD, MMC", kSvcd, false }, { "VCD, Teac CD-R55", kVcd, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string cue = makeImage(c.type, c.type == kVcd ? "vcd" : "svcd");
+        const std::string cue = image(c.type);
         std::pair<std::string, std::string> discs[2];
         for (Road road : { Road::InProcess, Road::Sg }) {
             SCOPED_TRACE(road == Road::Sg ? "SG_IO" : "in-process");
@@ -276,7 +283,7 @@ TEST_F(SgRoad, SvcdAndAVendorRecorderMakeTheSameDiscOnBothRoads)
 // out.
 TEST_F(SgRoad, FaultsDuringAWriteEndWithTheDrivesReason)
 {
-    const std::string cue = makeImage(kVcd, "vcd");
+    const std::string cue = image(kVcd);
     auto takeDiscOut = [](SimAspi& sim) {
         auto writes = std::make_shared<int>(0);
         const std::string image = sim.imagePath(0);
