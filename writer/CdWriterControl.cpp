@@ -263,6 +263,13 @@ BOOL CdWriterControl::InsertTrack(const char* file, SHORT position)
     return !text(file).empty() && tracks_.insert(std::string(text(file)), position);
 }
 
+LONG CdWriterControl::GetTrackDamage(SHORT position) const
+{
+    if (position < 1 || position > tracks_.count())
+        return 0;
+    return LONG(tracks_.tracks()[size_t(position - 1)].damage);
+}
+
 void CdWriterControl::ListTracks()
 {
     std::vector<TrackListing> listing = tracks_.listing();

@@ -131,6 +131,9 @@ public:
     LONG GetTotalTime() const;
     BOOL RemoveTrack(SHORT position);
     BOOL InsertTrack(const char* file, SHORT position);
+    // What is wrong with the MP3 at `position` that still decodes: kTrackDamagedFrames (frames
+    // lost to damage), kTrackCutShort (the file ends early); 0 for a sound file or position.
+    LONG GetTrackDamage(SHORT position) const;
     // Calls onTrackListed for each track, from a copy of the list.
     void ListTracks();
 

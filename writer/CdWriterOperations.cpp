@@ -92,13 +92,14 @@ BOOL CdWriterControl::startAudioWrite()
         return FALSE;
     const CdrDriveQuery& query = queryDrive();
     const DiscStatus status = discStatus(query);
-    // An audio disc is written whole, onto a blank disc, after the first track's pre-gap.
+    // An audio disc is written whole, onto a blank disc. The first track's pre-gap lies before
+    // block 0, so the list fits when it ends by the last lead-out start: the free time shown.
     long code = 0;
     if (status == DISC_UNKNOWN)
         code = query.noDisc ? kErrorNoDisc : 1002;
     else if (status != DISC_EMPTY)
         code = kErrorDiscClosed;
-    else if (long(tracks_.totalSectors()) + 150 > freeBlocks(query))
+    else if (long(tracks_.totalSectors()) > freeBlocks(query))
         code = kErrorPastEnd;
     events_.push({ WriterEventId::WritePreparing });
     if (code) {

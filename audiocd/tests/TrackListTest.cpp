@@ -47,25 +47,26 @@ TEST_F(CantrelTrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCanno
         { { wav_, upper, files_.file("missing.pls"), m3u, files_.file("notes.txt"), mp3_ } });
     dlg.OnAddMusic();
 
-    // A capital extension and other kinds are skipped without a word; a missing playlist and a
-    // missing entry are told in one message at the end; the playlist's WAVE entry is no ".mp3"
-    // line.
+    // A capital extension is the same kind; other kinds are skipped without a word; a missing
+    // playlist and a missing entry are told in one message at the end; the playlist's WAVE
+    // entry is added.
     EXPECT_EQ(texts(boxes),
         (std::vector<std::string> {
             "File not found : " + files_.file("missing.pls") + "\nFile not found : /gone/lost.mp3" }));
-    ASSERT_EQ(rows(), (std::vector<std::string> { wav_, mp3_, mp3_ }));
+    ASSERT_EQ(rows(), (std::vector<std::string> { wav_, upper, mp3_, wav_, mp3_ }));
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(0, 0)), "1");
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(2, 0)), "3");
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(0, 2)), "wav");
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(1, 2)), "mp3");
-    // Three tracks of 3 s count 4 s each.
+    EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(1, 2)), "mp3");
+    // Five tracks of 3 s count 4 s each.
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(1, 3)), "00:04");
     const long free = dlg.Writer().GetFreeSpace(0);
-    EXPECT_EQ(status(), "00:12 of " + std::string((LPCTSTR)dlg.Writer().FormatTime(free)) + " Used");
-    EXPECT_EQ(dlg.BurnProgress().TrackCount(), 3);
+    EXPECT_EQ(status(), "00:20 of " + std::string((LPCTSTR)dlg.Writer().FormatTime(free)) + " Used");
+    EXPECT_EQ(dlg.BurnProgress().TrackCount(), 5);
     CRect ruler;
     dlg.Ruler().GetClientRect(&ruler);
-    EXPECT_EQ(dlg.Ruler().GetFilledWidth(), (1 + int(ruler.Width() * 0.02)) * 12 * 75 / 9000);
+    EXPECT_EQ(dlg.Ruler().GetFilledWidth(), (1 + int(ruler.Width() * 0.02)) * 20 * 75 / 9000);
 
     const std::vector<mfc_testing::FileDialogCall> calls = mfc_testing::fileDialogCalls();
     ASSERT_FALSE(calls.empty());
@@ -81,9 +82,8 @@ TEST_F(CantrelTrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileB
     fs::copy_file(mp3_, upper);
     const std::string text = files_.write("notes.txt", "x");
     drop(dlg, { upper, wav_, text });
-    EXPECT_EQ(texts(boxes),
-        (std::vector<std::string> { "Unsupport file : " + upper + "\nUnsupport file : " + text }));
-    EXPECT_EQ(rows(), (std::vector<std::string> { wav_ }));
+    EXPECT_EQ(texts(boxes), (std::vector<std::string> { "Unsupport file : " + text }));
+    EXPECT_EQ(rows(), (std::vector<std::string> { upper, wav_ }));
 
     // Dropping is not held back by the burn state; the button and menu command are.
     g_burnState = 1;
@@ -91,11 +91,11 @@ TEST_F(CantrelTrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileB
     mfc_testing::scriptFileDialogs({ { wav_ } });
     dlg.OnAddMusic();
     g_burnState = 0;
-    EXPECT_EQ(rows(), (std::vector<std::string> { wav_, mp3_ }));
+    EXPECT_EQ(rows(), (std::vector<std::string> { upper, wav_, mp3_ }));
 
     // Nothing dropped: the list is only refreshed.
     drop(dlg, {});
-    EXPECT_EQ(rows(), (std::vector<std::string> { wav_, mp3_ }));
+    EXPECT_EQ(rows(), (std::vector<std::string> { upper, wav_, mp3_ }));
 }
 
 TEST_F(CantrelTrackList, MovesAndDeletesTheSelectedTrack)

@@ -302,6 +302,12 @@ BOOL CCDWriterXP::InsertTrack(LPCTSTR file, short position)
         this, [=](CdWriterControl& c) { return c.InsertTrack(file, position); }, FALSE);
 }
 
+long CCDWriterXP::GetTrackDamage(short position)
+{
+    return onControl(
+        this, [=](CdWriterControl& c) { return long(c.GetTrackDamage(position)); }, 0L);
+}
+
 void CCDWriterXP::ListTracks()
 {
     if (CdWriterControl* c = control())

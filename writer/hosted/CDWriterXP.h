@@ -80,6 +80,8 @@ public:
     long GetTotalTime();
     BOOL RemoveTrack(short position);
     BOOL InsertTrack(LPCTSTR file, short position);
+    // Frames lost to damage (1) or a file that ends early (2) in the MP3 at `position`.
+    long GetTrackDamage(short position);
     // Raises TrackListed for each track during the call.
     void ListTracks();
 
