@@ -73,7 +73,7 @@ TEST(TessalyNames, PastedFilesKeepTheirNamesBytesAndNeverReplaceEachOther)
     h.dlg.OnPaste();
     copyLikeAFileManager({ latin, backslash, underscore });
     h.dlg.OnPaste();
-    EXPECT_EQ(h.rows(), (Rows { "readme.txt", "readme~1.txt", "caf_.txt", "a_b.txt", "a_b~1.txt" }));
+    ASSERT_EQ(h.rows(), (Rows { "readme.txt", "readme~1.txt", "caf_.txt", "a_b.txt", "a_b~1.txt" }));
     EXPECT_STREQ(h.dlg.List().RowRecord(2)->m_strPath, latin.c_str());
     EXPECT_TRUE(h.boxTexts().empty());
 

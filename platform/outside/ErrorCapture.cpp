@@ -1,8 +1,9 @@
 #include "platform/outside/ErrorCapture.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -12,25 +13,16 @@ namespace outside
 namespace
 {
 
-// An unnamed file in the temporary folder.
-int temporaryFile()
+void writeAll(int fd, const char* data, size_t size)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/stderr-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::unlink(pattern.c_str());
-    return fd;
-}
-
-void writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             return;
-        done += size_t(n);
+        data += n;
+        size -= size_t(n);
     }
 }
 
@@ -38,17 +30,52 @@ void writeAll(int fd, const std::string& text)
 
 StandardErrorCapture::StandardErrorCapture()
 {
-    std::fflush(stderr);
-    file_ = temporaryFile();
-    if (file_ < 0)
+    int data[2], stop[2];
+    if (::pipe2(data, O_CLOEXEC) != 0)
         return;
-    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (saved_ < 0 || ::dup2(file_, STDERR_FILENO) < 0) {
-        if (saved_ >= 0)
-            ::close(saved_);
-        ::close(file_);
-        saved_ = file_ = -1;
+    if (::pipe2(stop, O_CLOEXEC) != 0) {
+        ::close(data[0]);
+        ::close(data[1]);
+        return;
     }
+    std::fflush(stderr);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ < 0 || ::dup2(data[1], STDERR_FILENO) < 0) {
+        for (int fd : { data[0], data[1], stop[0], stop[1], saved_ })
+            if (fd >= 0)
+                ::close(fd);
+        saved_ = -1;
+        return;
+    }
+    ::close(data[1]);
+    ::fcntl(data[0], F_SETFL, O_NONBLOCK);
+    read_ = data[0];
+    stop_ = stop[1];
+    const int stopRead = stop[0];
+    // Everything goes on to the real standard error as it comes (a report of a crash meanwhile
+    // is not lost), and is kept.
+    reader_ = std::thread([this, stopRead] {
+        char buffer[4096];
+        pollfd fds[2] = { { read_, POLLIN, 0 }, { stopRead, POLLIN, 0 } };
+        bool stopping = false;
+        for (;;) {
+            if (!stopping && ::poll(fds, 2, -1) < 0 && errno != EINTR)
+                break;
+            stopping = stopping || (fds[1].revents & POLLIN);
+            const ssize_t n = ::read(read_, buffer, sizeof buffer);
+            if (n > 0) {
+                writeAll(saved_, buffer, size_t(n));
+                std::lock_guard<std::mutex> lock(mutex_);
+                text_.append(buffer, size_t(n));
+                continue;
+            }
+            // The end of the pipe, or nothing more to read once asked to stop (a child process
+            // may still hold the pipe open).
+            if (n == 0 || stopping)
+                break;
+        }
+        ::close(stopRead);
+    });
 }
 
 StandardErrorCapture::~StandardErrorCapture()
@@ -58,20 +85,18 @@ StandardErrorCapture::~StandardErrorCapture()
 
 std::string StandardErrorCapture::finish()
 {
-    if (file_ < 0)
+    if (saved_ < 0)
         return {};
     std::fflush(stderr);
     ::dup2(saved_, STDERR_FILENO);
+    writeAll(stop_, "x", 1);
+    reader_.join();
+    ::close(stop_);
+    ::close(read_);
     ::close(saved_);
-    std::string text;
-    char buffer[4096];
-    ::lseek(file_, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(file_, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(n));
-    ::close(file_);
-    saved_ = file_ = -1;
-    writeAll(STDERR_FILENO, text);
-    return text;
+    saved_ = read_ = stop_ = -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
 }
 
 std::string LinesWithPrefix(const std::string& text, const std::string& prefix)

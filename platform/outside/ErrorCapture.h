@@ -1,8 +1,10 @@
 #pragma once
 // What the process writes to its standard error during a call into a library that reports only
-// there (the ASPI layer says why it left a drive out on standard error): kept for the caller
-// and passed on to the real standard error when the capture ends, so nothing is lost.
+// there (the ASPI layer says why it left a drive out on standard error): passed on to the real
+// standard error as it comes, and kept for the caller.
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace outside
 {
@@ -10,18 +12,22 @@ namespace outside
 class StandardErrorCapture
 {
 public:
-    // Starts capturing; without a temporary file to capture into, nothing is captured.
+    // Starts capturing; when no pipe can be made, nothing is captured.
     StandardErrorCapture();
     ~StandardErrorCapture();
     StandardErrorCapture(const StandardErrorCapture&) = delete;
     StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
 
-    // Ends the capture: the text written meanwhile, which also went on to standard error.
+    // Ends the capture: the text written meanwhile.
     std::string finish();
 
 private:
     int saved_ = -1; // the real standard error
-    int file_ = -1; // where it went meanwhile
+    int read_ = -1; // the pipe standard error writes into meanwhile
+    int stop_ = -1; // tells the reader to take what is left and end
+    std::thread reader_;
+    std::mutex mutex_;
+    std::string text_;
 };
 
 // The lines of `text` that begin with `prefix`, without it, joined by "\n".
