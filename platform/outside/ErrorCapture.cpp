@@ -51,7 +51,10 @@ StandardErrorCapture::StandardErrorCapture()
     ::fcntl(data[0], F_SETFL, O_NONBLOCK);
     read_ = data[0];
     stop_ = stop[1];
-    const int stopRead = stop[0];
+    // Both ends of the stop pipe stay open until the reader has ended: the stop sent after it
+    // saw the end of the data never meets a closed pipe.
+    stopRead_ = stop[0];
+    const int stopRead = stopRead_;
     // Everything goes on to the real standard error as it comes (a report of a crash meanwhile
     // is not lost), and is kept.
     reader_ = std::thread([this, stopRead] {
@@ -74,7 +77,6 @@ StandardErrorCapture::StandardErrorCapture()
             if (n == 0 || stopping)
                 break;
         }
-        ::close(stopRead);
     });
 }
 
@@ -91,10 +93,11 @@ std::string StandardErrorCapture::finish()
     ::dup2(saved_, STDERR_FILENO);
     writeAll(stop_, "x", 1);
     reader_.join();
+    ::close(stopRead_);
     ::close(stop_);
     ::close(read_);
     ::close(saved_);
-    saved_ = read_ = stop_ = -1;
+    saved_ = read_ = stop_ = stopRead_ = -1;
     std::lock_guard<std::mutex> lock(mutex_);
     return text_;
 }

@@ -25,6 +25,7 @@ private:
     int saved_ = -1; // the real standard error
     int read_ = -1; // the pipe standard error writes into meanwhile
     int stop_ = -1; // tells the reader to take what is left and end
+    int stopRead_ = -1;
     std::thread reader_;
     std::mutex mutex_;
     std::string text_;
