@@ -4,6 +4,7 @@
 #include "audiocd/CantrelDlg.h"
 #include "audiocd/Playlist.h"
 #include "controls/ProgramFolder.h"
+#include "controls/WriterErrors.h"
 #include "platform/mfc/ShellApi.h"
 #include "resources/cantrel/resource.h"
 
@@ -43,8 +44,9 @@ void CCantrelDlg::FillDriveList()
             m_writer.GetDriveName(i) + ": " + m_writer.GetDriveVendor(i) + " " + m_writer.GetDriveProduct(i));
     if (m_driveBox.GetCount() == 0) {
         notice(this,
-            "There are no compatible CDR drives reported.\nSome older CDR drives are not currently "
-            "supported.");
+            WithReason("There are no compatible CDR drives reported.\nSome older CDR drives are not "
+                       "currently supported.",
+                m_writer.GetDriveScanReport()));
         return;
     }
     m_driveBox.SetCurSel(0);

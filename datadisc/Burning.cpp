@@ -5,7 +5,6 @@
 #include "datadisc/PopupMenus.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalyDlg.h"
-#include "datadisc/WriterReasons.h"
 #include "resources/tessaly/resource.h"
 
 namespace

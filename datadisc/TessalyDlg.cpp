@@ -4,11 +4,11 @@
 #include "platform/mfc/EditKeys.h"
 
 #include "controls/MinimisedIcon.h"
+#include "controls/WriterErrors.h"
 #include "datadisc/DiscPaths.h"
 #include "datadisc/PopupMenus.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalySettings.h"
-#include "datadisc/WriterReasons.h"
 #include "platform/outside/skin/SkinKit.h"
 #include "resources/tessaly/resource.h"
 

@@ -2,7 +2,9 @@
 // adding files and playlists, dropping, moving and deleting, the track limit, the status line,
 // the ruler and the speed list.
 #include "CantrelTestSupport.h"
+#include "platform/aspi/sim/SimDrive.h"
 #include "platform/win/DropFiles.h"
+#include "testing/drive/LayerFromSetting.h"
 
 #include <filesystem>
 
@@ -220,4 +222,39 @@ TEST(CantrelSpeedList, NoRecorderLeavesBothListsEmptyAndSays)
     EXPECT_EQ(dlg.SpeedBox().GetCount(), 0);
     EXPECT_EQ(dlg.SelectedDrive(), -1);
     dlg.DestroyWindow();
+}
+
+// Drives the ASPI layer left out: its reason follows the box's two lines.
+TEST(CantrelSpeedList, DrivesLeftOutAreSaidWithTheLayersReason)
+{
+    testing_support::TempDir dir;
+    const std::string held = dir.file("held.simcd"), missing = dir.file("no/such/folder/x.simcd");
+    std::string error;
+    std::shared_ptr<aspi::Target> other = aspi::sim::openDrive(held, {}, error); // another program
+    ASSERT_TRUE(other) << error;
+    const std::string noDrives
+        = "There are no compatible CDR drives reported.\nSome older CDR drives are not currently supported.";
+    struct Case {
+        std::string setting;
+        std::string reason;
+    } cases[] = {
+        { "sim:" + held, "Simulated drive " + held + " left out: " + held + " is in use by another program" },
+        { "sim:" + missing,
+            "Simulated drive " + missing + " left out: cannot create " + missing
+                + ": No such file or directory" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        platform::FakeClock clock;
+        testing_support::LayerFromSetting layer(c.setting);
+        platform::ScriptedMessageBoxes boxes;
+        controls::SetComponentConfig(CantrelComponents());
+        AfxEnableControlContainer();
+        RegisterMp3PlayControl();
+        CCantrelDlg dlg;
+        ASSERT_TRUE(dlg.Create(CCantrelDlg::IDD));
+        EXPECT_EQ(texts(boxes), std::vector<std::string> { noDrives + "\r\n\r\n" + c.reason });
+        EXPECT_EQ(dlg.DriveBox().GetCount(), 0);
+        dlg.DestroyWindow();
+    }
 }

@@ -3,11 +3,10 @@
 // failed on a local file, the disc a failed write left behind, and an Erase on a drive that
 // no longer answers.
 #include "datadisc/tests/TessalyHarness.h"
-#include "platform/aspi/Config.h"
-#include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/SimDrive.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/outside/tests/OutsideTestSupport.h"
+#include "testing/drive/LayerFromSetting.h"
 
 #include <QTimer>
 
@@ -20,32 +19,6 @@ namespace
 
 constexpr const char* kNoDrives
     = "There are no compatible CDR drives reported.\nSome older CDR drives are not currently supported.";
-
-// The ASPI layer as the program loads it: its drives are made from the environment setting's
-// text at its first call, which happens in the writer control's drive scan.
-class LayerFromSetting
-{
-public:
-    explicit LayerFromSetting(std::string setting)
-        : setting_(std::move(setting))
-    {
-        aspi::EntryPoints entries;
-        entries.supportInfo = [this] { return manager().supportInfo(); };
-        entries.send = [this](LPSRB srb) { return manager().send(srb); };
-        library_ = std::make_unique<aspi::InProcessLibrary>(entries);
-    }
-
-private:
-    aspi::Manager& manager()
-    {
-        if (!manager_)
-            manager_ = aspi::createManager(aspi::parseConfig(setting_));
-        return *manager_;
-    }
-    std::string setting_;
-    std::unique_ptr<aspi::Manager> manager_;
-    std::unique_ptr<aspi::InProcessLibrary> library_;
-};
 
 } // namespace
 
@@ -70,7 +43,7 @@ TEST(TessalyReasons, NoDrivesSaysWhyTheLayerLeftThemOut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         platform::FakeClock clock;
-        LayerFromSetting layer(c.setting);
+        testing_support::LayerFromSetting layer(c.setting);
         platform::ScriptedMessageBoxes boxes;
         controls::SetComponentConfig(TessalyComponents());
         AfxEnableControlContainer();
