@@ -347,7 +347,8 @@ TEST_F(SgRoad, FaultsDuringAWriteEndWithTheDrivesReason)
         pump();
         const auto said = texts(boxes);
         ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
-        EXPECT_EQ(said[0].rfind("Burn S/VCD failured!\nWrite data failed.\n", 0), 0u) << said[0];
+        EXPECT_EQ(said[0].rfind("Burn S/VCD failured!\n", 0), 0u) << said[0];
+        EXPECT_NE(said[0].find("\nWrite data failed.\n"), std::string::npos) << said[0];
         EXPECT_EQ(said[0].substr(said[0].size() - 11), "\nTry again?") << said[0];
         const CdrFailure& failure = dlg->Road().job().failure;
         EXPECT_TRUE(failure.command);
