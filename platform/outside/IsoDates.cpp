@@ -63,8 +63,7 @@ public:
         for (uint32_t lba : changed_) {
             uint8_t* s = sectors_[lba].data();
             using cdcodec::fromBcd;
-            cdcodec::completeMode2Xa(
-                s, cdcodec::msfToLba(fromBcd(s[12]), fromBcd(s[13]), fromBcd(s[14])));
+            cdcodec::completeMode2Xa(s, cdcodec::msfToLba(fromBcd(s[12]), fromBcd(s[13]), fromBcd(s[14])));
             if (pwrite(fd_, s, kSector, off_t(lba) * kSector) != kSector) {
                 *error = std::strerror(errno);
                 return false;

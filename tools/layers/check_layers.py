@@ -60,8 +60,10 @@ RULES = {
     # interface header. A folder of the engine is an area of ENGINE_AREAS.
     "engine": [],
     # writer: over the engine and the platform without the windows (of the outside components
-    # its local files and the audio decoder); its hosted wrapper adds them.
-    "writer": ["engine", "platform/win", "platform/outside/LocalFiles.h", "platform/outside/audio"],
+    # its local files, the audio decoder and the standard-error capture); its hosted wrapper
+    # adds them.
+    "writer": ["engine", "platform/win", "platform/outside/LocalFiles.h", "platform/outside/audio",
+               "platform/outside/ErrorCapture.h"],
     "writer/hosted": ["writer", "engine", "platform/win", "platform/outside", "platform/mfc"],
     # shared dialog components: the platform only; the Erase dialog also the hosted writer.
     "controls": ["platform/win", "platform/mfc", "platform/outside"],

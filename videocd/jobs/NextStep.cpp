@@ -99,7 +99,8 @@ NextStep afterReadProbe(const JobEnd& end)
         else if (!disc.empty() && !disc.rewritable())
             next = box("Not empty disc!", "error");
         else if (!disc.empty())
-            return question("Not empty but Rewritable disc!\nErase it?", "warnning", Run::Blank, endOfRetry(end));
+            return question(
+                "Not empty but Rewritable disc!\nErase it?", "warnning", Run::Blank, endOfRetry(end));
         else
             return run(Run::SecondPass);
         next.files = endOfRetry(end);
@@ -134,7 +135,8 @@ NextStep afterProbe(const JobEnd& end)
 NextStep afterBlank(const JobEnd& end)
 {
     if (end.result != 0)
-        return question("Erasing error!" + end.failure + "\nTry again?", "error", Run::Blank, endOfRetry(end));
+        return question(
+            "Erasing error!" + end.failure + "\nTry again?", "error", Run::Blank, endOfRetry(end));
     switch (DiscRoad::intentOf(end.step)) {
     case BLANK:
         return box("Erasing success!", "Erase");
@@ -149,7 +151,8 @@ NextStep afterRead(const JobEnd& end)
 {
     const bool copy = DiscRoad::intentOf(end.step) == COPY_CD;
     if (end.result == 0)
-        return copy ? run(Run::CopyWriteDestination) : box("Generate image file from disc success!", "success");
+        return copy ? run(Run::CopyWriteDestination)
+                    : box("Generate image file from disc success!", "success");
     NextStep next = box("Generate image file from disc failured!" + end.failure, "error");
     // The copy's own temporary image is of no use now.
     if (copy && !end.copyKeepImage)
@@ -165,7 +168,8 @@ NextStep afterWrite(const JobEnd& end)
         next.files = dropImage;
         return next;
     }
-    const std::string failed = std::string(end.copying ? "Copy disc failured!" : "Burn S/VCD failured!") + end.failure;
+    const std::string failed
+        = std::string(end.copying ? "Copy disc failured!" : "Burn S/VCD failured!") + end.failure;
     // Writing the same image again cannot help when the image itself was refused.
     if (end.imageRefused) {
         NextStep next = box(failed, "error");

@@ -17,7 +17,7 @@ TREE = [
     "videocd/VqCDRDlg.h", "videocd/tests/ShellCommands.h", "datadisc/TessalyDlg.h",
     "resources/morvell/resource.h", "resources/zelvane/resource.h", "audiocd/Local.h",
     "platform/mfc/afxwin.h", "platform/mfc/afxarch.h", "platform/mfc/afxcoll.h", "platform/mfc/gdi/AfxGdi.h",
-    "platform/outside/LocalFiles.h", "platform/outside/audio/AudioDecoder.h", "platform/outside/skin/SkinKit.h",
+    "platform/outside/LocalFiles.h", "platform/outside/ErrorCapture.h", "platform/outside/audio/AudioDecoder.h", "platform/outside/skin/SkinKit.h",
     "platform/outside/VcdImager.h", "platform/outside/UserFolder.h", "platform/outside/tests/OutsideTestSupport.h",
     "platform/aspi/sim/Codec.h", "platform/cdcodec/Codec.h",
     "videocd/dialogs/Dialogs.h", "videocd/jobs/DiscRoad.h", "videocd/project/MovieList.h",
@@ -74,6 +74,7 @@ CASES = [
     # the writer: the window-free outside components it uses, by name
     ("writer/A.cpp", '#include "platform/outside/LocalFiles.h"', False),
     ("writer/A.cpp", '#include "platform/outside/audio/AudioDecoder.h"', False),
+    ("writer/A.cpp", '#include "platform/outside/ErrorCapture.h"', False),
     ("writer/A.cpp", '#include "platform/outside/skin/SkinKit.h"', True),
     ("writer/A.cpp", '#include "platform/outside/VcdImager.h"', True),
     ("writer/tests/T.cpp", '#include "platform/outside/tests/OutsideTestSupport.h"', False),

@@ -29,9 +29,10 @@ const char* name(Files f)
 
 const char* name(Run r)
 {
-    static const char* const names[] = { "nothing", "probe", "choose-cue-then-probe", "choose-image-then-probe",
-        "blank", "second-pass", "retry", "write-image", "make-image-and-write", "read-disc-to-image",
-        "copy-check-destination", "copy-erase-destination", "copy-read-source", "copy-write-destination" };
+    static const char* const names[]
+        = { "nothing", "probe", "choose-cue-then-probe", "choose-image-then-probe", "blank", "second-pass",
+              "retry", "write-image", "make-image-and-write", "read-disc-to-image", "copy-check-destination",
+              "copy-erase-destination", "copy-read-source", "copy-write-destination" };
     return names[int(r)];
 }
 
@@ -143,7 +144,8 @@ TEST(NextStep, AProbeThatReadTheDiscDecidesByWhatTheUserAskedFor)
     check({
         { "disc information", probeEnd(Step::DiscInfo, kEmptyCdrw),
             expect(Files::Keep, kInfoEmptyRw, "Disc information") },
-        { "image from a written disc", probeEnd(Step::ImageFromDisc, kWrittenCdr), runs(Run::ReadDiscToImage) },
+        { "image from a written disc", probeEnd(Step::ImageFromDisc, kWrittenCdr),
+            runs(Run::ReadDiscToImage) },
         { "image from an empty disc", probeEnd(Step::ImageFromDisc, kEmptyCdr),
             expect(Files::Keep, "It is an empty disc!", kKavora) },
         { "image, the drive says no disc", probeEnd(Step::ImageFromDisc, kWrittenCdr, true),
@@ -180,7 +182,8 @@ TEST(NextStep, AProbeThatReadTheDiscDecidesByWhatTheUserAskedFor)
         { "copy onto a written CD-RW", probeEnd(Step::CopyCheckDestination, kWrittenCdrw),
             ask("Not empty but Rewritable disc in the destination device!\nErase it?", kKavora,
                 Run::CopyEraseDestination, Files::Keep) },
-        { "copy onto an empty disc", probeEnd(Step::CopyCheckDestination, kEmptyCdr), runs(Run::CopyReadSource) },
+        { "copy onto an empty disc", probeEnd(Step::CopyCheckDestination, kEmptyCdr),
+            runs(Run::CopyReadSource) },
     });
 }
 
@@ -194,11 +197,12 @@ TEST(NextStep, AProbeThatCouldNotReadTheDiscSaysWhy)
         { "no disc to erase", probeEnd(Step::Erase, kUnread, true),
             expect(Files::Keep, "No disc in the device!", "error") },
         { "no answer", probeEnd(Step::DiscInfo, kUnread, false, "\nThe drive did not answer in time."),
-            expect(Files::Keep, "The state of the disc in the device could not be read!\nThe drive did not answer in time.",
+            expect(Files::Keep,
+                "The state of the disc in the device could not be read!\nThe drive did not answer in time.",
                 "error") },
         { "a retry's probe fails", probeEnd(Step::Retry, kUnread, false, "\nCannot setup device."),
-            expect(Files::EndRetry, "The state of the disc in the device could not be read!\nCannot setup device.",
-                "error") },
+            expect(Files::EndRetry,
+                "The state of the disc in the device could not be read!\nCannot setup device.", "error") },
     });
 }
 
@@ -206,7 +210,8 @@ TEST(NextStep, TheEndOfAnEraseAReadAndAWrite)
 {
     check({
         { "erased", jobEnd(BLANK, Step::Erase, 0), expect(Files::Keep, "Erasing success!", "Erase") },
-        { "a copy's destination erased", jobEnd(BLANK, Step::CopyEraseDestination, 0), runs(Run::CopyReadSource) },
+        { "a copy's destination erased", jobEnd(BLANK, Step::CopyEraseDestination, 0),
+            runs(Run::CopyReadSource) },
         { "erased for a burn", jobEnd(BLANK, Step::Burn, 0), runs(Run::SecondPass) },
         { "erased for a retry", jobEnd(BLANK, Step::Retry, 0), runs(Run::SecondPass) },
         { "erase failed", jobEnd(BLANK, Step::Erase, 1, "\nMedium error"),
@@ -312,7 +317,8 @@ TEST(NextStep, TheEndOfTheRoadsRunningJob)
     EXPECT_FALSE(end.noDisc);
     EXPECT_EQ(end.failure, "\nLength of toc exceeds capacity of CD-R.");
     EXPECT_EQ(describe(NextStepAfterJob(end)),
-        describe(expect(Files::Keep, "Copy disc failured!\nLength of toc exceeds capacity of CD-R.", "error")));
+        describe(
+            expect(Files::Keep, "Copy disc failured!\nLength of toc exceeds capacity of CD-R.", "error")));
 
     // The drive's answer that it holds no disc.
     road.begin(Step::Erase);
@@ -325,7 +331,8 @@ TEST(NextStep, TheEndOfTheRoadsRunningJob)
     const JobEnd probe = EndOfJob(road, 1);
     EXPECT_TRUE(probe.noDisc);
     EXPECT_FALSE(probe.copying);
-    EXPECT_EQ(describe(NextStepAfterJob(probe)), describe(expect(Files::Keep, "No disc in the device!", "error")));
+    EXPECT_EQ(
+        describe(NextStepAfterJob(probe)), describe(expect(Files::Keep, "No disc in the device!", "error")));
 }
 
 } // namespace
