@@ -58,7 +58,7 @@ BOOL CMorvellApp::InitInstance()
     }
     ParseMorvellCommandLine(__argc, __argv);
     Enable3dControls();
-    CVqCDRDlg dialog;
+    CVqCDRDlg dialog(g_settings, MorvellCommandLine { batchMode, batchMovie, batchSvcd });
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;

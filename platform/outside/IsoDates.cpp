@@ -1,6 +1,6 @@
 #include "platform/outside/IsoDates.h"
 
-#include "platform/aspi/sim/Codec.h"
+#include "platform/cdcodec/Codec.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -62,9 +62,8 @@ public:
     {
         for (uint32_t lba : changed_) {
             uint8_t* s = sectors_[lba].data();
-            using aspi::sim::fromBcd;
-            aspi::sim::completeMode2Xa(
-                s, aspi::sim::msfToLba(fromBcd(s[12]), fromBcd(s[13]), fromBcd(s[14])));
+            using cdcodec::fromBcd;
+            cdcodec::completeMode2Xa(s, cdcodec::msfToLba(fromBcd(s[12]), fromBcd(s[13]), fromBcd(s[14])));
             if (pwrite(fd_, s, kSector, off_t(lba) * kSector) != kSector) {
                 *error = std::strerror(errno);
                 return false;

@@ -14,7 +14,21 @@ import re
 import sys
 
 PROGRAMS = ["videocd", "labelapp", "datadisc", "audiocd"]
-PLATFORM = ["platform/win", "platform/aspi", "platform/mfc", "platform/outside"]
+# The CD codec (sector framing, EDC and ECC, sub-channel Q, CD-TEXT packs) of the simulated
+# drives and the imager.
+CODEC = "platform/cdcodec"
+PLATFORM = ["platform/win", "platform/aspi", "platform/mfc", "platform/outside", CODEC]
+
+# The class library without its windows: the core (platform_mfc_core: strings, objects,
+# collections, files, archives, resource tables) and the drawing side (platform_gdi).
+MFC_CORE = ["platform/mfc/afxstr.h", "platform/mfc/afxobj.h", "platform/mfc/afxcoll.h",
+            "platform/mfc/afxfile.h", "platform/mfc/afxarch.h", "platform/mfc/OleDateTime.h",
+            "platform/mfc/ResourceTables.h"]
+DRAWING = ["platform/mfc/gdi", "platform/mfc/afxtypes.h"]
+
+# The S/VCD burner's model (videocd_model): project and disc-job road, no windows.
+VIDEOCD_MODEL = ["videocd/project", "videocd/jobs", "engine", "platform/win",
+                 "platform/outside/MjpgTools.h", "platform/outside/VcdImager.h"] + MFC_CORE
 
 # The engine's areas, lowest first: an area includes only areas before it (each is a library
 # of its own, see engine/CMakeLists.txt).
@@ -38,22 +52,30 @@ RULES = {
     # platform: the Win32-shaped core at the bottom, the window layer and the ASPI layer on it,
     # the outside components on those.
     "platform/win": [],
-    "platform/aspi": ["platform/win"],
+    CODEC: [],
+    "platform/aspi": ["platform/win", CODEC],
     "platform/mfc": ["platform/win"],
-    "platform/outside": ["platform/win", "platform/mfc", "platform/aspi"],
+    "platform/outside": ["platform/win", "platform/mfc", CODEC],
     # engine: the Win32 core only; the ASPI layer is reached through LoadLibrary, with its
     # interface header. A folder of the engine is an area of ENGINE_AREAS.
     "engine": [],
-    # writer: over the engine and the platform without the windows; its hosted wrapper adds them.
-    "writer": ["engine", "platform/win", "platform/outside"],
+    # writer: over the engine and the platform without the windows (of the outside components
+    # its local files, the audio decoder and the standard-error capture); its hosted wrapper
+    # adds them.
+    "writer": ["engine", "platform/win", "platform/outside/LocalFiles.h", "platform/outside/audio",
+               "platform/outside/ErrorCapture.h"],
     "writer/hosted": ["writer", "engine", "platform/win", "platform/outside", "platform/mfc"],
     # shared dialog components: the platform only; the Erase dialog also the hosted writer.
     "controls": ["platform/win", "platform/mfc", "platform/outside"],
     "controls/erase": ["controls", "writer", "platform/win", "platform/mfc", "platform/outside"],
-    # the label document: drawing and the core classes, no program.
-    "labeldoc": ["platform/win", "platform/mfc"],
+    # the label document: drawing, strings, collections, files and archives, no windows and no
+    # program; its document class stands on the window layer's CDocument.
+    "labeldoc": ["platform/win"] + MFC_CORE + DRAWING,
+    "labeldoc/docclass": ["labeldoc", "platform/win", "platform/mfc"],
     # the programs: shared layers and their own resources, never each other.
-    "videocd": ["controls", "engine", "resources/morvell"] + PLATFORM,
+    "videocd/project": VIDEOCD_MODEL,
+    "videocd/jobs": VIDEOCD_MODEL,
+    "videocd": ["videocd/project", "videocd/jobs", "controls", "engine", "resources/morvell"] + PLATFORM,
     "labelapp": ["controls", "labeldoc", "resources/zelvane"] + PLATFORM,
     "datadisc": ["controls", "controls/erase", "writer", "resources/tessaly"] + PLATFORM,
     "audiocd": ["controls", "controls/erase", "writer", "resources/cantrel"] + PLATFORM,
@@ -73,6 +95,10 @@ TEST_FOLDER_EXTRA = {
     "engine": ["engine"],
     # the engine's dialogs shown by the window layer
     "engine/dialogs/tests/gui": ["platform/mfc"],
+    # labels printed through the window layer's print flow
+    "labeldoc/print/tests": ["platform/mfc"],
+    # the writer's tests and benchmarks run outside programs as the outside components do
+    "writer": ["platform/outside/tests", "platform/outside/ChildProcess.h"],
 }
 
 # Single test files that reach further (each with its reason).

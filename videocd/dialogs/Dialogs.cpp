@@ -244,8 +244,9 @@ void CCopyDiscDlg::OnOK()
 
 // ---- About
 
-CMorvellAboutDlg::CMorvellAboutDlg()
+CMorvellAboutDlg::CMorvellAboutDlg(std::string version)
     : CBitmapBgDialog(IDD_ABOUTBOX, nullptr)
+    , version_(std::move(version))
 {
 }
 
@@ -261,7 +262,7 @@ BOOL CMorvellAboutDlg::OnInitDialog()
 {
     CBitmapBgDialog::OnInitDialog();
     CString version;
-    version.Format("Morvell Version %s", g_settings.version.c_str());
+    version.Format("Morvell Version %s", version_.c_str());
     m_version.SetText(version);
     char url[256];
     if (ReadLinkEntry("Home page", url) == 0)

@@ -102,7 +102,8 @@ private:
 class CMorvellAboutDlg : public CBitmapBgDialog
 {
 public:
-    CMorvellAboutDlg();
+    // `version`: the version setting, shown as "Morvell Version <version>".
+    explicit CMorvellAboutDlg(std::string version);
 
     CLabelCtrl m_version;
     CHyperlinkStatic m_homePage;
@@ -111,6 +112,9 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
+
+private:
+    std::string version_;
 };
 
 // Reads [Link] `key` of "MorvellLink.ini" beside the program into `out` (256 bytes): 0,

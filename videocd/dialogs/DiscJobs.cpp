@@ -18,7 +18,6 @@
 namespace
 {
 
-const char kBurnerCaption[] = "Kavora S/VCD Burner";
 const char kNoDrive[] = "You have not a CDRW-ROM, or the device\nis used by other application!";
 
 using Step = DiscRoad::Step;
@@ -280,130 +279,107 @@ LRESULT CVqCDRDlg::OnJobDone(WPARAM serial, LPARAM result)
         EnableMainWindow(TRUE);
     }
     switch (m_road.currentOperation()) {
-    case DISK_INFO:
-        EnableMainWindow(TRUE);
-        probeFinished();
-        break;
     case BLANK:
-        finishBlank((int)result);
+        if (stepDialog)
+            stepDialog->SetBar(100);
+        closeStepDialog();
         break;
     case READ_CD:
-        finishRead((int)result);
-        break;
     case WRITE:
-        finishWrite((int)result);
+        closeWriteDialog();
         break;
     default:
         break;
     }
+    EnableMainWindow(TRUE);
+    JobEnd end = EndOfJob(m_road, (int)result);
+    end.notes = imagerReport.notes(false);
+    follow(NextStepAfterJob(end));
     return 0;
 }
 
-void CVqCDRDlg::probeFinished()
+void CVqCDRDlg::follow(const NextStep& next)
 {
-    if (m_road.probe().parsed()) {
-        decideAfterProbe();
-        return;
+    handleImageFiles(next.files);
+    if (!next.text.empty()) {
+        const int answer = ::MessageBox(
+            m_hWnd, next.text.c_str(), next.caption.c_str(), next.question ? MB_OKCANCEL : MB_OK);
+        if (next.question && answer != IDOK) {
+            handleImageFiles(next.filesOnCancel);
+            return;
+        }
     }
-    dropRetryImage();
-    // "No disc" only when the drive says so; any other failure is shown as the drive and the
-    // engine tell it.
-    if (m_road.noDisc()) {
-        const char* text = "No disc in the device!";
-        if (m_road.step() == Step::CopyCheckSource)
-            text = "No disc in the source device!";
-        else if (m_road.step() == Step::CopyCheckDestination)
-            text = "No disc in the destination device!";
-        ::MessageBox(m_hWnd, text, "error", MB_OK);
-    } else {
-        ::MessageBox(m_hWnd,
-            m_road.failureText("The state of the disc in the device could not be read!").c_str(), "error",
-            MB_OK);
+    using Run = NextStep::Run;
+    switch (next.run) {
+    case Run::Nothing:
+        break;
+    case Run::Probe:
+        StartJob(DISK_INFO);
+        break;
+    case Run::ChooseCueThenProbe:
+        if (ChooseCuePath() == 0)
+            StartJob(DISK_INFO);
+        break;
+    case Run::ChooseImageThenProbe:
+        if (ChooseImageFile() == 0)
+            StartJob(DISK_INFO);
+        break;
+    case Run::Blank:
+        StartJob(BLANK);
+        break;
+    case Run::SecondPass:
+        m_road.setSecondPass(true);
+        BurnDisc();
+        break;
+    case Run::Retry:
+        m_road.begin(Step::Retry);
+        BurnDisc();
+        break;
+    case Run::WriteImage:
+        writeImageInPlace();
+        break;
+    case Run::MakeImageAndWrite:
+        makeImageAndWrite();
+        break;
+    case Run::ReadDiscToImage:
+        ReadDiscToImage();
+        break;
+    case Run::CopyCheckDestination:
+        CopyCheckDestination();
+        break;
+    case Run::CopyEraseDestination:
+        CopyEraseDestination();
+        break;
+    case Run::CopyReadSource:
+        CopyReadSource();
+        break;
+    case Run::CopyWriteDestination:
+        CopyWriteDestination();
+        break;
     }
 }
 
-void CVqCDRDlg::decideAfterProbe()
+void CVqCDRDlg::handleImageFiles(NextStep::Files files)
 {
-    const DiscProbe& disc = m_road.probe();
-    // The lines read describe a disc: an error line of the same probe does not make it missing.
-    const bool discError = m_road.noDisc();
-    switch (m_road.intent()) {
-    case DISK_INFO: {
-        std::string text = disc.rewritable() ? "\n            Rewritable   : yes                        \n\n"
-                                             : "\n            Rewritable   : no                        \n\n";
-        text += disc.empty() ? "            Empty          : yes                        \n\n"
-                             : "            Empty          : no                        \n\n";
-        text += disc.appendable() ? "            Appendable : yes                        \n\n"
-                                  : "            Appendable : no                        \n\n";
-        ::MessageBox(m_hWnd, text.c_str(), "Disc information", MB_OK);
+    switch (files) {
+    case NextStep::Files::Keep:
         break;
-    }
-    case READ_CD:
-        if (discError)
-            ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
-        else if (disc.empty())
-            ::MessageBox(m_hWnd, "It is an empty disc!", kBurnerCaption, MB_OK);
-        else
-            ReadDiscToImage();
+    case NextStep::Files::Delete:
+        if (!m_road.imagePath().empty())
+            DeleteFile(m_road.imagePath().c_str());
+        if (!m_road.dataPath().empty())
+            DeleteFile(m_road.dataPath().c_str());
         break;
-    case COPY_CD:
-        if (m_road.copyStage() == 1) {
-            if (disc.empty())
-                ::MessageBox(m_hWnd, "Disc in the source device is empty!", kBurnerCaption, MB_OK);
-            else
-                CopyCheckDestination();
-        } else if (!disc.empty() && !disc.rewritable() && m_road.copyStage() == 2) {
-            ::MessageBox(m_hWnd, "Disc in the destination device is not empty!", kBurnerCaption, MB_OK);
-        } else if (!disc.empty() && disc.rewritable() && m_road.copyStage() == 2) {
-            if (::MessageBox(m_hWnd, "Not empty but Rewritable disc in the destination device!\nErase it?",
-                    kBurnerCaption, MB_OKCANCEL)
-                == IDOK)
-                CopyEraseDestination();
-        } else {
-            CopyReadSource();
-        }
-        break;
-    case BLANK:
-        if (discError)
-            ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
-        else if (disc.empty())
-            ::MessageBox(m_hWnd, "It is already an empty disc!", "Erase", MB_OK);
-        else if (disc.rewritable())
-            StartJob(BLANK);
-        else
-            ::MessageBox(m_hWnd, "It is not a Rewritable disc!", "warning", MB_OK);
-        break;
-    case WRITE:
-        if (discError) {
-            dropRetryImage();
-            ::MessageBox(m_hWnd, "No disc in the device!", "error", MB_OK);
-        } else if (!disc.empty() && !disc.rewritable()) {
-            dropRetryImage();
-            ::MessageBox(m_hWnd, "Not empty disc!", "error", MB_OK);
-        } else if (!disc.empty()) {
-            if (::MessageBox(m_hWnd, "Not empty but Rewritable disc!\nErase it?", "warnning", MB_OKCANCEL)
-                == IDOK)
-                StartJob(BLANK);
-            else
-                dropRetryImage();
-        } else {
-            m_road.setSecondPass(true);
-            BurnDisc();
-        }
-        break;
-    default:
+    case NextStep::Files::EndRetry:
+        dropRetryImage();
         break;
     }
 }
 
 void CVqCDRDlg::deleteImageFiles()
 {
-    if (m_road.keepImageFiles())
-        return;
-    if (!m_road.imagePath().empty())
-        DeleteFile(m_road.imagePath().c_str());
-    if (!m_road.dataPath().empty())
-        DeleteFile(m_road.dataPath().c_str());
+    if (!m_road.keepImageFiles())
+        handleImageFiles(NextStep::Files::Delete);
 }
 
 void CVqCDRDlg::noteImage()
@@ -434,118 +410,35 @@ void CVqCDRDlg::dropRetryImage()
     deleteImageFiles();
 }
 
-void CVqCDRDlg::finishBlank(int result)
-{
-    if (stepDialog)
-        stepDialog->SetBar(100);
-    closeStepDialog();
-    EnableMainWindow(TRUE);
-    if (result != 0) {
-        if (::MessageBox(
-                m_hWnd, m_road.failureText("Erasing error!", "Try again?").c_str(), "error", MB_OKCANCEL)
-            == IDOK)
-            StartJob(BLANK);
-        else
-            dropRetryImage();
-        return;
-    }
-    if (m_road.intent() == BLANK) {
-        ::MessageBox(m_hWnd, "Erasing success!", "Erase", MB_OK);
-    } else if (m_road.intent() == COPY_CD) {
-        CopyReadSource();
-    } else {
-        m_road.setSecondPass(true);
-        BurnDisc();
-    }
-}
-
-void CVqCDRDlg::finishRead(int result)
-{
-    closeWriteDialog();
-    EnableMainWindow(TRUE);
-    if (result != 0) {
-        // The copy's own temporary image is of no use now.
-        if (m_road.intent() == COPY_CD && !m_road.copy().copyKeepImage) {
-            DeleteFile(m_road.imagePath().c_str());
-            DeleteFile(m_road.dataPath().c_str());
-        }
-        ::MessageBox(
-            m_hWnd, m_road.failureText("Generate image file from disc failured!").c_str(), "error", MB_OK);
-        return;
-    }
-    if (m_road.intent() == COPY_CD)
-        CopyWriteDestination();
-    else
-        ::MessageBox(m_hWnd, "Generate image file from disc success!", "success", MB_OK);
-}
-
-void CVqCDRDlg::finishWrite(int result)
-{
-    closeWriteDialog();
-    EnableMainWindow(TRUE);
-    if (result == 0) {
-        deleteImageFiles();
-        const std::string text = "Burn S/VCD success!" + imagerReport.notes(false);
-        ::MessageBox(m_hWnd, text.c_str(), "success", MB_OK);
-        return;
-    }
-    // Writing the same image again cannot help when the image itself was refused.
-    const CdrFailure& why = m_road.job().failure;
-    const char* failed = m_road.copying() ? "Copy disc failured!" : "Burn S/VCD failured!";
-    if (why.tocRefused || why.capacityExceeded || why.notAppendable) {
-        deleteImageFiles();
-        ::MessageBox(m_hWnd, m_road.failureText(failed).c_str(), "error", MB_OK);
-        return;
-    }
-    if (::MessageBox(m_hWnd, m_road.failureText(failed, "Try again?").c_str(), "error", MB_OKCANCEL)
-        == IDOK) {
-        m_road.begin(Step::Retry);
-        BurnDisc();
-    } else {
-        deleteImageFiles();
-    }
-}
-
 // ---- the burn road
 
 void CVqCDRDlg::BurnDisc()
 {
-    // A retry writes the image that exists: it needs no movies.
-    if (m_movies.IsEmpty() && !m_road.fromImage() && !m_road.retryWrite()) {
-        ::MessageBox(m_hWnd, "You must add one record at least.", "Warning", MB_OK);
-        return;
-    }
-    if (driveMissing(kNoDrive)) {
+    const NextStep next = NextBurnStep(BurnStartOf(m_road, !m_movies.IsEmpty(), m_drives.deviceCount() != 0));
+    if (next.text.empty() && m_road.intent() != WRITE)
+        m_road.begin(Step::Burn);
+    follow(next);
+}
+
+void CVqCDRDlg::writeImageInPlace()
+{
+    m_road.setSecondPass(false);
+    if (!m_road.retryWrite()) {
+        noteImage();
+    } else if (!imageUnchanged()) {
+        // The image the failed write took is not the one in place now.
         dropRetryImage();
         return;
     }
-    if (m_road.intent() != WRITE)
-        m_road.begin(Step::Burn);
-    if (!m_road.secondPass()) {
-        if (!m_road.retryWrite()) {
-            if (m_road.keepImageFiles() && !m_road.fromImage() && ChooseCuePath() != 0)
-                return;
-            if (m_road.fromImage() && ChooseImageFile() != 0)
-                return;
-        }
-        StartJob(DISK_INFO);
-        return;
-    }
+    Sleep(100);
+    m_road.setRetryWrite(false);
+    m_progress.newTrackCount();
+    StartJob(WRITE);
+}
+
+void CVqCDRDlg::makeImageAndWrite()
+{
     m_road.setSecondPass(false);
-    if (m_road.retryWrite() || m_road.fromImage()) {
-        if (!m_road.retryWrite()) {
-            noteImage();
-        } else if (!imageUnchanged()) {
-            // The image the failed write took is not the one in place now.
-            dropRetryImage();
-            return;
-        }
-        Sleep(100);
-        m_road.setRetryWrite(false);
-        m_progress.newTrackCount();
-        StartJob(WRITE);
-        return;
-    }
     m_road.setCurrentOperation(WRITE);
     if (MakeImageFile() != 0)
         return;

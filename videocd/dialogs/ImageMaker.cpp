@@ -104,17 +104,17 @@ bool CVqCDRDlg::runImager(VqVCDxBuildProc build, const VcdImagerArgs& args, int*
 void CVqCDRDlg::WriteVcdXml()
 {
     systemId = "CD-RTOS CD-BRIDGE";
-    publisher = g_settings.publisher;
+    publisher = m_settings.publisher;
     CString label;
     m_volumeEdit.GetWindowText(label);
-    g_settings.volumeLabel = std::string((LPCTSTR)label).substr(0, kVolumeLabelMax);
+    m_settings.volumeLabel = std::string((LPCTSTR)label).substr(0, kVolumeLabelMax);
 
     VcdXmlInput in;
     in.videoType = videoType;
-    in.volumeLabel = g_settings.volumeLabel;
+    in.volumeLabel = m_settings.volumeLabel;
     in.systemId = systemId;
     in.publisher = publisher;
-    in.withMenu = g_settings.generateMenu == 1;
+    in.withMenu = m_settings.generateMenu == 1;
     in.movies = m_movies.First();
     const std::string document = BuildVcdXml(in);
 
@@ -217,14 +217,14 @@ int CVqCDRDlg::MakeImageFile()
     if (!checkMoviesBeforeImaging(&imageBytes))
         return 1;
     const int pages = (m_movies.Count() + 3) / 4;
-    if (g_settings.generateMenu == 1) {
-        if (g_settings.useDefaultMenuBackground != 1 && !readable(g_settings.menuBackgroundPath)) {
+    if (m_settings.generateMenu == 1) {
+        if (m_settings.useDefaultMenuBackground != 1 && !readable(m_settings.menuBackgroundPath)) {
             char text[1024];
             std::snprintf(text, sizeof text, "Could not find file %s,\nuse default menu background,ok?",
-                g_settings.menuBackgroundPath.c_str());
+                m_settings.menuBackgroundPath.c_str());
             if (::MessageBox(m_hWnd, text, "warning", MB_OKCANCEL) == IDCANCEL)
                 return 1;
-            g_settings.useDefaultMenuBackground = 1;
+            m_settings.useDefaultMenuBackground = 1;
         }
         MakeMenuStills();
     }
@@ -297,7 +297,7 @@ int CVqCDRDlg::MakeImageFile()
     switch (result) {
     case 0:
     case 2:
-        if (g_settings.generateMenu == 1) {
+        if (m_settings.generateMenu == 1) {
             int p = 0;
             for (const MovieRecord* r = m_movies.First(); r && p < pages; r = r->next, ++p)
                 if (!r->stillPath.empty())

@@ -90,12 +90,14 @@ ON_COMMAND(ID_CMD_HOME_PAGE, OnHomePage)
 ON_COMMAND(ID_HELP_FINDER, OnHelp)
 END_MESSAGE_MAP()
 
-CVqCDRDlg::CVqCDRDlg(CWnd* parent)
+CVqCDRDlg::CVqCDRDlg(MorvellSettings& settings, const MorvellCommandLine& commandLine, CWnd* parent)
     : CBitmapBgDialog(IDD, parent)
+    , m_settings(settings)
+    , m_commandLine(commandLine)
 {
-    LoadSettings();
-    m_drives.setSelectedDevice(g_settings.selectedDevice);
-    videoType = g_settings.videoType;
+    LoadSettings(m_settings);
+    m_drives.setSelectedDevice(m_settings.selectedDevice);
+    videoType = m_settings.videoType;
     buildProject();
     m_icon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
     g_imagerMessage = RegisterWindowMessage("vqVCDxBuild_Selvarin_Finished");
@@ -104,13 +106,13 @@ CVqCDRDlg::CVqCDRDlg(CWnd* parent)
 CVqCDRDlg::~CVqCDRDlg()
 {
     // 0 without a drive: the next start takes the first.
-    g_settings.selectedDevice = m_drives.selectedDevice();
+    m_settings.selectedDevice = m_drives.selectedDevice();
     const DriveIdentity chosen = m_drives.identity(m_drives.selectedDevice());
-    g_settings.deviceVendor = chosen.vendor;
-    g_settings.deviceProduct = chosen.product;
-    g_settings.deviceAddress = chosen.address;
-    g_settings.videoType = videoType;
-    SaveSettings();
+    m_settings.deviceVendor = chosen.vendor;
+    m_settings.deviceProduct = chosen.product;
+    m_settings.deviceAddress = chosen.address;
+    m_settings.videoType = videoType;
+    SaveSettings(m_settings);
     StopCdrThread();
     dropRetryImage();
     ClearMovies();
@@ -216,11 +218,11 @@ BOOL CVqCDRDlg::OnInitDialog()
 
     m_videoTypeBox.AddString("VCD");
     m_videoTypeBox.AddString("SVCD");
-    if (batchMode)
-        videoType = batchSvcd != 0 ? 3 : 2;
+    if (m_commandLine.batchMode)
+        videoType = m_commandLine.batchSvcd != 0 ? 3 : 2;
     m_videoTypeBox.SetCurSel(videoType == 2 ? 0 : 1);
 
-    m_volumeEdit.SetWindowText(g_settings.volumeLabel.c_str());
+    m_volumeEdit.SetWindowText(m_settings.volumeLabel.c_str());
 
     CString about;
     about.LoadString(IDS_ABOUTBOX);
@@ -233,10 +235,10 @@ BOOL CVqCDRDlg::OnInitDialog()
     SetIcon(m_icon, TRUE);
     SetIcon(m_icon, FALSE);
     buttonsReady = FALSE;
-    g_settings.generateMenu = 0;
+    m_settings.generateMenu = 0;
 
-    if (batchMode) {
-        AddMovieFile(0, batchMovie.c_str());
+    if (m_commandLine.batchMode) {
+        AddMovieFile(0, m_commandLine.batchMovie.c_str());
         m_ruler.SetValue(totalSeconds);
     }
     return TRUE;
@@ -245,7 +247,7 @@ BOOL CVqCDRDlg::OnInitDialog()
 void CVqCDRDlg::listDrives()
 {
     // The drive chosen last time: by what it is, by its place when the settings do not say.
-    int chosen = g_settings.deviceChosen ? m_drives.selectedDevice() : 0;
+    int chosen = m_settings.deviceChosen ? m_drives.selectedDevice() : 0;
     m_drives.startScan();
     const std::string drivers = GetExeFolder() + "Morvell.drivers";
     CdrDeviceInfo* list = scanDevices(drivers.c_str());
@@ -254,9 +256,9 @@ void CVqCDRDlg::listDrives()
             break; // the table is full
     freeDeviceList(list);
     DriveIdentity last;
-    last.vendor = g_settings.deviceVendor;
-    last.product = g_settings.deviceProduct;
-    last.address = g_settings.deviceAddress;
+    last.vendor = m_settings.deviceVendor;
+    last.product = m_settings.deviceProduct;
+    last.address = m_settings.deviceAddress;
     if (const int found = m_drives.findDrive(last))
         chosen = found;
     for (int n = 1; n <= m_drives.deviceCount(); ++n)
@@ -317,7 +319,7 @@ HCURSOR CVqCDRDlg::OnQueryDragIcon()
 void CVqCDRDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
-        CMorvellAboutDlg about;
+        CMorvellAboutDlg about(m_settings.version);
         about.DoModal();
     } else {
         CBitmapBgDialog::OnSysCommand(id, lParam);
@@ -389,7 +391,7 @@ void CVqCDRDlg::OnHomePage()
 
 void CVqCDRDlg::OnAbout()
 {
-    CMorvellAboutDlg about;
+    CMorvellAboutDlg about(m_settings.version);
     about.DoModal();
 }
 
@@ -398,7 +400,7 @@ void CVqCDRDlg::OnClose()
     closing = TRUE;
     CString label;
     m_volumeEdit.GetWindowText(label);
-    g_settings.volumeLabel = std::string((LPCTSTR)label).substr(0, kVolumeLabelMax);
+    m_settings.volumeLabel = std::string((LPCTSTR)label).substr(0, kVolumeLabelMax);
     CBitmapBgDialog::OnClose();
 }
 

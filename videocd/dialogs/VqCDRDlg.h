@@ -10,7 +10,9 @@
 #include "videocd/jobs/DriveChoice.h"
 #include "videocd/jobs/ImagerReport.h"
 #include "videocd/jobs/JobProgress.h"
+#include "videocd/jobs/NextStep.h"
 #include "videocd/project/MovieList.h"
+#include "videocd/project/Settings.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,7 +37,9 @@ extern UINT g_imagerMessage;
 class CVqCDRDlg : public CBitmapBgDialog
 {
 public:
-    explicit CVqCDRDlg(CWnd* parent = nullptr);
+    // Loads `settings` from "Morvell.ini" now and saves them when it is destroyed; the
+    // command line's movie opens the list.
+    CVqCDRDlg(MorvellSettings& settings, const MorvellCommandLine& commandLine, CWnd* parent = nullptr);
     ~CVqCDRDlg() override;
 
     enum { IDD = 102 };
@@ -153,11 +157,14 @@ private:
     void listDrives();
     void saveList(const char* title);
     void openList();
-    void probeFinished();
-    void decideAfterProbe();
-    void finishBlank(int result);
-    void finishRead(int result);
-    void finishWrite(int result);
+    // Shows the step's box and runs what follows.
+    void follow(const NextStep& next);
+    void handleImageFiles(NextStep::Files files);
+    // A burn's second pass: the image in place written again or as chosen, or one made from
+    // the movie list and written.
+    void writeImageInPlace();
+    void makeImageAndWrite();
+    // The image files go unless they were asked for.
     void deleteImageFiles();
     // Ends a retry that will not write: the image made for it goes unless it was asked for.
     void dropRetryImage();
@@ -181,6 +188,8 @@ private:
     void chooseDrive(int device);
     bool driveMissing(const char* text);
 
+    MorvellSettings& m_settings;
+    const MorvellCommandLine m_commandLine;
     DriveChoice m_drives;
     DiscRoad m_road;
     JobProgress m_progress;

@@ -114,9 +114,9 @@ HBITMAP LoadBmpFile(const std::string& path)
 void CVqCDRDlg::DrawMenuPage(CDC* dc, int page, int width, int height, const MenuPageLayout& layout)
 {
     const int n = m_movies.Count();
-    if (g_settings.useDefaultMenuBackground == 1) {
+    if (m_settings.useDefaultMenuBackground == 1) {
         dc->FillSolidRect(0, 0, width - 1, height - 1, 0xFF0000);
-    } else if (HBITMAP background = LoadBmpFile(g_settings.menuBackgroundPath)) {
+    } else if (HBITMAP background = LoadBmpFile(m_settings.menuBackgroundPath)) {
         CDC source;
         source.CreateCompatibleDC(dc);
         CBitmap bitmap;
@@ -137,12 +137,12 @@ void CVqCDRDlg::DrawMenuPage(CDC* dc, int page, int width, int height, const Men
         if (!r || 4 * page + e >= n)
             break;
         const int x = layout.cells[e].x, y = layout.cells[e].y;
-        if (g_settings.useDefaultMenuBackground != 1)
+        if (m_settings.useDefaultMenuBackground != 1)
             dc->Rectangle(x + 19, y - 1, x + 101, y + 61);
         m_thumbImages.Draw(dc, r->reserved, CPoint(x + 20, y), ILD_NORMAL);
         char number[16];
         std::snprintf(number, sizeof number, "%d", r->index + 1);
-        if (g_settings.useDefaultMenuBackground == 1)
+        if (m_settings.useDefaultMenuBackground == 1)
             dc->TextOut(x - 20, y + 14, number);
         else
             dc->TextOut(x + 25, y + 5, number);
@@ -152,7 +152,7 @@ void CVqCDRDlg::DrawMenuPage(CDC* dc, int page, int width, int height, const Men
 int CVqCDRDlg::MakeMenuStills()
 {
     const int width = kMenuPageWidth;
-    const int height = g_settings.ntscMenu == 1 ? kMenuPageHeightNtsc : kMenuPageHeightPal;
+    const int height = m_settings.ntscMenu == 1 ? kMenuPageHeightNtsc : kMenuPageHeightPal;
     const int pages = MenuPageCount(m_movies.Count());
 
     CDC screen;
@@ -165,7 +165,7 @@ int CVqCDRDlg::MakeMenuStills()
     dc.SetTextColor(0x0000FF);
     CPen frame;
     CPen* oldPen = nullptr;
-    if (g_settings.useDefaultMenuBackground == 0) {
+    if (m_settings.useDefaultMenuBackground == 0) {
         frame.CreatePen(PS_SOLID, 3, 0xFFFF00);
         oldPen = dc.SelectObject(&frame);
     }
@@ -225,7 +225,7 @@ int CVqCDRDlg::MakeMenuStills()
         WriteStillBmp(w.bmpPath, block);
 
         w.vcd = videoType == 2;
-        w.pal = g_settings.ntscMenu != 1;
+        w.pal = m_settings.ntscMenu != 1;
         w.done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
         w.createStill = createStill;
         w.progress = &stillProgress;

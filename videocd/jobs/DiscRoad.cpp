@@ -4,11 +4,6 @@
 
 #include <cstdio>
 
-int DiscRoad::intent() const
-{
-    return intentOf(step_);
-}
-
 int DiscRoad::intentOf(Step step)
 {
     switch (step) {
@@ -36,9 +31,9 @@ int DiscRoad::intentOf(Step step)
     return 0;
 }
 
-int DiscRoad::copyStage() const
+int DiscRoad::copyStageOf(Step step)
 {
-    switch (step_) {
+    switch (step) {
     case Step::CopyCheckSource:
         return 1;
     case Step::CopyCheckDestination:
@@ -128,7 +123,15 @@ bool DiscRoad::noDisc() const
 
 std::string DiscRoad::failureText(const char* first, const char* last) const
 {
-    std::string text = first;
+    std::string text = first + failureLines();
+    if (last)
+        text += std::string("\n") + last;
+    return text;
+}
+
+std::string DiscRoad::failureLines() const
+{
+    std::string text;
     const CdrFailure& f = job_.failure;
     if (f.command && f.sense) {
         const char* what = scsiSense::senseCodeText(0, f.asc, f.ascq);
@@ -143,7 +146,5 @@ std::string DiscRoad::failureText(const char* first, const char* last) const
     }
     for (const std::string& e : jobErrors_)
         text += "\n" + e;
-    if (last)
-        text += std::string("\n") + last;
     return text;
 }

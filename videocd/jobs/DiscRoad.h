@@ -52,10 +52,12 @@ public:
     void begin(Step step);
     // What the user asked for, as the job operation it leads to (COPY_CD for a copy); 0
     // before any disc job.
-    int intent() const;
+    int intent() const { return intentOf(step_); }
+    static int intentOf(Step step);
     // 1 check source, 2 check destination, 3 erase destination, 4 read source, 5 write
     // destination; 0 outside a copy.
-    int copyStage() const;
+    int copyStage() const { return copyStageOf(step_); }
+    static int copyStageOf(Step step);
     // A burn's second pass comes next: the image is made (or taken) and written.
     bool secondPass() const { return step_ == Step::BurnSecondPass || step_ == Step::RetrySecondPass; }
     void setSecondPass(bool on);
@@ -105,14 +107,14 @@ public:
     // that it did not answer), the job's error lines (the first few, each once), then `last`
     // when given, one a line.
     std::string failureText(const char* first, const char* last = nullptr) const;
+    // The same without `first` and `last`: "\n" before each line, empty when nothing was said.
+    std::string failureLines() const;
     static constexpr size_t kMaxJobErrors = 4;
 
     DiscProbe& probe() { return probe_; }
     const DiscProbe& probe() const { return probe_; }
 
 private:
-    static int intentOf(Step step);
-
     Step step_ = Step::Idle;
     ImageUse imageUse_ = ImageUse::Temporary;
     CopyChoice copy_;

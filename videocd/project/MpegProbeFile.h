@@ -1,7 +1,7 @@
 #pragma once
 // The MPEG probe of the movie list: tells MPEG-1 from MPEG-2 program streams and finds the
 // still-picture streams of a VideoCD or SVCD.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxfile.h"
 
 class CMpegProbeFile : public CFile
 {

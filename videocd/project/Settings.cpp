@@ -114,12 +114,26 @@ bool ReadRegisteredOwner(std::string* owner, const char* fallback, size_t limit)
 
 void LoadSettings()
 {
+    LoadSettings(g_settings);
+}
+
+void DefaultSettings()
+{
+    DefaultSettings(g_settings);
+}
+
+bool SaveSettings()
+{
+    return SaveSettings(g_settings);
+}
+
+void LoadSettings(MorvellSettings& s)
+{
     const std::string ini = SettingsPath();
     if (!canRead(ini)) {
-        DefaultSettings();
+        DefaultSettings(s);
         return;
     }
-    MorvellSettings& s = g_settings;
     s.version = readText(kGeneral, "Version", "1.00", kVersionMax, ini);
     s.useDefaultVolumeLabel = readInt(kGeneral, "Use default volume label", 0, ini);
     s.volumeLabel = readText(kGeneral, "Volume label", "NEW", kVolumeLabelMax, ini);
@@ -146,9 +160,8 @@ void LoadSettings()
     s.applySkinWithClick = readInt(kSkin, "Apply with click", 1, ini);
 }
 
-void DefaultSettings()
+void DefaultSettings(MorvellSettings& s)
 {
-    MorvellSettings& s = g_settings;
     s.version = "1.00";
     s.useDefaultVolumeLabel = 0;
     s.volumeLabel = "NEW";
@@ -168,11 +181,10 @@ void DefaultSettings()
     s.applySkinWithClick = 1;
 }
 
-bool SaveSettings()
+bool SaveSettings(MorvellSettings& s)
 {
     // One replace of the file: a failed save leaves the old settings, never a mixture.
     platform::ProfileBatch ini(SettingsPath());
-    MorvellSettings& s = g_settings;
     ini.write(kGeneral, "Version", s.version);
     writeInt(ini, kGeneral, "Use default volume label", s.useDefaultVolumeLabel);
     ini.write(kGeneral, "Volume label", s.volumeLabel.substr(0, kVolumeLabelMax));

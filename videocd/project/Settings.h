@@ -31,12 +31,20 @@ constexpr size_t kPublisherMax = 35;
 constexpr size_t kPublisherReadMax = 31;
 constexpr size_t kMenuBackgroundMax = 255;
 
+// The program's settings, which start-up hands to the main window.
 extern MorvellSettings g_settings;
 
 // Start-up state, set before the main window exists.
 extern int batchMode; // the command line named a movie and a disc type
 extern std::string batchMovie; // the movie to add
 extern long batchSvcd; // non-zero: SVCD
+
+// The start-up state as the main window is given it.
+struct MorvellCommandLine {
+    int batchMode = 0;
+    std::string batchMovie;
+    long batchSvcd = 0;
+};
 
 // The program's folder with a trailing separator, where its INI files, images and help
 // live. Tests point it elsewhere with SetExeFolder (empty: the program's folder again).
@@ -45,10 +53,15 @@ void SetExeFolder(const std::string& folder);
 // Program folder + "Morvell.ini".
 std::string SettingsPath();
 
-// Reads "Morvell.ini", or the defaults when the file cannot be opened.
+// Reads "Morvell.ini" into `settings`, or the defaults when the file cannot be opened.
+void LoadSettings(MorvellSettings& settings);
+void DefaultSettings(MorvellSettings& settings);
+// False when the file could not be replaced; the old one stays.
+bool SaveSettings(MorvellSettings& settings);
+// The same for the program's settings (g_settings).
 void LoadSettings();
 void DefaultSettings();
-bool SaveSettings(); // false when the file could not be replaced; the old one stays
+bool SaveSettings();
 
 // The registered owner of the system from the registry; false when the key does not open.
 // `fallback` is the publisher when the key opens but the value cannot be read.

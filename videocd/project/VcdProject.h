@@ -1,7 +1,7 @@
 #pragma once
 // The VCD project model: media files with their chapters, the ISO 9660 volume fields and
 // reserved folders of the disc, and the playback-control items, as a tree of object lists.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxcoll.h"
 
 class CMediaItem;
 

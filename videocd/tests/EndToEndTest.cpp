@@ -425,7 +425,7 @@ size_t writesOfABurnBefore(const std::string& cue, int32_t lba)
     testing_support::SimAspi sim;
     sim.addDrive("cdr");
     platform::ScriptedMessageBoxes boxes;
-    auto dlg = std::make_unique<CVqCDRDlg>();
+    auto dlg = std::make_unique<CVqCDRDlg>(g_settings, MorvellCommandLine());
     EXPECT_TRUE(dlg->Create(CVqCDRDlg::IDD));
     mfc_testing::scriptFileDialogs({ { cue } });
     dlg->OnBurnFromImage();

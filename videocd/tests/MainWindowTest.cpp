@@ -259,8 +259,7 @@ TEST_F(MainWindow, AboutReadsTheLinksFile)
     program_.write(
         "MorvellLink.ini", "[Link]\r\nHome page=https://home.example/\r\nSupport=https://help.example/\r\n");
     platform::ScriptedMessageBoxes boxes;
-    g_settings.version = "1.00";
-    CMorvellAboutDlg about;
+    CMorvellAboutDlg about("1.00");
     ASSERT_TRUE(about.Create(IDD_ABOUTBOX));
     CString version;
     about.m_version.GetWindowText(version);
@@ -285,7 +284,7 @@ TEST_F(MainWindow, AboutHomePageAndHelpOfTheBuiltProgramOpenWithoutErrorBoxes)
     program_.write("MorvellLink.ini", shipped);
     FakeDrives drives({ { "RW-A", 1 } });
     platform::ScriptedMessageBoxes boxes;
-    CMorvellAboutDlg about;
+    CMorvellAboutDlg about("1.00");
     ASSERT_TRUE(about.Create(IDD_ABOUTBOX));
     for (CHyperlinkStatic* link : { &about.m_homePage, &about.m_support }) {
         const std::string page = link->GetUrl();

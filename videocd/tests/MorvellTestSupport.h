@@ -258,9 +258,6 @@ protected:
         SetExeFolder(program_.path().string());
         controls::SetComponentConfig(MorvellComponents());
         g_settings = MorvellSettings();
-        batchMode = 0;
-        batchMovie.clear();
-        batchSvcd = 0;
     }
     void TearDown() override
     {
@@ -275,10 +272,11 @@ protected:
             unsetenv("XDG_CACHE_HOME");
     }
 
-    // The main window, created modeless as the program creates it modal.
-    std::unique_ptr<CVqCDRDlg> openMain()
+    // The main window, created modeless as the program creates it modal, with the program's
+    // settings.
+    std::unique_ptr<CVqCDRDlg> openMain(const MorvellCommandLine& commandLine = MorvellCommandLine())
     {
-        auto dlg = std::make_unique<CVqCDRDlg>();
+        auto dlg = std::make_unique<CVqCDRDlg>(g_settings, commandLine);
         EXPECT_TRUE(dlg->Create(CVqCDRDlg::IDD));
         pump();
         return dlg;

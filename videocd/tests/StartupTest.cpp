@@ -77,17 +77,13 @@ TEST_F(BatchMode, TheCommandLineMovieOpensTheList)
     FakeDrives drives({ { "RW", 1 } });
     platform::ScriptedMessageBoxes boxes;
     const std::string svcd = sourcePath("videocd/tests/fixtures/pal-svcd.mpg");
-    batchMode = 1;
-    batchMovie = svcd;
-    batchSvcd = 1;
-    auto dlg = openMain();
+    auto dlg = openMain(MorvellCommandLine { 1, svcd, 1 });
     EXPECT_EQ(dlg->VideoType(), 3);
     EXPECT_EQ(videoTypeBox(*dlg).GetCurSel(), 1);
     ASSERT_EQ(movieList(*dlg).GetItemCount(), 1);
     EXPECT_EQ(std::string(movieList(*dlg).GetItemText(0, 2)), "pal-svcd.mpg");
     EXPECT_TRUE(boxes.boxes().empty());
     closeMain(dlg);
-    batchMode = 0;
 }
 
 TEST_F(BatchMode, TheCommandLineMovieCountsOnTheRuler)
@@ -97,15 +93,11 @@ TEST_F(BatchMode, TheCommandLineMovieCountsOnTheRuler)
     const std::string movie = makeMovie(movies.file("half-minute.mpg"), "pal-vcd", 30);
     ASSERT_FALSE(movie.empty());
     platform::ScriptedMessageBoxes boxes;
-    batchMode = 1;
-    batchMovie = movie;
-    batchSvcd = 0;
-    auto dlg = openMain();
+    auto dlg = openMain(MorvellCommandLine { 1, movie, 0 });
     ASSERT_EQ(movieList(*dlg).GetItemCount(), 1);
     EXPECT_EQ(dlg->TotalSeconds(), 30);
     EXPECT_GT(ruler(*dlg).GetFilledWidth(), 0);
     closeMain(dlg);
-    batchMode = 0;
 }
 
 TEST(Startup, ASecondInstanceLeavesItToTheFirst)

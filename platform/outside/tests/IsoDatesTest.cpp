@@ -3,7 +3,7 @@
 #include "platform/outside/IsoDates.h"
 
 #include "OutsideTestSupport.h"
-#include "platform/aspi/sim/Codec.h"
+#include "platform/cdcodec/Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST(IsoDates, VcdxbuildsFixedStampBecomesTheTimeOfMaking)
     EXPECT_EQ(pvd.substr(830, 16), "2024030506070800");
     // Every sector is whole again, and the disc still reads as a Video CD.
     for (size_t at = 0; at + 2352 <= bin.size(); at += 2352)
-        ASSERT_TRUE(aspi::sim::edcValid(reinterpret_cast<const uint8_t*>(bin.data()) + at)) << at / 2352;
+        ASSERT_TRUE(cdcodec::edcValid(reinterpret_cast<const uint8_t*>(bin.data()) + at)) << at / 2352;
     EXPECT_NE(capture({ "vcd-info", "--no-banner", "--cue-file", image.cue }).find("VCD 2.0 detected"),
         std::string::npos);
 

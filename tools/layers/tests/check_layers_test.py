@@ -16,6 +16,11 @@ TREE = [
     "controls/DiscScale.h", "labeldoc/Doc.h", "testing/TempDir.h",
     "videocd/VqCDRDlg.h", "videocd/tests/ShellCommands.h", "datadisc/TessalyDlg.h",
     "resources/morvell/resource.h", "resources/zelvane/resource.h", "audiocd/Local.h",
+    "platform/mfc/afxwin.h", "platform/mfc/afxarch.h", "platform/mfc/afxcoll.h", "platform/mfc/gdi/AfxGdi.h",
+    "platform/outside/LocalFiles.h", "platform/outside/ErrorCapture.h", "platform/outside/audio/AudioDecoder.h", "platform/outside/skin/SkinKit.h",
+    "platform/outside/VcdImager.h", "platform/outside/UserFolder.h", "platform/outside/tests/OutsideTestSupport.h",
+    "platform/aspi/sim/Codec.h", "platform/cdcodec/Codec.h",
+    "videocd/dialogs/Dialogs.h", "videocd/jobs/DiscRoad.h", "videocd/project/MovieList.h",
 ]
 
 # (file, include line, reported)
@@ -55,6 +60,41 @@ CASES = [
     ("labelapp/A.cpp", '#include "labeldoc/Doc.h"', False),
     ("labelapp/A.cpp", '#include "platform/mfc/internal/Skin_p.h"', True),
     ("platform/outside/A.cpp", '#include "platform/mfc/internal/Skin_p.h"', False),
+    # the label document: drawing, strings, collections, files and archives; no windows
+    ("labeldoc/A.cpp", '#include "platform/mfc/afxarch.h"', False),
+    ("labeldoc/A.cpp", '#include "platform/mfc/gdi/AfxGdi.h"', False),
+    ("labeldoc/A.cpp", '#include "platform/mfc/afxwin.h"', True),
+    ("labeldoc/A.cpp", '#include "platform/mfc/afx.h"', True),  # the umbrella holds the windows
+    ("labeldoc/document/tests/T.cpp", '#include "platform/mfc/afx.h"', True),
+    ("labeldoc/print/tests/T.cpp", '#include "platform/mfc/afx.h"', False),  # the print flow
+    # its document class stands on the window layer's documents
+    ("labeldoc/docclass/A.cpp", '#include "platform/mfc/afxwin.h"', False),
+    ("labeldoc/docclass/A.cpp", '#include "labeldoc/Doc.h"', False),
+    ("labeldoc/docclass/A.cpp", '#include "controls/DiscScale.h"', True),
+    # the writer: the window-free outside components it uses, by name
+    ("writer/A.cpp", '#include "platform/outside/LocalFiles.h"', False),
+    ("writer/A.cpp", '#include "platform/outside/audio/AudioDecoder.h"', False),
+    ("writer/A.cpp", '#include "platform/outside/ErrorCapture.h"', False),
+    ("writer/A.cpp", '#include "platform/outside/skin/SkinKit.h"', True),
+    ("writer/A.cpp", '#include "platform/outside/VcdImager.h"', True),
+    ("writer/tests/T.cpp", '#include "platform/outside/tests/OutsideTestSupport.h"', False),
+    ("writer/hosted/A.cpp", '#include "platform/outside/skin/SkinKit.h"', False),
+    # the S/VCD burner's model: no windows, no dialogs
+    ("videocd/jobs/A.cpp", '#include "videocd/project/MovieList.h"', False),
+    ("videocd/project/A.cpp", '#include "platform/mfc/afxcoll.h"', False),
+    ("videocd/jobs/A.cpp", '#include "platform/outside/VcdImager.h"', False),
+    ("videocd/jobs/A.cpp", '#include "engine/core/Log.h"', False),
+    ("videocd/jobs/A.cpp", '#include "platform/mfc/afx.h"', True),
+    ("videocd/project/A.cpp", '#include "platform/mfc/afxwin.h"', True),
+    ("videocd/jobs/A.cpp", '#include "videocd/dialogs/Dialogs.h"', True),
+    ("videocd/project/A.cpp", '#include "controls/DiscScale.h"', True),
+    ("videocd/jobs/A.cpp", '#include "platform/outside/UserFolder.h"', True),
+    ("videocd/dialogs/A.cpp", '#include "videocd/jobs/DiscRoad.h"', False),  # the windows on their model
+    # the CD codec: a home of its own under the simulated drives and the imager
+    ("platform/outside/A.cpp", '#include "platform/cdcodec/Codec.h"', False),
+    ("platform/outside/A.cpp", '#include "platform/aspi/sim/Codec.h"', True),
+    ("platform/aspi/A.cpp", '#include "platform/cdcodec/Codec.h"', False),
+    ("platform/cdcodec/A.cpp", '#include "platform/win/windows.h"', True),
     ("videocd/A.cpp", "#include <QWidget>", True),  # Qt only in platform/
     ("engine/core/A.cpp", "#include <unistd.h>", True),
     ("engine/core/A.cpp", "#include <cstdio>", False),

@@ -1,9 +1,9 @@
-#include "platform/aspi/sim/Codec.h"
+#include "platform/cdcodec/Codec.h"
 
 #include <array>
 #include <cstring>
 
-namespace aspi::sim
+namespace cdcodec
 {
 
 namespace
@@ -418,4 +418,4 @@ bool packCrcValid(const uint8_t* pack)
     return pack[16] == uint8_t(~(crc >> 8)) && pack[17] == uint8_t(~crc);
 }
 
-} // namespace aspi::sim
+} // namespace cdcodec
