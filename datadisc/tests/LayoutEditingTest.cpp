@@ -133,7 +133,7 @@ TEST(TessalyNavigation, DoubleClickUpAndThePathCombo)
     h.press(IDC_UP_FOLDER);
     EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
     EXPECT_FALSE(h.dlg.UpButton().IsWindowEnabled());
-    h.press(IDC_UP_FOLDER);
+    EXPECT_FALSE(gui_test::click(h.dlg, IDC_UP_FOLDER)); // disabled at the root
     EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
     EXPECT_EQ(h.rows(), Rows { "A" });
 
