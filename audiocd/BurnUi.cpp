@@ -39,19 +39,19 @@ void CCantrelDlg::EnableDriveControls(BOOL enable)
 
 void CCantrelDlg::OnBurn()
 {
-    if (g_burnState == 1) {
+    if (g_burnState == kBurnWriting) {
         if (MessageBox("Do you want to cancel burning ?", AfxGetAppName(), MB_YESNO | MB_ICONINFORMATION)
             != IDYES)
             return;
         // The write may have ended while the question was open.
-        if (g_burnState != 1)
+        if (g_burnState != kBurnWriting)
             return;
-        g_burnState = 2;
+        g_burnState = kBurnCancelling;
         m_writer.AbortWrite();
         SetTimer(kCancelTimer, kCancelTimerMs, nullptr);
         return;
     }
-    if (g_burnState == 2)
+    if (g_burnState == kBurnCancelling)
         return;
     UpdateData(TRUE);
     if (m_writer.GetTotalTime() <= 0) {
@@ -89,7 +89,7 @@ void CCantrelDlg::OnBurn()
         notice(this, "Disc Write could not be started.");
         return;
     }
-    g_burnState = 1;
+    g_burnState = kBurnWriting;
     // The write keeps its drive and speed to its end.
     EnableDriveControls(FALSE);
 }
@@ -149,14 +149,14 @@ void CCantrelDlg::OnWriteComplete()
     notice(this, "Writing is successful!");
     if (!m_writer.GetBoolOption2())
         m_writer.FinishAfterWrite();
-    g_burnState = 0;
+    g_burnState = kBurnIdle;
     EnableDriveControls(TRUE);
 }
 
 void CCantrelDlg::OnWriteCancelled()
 {
     KillTimer(kCancelTimer);
-    g_burnState = 0;
+    g_burnState = kBurnIdle;
     RefreshTrackList();
     EnableDriveControls(TRUE);
     if (m_progress.IsWindowVisible()) {
@@ -170,14 +170,14 @@ void CCantrelDlg::OnWriteError(LONG first, LONG code)
 {
     // A failed erase is reported once, by the Erase dialog waiting for it; a write ended by a
     // file error was reported by that file's box.
-    const bool erasing = g_burnState == 3;
+    const bool erasing = g_burnState == kBurnErasing;
     if (!erasing && !m_bFileErrorShown)
         notice(this, GetWriterErrorText(first, code));
     m_bFileErrorShown = false;
     EnableDriveControls(TRUE);
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
     m_progress.ShowWindow(SW_HIDE);
-    g_burnState = 0;
+    g_burnState = kBurnIdle;
     // The status line tells what the disc holds now, not the last step of the write.
     if (!erasing)
         RefreshTrackList();
@@ -202,7 +202,7 @@ CString CCantrelDlg::FormatFileError(LONG kind, LPCTSTR file)
 void CCantrelDlg::OnFileError(LONG kind, LPCTSTR file)
 {
     notice(this, FormatFileError(kind, file));
-    if (g_burnState == 1 || g_burnState == 2)
+    if (BurnWriteRunning())
         m_bFileErrorShown = true;
 }
 
@@ -213,7 +213,7 @@ void CCantrelDlg::OnEraseComplete()
 
 void CCantrelDlg::OnErase()
 {
-    if (g_burnState != 0)
+    if (g_burnState != kBurnIdle)
         return;
     CEraseDlg erase(&m_writer, &m_hEraseEvent, this);
     if (erase.DoModal() == IDOK)

@@ -3,7 +3,7 @@
 #include "audiocd/CantrelDlg.h"
 #include "audiocd/CantrelSettings.h"
 #include "audiocd/Components.h"
-#include "controls/ProgramFolder.h"
+#include "controls/Skins.h"
 #include "platform/outside/player/Mp3Play.h"
 #include "platform/outside/skin/SkinKit.h"
 
@@ -13,20 +13,6 @@ CCantrelApp::CCantrelApp()
 }
 
 CCantrelApp::~CCantrelApp() = default;
-
-const char* CCantrelApp::SkinFile(int skin)
-{
-    switch (skin) {
-    case 1:
-        return "devior.smf";
-    case 2:
-        return "x-plus.smf";
-    case 3:
-        return "kromo.smf";
-    default:
-        return "";
-    }
-}
 
 BOOL CCantrelApp::InitInstance()
 {
@@ -45,9 +31,7 @@ BOOL CCantrelApp::InitInstance()
     const int skin = m_pSettings->Settings().m_nSkin;
     if (skin == 0) {
         m_bSkinLoaded = 0;
-    } else if (skin >= 1 && skin <= 3) {
-        SkinLoadFile(GetProgramFolderString() + SkinFile(skin));
-        SkinApplyToAllDialogs("Dialog");
+    } else if (LoadSkinForAllDialogs(skin)) {
         m_bSkinLoaded = 1;
     }
     if (!AfxOleInit()) {

@@ -1,11 +1,10 @@
 #pragma once
 // The audio-CD burner's application object: skin kit, single instance, settings, OLE and the
 // modal main dialog.
+#include "audiocd/CantrelSettings.h"
 #include "platform/mfc/afx.h"
 
 #include <memory>
-
-class CCantrelSettingsScope;
 
 class CCantrelApp : public CWinApp
 {
@@ -15,9 +14,6 @@ public:
     // Runs the main dialog; FALSE always, so no message loop follows.
     BOOL InitInstance() override;
     int ExitInstance() override;
-
-    // The file of a skin value (1 to 3) beside the program; "" for the others.
-    static const char* SkinFile(int skin);
 
     int m_bSkinLoaded = 0;
 

@@ -6,15 +6,21 @@
 #include "audiocd/PreviewQueue.h"
 #include "controls/AboutLinks.h"
 #include "controls/MinimisedIcon.h"
+#include "controls/PopupMenus.h"
 #include "controls/ProgramFolder.h"
+#include "controls/Skins.h"
 #include "platform/outside/HtmlHelp.h"
 #include "platform/outside/skin/SkinKit.h"
 #include "resources/cantrel/resource.h"
+#include "writer/events/WriterEvent.h"
 
 namespace
 {
 
-constexpr UINT kAboutCommand = 16; // the system menu's About item
+using writer::WriterEventId;
+
+// The player control's PlayEnded event.
+constexpr DISPID kPlayEndedEvent = 2;
 
 struct ButtonSetup {
     int id;
@@ -78,18 +84,21 @@ ON_UPDATE_COMMAND_UI(ID_MOVE_DOWN, OnUpdateTrackCommand)
 ON_UPDATE_COMMAND_UI(ID_PLAY, OnUpdatePlay)
 END_MESSAGE_MAP()
 
-// The do-nothing events of the control are not listed: an event without a handler is dropped.
+// The control's other events have no handler and are dropped (WriterEvent25's flag stays as the
+// control set it).
 BEGIN_EVENTSINK_MAP(CCantrelDlg, CDialog)
-ON_EVENT(CCantrelDlg, IDC_CDWRITER, 4, OnEraseComplete, VTS_NONE)
-ON_EVENT(CCantrelDlg, IDC_CDWRITER, 5, OnWriteCancelled, VTS_NONE)
-ON_EVENT(CCantrelDlg, IDC_CDWRITER, 6, OnWriteComplete, VTS_NONE)
-ON_EVENT(CCantrelDlg, IDC_CDWRITER, 9, OnTrackWriteStart, VTS_I2 VTS_I4)
-ON_EVENT(CCantrelDlg, IDC_CDWRITER, 10, OnWriteProgress, VTS_I2 VTS_I4 VTS_I2)
-ON_EVENT(CCantrelDlg, IDC_CDWRITER, 11, OnWriteError, VTS_I4 VTS_I4)
-ON_EVENT(CCantrelDlg, IDC_CDWRITER, 12, OnClosingTrack, VTS_I2)
-ON_EVENT(CCantrelDlg, IDC_CDWRITER, 17, OnTrackListed, VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I2)
-ON_EVENT(CCantrelDlg, IDC_CDWRITER, 23, OnFileError, VTS_I4 VTS_BSTR)
-ON_EVENT(CCantrelDlg, IDC_PLAYER, 2, OnPlayEnded, VTS_NONE)
+ON_EVENT(CCantrelDlg, IDC_CDWRITER, DISPID(WriterEventId::EraseComplete), OnEraseComplete, VTS_NONE)
+ON_EVENT(CCantrelDlg, IDC_CDWRITER, DISPID(WriterEventId::WriteCancelled), OnWriteCancelled, VTS_NONE)
+ON_EVENT(CCantrelDlg, IDC_CDWRITER, DISPID(WriterEventId::WriteComplete), OnWriteComplete, VTS_NONE)
+ON_EVENT(CCantrelDlg, IDC_CDWRITER, DISPID(WriterEventId::TrackWriteStart), OnTrackWriteStart, VTS_I2 VTS_I4)
+ON_EVENT(
+    CCantrelDlg, IDC_CDWRITER, DISPID(WriterEventId::WriteProgress), OnWriteProgress, VTS_I2 VTS_I4 VTS_I2)
+ON_EVENT(CCantrelDlg, IDC_CDWRITER, DISPID(WriterEventId::WriteError), OnWriteError, VTS_I4 VTS_I4)
+ON_EVENT(CCantrelDlg, IDC_CDWRITER, DISPID(WriterEventId::ClosingTrack), OnClosingTrack, VTS_I2)
+ON_EVENT(
+    CCantrelDlg, IDC_CDWRITER, writer::kTrackListedEvent, OnTrackListed, VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I2)
+ON_EVENT(CCantrelDlg, IDC_CDWRITER, DISPID(WriterEventId::FileError), OnFileError, VTS_I4 VTS_BSTR)
+ON_EVENT(CCantrelDlg, IDC_PLAYER, kPlayEndedEvent, OnPlayEnded, VTS_NONE)
 END_EVENTSINK_MAP()
 
 CCantrelDlg::CCantrelDlg(CWnd* parent)
@@ -104,7 +113,7 @@ CCantrelDlg::CCantrelDlg(CWnd* parent)
     m_nSelectedDrive = -1;
     m_bConfirmDelete = 1;
     m_pPreviewQueue = new CPreviewQueue(&m_player);
-    g_burnState = 0;
+    g_burnState = kBurnIdle;
 }
 
 CCantrelDlg::~CCantrelDlg()
@@ -145,16 +154,7 @@ BOOL CCantrelDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_writer.SetTextOption16("");
 
-    CString about;
-    about.LoadString(IDS_ABOUTBOX);
-    if (!about.IsEmpty()) {
-        if (CMenu* system = GetSystemMenu(FALSE)) {
-            system->AppendMenu(MF_SEPARATOR);
-            system->AppendMenu(MF_STRING, kAboutCommand, about);
-        }
-    }
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
+    AddAboutItemAndIcon(this, IDS_ABOUTBOX, m_hIcon);
 
     FillDriveList();
 
@@ -201,10 +201,11 @@ void CCantrelDlg::OnCancel()
 {
     // The close box and the system menu's Close: a disc being written or erased would be
     // left unusable, so the window stays until the burn has ended or been cancelled.
-    if (g_burnState != 0) {
-        MessageBox(g_burnState == 3 ? "Please wait until the disc is erased."
-                                    : "A disc is being written. Please wait until it is finished, or cancel "
-                                      "the burn with the Burn button before closing.",
+    if (g_burnState != kBurnIdle) {
+        MessageBox(g_burnState == kBurnErasing
+                ? "Please wait until the disc is erased."
+                : "A disc is being written. Please wait until it is finished, or cancel "
+                  "the burn with the Burn button before closing.",
             AfxGetAppName(), MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -213,48 +214,21 @@ void CCantrelDlg::OnCancel()
 
 // ------------------------------------------------------------------ skins, help and About
 
-void CCantrelDlg::TrackMenu(UINT menuId, bool skinned)
-{
-    CPoint point;
-    GetCursorPos(&point);
-    if (point.x == -1 && point.y == -1) {
-        point = CPoint(0, 0);
-        ClientToScreen(&point);
-        point.Offset(5, 5);
-    }
-    CMenu menu;
-    if (!menu.LoadMenu(menuId))
-        return;
-    CWnd* owner = this;
-    while (owner->GetStyle() & WS_CHILD)
-        owner = owner->GetParent();
-    if (CMenu* popup = menu.GetSubMenu(0)) {
-        if (skinned)
-            SkinTrackPopupMenu(
-                popup->GetSafeHmenu(), TPM_RIGHTBUTTON, point.x, point.y, owner->m_hWnd, nullptr);
-        else
-            popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, owner);
-    }
-    menu.DestroyMenu();
-}
-
 void CCantrelDlg::OnSkinMenu()
 {
-    TrackMenu(IDR_SKIN_MENU, theApp.m_bSkinLoaded == 1);
+    ShowDialogPopupMenu(this, IDR_SKIN_MENU, theApp.m_bSkinLoaded == 1);
 }
 
 void CCantrelDlg::OnHelpMenu()
 {
-    TrackMenu(IDR_HELP_MENU, theApp.m_bSkinLoaded == 1);
+    ShowDialogPopupMenu(this, IDR_HELP_MENU, theApp.m_bSkinLoaded == 1);
 }
 
 void CCantrelDlg::ApplySkin(int skin)
 {
     m_nSkin = skin;
     theApp.m_bSkinLoaded = 1;
-    SkinLoadFile(GetProgramFolderString() + CCantrelApp::SkinFile(skin));
-    SkinApplyToAllDialogs("Dialog");
-    SkinApplyToWindow(m_hWnd, "Dialog");
+    ApplySkinToDialogs(skin, this);
     SetupButtons();
 }
 
@@ -278,8 +252,7 @@ void CCantrelDlg::OnSkinNone()
 {
     theApp.m_bSkinLoaded = 0;
     m_nSkin = 0;
-    SkinRemoveFromAllDialogs();
-    SkinRemoveFromWindow(m_hWnd);
+    RemoveSkinFromDialogs(this);
     SetupButtons();
     Invalidate(TRUE);
 }
@@ -309,7 +282,7 @@ void CCantrelDlg::OnNothing()
 
 void CCantrelDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
-    if ((id & 0xFFF0) == kAboutCommand) {
+    if (IsAboutCommand(id)) {
         CCantrelAboutDlg about;
         about.DoModal();
     } else {

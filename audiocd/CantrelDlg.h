@@ -58,7 +58,10 @@ public:
     int SelectedDrive() const { return m_nSelectedDrive; }
     int Skin() const { return m_nSkin; }
 
-    // ---- Handlers (public for the tests that drive them)
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    // ---- Handlers of the buttons, menus, lists and controls
     // Skins, help and About (CantrelDlg.cpp).
     afx_msg void OnSkinMenu();
     afx_msg void OnSkinNone();
@@ -100,9 +103,6 @@ public:
     afx_msg void OnUpdatePlay(CCmdUI* ui);
     void OnPlayEnded();
 
-    BOOL PreTranslateMessage(MSG* msg) override;
-
-protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override { }
@@ -112,9 +112,6 @@ protected:
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
 
-    // Shows a popup menu of this program's resources at the pointer; `skinned`: through the
-    // skin kit.
-    void TrackMenu(UINT menuId, bool skinned);
     // Sets the play button's icon and tooltip after a start or a stop.
     void SetPlayButton(bool playing);
 

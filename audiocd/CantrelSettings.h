@@ -1,5 +1,6 @@
 #pragma once
 // The audio-CD burner's settings: "cantrel.ini" beside the program, section "settings".
+#include "controls/BurnerSettings.h"
 #include "platform/mfc/afx.h"
 
 class CCantrelSettings
@@ -22,22 +23,8 @@ public:
     int m_nSkin = 1;
 };
 
-// The program's one settings object while a CCantrelSettingsScope holds it (the application
-// from its start-up to its exit, or a test); null otherwise.
+// The program's settings object from start-up to exit (or in a test).
+using CCantrelSettingsScope = controls::SettingsScope<CCantrelSettings>;
+
+// The program's one settings object while a CCantrelSettingsScope holds it; null otherwise.
 CCantrelSettings* CantrelSettings();
-
-// Owns the program's settings object and makes it the one CantrelSettings() returns while it
-// lives. One at a time.
-class CCantrelSettingsScope
-{
-public:
-    CCantrelSettingsScope();
-    ~CCantrelSettingsScope();
-    CCantrelSettingsScope(const CCantrelSettingsScope&) = delete;
-    CCantrelSettingsScope& operator=(const CCantrelSettingsScope&) = delete;
-
-    CCantrelSettings& Settings() { return m_settings; }
-
-private:
-    CCantrelSettings m_settings;
-};

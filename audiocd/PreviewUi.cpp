@@ -34,7 +34,7 @@ void CCantrelDlg::OnPlayStop()
 
 void CCantrelDlg::OnUpdatePlay(CCmdUI* ui)
 {
-    if (g_burnState == 0 && m_pPreviewQueue)
+    if (g_burnState == kBurnIdle && m_pPreviewQueue)
         ui->SetText(m_pPreviewQueue->IsPlaying() ? "Stop" : "Play");
 }
 

@@ -3,6 +3,7 @@
 #include "audiocd/AddReport.h"
 #include "audiocd/CantrelDlg.h"
 #include "audiocd/Playlist.h"
+#include "controls/PopupMenus.h"
 #include "controls/ProgramFolder.h"
 #include "controls/WriterErrors.h"
 #include "platform/mfc/ShellApi.h"
@@ -56,7 +57,7 @@ void CCantrelDlg::FillDriveList()
 void CCantrelDlg::OnSelchangeDrive()
 {
     // The drive stays fixed from an accepted burn or erase to its end.
-    if (g_burnState != 0) {
+    if (g_burnState != kBurnIdle) {
         m_driveBox.SetCurSel(m_nSelectedDrive);
         return;
     }
@@ -199,7 +200,7 @@ void CCantrelDlg::ShowAddReport(const CAddReport& report)
 
 void CCantrelDlg::OnAddMusic()
 {
-    if (g_burnState != 0)
+    if (g_burnState != kBurnIdle)
         return;
     CFileDialog dialog(TRUE, "*.mp3", nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, kMusicFilter, this);
     dialog.m_ofn.lpstrTitle = "Import music files";
@@ -243,7 +244,7 @@ void CCantrelDlg::OnDropFiles(HDROP drop)
 void CCantrelDlg::OnDeleteTracks()
 {
     const int row = selectedRow(m_list);
-    if (g_burnState != 0 || row < 0)
+    if (g_burnState != kBurnIdle || row < 0)
         return;
     if (m_bConfirmDelete) {
         const CString text = "Are you sure you want to delete '" + m_list.GetItemText(row, 1) + "'?";
@@ -282,7 +283,7 @@ bool moveTrack(CCDWriterXP& writer, const CString& path, int row, bool down)
 void CCantrelDlg::OnMoveDown()
 {
     const int row = selectedRow(m_list);
-    if (g_burnState != 0 || m_list.GetSelectedCount() != 1)
+    if (g_burnState != kBurnIdle || m_list.GetSelectedCount() != 1)
         return;
     m_list.SetRedraw(FALSE);
     if (row < m_list.GetItemCount() - 1) {
@@ -298,7 +299,7 @@ void CCantrelDlg::OnMoveDown()
 void CCantrelDlg::OnMoveUp()
 {
     const int row = selectedRow(m_list);
-    if (g_burnState != 0 || m_list.GetSelectedCount() != 1)
+    if (g_burnState != kBurnIdle || m_list.GetSelectedCount() != 1)
         return;
     m_list.SetRedraw(FALSE);
     if (row > 0) {
@@ -314,7 +315,7 @@ void CCantrelDlg::OnMoveUp()
 void CCantrelDlg::OnListRClick(NMHDR*, LRESULT* result)
 {
     // Always the skin kit's menu, skinned or not.
-    TrackMenu(IDR_LIST_MENU, true);
+    ShowDialogPopupMenu(this, IDR_LIST_MENU, true);
     *result = 0;
 }
 

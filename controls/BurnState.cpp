@@ -1,3 +1,3 @@
 #include "controls/BurnState.h"
 
-int g_burnState = kBurnIdle;
+BurnState g_burnState = kBurnIdle;

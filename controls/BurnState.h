@@ -9,4 +9,10 @@ enum BurnState : int {
     kBurnErasing = 3,
 };
 
-extern int g_burnState;
+extern BurnState g_burnState;
+
+// A write is running or being cancelled: the burn button asks to cancel it.
+inline bool BurnWriteRunning()
+{
+    return g_burnState == kBurnWriting || g_burnState == kBurnCancelling;
+}

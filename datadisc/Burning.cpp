@@ -1,8 +1,8 @@
 // The main dialog: burning the layout, cancelling, erasing before a burn, ISO files, session
 // import and the writer's events.
+#include "controls/PopupMenus.h"
 #include "controls/WriterErrors.h"
 #include "controls/erase/EraseDlg.h"
-#include "datadisc/PopupMenus.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalyDlg.h"
 #include "resources/tessaly/resource.h"
@@ -54,7 +54,7 @@ void CTessalyDlg::StartWriteSteps()
     EnableDriveControls(FALSE);
     m_bWriteFileErrorShown = FALSE;
     if (!m_writer.StartWrite()) {
-        g_burnState = 0;
+        g_burnState = kBurnIdle;
         EnableDriveControls(TRUE);
         // One box: the file the control refused goes with it, and its FileError is not shown
         // again when it arrives.
@@ -68,24 +68,24 @@ void CTessalyDlg::StartWriteSteps()
         AfxMessageBox(text, MB_ICONINFORMATION);
         return;
     }
-    g_burnState = 1;
+    g_burnState = kBurnWriting;
     m_btnBurn.SetToolTipText("Cancel burning");
 }
 
 void CTessalyDlg::OnBurn()
 {
-    if (g_burnState == 1) {
+    if (g_burnState == kBurnWriting) {
         if (AfxMessageBox("Do you want to cancel burning ?", MB_YESNO | MB_ICONINFORMATION) != IDYES)
             return;
         // The write may have ended while the question was open.
-        if (g_burnState != 1)
+        if (g_burnState != kBurnWriting)
             return;
-        g_burnState = 2;
+        g_burnState = kBurnCancelling;
         m_writer.AbortWrite();
         SetTimer(kCancelTimer, 200, nullptr);
         return;
     }
-    if (g_burnState != 0)
+    if (g_burnState != kBurnIdle)
         return;
     UpdateData(TRUE);
     const long layoutBytes = m_writer.ConvertToBytes(m_writer.GetLayoutSize(), 1);
@@ -142,13 +142,13 @@ void CTessalyDlg::EraseThenBurn()
     m_progress.SetPos(0);
     m_progress.caption = "Erasing";
     SetTimer(kEraseTimer, 1000, nullptr);
-    g_burnState = 3;
+    g_burnState = kBurnErasing;
     auto eraseFailed = [this] {
         KillTimer(kEraseTimer);
         BringStatusBack();
         EnableDriveControls(TRUE);
         UpdateDiscInfo();
-        g_burnState = 0;
+        g_burnState = kBurnIdle;
         AfxMessageBox("Error Erasing Disc!!", MB_ICONINFORMATION);
     };
     if (!m_writer.EraseDisc(TRUE)) {
@@ -158,7 +158,7 @@ void CTessalyDlg::EraseThenBurn()
     // Messages keep flowing while the erase runs; a failed erase ends as WriteError, which
     // leaves the erasing state.
     while (::WaitForSingleObject(m_hEraseEvent, 0) != WAIT_OBJECT_0) {
-        if (g_burnState != 3 || !m_hWnd) {
+        if (g_burnState != kBurnErasing || !m_hWnd) {
             if (m_hWnd)
                 eraseFailed();
             return;
@@ -175,12 +175,12 @@ void CTessalyDlg::EraseThenBurn()
         AfxMessageBox(kTooLarge, MB_ICONINFORMATION);
         BringStatusBack();
         EnableDriveControls(TRUE);
-        g_burnState = 0;
+        g_burnState = kBurnIdle;
         return;
     }
     UpdateData(TRUE);
     StartWriteSteps();
-    if (g_burnState != 1)
+    if (g_burnState != kBurnWriting)
         BringStatusBack();
 }
 
@@ -251,14 +251,14 @@ void CTessalyDlg::OnWriteComplete()
     AfxMessageBox("Writing is successful!", MB_ICONINFORMATION);
     if (!m_writer.GetBoolOption2())
         m_writer.FinishAfterWrite();
-    g_burnState = 0;
+    g_burnState = kBurnIdle;
     m_btnBurn.SetToolTipText("Start burning");
 }
 
 void CTessalyDlg::OnWriteCancelled()
 {
     KillTimer(kCancelTimer);
-    g_burnState = 0;
+    g_burnState = kBurnIdle;
     UpdateDiscInfo();
     EnableDriveControls(TRUE);
     m_btnBurn.SetToolTipText("Start burning");
@@ -271,13 +271,13 @@ void CTessalyDlg::OnWriteError(LONG unused, LONG code)
 {
     // One box per failure: a failed erase is reported by the erase that waits for it, a write
     // that failed on a local file by that file's error.
-    if (g_burnState != 3 && !m_bWriteFileErrorShown)
+    if (g_burnState != kBurnErasing && !m_bWriteFileErrorShown)
         AfxMessageBox(GetWriterErrorText(unused, code), MB_ICONINFORMATION);
     m_bWriteFileErrorShown = FALSE;
     EnableDriveControls(TRUE);
     BringStatusBack();
     UpdateDiscInfo();
-    g_burnState = 0;
+    g_burnState = kBurnIdle;
     m_btnBurn.SetToolTipText("Start burning");
 }
 
@@ -305,7 +305,7 @@ void CTessalyDlg::OnFileError(LONG kind, LPCTSTR file)
         return;
     }
     m_toldFileError.Empty();
-    if (g_burnState == 1 || g_burnState == 2)
+    if (BurnWriteRunning())
         m_bWriteFileErrorShown = TRUE;
     AfxMessageBox(text, MB_ICONINFORMATION);
 }
@@ -317,7 +317,7 @@ void CTessalyDlg::OnEraseComplete()
 
 void CTessalyDlg::OnErase()
 {
-    if (g_burnState != 0)
+    if (g_burnState != kBurnIdle)
         return;
     CEraseDlg erase(&m_writer, &m_hEraseEvent, this);
     if (erase.DoModal() == IDOK)
@@ -328,7 +328,7 @@ void CTessalyDlg::OnErase()
 
 void CTessalyDlg::OnIsoMenu()
 {
-    if (g_burnState != 0)
+    if (g_burnState != kBurnIdle)
         return;
     ShowDialogPopupMenu(this, IDR_ISO_MENU, TessalyApp() && TessalyApp()->m_bSkinLoaded == 1);
 }
@@ -388,7 +388,7 @@ void CTessalyDlg::OnBurnFromIso()
     if (m_writer.WriteIsoImage(dialog.GetPathName())) {
         // The write runs like a layout burn: closing and other commands wait for its end. A
         // disc that cannot take the image ends it with the writer's reason (too large, not blank).
-        g_burnState = 1;
+        g_burnState = kBurnWriting;
         m_btnBurn.SetToolTipText("Cancel burning");
     } else {
         AfxMessageBox("Error writing from ISO file.\r\nThe file is not an ISO 9660 image or cannot be read.",

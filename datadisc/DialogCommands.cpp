@@ -1,7 +1,8 @@
 // The main dialog: skin, help and About commands.
 #include "controls/HyperlinkStatic.h"
+#include "controls/PopupMenus.h"
 #include "controls/ProgramFolder.h"
-#include "datadisc/PopupMenus.h"
+#include "controls/Skins.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalyDlg.h"
 #include "platform/outside/HtmlHelp.h"
@@ -33,9 +34,7 @@ void CTessalyDlg::ApplySkin(int skin)
     m_nSkin = skin;
     if (TessalyApp())
         TessalyApp()->m_bSkinLoaded = 1;
-    SkinLoadFile(CTessalyApp::SkinFilePath(skin));
-    SkinApplyToAllDialogs("Dialog");
-    SkinApplyToWindow(m_hWnd, "Dialog");
+    ApplySkinToDialogs(skin, this);
     if (m_pExplorerDlg && m_pExplorerDlg->m_hWnd) {
         SkinApplyToWindow(m_pExplorerDlg->m_hWnd, "Dialog");
         m_pExplorerDlg->SetupButtons();
@@ -64,8 +63,7 @@ void CTessalyDlg::OnSkinNone()
     m_nSkin = 0;
     if (TessalyApp())
         TessalyApp()->m_bSkinLoaded = 0;
-    SkinRemoveFromAllDialogs();
-    SkinRemoveFromWindow(m_hWnd);
+    RemoveSkinFromDialogs(this);
     if (m_pExplorerDlg && m_pExplorerDlg->m_hWnd) {
         SkinRemoveFromWindow(m_pExplorerDlg->m_hWnd);
         m_pExplorerDlg->SetupButtons();
@@ -96,7 +94,7 @@ void CTessalyDlg::OnAbout()
 
 void CTessalyDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
-    if ((id & 0xFFF0) == 16) {
+    if (IsAboutCommand(id)) {
         OnAbout();
         return;
     }

@@ -1,6 +1,6 @@
 #include "datadisc/FileExplorerDlg.h"
 
-#include "datadisc/PopupMenus.h"
+#include "controls/PopupMenus.h"
 #include "platform/outside/skin/SkinKit.h"
 #include "resources/tessaly/resource.h"
 
@@ -71,7 +71,7 @@ void CFileExplorerDlg::SetupButtons()
 BOOL CFileExplorerDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    AddAboutItemAndIcon(this, m_hIcon);
+    AddAboutItemAndIcon(this, IDS_ABOUTBOX, m_hIcon);
     SetupButtons();
     m_tree.SetRelatedControls(&m_list, &m_address);
     m_address.SetRelatedTree(&m_tree);

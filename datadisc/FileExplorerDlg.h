@@ -35,13 +35,12 @@ public:
     int m_bTopMost = 0;
     CString m_strInitialFolder;
 
+protected:
     afx_msg void OnImport();
     afx_msg void OnCloseButton();
     afx_msg void OnUpFolder();
     afx_msg void OnViewMenu();
     afx_msg void OnTopMost();
-
-protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnInitDialog() override;

@@ -1,6 +1,6 @@
 // The main dialog: folder navigation and the editing commands on the disc layout.
+#include "controls/PopupMenus.h"
 #include "datadisc/DiscPaths.h"
-#include "datadisc/PopupMenus.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalyDlg.h"
 #include "resources/tessaly/resource.h"
@@ -8,7 +8,7 @@
 
 void CTessalyDlg::OpenRow(int row)
 {
-    if (g_burnState != 0 || row < 0)
+    if (g_burnState != kBurnIdle || row < 0)
         return;
     const DiscListRow* record = m_list.RowRecord(row);
     if (record && record->m_bFolder) {
@@ -28,7 +28,7 @@ void CTessalyDlg::OnListDoubleClick(NMHDR* header, LRESULT* result)
 
 void CTessalyDlg::OnUpFolder()
 {
-    if (g_burnState != 0 || m_strDiscFolder == "\\")
+    if (g_burnState != kBurnIdle || m_strDiscFolder == "\\")
         return;
     m_strDiscFolder = m_strDiscFolder.Left(std::max(0, m_strDiscFolder.ReverseFind('\\')));
     if (m_strDiscFolder.IsEmpty())
@@ -90,7 +90,7 @@ void CTessalyDlg::StartLabelEdit(int row, const CString& name)
 
 void CTessalyDlg::OnNewFolder()
 {
-    if (g_burnState != 0)
+    if (g_burnState != kBurnIdle)
         return;
     m_labelEdit.BeginNewFolder();
     const CString path = MakeNewFolderPath();
@@ -166,7 +166,7 @@ std::vector<DiscListRow*> CTessalyDlg::SelectedRows() const
 
 void CTessalyDlg::OnDeleteItems()
 {
-    if (g_burnState != 0)
+    if (g_burnState != kBurnIdle)
         return;
     const std::vector<DiscListRow*> rows = SelectedRows();
     if (rows.empty())

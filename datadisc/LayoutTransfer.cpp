@@ -47,7 +47,7 @@ void ReportUncopied(int count)
 
 void CTessalyDlg::OnAddFiles()
 {
-    if (g_burnState != 0)
+    if (g_burnState != kBurnIdle)
         return;
     if (!m_pExplorerDlg) {
         m_pExplorerDlg = new CFileExplorerDlg(nullptr, m_hWnd, nullptr);

@@ -1,6 +1,6 @@
 #include "datadisc/TessalyApp.h"
 
-#include "controls/ProgramFolder.h"
+#include "controls/Skins.h"
 #include "datadisc/Components.h"
 #include "datadisc/TessalyDlg.h"
 #include "datadisc/TessalySettings.h"
@@ -16,27 +16,6 @@ CTessalyApp::~CTessalyApp() = default;
 CTessalyApp* TessalyApp()
 {
     return dynamic_cast<CTessalyApp*>(AfxGetApp());
-}
-
-CString CTessalyApp::SkinFilePath(int skin)
-{
-    static const char* const files[] = { nullptr, "devior.smf", "x-plus.smf", "kromo.smf" };
-    if (skin < 1 || skin > 3)
-        return CString();
-    CString folder = GetProgramFolderString();
-    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '/')
-        folder += "/";
-    return folder + files[skin];
-}
-
-BOOL CTessalyApp::ApplySkinSetting(int skin)
-{
-    const CString file = SkinFilePath(skin);
-    if (file.IsEmpty())
-        return FALSE;
-    SkinLoadFile(file);
-    SkinApplyToAllDialogs("Dialog");
-    return TRUE;
 }
 
 BOOL CTessalyApp::InitInstance()
@@ -55,7 +34,7 @@ BOOL CTessalyApp::InitInstance()
     AfxEnableControlContainer();
     if (settings.m_nSkin == 0)
         m_bSkinLoaded = 0;
-    else if (ApplySkinSetting(settings.m_nSkin))
+    else if (LoadSkinForAllDialogs(settings.m_nSkin))
         m_bSkinLoaded = 1;
     if (!AfxOleInit()) {
         AfxMessageBox("COM Failed to initialize");

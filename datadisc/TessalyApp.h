@@ -1,11 +1,10 @@
 #pragma once
 // The data-disc burner's application object: skin kit, single instance, settings, then the
 // main dialog, run modally.
+#include "datadisc/TessalySettings.h"
 #include "platform/mfc/afx.h"
 
 #include <memory>
-
-class CTessalySettingsScope;
 
 // The program title: the main dialog's caption and the caption of the program's boxes.
 inline constexpr const char* kTessalyTitle = "Kavora Pluvane Tessaly    ";
@@ -18,11 +17,6 @@ public:
     // FALSE always: the program ends when the main dialog closes.
     BOOL InitInstance() override;
     int ExitInstance() override;
-
-    // The skin file of setting `skin` (1 to 3) in the program folder; empty for other values.
-    static CString SkinFilePath(int skin);
-    // Loads and applies the skin of `skin` to every dialog; FALSE for a value without a skin.
-    static BOOL ApplySkinSetting(int skin);
 
     int m_bSkinLoaded = 0;
 

@@ -4,13 +4,16 @@
 #include "platform/mfc/EditKeys.h"
 
 #include "controls/MinimisedIcon.h"
+#include "controls/PopupMenus.h"
 #include "controls/WriterErrors.h"
 #include "datadisc/DiscPaths.h"
-#include "datadisc/PopupMenus.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalySettings.h"
 #include "platform/outside/skin/SkinKit.h"
 #include "resources/tessaly/resource.h"
+#include "writer/events/WriterEvent.h"
+
+using writer::WriterEventId;
 
 BEGIN_MESSAGE_MAP(CTessalyDlg, CDialog)
 ON_CBN_SELCHANGE(IDC_DRIVE, OnSelchangeDrive)
@@ -68,33 +71,21 @@ ON_COMMAND(ID_REPORT_BUGS, OnReportBugs)
 ON_BN_CLICKED(IDC_ABOUT, OnAbout)
 END_MESSAGE_MAP()
 
+// The control's other events (WriterEvent3, 8, 13 to 16, 18 to 21, 24 and 25) have no handler
+// and are dropped; WriterEvent25's flag stays as the control set it.
 BEGIN_EVENTSINK_MAP(CTessalyDlg, CDialog)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 1, OnClosingDisc, VTS_NONE)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 2, OnClosingSession, VTS_NONE)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 3, OnWriterEventNone, VTS_NONE)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 4, OnEraseComplete, VTS_NONE)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 5, OnWriteCancelled, VTS_NONE)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 6, OnWriteComplete, VTS_NONE)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 7, OnWritePreparing, VTS_NONE)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 8, OnWriterEventNone, VTS_NONE)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 9, OnTrackWriteStart, VTS_I2 VTS_I4)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 10, OnWriteProgress, VTS_I2 VTS_I4 VTS_I2)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 11, OnWriteError, VTS_I4 VTS_I4)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 12, OnWriterEventShort, VTS_I2)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 13, OnWriterEventShort, VTS_I2)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 14, OnWriterEventShortLong, VTS_I2 VTS_I4)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 15, OnWriterEventLong, VTS_I4)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 16, OnWriterEventLong, VTS_I4)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 18, OnWriterEvent18,
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::ClosingDisc), OnClosingDisc, VTS_NONE)
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::ClosingSession), OnClosingSession, VTS_NONE)
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::EraseComplete), OnEraseComplete, VTS_NONE)
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::WriteCancelled), OnWriteCancelled, VTS_NONE)
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::WriteComplete), OnWriteComplete, VTS_NONE)
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::WritePreparing), OnWritePreparing, VTS_NONE)
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::TrackWriteStart), OnTrackWriteStart, VTS_I2 VTS_I4)
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::WriteProgress), OnWriteProgress, VTS_I2 VTS_I4 VTS_I2)
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::WriteError), OnWriteError, VTS_I4 VTS_I4)
+ON_EVENT(CTessalyDlg, IDC_WRITER, writer::kLayoutEntryListedEvent, OnLayoutEntryListed,
     VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BOOL VTS_DATE VTS_I4)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 19, OnWriterEvent19, VTS_BSTR VTS_BSTR VTS_BOOL)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 20, OnWriterEvent20, VTS_BSTR VTS_BSTR VTS_BSTR VTS_BOOL)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 21, OnWriterEvent19, VTS_BSTR VTS_BSTR VTS_BOOL)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 22, OnLayoutEntryListed,
-    VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BOOL VTS_DATE VTS_I4)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 23, OnFileError, VTS_I4 VTS_BSTR)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 24, OnWriterEventNone, VTS_NONE)
-ON_EVENT(CTessalyDlg, IDC_WRITER, 25, OnWriterEvent25, VTS_BSTR VTS_BSTR VTS_BSTR VTS_PBOOL)
+ON_EVENT(CTessalyDlg, IDC_WRITER, DISPID(WriterEventId::FileError), OnFileError, VTS_I4 VTS_BSTR)
 END_EVENTSINK_MAP()
 
 CTessalyDlg::CTessalyDlg(CWnd* parent)
@@ -107,7 +98,7 @@ CTessalyDlg::CTessalyDlg(CWnd* parent)
         m_bLongName = settings->m_bLongName;
         m_nSkin = settings->m_nSkin;
     }
-    g_burnState = 0;
+    g_burnState = kBurnIdle;
     m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
 }
 
@@ -155,7 +146,7 @@ void CTessalyDlg::DoDataExchange(CDataExchange* dx)
 BOOL CTessalyDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    AddAboutItemAndIcon(this, m_hIcon);
+    AddAboutItemAndIcon(this, IDS_ABOUTBOX, m_hIcon);
     m_strVolumeLabel = m_writer.GetVolumeLabel();
     m_strDiscFolder = "\\";
     FillDriveList();
@@ -216,8 +207,7 @@ void CTessalyDlg::SetupButtons()
         { m_btnDelete, IDI_DELETE, 24, "Delete" },
         { m_btnUp, IDI_UP_FOLDER, 0, "Up folder" },
         { m_btnAddFiles, IDI_ADD_FILES, 48, "Add Files" },
-        { m_btnBurn, IDI_BURN, 48,
-            g_burnState == 1 || g_burnState == 2 ? "Cancel burning" : "Start burning" },
+        { m_btnBurn, IDI_BURN, 48, BurnWriteRunning() ? "Cancel burning" : "Start burning" },
         { m_btnErase, IDI_ERASE, 48, "Erase" },
         { m_btnSkin, IDI_SKIN, 48, "Change skin" },
         { m_btnHelp, IDI_HELP, 48, "Help..." },
@@ -259,7 +249,7 @@ void CTessalyDlg::FillDriveList()
 void CTessalyDlg::OnSelchangeDrive()
 {
     // The drive stays fixed from an accepted burn or erase to its end.
-    if (g_burnState != 0) {
+    if (g_burnState != kBurnIdle) {
         m_driveCombo.SetCurSel(m_nSelectedDrive);
         return;
     }
@@ -379,7 +369,7 @@ BOOL CTessalyDlg::PreTranslateMessage(MSG* msg)
 
 LRESULT CTessalyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CLOSE && g_burnState != 0)
+    if (message == WM_CLOSE && g_burnState != kBurnIdle)
         return 0;
     return CDialog::WindowProc(message, wParam, lParam);
 }
@@ -387,7 +377,7 @@ LRESULT CTessalyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CTessalyDlg::OnCancel()
 {
     // The caption button's close: refused while a write or an erase runs.
-    if (g_burnState != 0)
+    if (g_burnState != kBurnIdle)
         return;
     CDialog::OnCancel();
 }

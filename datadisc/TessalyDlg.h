@@ -76,7 +76,11 @@ public:
     const CLabelEditState& LabelEdit() const { return m_labelEdit; }
     const CLayoutCopyState& LayoutCopy() const { return m_layoutCopy; }
 
-    // Commands (public: the tests press them as the buttons and menus do).
+    // Accelerators first; Esc and Enter go nowhere.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    // Commands of the buttons, menus and combo boxes.
     afx_msg void OnSelchangeDrive();
     afx_msg void OnSelchangeSpeed();
     afx_msg void OnSelchangePath();
@@ -106,8 +110,6 @@ public:
     afx_msg void OnHelpContent();
     afx_msg void OnReportBugs();
     afx_msg void OnAbout();
-    // Opens a disc folder as a double-click on its row does.
-    void OpenRow(int row);
 
     // Writer events.
     void OnClosingDisc();
@@ -122,19 +124,10 @@ public:
     void OnLayoutEntryListed(LPCTSTR unused, LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder,
         DATE modified, LONG size);
     void OnFileError(LONG kind, LPCTSTR file);
-    void OnWriterEventNone() { }
-    void OnWriterEventShort(short) { }
-    void OnWriterEventShortLong(short, LONG) { }
-    void OnWriterEventLong(LONG) { }
-    void OnWriterEvent18(LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, BOOL, DATE, LONG) { }
-    void OnWriterEvent19(LPCTSTR, LPCTSTR, BOOL) { }
-    void OnWriterEvent20(LPCTSTR, LPCTSTR, LPCTSTR, BOOL) { }
-    void OnWriterEvent25(LPCTSTR, LPCTSTR, LPCTSTR, BOOL*) { }
 
-    // Accelerators first; Esc and Enter go nowhere.
-    BOOL PreTranslateMessage(MSG* msg) override;
+    // Opens a disc folder as a double-click on its row does.
+    void OpenRow(int row);
 
-protected:
     void DoDataExchange(CDataExchange* dx) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;

@@ -1,22 +1,9 @@
 #include "datadisc/TessalySettings.h"
 
-#include "controls/ProgramFolder.h"
-#include "controls/SettingsSave.h"
-#include "platform/win/Profile.h"
-
-#include <string>
+#include "controls/BurnerSettings.h"
 
 namespace
 {
-
-CTessalySettings* g_pSettings = nullptr;
-
-constexpr const char* kSection = "settings";
-
-void WriteInt(platform::ProfileBatch& file, const char* key, int value)
-{
-    file.write(kSection, key, std::to_string(value));
-}
 
 // The file tests put in place of the program folder's (empty: none).
 CString s_testPath;
@@ -25,7 +12,7 @@ CString s_testPath;
 
 CString CTessalySettings::FilePath()
 {
-    return s_testPath.IsEmpty() ? GetProgramDir() + "tessaly.ini" : s_testPath;
+    return controls::BurnerSettingsPath("tessaly.ini", s_testPath);
 }
 
 void CTessalySettings::SetFilePathForTests(const CString& path)
@@ -36,37 +23,21 @@ void CTessalySettings::SetFilePathForTests(const CString& path)
 void CTessalySettings::Load()
 {
     const CString file = FilePath();
-    m_bBurnProof = (int)::GetPrivateProfileInt(kSection, "burnproof", 1, file);
-    m_bCloseDisk = (int)::GetPrivateProfileInt(kSection, "closedisk", 1, file);
-    m_bCacheImageFile = (int)::GetPrivateProfileInt(kSection, "cacheimagefile", 1, file);
-    m_bLongName = (int)::GetPrivateProfileInt(kSection, "longname", 1, file);
-    m_nSkin = (int)::GetPrivateProfileInt(kSection, "skin", 1, file);
+    m_bBurnProof = controls::ReadBurnerSetting(file, "burnproof");
+    m_bCloseDisk = controls::ReadBurnerSetting(file, "closedisk");
+    m_bCacheImageFile = controls::ReadBurnerSetting(file, "cacheimagefile");
+    m_bLongName = controls::ReadBurnerSetting(file, "longname");
+    m_nSkin = controls::ReadBurnerSetting(file, "skin");
 }
 
 void CTessalySettings::Save()
 {
-    // One replace of the file: a failed save leaves the old settings, never a mixture.
-    platform::ProfileBatch file((LPCTSTR)FilePath());
-    WriteInt(file, "burnproof", m_bBurnProof);
-    WriteInt(file, "closedisk", m_bCloseDisk);
-    WriteInt(file, "cacheimagefile", m_bCacheImageFile);
-    WriteInt(file, "longname", m_bLongName);
-    WriteInt(file, "skin", m_nSkin);
-    controls::CommitSettings(file, FilePath());
+    controls::SaveBurnerSettings(FilePath(),
+        { { "burnproof", m_bBurnProof }, { "closedisk", m_bCloseDisk },
+            { "cacheimagefile", m_bCacheImageFile }, { "longname", m_bLongName }, { "skin", m_nSkin } });
 }
 
 CTessalySettings* TessalySettings()
 {
-    return g_pSettings;
-}
-
-CTessalySettingsScope::CTessalySettingsScope()
-{
-    g_pSettings = &m_settings;
-}
-
-CTessalySettingsScope::~CTessalySettingsScope()
-{
-    if (g_pSettings == &m_settings)
-        g_pSettings = nullptr;
+    return CTessalySettingsScope::Active();
 }

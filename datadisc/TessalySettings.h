@@ -1,5 +1,6 @@
 #pragma once
 // The data-disc burner's settings: "tessaly.ini" in the program folder, section "settings".
+#include "controls/BurnerSettings.h"
 #include "platform/mfc/afx.h"
 
 class CTessalySettings
@@ -22,22 +23,8 @@ public:
     int m_nSkin = 1;
 };
 
-// The program's one settings object while a CTessalySettingsScope holds it (the application
-// from its start-up to its exit, or a test); null otherwise.
+// The program's settings object from start-up to exit (or in a test).
+using CTessalySettingsScope = controls::SettingsScope<CTessalySettings>;
+
+// The program's one settings object while a CTessalySettingsScope holds it; null otherwise.
 CTessalySettings* TessalySettings();
-
-// Owns the program's settings object and makes it the one TessalySettings() returns while it
-// lives. One at a time.
-class CTessalySettingsScope
-{
-public:
-    CTessalySettingsScope();
-    ~CTessalySettingsScope();
-    CTessalySettingsScope(const CTessalySettingsScope&) = delete;
-    CTessalySettingsScope& operator=(const CTessalySettingsScope&) = delete;
-
-    CTessalySettings& Settings() { return m_settings; }
-
-private:
-    CTessalySettings m_settings;
-};

@@ -29,7 +29,7 @@ protected:
     void add(const std::vector<std::string>& chosen)
     {
         mfc_testing::scriptFileDialogs({ chosen });
-        dlg_->OnAddMusic();
+        press(*dlg_, IDC_ADD_MUSIC);
         mfc_testing::endFileDialogScript();
     }
     std::string mp3_, wav_;

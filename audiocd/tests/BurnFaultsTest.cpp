@@ -85,7 +85,7 @@ protected:
     }
     bool waitEnd(CRecordingDlg& dlg)
     {
-        return pumpUntil([&] { return dlg.ended() && g_burnState == 0; });
+        return pumpUntil([&] { return dlg.ended() && g_burnState == kBurnIdle; });
     }
     // The audio of drive `index`'s disc as `simdisc export` writes it.
     std::string discAudio(size_t index = 0)
@@ -124,7 +124,7 @@ TEST_F(CantrelBurnFaults, DamagedAndCutMp3sAreNamedOnceThenBurnedAsFarAsTheyDeco
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(1, 3)), "00:15");
     EXPECT_TRUE(boxes.shown.empty());
 
-    dlg.OnBurn();
+    press(dlg, IDC_BURN);
     ASSERT_TRUE(waitEnd(dlg)) << ::testing::PrintToString(dlg.events);
     EXPECT_EQ(boxes.texts(),
         (std::vector<std::string> { "These music files are damaged; what can be decoded of them is burned:\n"
@@ -180,7 +180,7 @@ TEST_F(CantrelBurnFaults, AListEndingAtTheLastLeadOutFitsAndOneTrackMoreIsRefuse
         CRecordingDlg& dlg = openRecording();
         drop({ one, two });
         EXPECT_EQ(status(), "00:20 of 00:20 Used");
-        dlg.OnBurn();
+        press(dlg, IDC_BURN);
         ASSERT_TRUE(waitEnd(dlg)) << ::testing::PrintToString(dlg.events);
         EXPECT_EQ(boxes.texts().back(), "Writing is successful!");
         const std::string disc = discAudio();
@@ -194,7 +194,7 @@ TEST_F(CantrelBurnFaults, AListEndingAtTheLastLeadOutFitsAndOneTrackMoreIsRefuse
     CRecordingDlg& dlg = openRecording();
     drop({ one, two, writeWave(files_, "three.wav", 44100, 3) });
     EXPECT_EQ(status(), "00:24 of 00:20 Used");
-    dlg.OnBurn();
+    press(dlg, IDC_BURN);
     ASSERT_TRUE(waitEnd(dlg)) << ::testing::PrintToString(dlg.events);
     EXPECT_EQ(boxes.texts().back(), "Error trying to write past the end of the media.");
     EXPECT_TRUE(sim_.drive(1).disc().blank()); // the first drive's place stays empty
@@ -221,7 +221,7 @@ TEST_F(CantrelBurnFaults, TheDriveChoiceStaysFixedWhileABurnRuns)
         EXPECT_EQ(dlg.DriveBox().GetCurSel(), 0);
         EXPECT_EQ(dlg.SelectedDrive(), 0);
     };
-    dlg.OnBurn();
+    press(dlg, IDC_BURN);
     ASSERT_TRUE(waitEnd(dlg)) << ::testing::PrintToString(dlg.events);
     ASSERT_TRUE(tried);
     EXPECT_EQ(dlg.events.back(), "WriteComplete");
@@ -240,7 +240,7 @@ TEST_F(CantrelBurnFaults, TheDriveChoiceStaysFixedWhileABurnRuns)
     EXPECT_EQ(status(), "00:04 of 79:57 Used");
     dlg.events.clear();
     boxes.shown.clear();
-    dlg.OnBurn();
+    press(dlg, IDC_BURN);
     ASSERT_TRUE(waitEnd(dlg)) << ::testing::PrintToString(dlg.events);
     EXPECT_EQ(boxes.texts().back(), "Writing is successful!");
     EXPECT_EQ(sim_.drive(1).disc().tracks.size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(CantrelBurnFaults, AFileReplacedInPlaceAfterItWasAddedEndsTheBurnWithOneB
     fs::last_write_time(song, time);
     ASSERT_EQ(fs::file_size(song), fs::file_size(other));
 
-    dlg.OnBurn();
+    press(dlg, IDC_BURN);
     ASSERT_TRUE(waitEnd(dlg)) << ::testing::PrintToString(dlg.events);
     EXPECT_EQ(dlg.events, (std::vector<std::string> { "FileError 1", "WriteError 1000" }));
     const std::vector<std::string> shown = boxes.texts();
@@ -290,7 +290,7 @@ TEST_F(CantrelBurnFaults, AWriteErrorIsOneBoxAndTheStatusTellsWhatTheDiscHoldsNo
     drop({ writeWave(files_, "one.wav", 5 * 44100, 1), writeWave(files_, "two.wav", 5 * 44100, 2) });
     EXPECT_EQ(status(), "00:10 of 79:57 Used");
 
-    dlg.OnBurn();
+    press(dlg, IDC_BURN);
     ASSERT_TRUE(waitEnd(dlg)) << ::testing::PrintToString(dlg.events);
     ASSERT_EQ(dlg.events.back().rfind("WriteError", 0), 0u) << dlg.events.back();
     const std::vector<std::string> shown = boxes.texts();

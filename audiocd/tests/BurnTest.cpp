@@ -65,7 +65,7 @@ protected:
     }
     bool waitEnd(CRecordingDlg& dlg)
     {
-        return pumpUntil([&] { return dlg.ended() && g_burnState == 0; });
+        return pumpUntil([&] { return dlg.ended() && g_burnState == kBurnIdle; });
     }
     std::string wav_, mp3_;
 };
@@ -80,8 +80,8 @@ TEST_F(CantrelBurn, AnAudioCdOfTheListThatCdInfoReadsAndThatSoundsLikeFfmpegsDec
     addTracks(dlg);
     ASSERT_EQ(dlg.List().GetItemCount(), 3);
 
-    dlg.OnBurn();
-    ASSERT_EQ(g_burnState, 1) << ::testing::PrintToString(boxes.texts());
+    press(dlg, IDC_BURN);
+    ASSERT_EQ(g_burnState, kBurnWriting) << ::testing::PrintToString(boxes.texts());
     ASSERT_TRUE(waitEnd(dlg)) << ::testing::PrintToString(dlg.events);
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, "Writing is successful!");
@@ -147,11 +147,11 @@ TEST_F(CantrelBurn, TheChecksComeInOrderAndADeclinedBurnStartsNothing)
         AnsweringBoxes boxes;
         CCantrelDlg& dlg = openMain();
         boxes.shown.clear();
-        dlg.OnBurn();
+        press(dlg, IDC_BURN);
         EXPECT_EQ(boxes.texts(), (std::vector<std::string> { "Please select music to be burned!" }));
         addTracks(dlg);
         boxes.shown.clear();
-        dlg.OnBurn();
+        press(dlg, IDC_BURN);
         EXPECT_EQ(boxes.texts(), (std::vector<std::string> { "A drive is not selected or does not exist." }));
         EXPECT_EQ(boxes.shown[0].type, UINT(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(boxes.shown[0].caption, "Kavora Pluvane Cantrel    ");
@@ -165,7 +165,7 @@ TEST_F(CantrelBurn, TheChecksComeInOrderAndADeclinedBurnStartsNothing)
         AnsweringBoxes boxes;
         CCantrelDlg& dlg = openMain();
         dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav_ }), 0);
-        dlg.OnBurn();
+        press(dlg, IDC_BURN);
         EXPECT_EQ(boxes.texts(), (std::vector<std::string> { "Please load an empty disc for recording." }));
         closeMain();
     }
@@ -175,11 +175,11 @@ TEST_F(CantrelBurn, TheChecksComeInOrderAndADeclinedBurnStartsNothing)
         AnsweringBoxes boxes([](const std::string&) { return IDNO; });
         CCantrelDlg& dlg = openMain();
         dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav_ }), 0);
-        dlg.OnBurn();
-        dlg.OnBurn();
+        press(dlg, IDC_BURN);
+        press(dlg, IDC_BURN);
         EXPECT_EQ(boxes.shown.size(), 2u);
         EXPECT_EQ(boxes.shown[1].caption, "Burn disk confirmation");
-        EXPECT_EQ(g_burnState, 0);
+        EXPECT_EQ(g_burnState, kBurnIdle);
         EXPECT_FALSE(dlg.Writer().control()->busy());
     }
 }
@@ -205,12 +205,12 @@ TEST_F(CantrelBurn, CancellingEndsWithTheListRebuiltAndAQuestionAnsweredLateDoes
     addTracks(*dlg);
     dlg->hook = [&](const std::string& event) {
         if (event == "TrackWriteStart 1") {
-            dlg->OnBurn();
-            EXPECT_EQ(g_burnState, 2);
-            dlg->OnBurn();
+            press(*dlg, IDC_BURN);
+            EXPECT_EQ(g_burnState, kBurnCancelling);
+            press(*dlg, IDC_BURN);
         }
     };
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     ASSERT_TRUE(waitEnd(*dlg)) << ::testing::PrintToString(dlg->events);
     EXPECT_EQ(dlg->events.back(), "WriteCancelled");
     const std::vector<std::string> shown = boxes.texts();
@@ -227,10 +227,10 @@ TEST_F(CantrelBurn, CancellingEndsWithTheListRebuiltAndAQuestionAnsweredLateDoes
     dlg = &openRecording();
     addTracks(*dlg);
     waitForTheEnd = true;
-    dlg->OnBurn();
-    ASSERT_EQ(g_burnState, 1);
-    dlg->OnBurn();
-    EXPECT_EQ(g_burnState, 0);
+    press(*dlg, IDC_BURN);
+    ASSERT_EQ(g_burnState, kBurnWriting);
+    press(*dlg, IDC_BURN);
+    EXPECT_EQ(g_burnState, kBurnIdle);
     EXPECT_EQ(dlg->events.back(), "WriteComplete");
     pump();
     EXPECT_EQ(dlg->events.back(), "WriteComplete");
@@ -241,8 +241,9 @@ TEST_F(CantrelBurn, TheCancelCountDownRunsTheBarDownThenWaits)
     sim_.addDrive("cdr");
     CCantrelDlg& dlg = openMain();
     dlg.BurnProgress().SetTrackCount(2);
-    dlg.OnTrackWriteStart(2, 1000);
-    dlg.OnWriteProgress(2, 500, 90);
+    raiseWriterEvent(dlg, WriterEventId::TrackWriteStart, { CEventArg::I2(2), CEventArg::I4(1000) });
+    raiseWriterEvent(
+        dlg, WriterEventId::WriteProgress, { CEventArg::I2(2), CEventArg::I4(500), CEventArg::I2(90) });
     EXPECT_EQ(dlg.Progress().GetPos(), 75); // int((50 * 0.01 + 1) / 2 * 100)
     EXPECT_TRUE(dlg.Progress().IsWindowVisible());
     EXPECT_FALSE(dlg.GetDlgItem(1023)->IsWindowVisible());
@@ -252,25 +253,27 @@ TEST_F(CantrelBurn, TheCancelCountDownRunsTheBarDownThenWaits)
     EXPECT_EQ(bar.Width(), client.Width() - 15);
 
     dlg.Progress().SetPos(2);
-    dlg.OnTimer(CCantrelDlg::kCancelTimer);
+    gui_test::tick(dlg, CCantrelDlg::kCancelTimer);
     EXPECT_EQ(dlg.Progress().GetPos(), 1);
-    dlg.OnTimer(CCantrelDlg::kCancelTimer);
+    gui_test::tick(dlg, CCantrelDlg::kCancelTimer);
     EXPECT_FALSE(dlg.Progress().IsWindowVisible());
     EXPECT_TRUE(dlg.GetDlgItem(1023)->IsWindowVisible());
-    dlg.OnTimer(CCantrelDlg::kCancelTimer);
+    gui_test::tick(dlg, CCantrelDlg::kCancelTimer);
     EXPECT_EQ(status(), " Please wait , writting canceling...");
 
     // Whole percentages: 29 of 100 shows 29.
     dlg.BurnProgress().SetTrackCount(1);
-    dlg.OnTrackWriteStart(1, 100);
+    raiseWriterEvent(dlg, WriterEventId::TrackWriteStart, { CEventArg::I2(1), CEventArg::I4(100) });
     for (int done : { 29, 57, 58 }) {
-        dlg.OnWriteProgress(1, done, 0);
+        raiseWriterEvent(
+            dlg, WriterEventId::WriteProgress, { CEventArg::I2(1), CEventArg::I4(done), CEventArg::I2(0) });
         EXPECT_EQ(dlg.Progress().GetPos(), done);
     }
 
     // Progress before any track start shows nothing instead of dividing by zero.
     dlg.BurnProgress().StartTrack(0);
-    dlg.OnWriteProgress(1, 10, 0);
+    raiseWriterEvent(
+        dlg, WriterEventId::WriteProgress, { CEventArg::I2(1), CEventArg::I4(10), CEventArg::I2(0) });
 }
 
 TEST_F(CantrelBurn, FileErrorsWriteErrorsAndKeys)
@@ -290,20 +293,21 @@ TEST_F(CantrelBurn, FileErrorsWriteErrorsAndKeys)
     };
     for (const auto& c : cases) {
         boxes.shown.clear();
-        dlg.OnFileError(c.kind, "/m/a.mp3");
+        raiseWriterEvent(
+            dlg, WriterEventId::FileError, { CEventArg::I4(c.kind), CEventArg::Bstr("/m/a.mp3") });
         EXPECT_EQ(boxes.texts(), (std::vector<std::string> { c.text })) << c.kind;
     }
-    g_burnState = 2;
+    g_burnState = kBurnCancelling;
     boxes.shown.clear();
-    dlg.OnWriteError(0, 1000);
-    EXPECT_EQ(g_burnState, 0);
+    raiseWriterEvent(dlg, WriterEventId::WriteError, { CEventArg::I4(0), CEventArg::I4(1000) });
+    EXPECT_EQ(g_burnState, kBurnIdle);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_FALSE(boxes.shown[0].text.empty());
     // A failed erase: the Erase dialog waiting for it says so, once.
-    g_burnState = 3;
+    g_burnState = kBurnErasing;
     boxes.shown.clear();
-    dlg.OnWriteError(0, 1036);
-    EXPECT_EQ(g_burnState, 0);
+    raiseWriterEvent(dlg, WriterEventId::WriteError, { CEventArg::I4(0), CEventArg::I4(1036) });
+    EXPECT_EQ(g_burnState, kBurnIdle);
     EXPECT_TRUE(boxes.shown.empty());
 
     for (WPARAM key : { WPARAM(VK_ESCAPE), WPARAM(VK_RETURN) }) {
@@ -324,7 +328,7 @@ TEST_F(CantrelBurn, ClosingWhileWritingStopsTheWriteAndRaisesNothingLater)
     CRecordingDlg& dlg = openRecording();
     addTracks(dlg);
     dlg.hook = [&](const std::string&) { dlg.DestroyWindow(); };
-    dlg.OnBurn();
+    press(dlg, IDC_BURN);
     ASSERT_TRUE(pumpUntil([&] { return !dlg.m_hWnd; }));
     pump(50);
     EXPECT_EQ(dlg.events, (std::vector<std::string> { "TrackWriteStart 1" }));
@@ -368,7 +372,7 @@ TEST_F(CantrelPacedBurn, TheCloseBoxDuringABurnIsRefusedAndTheDiscIsFinished)
     };
     QTimer::singleShot(0, [&] {
         addTracks(dlg);
-        dlg.OnBurn();
+        press(dlg, IDC_BURN);
     });
     const INT_PTR result = dlg.DoModal();
     EXPECT_EQ(result, IDCANCEL);
@@ -411,14 +415,14 @@ TEST_F(CantrelBurn, EraseRunsTheEraseDialogAndRefreshesTheFreeTime)
     });
     presser.start(5);
     dlg.SetDlgItemText(1023, "before");
-    g_burnState = 1;
-    dlg.OnErase(); // not while burning
+    g_burnState = kBurnWriting;
+    press(dlg, IDC_ERASE); // not while burning
     EXPECT_FALSE(pressed);
-    g_burnState = 0;
-    dlg.OnErase();
+    g_burnState = kBurnIdle;
+    press(dlg, IDC_ERASE);
     presser.stop();
     EXPECT_TRUE(pressed);
-    EXPECT_EQ(g_burnState, 0);
+    EXPECT_EQ(g_burnState, kBurnIdle);
     EXPECT_TRUE(boxes.shown.empty()) << ::testing::PrintToString(boxes.texts());
     EXPECT_EQ(status(), "Drag && drop .mp3 or .wav to the list."); // shown with one ampersand
     EXPECT_EQ(testing_support::commandsOf(sim_.drive(0), 0xA1).size(), 1u); // BLANK

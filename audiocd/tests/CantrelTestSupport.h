@@ -9,9 +9,13 @@
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
+#include "resources/cantrel/resource.h"
 #include "testing/TempDir.h"
 #include "testing/drive/SimAspi.h"
+#include "testing/gui/AnsweringBoxes.h"
+#include "testing/gui/Driver.h"
 #include "testing/gui/GuiSupport.h"
+#include "writer/events/WriterEvent.h"
 
 #include <cstdlib>
 #include <functional>
@@ -47,50 +51,21 @@ inline std::string madeAudio(const std::string& name)
     return std::string(AUDIO_MADE_DIR) + "/" + name;
 }
 
-// Message boxes answered by a function of their text (default: the box's default button), all
-// recorded; the function may pump events first, as a user who waits before answering.
-class AnsweringBoxes
+using gui_test::AnsweringBoxes;
+using writer::WriterEventId;
+
+// A click on button `id` of the dialog; it fails the test when the button is disabled.
+inline void press(CWnd& dlg, int id)
 {
-public:
-    using Answer = std::function<int(const std::string& text)>;
-    explicit AnsweringBoxes(Answer answer = {})
-        : answer_(std::move(answer))
-    {
-        previous_
-            = platform::SetMessageBoxHandler([this](HWND, const char* text, const char* caption, UINT type) {
-                  shown.push_back({ text ? text : "", caption ? caption : "", type });
-                  const int answer = answer_ ? answer_(shown.back().text) : 0;
-                  return answer ? answer : platform::DefaultMessageBoxButton(type);
-              });
-    }
-    ~AnsweringBoxes() { platform::SetMessageBoxHandler(previous_); }
-    AnsweringBoxes(const AnsweringBoxes&) = delete;
-    AnsweringBoxes& operator=(const AnsweringBoxes&) = delete;
+    EXPECT_TRUE(gui_test::click(dlg, id)) << "button " << id << " is disabled";
+}
+using gui_test::sendCommand;
 
-    struct Box {
-        std::string text, caption;
-        UINT type;
-    };
-    std::vector<Box> shown;
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> t;
-        for (const Box& b : shown)
-            t.push_back(b.text);
-        return t;
-    }
-    bool showed(const std::string& text) const
-    {
-        for (const Box& b : shown)
-            if (b.text == text)
-                return true;
-        return false;
-    }
-
-private:
-    Answer answer_;
-    platform::MessageBoxHandler previous_;
-};
+// An event of the writer control, raised as the control raises it.
+inline void raiseWriterEvent(CWnd& dlg, writer::WriterEventId id, std::vector<CEventArg> args = {})
+{
+    gui_test::raiseEvent(dlg, IDC_CDWRITER, DISPID(id), std::move(args));
+}
 
 class CantrelFixture : public ::testing::Test
 {
@@ -155,12 +130,7 @@ protected:
     {
         dlg_->List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
-    std::string status() const
-    {
-        CString text;
-        dlg_->GetDlgItemText(1023, text);
-        return (LPCTSTR)text;
-    }
+    std::string status() const { return gui_test::text(*dlg_, IDC_STATUS); }
 
     platform::FakeClock clock_;
     testing_support::SimAspi sim_;

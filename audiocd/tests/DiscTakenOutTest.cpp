@@ -58,9 +58,9 @@ TEST_F(CantrelDiscTakenOut, TheBurnEndsWithTheDrivesReason)
                 madeAudio("cbr_44k_stereo.mp3"), madeAudio("s16_44k_stereo.wav") }),
             0);
         ASSERT_EQ(dlg.List().GetItemCount(), 3);
-        dlg.OnBurn();
-        ASSERT_EQ(g_burnState, 1) << ::testing::PrintToString(boxes.texts());
-        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxes.shown.size() >= 2; }));
+        press(dlg, IDC_BURN);
+        ASSERT_EQ(g_burnState, kBurnWriting) << ::testing::PrintToString(boxes.texts());
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle && boxes.shown.size() >= 2; }));
         pump();
         sim_.drive(index).setCommandHook({});
         EXPECT_GE(writes, 20);

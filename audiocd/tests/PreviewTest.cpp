@@ -14,18 +14,19 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Records the text an update handler gives a menu item.
-struct TextUi : CCmdUI {
-    std::string text;
-    void SetText(LPCTSTR t) override { text = t; }
-};
-
+// The text the list menu's play item takes as the menu opens ("(unchanged)": none).
 std::string itemText(CCantrelDlg& dlg)
 {
-    TextUi ui;
-    ui.text = "(unchanged)";
-    dlg.OnUpdatePlay(&ui);
-    return ui.text;
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_LIST_MENU))
+        return "(no menu)";
+    CMenu* popup = menu.GetSubMenu(0);
+    popup->ModifyMenu(ID_PLAY, MF_BYCOMMAND | MF_STRING, ID_PLAY, "(unchanged)");
+    gui_test::initMenuPopup(dlg, *popup);
+    CString text;
+    popup->GetMenuString(ID_PLAY, text, MF_BYCOMMAND);
+    menu.DestroyMenu();
+    return (LPCTSTR)text;
 }
 
 } // namespace
@@ -58,11 +59,11 @@ TEST_F(CantrelPreview, WithoutASelectionEveryFilePlaysInListOrder)
     clock_.setAutoAdvanceWaits(true); // the player's pace passes at once
     CCantrelDlg& dlg = openMain();
     EXPECT_EQ(itemText(dlg), "Play");
-    dlg.OnPlayStop(); // an empty list: nothing starts
+    press(dlg, IDC_PLAY); // an empty list: nothing starts
     EXPECT_FALSE(dlg.PreviewQueue()->IsPlaying());
 
     dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav_, mp3_, wav_ }), 0);
-    dlg.OnPlayStop();
+    press(dlg, IDC_PLAY);
     EXPECT_TRUE(dlg.PreviewQueue()->IsPlaying());
     EXPECT_EQ(itemText(dlg), "Stop");
     ASSERT_NE(player(), nullptr);
@@ -71,7 +72,7 @@ TEST_F(CantrelPreview, WithoutASelectionEveryFilePlaysInListOrder)
     // Past the end the queue still plays nothing; the next click only resets it.
     EXPECT_TRUE(dlg.PreviewQueue()->IsPlaying());
     EXPECT_EQ(dlg.PreviewQueue()->GetIndex(), 3);
-    dlg.OnPlayStop();
+    press(dlg, IDC_PLAY);
     EXPECT_FALSE(dlg.PreviewQueue()->IsPlaying());
     EXPECT_EQ(dlg.PreviewQueue()->GetPaths().GetSize(), 0);
 
@@ -92,21 +93,21 @@ TEST_F(CantrelPreview, ASelectedFilePlaysAloneAndAClickStopsAtOnce)
     select(1);
     platform::FakeClock& clock = clock_;
     clock.setAutoAdvanceWaits(false);
-    dlg.OnPlayStop();
+    press(dlg, IDC_PLAY);
     ASSERT_EQ(dlg.PreviewQueue()->GetPaths().GetSize(), 1);
     EXPECT_EQ(std::string((LPCTSTR)dlg.PreviewQueue()->GetPaths()[0]), mp3_);
     // While burning the item keeps its text.
-    g_burnState = 1;
+    g_burnState = kBurnWriting;
     EXPECT_EQ(itemText(dlg), "(unchanged)");
-    g_burnState = 0;
-    dlg.OnPlayStop();
+    g_burnState = kBurnIdle;
+    press(dlg, IDC_PLAY);
     EXPECT_FALSE(dlg.PreviewQueue()->IsPlaying());
     clock.setAutoAdvanceWaits(true);
     clock.advance(10000);
     pump(50);
     EXPECT_EQ(player()->endsPosted(), 0u);
     // Started again, it begins from the first queued file.
-    dlg.OnPlayStop();
+    press(dlg, IDC_PLAY);
     EXPECT_EQ(dlg.PreviewQueue()->GetIndex(), 1);
 }
 
@@ -115,7 +116,7 @@ TEST_F(CantrelPreview, TheDialogGoesWhileAFilePlays)
     CCantrelDlg& dlg = openMain();
     dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav_, mp3_ }), 0);
     clock_.setAutoAdvanceWaits(false);
-    dlg.OnPlayStop();
+    press(dlg, IDC_PLAY);
     clock_.advance(1000);
     dlg.DestroyWindow();
     EXPECT_EQ(dlg.PreviewQueue(), nullptr);

@@ -117,7 +117,7 @@ TEST_F(CantrelStartup, TheSkinMenuChangesTheSkinAndItIsSavedAtExit)
     startAndClose([&](CCantrelDlg& dlg) {
         recorder.clear();
         mfc_testing::scriptMenuChoices({ ID_SKIN_KORMO });
-        dlg.OnSkinMenu(); // skinned: the kit shows the menu
+        press(dlg, IDC_SKIN_MENU); // skinned: the kit shows the menu
         pump();
         EXPECT_EQ(skinCalls(recorder),
             (std::vector<std::string> { "SkinTrackPopupMenu", "SkinLoadFile " + folder_ + "kromo.smf",
@@ -130,17 +130,14 @@ TEST_F(CantrelStartup, TheSkinMenuChangesTheSkinAndItIsSavedAtExit)
         EXPECT_EQ(dlg.Skin(), 3);
 
         recorder.clear();
-        dlg.OnSkinNone();
+        sendCommand(dlg, ID_SKIN_NONE);
         EXPECT_EQ(theApp.m_bSkinLoaded, 0);
         EXPECT_EQ(skinCalls(recorder), (std::vector<std::string> { "SkinRemoveFromAllDialogs" }));
         // Unskinned, the help menu is the platform's own; the list's menu always the kit's.
         recorder.clear();
         mfc_testing::scriptMenuChoices({ 0, 0 });
-        dlg.OnHelpMenu();
-        NMHDR header {};
-        LRESULT result = 1;
-        dlg.OnListRClick(&header, &result);
-        EXPECT_EQ(result, 0);
+        press(dlg, IDC_HELP_MENU);
+        EXPECT_EQ(gui_test::notify(dlg, IDC_TRACK_LIST, NM_RCLICK), 0);
         EXPECT_EQ(skinCalls(recorder), (std::vector<std::string> { "SkinTrackPopupMenu" }));
     });
     EXPECT_EQ(iniValue("skin"), 0);
@@ -181,7 +178,7 @@ TEST_F(CantrelStartup, HelpAndReportBugsOpenTheProgramsOwnPages)
     const std::string opened = files_.file("opened.txt");
     const std::vector<std::string> previous
         = outside::SetDesktopOpener({ "/bin/sh", "-c", "printf %s \"$1\" > \"$0\"", opened });
-    dlg.OnHelpContent();
+    sendCommand(dlg, ID_HELP_CONTENT);
     EXPECT_TRUE(pumpUntil([&] { return !TempDir::read(opened).empty(); }, 10000));
     outside::SetDesktopOpener(previous);
     EXPECT_EQ(TempDir::read(opened), folder_ + "cantrelHelp/overview/overview.htm");
@@ -189,7 +186,7 @@ TEST_F(CantrelStartup, HelpAndReportBugsOpenTheProgramsOwnPages)
     // Report bugs: the second line of links.txt, the support page.
     RecordingLauncher launcher;
     CHyperlinkStatic::Launcher* before = CHyperlinkStatic::SetLauncher(&launcher);
-    dlg.OnReportBugs();
+    sendCommand(dlg, ID_REPORT_BUGS);
     CHyperlinkStatic::SetLauncher(before);
     ASSERT_EQ(launcher.opened.size(), 1u);
     EXPECT_EQ(launcher.opened[0], folder_ + "cantrelHelp/support/support.htm");
@@ -202,7 +199,7 @@ TEST_F(CantrelStartup, TheListMenuEnablesTrackCommandsForASelectedRow)
     ASSERT_TRUE(menu.LoadMenu(IDR_LIST_MENU));
     CMenu* popup = menu.GetSubMenu(0);
     auto enabled = [&](UINT id) { return !(popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED); };
-    dlg.OnInitMenuPopup(popup, 0, FALSE);
+    gui_test::initMenuPopup(dlg, *popup);
     for (UINT id : { ID_DELETE_TRACK, ID_MOVE_UP, ID_MOVE_DOWN })
         EXPECT_FALSE(enabled(id)) << id;
     EXPECT_TRUE(enabled(ID_ADD_MUSIC));
@@ -210,7 +207,7 @@ TEST_F(CantrelStartup, TheListMenuEnablesTrackCommandsForASelectedRow)
     std::filesystem::copy_file(madeAudio("s16_44k_stereo.wav"), wav);
     dlg.SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav }), 0);
     select(0);
-    dlg.OnInitMenuPopup(popup, 0, FALSE);
+    gui_test::initMenuPopup(dlg, *popup);
     for (UINT id : { ID_DELETE_TRACK, ID_MOVE_UP, ID_MOVE_DOWN })
         EXPECT_TRUE(enabled(id)) << id;
     CString play;

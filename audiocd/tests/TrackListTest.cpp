@@ -47,7 +47,7 @@ TEST_F(CantrelTrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCanno
     fs::copy_file(mp3_, upper);
     mfc_testing::scriptFileDialogs(
         { { wav_, upper, files_.file("missing.pls"), m3u, files_.file("notes.txt"), mp3_ } });
-    dlg.OnAddMusic();
+    press(dlg, IDC_ADD_MUSIC);
 
     // A capital extension is the same kind; other kinds are skipped without a word; a missing
     // playlist and a missing entry are told in one message at the end; the playlist's WAVE
@@ -88,11 +88,11 @@ TEST_F(CantrelTrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileB
     EXPECT_EQ(rows(), (std::vector<std::string> { upper, wav_ }));
 
     // Dropping is not held back by the burn state; the button and menu command are.
-    g_burnState = 1;
+    g_burnState = kBurnWriting;
     drop(dlg, { mp3_ });
     mfc_testing::scriptFileDialogs({ { wav_ } });
-    dlg.OnAddMusic();
-    g_burnState = 0;
+    press(dlg, IDC_ADD_MUSIC);
+    g_burnState = kBurnIdle;
     EXPECT_EQ(rows(), (std::vector<std::string> { upper, wav_, mp3_ }));
 
     // Nothing dropped: the list is only refreshed.
@@ -107,27 +107,27 @@ TEST_F(CantrelTrackList, MovesAndDeletesTheSelectedTrack)
     fs::copy_file(wav_, other);
     drop(dlg, { wav_, mp3_, other });
     select(0);
-    dlg.OnMoveDown();
+    press(dlg, IDC_MOVE_DOWN);
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
     EXPECT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), 1);
-    dlg.OnMoveDown();
-    dlg.OnMoveDown(); // the last row stays
+    press(dlg, IDC_MOVE_DOWN);
+    press(dlg, IDC_MOVE_DOWN); // the last row stays
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, other, wav_ }));
     EXPECT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), 2);
-    dlg.OnMoveUp();
+    press(dlg, IDC_MOVE_UP);
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
     EXPECT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), 1);
 
     // A track whose file changed since it was added keeps its place instead of vanishing.
     files_.write("song.wav", "no longer a wave file");
-    dlg.OnMoveUp();
+    press(dlg, IDC_MOVE_UP);
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_, other }));
     EXPECT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), 1);
 
     platform::ScriptedMessageBoxes boxes({ IDNO, IDYES });
-    dlg.OnDeleteTracks();
+    press(dlg, IDC_REMOVE);
     EXPECT_EQ(rows().size(), 3u);
-    dlg.OnDeleteTracks();
+    press(dlg, IDC_REMOVE);
     EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, other }));
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text, "Are you sure you want to delete '" + wav_ + "'?");
@@ -138,7 +138,7 @@ TEST_F(CantrelTrackList, MovesAndDeletesTheSelectedTrack)
     for (int i = 0; i < 2; ++i) {
         boxes.answer(IDYES);
         select(0);
-        dlg.OnDeleteTracks();
+        press(dlg, IDC_REMOVE);
     }
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(status(), "Drag && drop .mp3 or .wav to the list."); // shown with one ampersand
@@ -163,7 +163,7 @@ TEST_F(CantrelTrackList, NinetyNineTracksFillTheListAndStillMove)
     dlg.Writer().InsertTrack(mp3_.c_str(), 99);
     dlg.RefreshTrackList();
     select(98);
-    dlg.OnMoveUp();
+    press(dlg, IDC_MOVE_UP);
     EXPECT_EQ(rows()[97], mp3_);
     EXPECT_EQ(rows()[98], wav_);
     EXPECT_EQ(dlg.List().GetItemCount(), 99);

@@ -12,6 +12,7 @@
 using datadisc_test::Harness;
 using datadisc_test::pumpUntil;
 using outside_test::capture;
+using writer::WriterEventId;
 using Rows = std::vector<std::string>;
 
 namespace
@@ -58,8 +59,8 @@ void expectDiscHolds(Harness& h, int block = 0)
 void startBurn(Harness& h)
 {
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_EQ(g_burnState, 1);
+    h.press(IDC_BURN);
+    ASSERT_EQ(g_burnState, kBurnWriting);
 }
 
 } // namespace
@@ -70,10 +71,10 @@ TEST(TessalyBurn, ALayoutIsBurnedAndReadBackByIndependentTools)
     addFixtureTree(h);
     h.dlg.SetDlgItemText(IDC_VOLUME_LABEL, "BACKUP");
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_EQ(g_burnState, 1);
+    h.press(IDC_BURN);
+    ASSERT_EQ(g_burnState, kBurnWriting);
     EXPECT_FALSE(h.dlg.DriveCombo().IsWindowEnabled() && h.dlg.Progress().IsWindowVisible());
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     EXPECT_EQ(h.boxTexts(), (Rows { "Do you want to start burn?", "Writing is successful!" }));
     EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
     EXPECT_FALSE(h.dlg.Progress().IsWindowVisible());
@@ -91,13 +92,13 @@ TEST(TessalyBurn, AClosedRewritableDiscIsErasedBeforeTheBurn)
     Harness h("cdrw");
     addFixtureTree(h);
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    h.press(IDC_BURN);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
 
     h.boxes.answer(IDYES); // the question says the disc will be erased
-    h.dlg.OnBurn();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && h.boxTexts().size() == 4; }));
+    h.press(IDC_BURN);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle && h.boxTexts().size() == 4; }));
     EXPECT_EQ(h.boxTexts(),
         (Rows { "Do you want to start burn?", "Writing is successful!", kEraseQuestion,
             "Writing is successful!" }));
@@ -110,8 +111,8 @@ void burnClosedRewritable(Harness& h, size_t* base)
 {
     addFixtureTree(h);
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    h.press(IDC_BURN);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
     *base = h.boxTexts().size();
 }
@@ -161,11 +162,11 @@ TEST(TessalyBurn, NothingIsErasedWhenTheBurnCannotGoAhead)
         burnClosedRewritable(h, &base);
         const std::string box = c.spoil(h);
         h.boxes.answer(IDYES);
-        h.dlg.OnBurn();
+        h.press(IDC_BURN);
         ASSERT_TRUE(pumpUntil([&] { return !boxesAfter(h, base).empty(); }));
         gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
         EXPECT_EQ(boxesAfter(h, base), Rows { box });
-        EXPECT_EQ(g_burnState, 0);
+        EXPECT_EQ(g_burnState, kBurnIdle);
         EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
         EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
         expectDiscHolds(h);
@@ -185,8 +186,8 @@ TEST(TessalyBurn, TheErasedDriveIsTheOneWritten)
     h.dlg.DriveCombo().SetCurSel(1);
     h.dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_DRIVE, CBN_SELCHANGE), (LPARAM)h.dlg.DriveCombo().m_hWnd);
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() == 2; }));
+    h.press(IDC_BURN);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle && boxesAfter(h, base).size() == 2; }));
     EXPECT_EQ(boxesAfter(h, base), (Rows { kEraseQuestion, "Writing is successful!" }));
     EXPECT_EQ(h.dlg.DriveCombo().GetCurSel(), 0);
     expectDiscHolds(h);
@@ -202,8 +203,8 @@ TEST(TessalyBurn, AfterAnEraseTheMessagesAndTheStatusLineAreTheDiscs)
         burnClosedRewritable(h, &base);
         h.sim.drive(0).addFault(aspi::sim::Fault::eraseFailure());
         h.boxes.answer(IDYES);
-        h.dlg.OnBurn();
-        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() >= 2; }));
+        h.press(IDC_BURN);
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle && boxesAfter(h, base).size() >= 2; }));
         gui_test::pumpUntil([] { return false; }, 300);
         EXPECT_EQ(boxesAfter(h, base), (Rows { kEraseQuestion, "Error Erasing Disc!!" }));
         EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
@@ -219,9 +220,9 @@ TEST(TessalyBurn, AfterAnEraseTheMessagesAndTheStatusLineAreTheDiscs)
         EXPECT_EQ(h.text(IDC_SIZE_TEXT).find("Disk has been closed"), 0u) << h.text(IDC_SIZE_TEXT);
         QTimer::singleShot(0, [&] { std::filesystem::remove(file); });
         h.boxes.answer(IDYES);
-        h.dlg.OnBurn();
+        h.press(IDC_BURN);
         // One box for the one failure, with its file (before, a second box named the file).
-        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() >= 2; }));
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle && boxesAfter(h, base).size() >= 2; }));
         gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
         EXPECT_EQ(boxesAfter(h, base),
             (Rows { kEraseQuestion, "Disc Write could not be started.\r\n\r\nError opening file: " + file }));
@@ -236,27 +237,27 @@ TEST(TessalyBurn, AfterAnEraseTheMessagesAndTheStatusLineAreTheDiscs)
 TEST(TessalyBurn, TheBarShowsTheWholePercentage)
 {
     Harness h;
-    h.dlg.OnWritePreparing();
-    h.dlg.OnTrackWriteStart(1, 100);
+    h.event(WriterEventId::WritePreparing);
+    h.event(WriterEventId::TrackWriteStart, { CEventArg::I2(1), CEventArg::I4(100) });
     for (int done : { 0, 1, 29, 57, 58, 99, 100 }) {
-        h.dlg.OnWriteProgress(1, done, 0);
+        h.event(WriterEventId::WriteProgress, { CEventArg::I2(1), CEventArg::I4(done), CEventArg::I2(0) });
         EXPECT_EQ(h.dlg.Progress().GetPos(), done);
     }
-    h.dlg.OnTrackWriteStart(1, 359849);
-    h.dlg.OnWriteProgress(1, 359848, 0);
+    h.event(WriterEventId::TrackWriteStart, { CEventArg::I2(1), CEventArg::I4(359849) });
+    h.event(WriterEventId::WriteProgress, { CEventArg::I2(1), CEventArg::I4(359848), CEventArg::I2(0) });
     EXPECT_EQ(h.dlg.Progress().GetPos(), 99);
 }
 
 TEST(TessalyBurn, ChecksRefuseBeforeAnythingIsSet)
 {
     Harness h;
-    h.dlg.OnBurn();
+    h.press(IDC_BURN);
     EXPECT_EQ(h.boxTexts(), Rows { "No Items selected!" });
     h.addLocal(h.localFile("big.bin", std::string(4 * 1024 * 1024, 'b')));
     h.boxes.answer(IDNO);
-    h.dlg.OnBurn();
+    h.press(IDC_BURN);
     EXPECT_EQ(h.boxTexts().back(), "Do you want to start burn?");
-    EXPECT_EQ(g_burnState, 0);
+    EXPECT_EQ(g_burnState, kBurnIdle);
     EXPECT_FALSE(h.dlg.Writer().control()->busy());
 }
 
@@ -266,10 +267,10 @@ TEST(TessalyBurn, CancelRunsTheBarDownAndEndsWithTheCancelledMessage)
     addFixtureTree(h);
     startBurn(h);
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    EXPECT_EQ(g_burnState, 2);
+    h.press(IDC_BURN);
+    EXPECT_EQ(g_burnState, kBurnCancelling);
     ASSERT_TRUE(pumpUntil([&] { return shown(h, "Writting canceled!"); }));
-    EXPECT_EQ(g_burnState, 0);
+    EXPECT_EQ(g_burnState, kBurnIdle);
     EXPECT_EQ(h.boxTexts()[1], "Do you want to cancel burning ?");
     EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
 }
@@ -282,13 +283,13 @@ TEST(TessalyBurn, AYesToTheCancelQuestionAfterTheWriteEndedChangesNothing)
     // The question stays open until the write has ended (its events are handled meanwhile).
     auto previous = platform::SetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
         if (std::string(text) == "Do you want to cancel burning ?") {
-            EXPECT_TRUE(pumpUntil([] { return g_burnState == 0; }));
+            EXPECT_TRUE(pumpUntil([] { return g_burnState == kBurnIdle; }));
         }
         return IDYES;
     });
-    h.dlg.OnBurn();
+    h.press(IDC_BURN);
     platform::SetMessageBoxHandler(previous);
-    EXPECT_EQ(g_burnState, 0);
+    EXPECT_EQ(g_burnState, kBurnIdle);
     h.dlg.SendMessage(WM_CLOSE);
     EXPECT_FALSE(h.dlg.m_hWnd && h.dlg.IsWindowVisible());
 }
@@ -301,7 +302,7 @@ TEST(TessalyBurn, TheDialogStaysWhileAWriteRunsAndClosesAfterIt)
     h.dlg.SendMessage(WM_CLOSE);
     h.dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
     EXPECT_TRUE(h.dlg.IsWindowVisible());
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     h.dlg.SendMessage(WM_CLOSE);
     EXPECT_FALSE(h.dlg.m_hWnd && h.dlg.IsWindowVisible());
 }
@@ -321,7 +322,7 @@ TEST(TessalyIso, SaveToIsoWritesAFileIsoinfoReads)
     const std::string iso = h.dir.file("layout.iso");
     h.dlg.SetDlgItemText(IDC_VOLUME_LABEL, "PHOTOS");
     mfc_testing::scriptFileDialogs({ { iso } });
-    h.dlg.OnSaveToIso();
+    h.command(ID_SAVE_TO_ISO);
     EXPECT_EQ(h.boxTexts(), Rows { "ISO File Created successfully!" });
     EXPECT_EQ(h.dlg.PleaseWaitDlg(), nullptr);
     const std::string out = h.dir.file("iso-out");
@@ -330,12 +331,12 @@ TEST(TessalyIso, SaveToIsoWritesAFileIsoinfoReads)
     EXPECT_NE(capture({ "isoinfo", "-d", "-i", iso }).find("Volume id: PHOTOS"), std::string::npos);
 
     mfc_testing::scriptFileDialogs({ { h.dir.file("no-such-folder/x.iso") } });
-    h.dlg.OnSaveToIso();
+    h.command(ID_SAVE_TO_ISO);
     EXPECT_EQ(h.boxTexts().back(),
         "Error creating ISO File.\r\n\r\n" + h.dir.file("no-such-folder/x.iso")
             + ": No such file or directory");
     mfc_testing::scriptFileDialogs({ {} });
-    h.dlg.OnSaveToIso(); // cancelled: nothing
+    h.command(ID_SAVE_TO_ISO); // cancelled: nothing
     EXPECT_EQ(h.boxTexts().size(), 2u);
 }
 
@@ -345,22 +346,22 @@ TEST(TessalyIso, AnIsoFileIsBurnedAsAWriteThatHoldsTheDialog)
     addFixtureTree(h);
     const std::string iso = h.dir.file("layout.iso");
     mfc_testing::scriptFileDialogs({ { iso } });
-    h.dlg.OnSaveToIso();
+    h.command(ID_SAVE_TO_ISO);
     h.dlg.Writer().RemoveLayoutItem("\\docs");
     mfc_testing::scriptFileDialogs({ { iso } });
-    h.dlg.OnBurnFromIso();
-    EXPECT_EQ(g_burnState, 1);
+    h.command(ID_BURN_FROM_ISO);
+    EXPECT_EQ(g_burnState, kBurnWriting);
     h.dlg.SendMessage(WM_CLOSE);
     EXPECT_TRUE(h.dlg.IsWindowVisible());
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     EXPECT_EQ(h.boxTexts().back(), "Writing is successful!");
     expectDiscHolds(h);
 
     mfc_testing::scriptFileDialogs({ { h.dir.file("tree/readme.txt") } });
-    h.dlg.OnBurnFromIso();
+    h.command(ID_BURN_FROM_ISO);
     EXPECT_EQ(h.boxTexts().back(),
         "Error writing from ISO file.\r\nThe file is not an ISO 9660 image or cannot be read.");
-    EXPECT_EQ(g_burnState, 0);
+    EXPECT_EQ(g_burnState, kBurnIdle);
 }
 
 // An ISO file larger than the blank disc says so (before, the same text as for a file that is
@@ -378,8 +379,8 @@ TEST(TessalyIso, AnIsoFileLargerThanTheDiscSaysSo)
     }
     std::filesystem::resize_file(iso, 900ull << 20);
     mfc_testing::scriptFileDialogs({ { iso } });
-    h.dlg.OnBurnFromIso();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && !h.boxTexts().empty(); }));
+    h.command(ID_BURN_FROM_ISO);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle && !h.boxTexts().empty(); }));
     EXPECT_EQ(h.boxTexts(), Rows { "Error trying to write past the end of the media." });
     EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 0);
 }
@@ -388,9 +389,9 @@ TEST(TessalyImport, ImportAsksFirstAndSaysWhenNothingCouldBeImported)
 {
     Harness h;
     h.boxes.answer(IDNO);
-    h.dlg.OnImportFromDisc();
+    h.command(ID_IMPORT_FROM_DISC);
     h.boxes.answer(IDYES);
-    h.dlg.OnImportFromDisc();
+    h.command(ID_IMPORT_FROM_DISC);
     const std::string question
         = "Import previous data from disk will remove items in the main list,\r\n\r\n do you "
           "want to import disk data?";
@@ -404,29 +405,29 @@ TEST(TessalyImport, AnOpenDiscsSessionIsImportedAndASecondSessionAppended)
     addFixtureTree(h);
     h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    h.press(IDC_BURN);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 1);
 
     h.dlg.Writer().RemoveLayoutItem("\\readme.txt"); // the layout is replaced by the disc's
     h.boxes.answer(IDYES);
-    h.dlg.OnImportFromDisc();
+    h.command(ID_IMPORT_FROM_DISC);
     EXPECT_EQ(h.rows(), (Rows { "docs", "data.bin", "readme.txt" })) << h.boxTexts().back();
     EXPECT_EQ(h.dlg.List().RowRecord(2)->m_bFolder, 0);
     EXPECT_STREQ(h.dlg.List().RowRecord(2)->m_strPath, "\\readme.txt"); // no local source
     const size_t shownBefore = h.boxTexts().size();
     h.select({ "readme.txt" });
-    h.dlg.OnCopy(); // nothing to copy from: said, and the clipboard is left alone
+    h.command(ID_EDIT_COPY_ROWS); // nothing to copy from: said, and the clipboard is left alone
     h.select({ "docs" });
-    h.dlg.OnCopy();
-    h.dlg.OnPaste(); // \docs into the root: its imported file is left out again
+    h.command(ID_EDIT_COPY_ROWS);
+    h.command(ID_EDIT_PASTE_ROWS); // \docs into the root: its imported file is left out again
     EXPECT_EQ(h.boxTexts().size(), shownBefore + 2);
     EXPECT_EQ(h.boxTexts().back(), "Files imported from the disk can not be copied; they were left out.");
 
     h.addLocal(h.localFile("later.txt", "added later\n"));
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    h.press(IDC_BURN);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     EXPECT_EQ(h.boxTexts().back(), "Writing is successful!");
     const aspi::sim::Disc disc = h.sim.drive(0).disc();
     ASSERT_EQ(disc.sessions.size(), 2u);
@@ -444,26 +445,26 @@ TEST(TessalyImport, ImportedFilesStopTheBurnBeforeTheirClosedDiscIsErased)
     addFixtureTree(h);
     h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    h.press(IDC_BURN);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     h.boxes.answer(IDYES);
-    h.dlg.OnImportFromDisc();
+    h.command(ID_IMPORT_FROM_DISC);
     h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 1);
     h.addLocal(h.localFile("later.txt", "added later\n"));
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    h.press(IDC_BURN);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     ASSERT_EQ(h.boxTexts().back(), "Writing is successful!");
     ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
     const Rows rows = h.rows();
 
     const size_t base = h.boxTexts().size();
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
+    h.press(IDC_BURN);
     ASSERT_TRUE(pumpUntil([&] { return !boxesAfter(h, base).empty(); }));
     gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
     EXPECT_EQ(boxesAfter(h, base), Rows { "Error opening file: \\data.bin" });
-    EXPECT_EQ(g_burnState, 0);
+    EXPECT_EQ(g_burnState, kBurnIdle);
     EXPECT_EQ(h.rows(), rows);
     EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
     EXPECT_EQ(h.sim.drive(0).disc().sessions.size(), 2u);
@@ -478,20 +479,20 @@ TEST(TessalyIso, AnIsoFileBurnedWithFinalizeUntickedLeavesTheDiscOpen)
     addFixtureTree(h);
     const std::string iso = h.dir.file("layout.iso");
     mfc_testing::scriptFileDialogs({ { iso } });
-    h.dlg.OnSaveToIso();
+    h.command(ID_SAVE_TO_ISO);
     h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
     mfc_testing::scriptFileDialogs({ { iso } });
-    h.dlg.OnBurnFromIso();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    h.command(ID_BURN_FROM_ISO);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     ASSERT_EQ(h.boxTexts().back(), "Writing is successful!");
     EXPECT_FALSE(h.sim.drive(0).disc().closed);
     ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 1);
 
     h.boxes.answer(IDYES);
-    h.dlg.OnImportFromDisc();
+    h.command(ID_IMPORT_FROM_DISC);
     h.addLocal(h.localFile("later.txt", "added later\n"));
     startBurn(h);
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     EXPECT_EQ(h.boxTexts().back(), "Writing is successful!");
     const aspi::sim::Disc disc = h.sim.drive(0).disc();
     ASSERT_EQ(disc.sessions.size(), 2u);
@@ -509,21 +510,21 @@ TEST(TessalyBurn, ASecondSessionWithoutTheFirstImportedSaysItsFilesWillNotShow)
     addFixtureTree(h);
     h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
     startBurn(h);
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 1);
 
     h.boxes.answer(IDNO);
-    h.dlg.OnBurn();
+    h.press(IDC_BURN);
     EXPECT_EQ(h.boxTexts().back(),
         "The disk holds files of an earlier session. They will not be visible in the new session unless they "
         "are imported first (\"Import from disk\").\r\n\r\nDo you want to start burn?");
-    EXPECT_EQ(g_burnState, 0);
+    EXPECT_EQ(g_burnState, kBurnIdle);
     EXPECT_EQ(h.sim.drive(0).disc().sessions.size(), 1u);
 
     h.boxes.answer(IDYES);
-    h.dlg.OnImportFromDisc();
+    h.command(ID_IMPORT_FROM_DISC);
     h.boxes.answer(IDNO);
-    h.dlg.OnBurn();
+    h.press(IDC_BURN);
     EXPECT_EQ(h.boxTexts().back(), "Do you want to start burn?");
 }
 
@@ -563,7 +564,7 @@ TEST(TessalyBurn, TheVolumeLabelBoxTakesWhatTheDiscKeeps)
     QTest::keyClicks(edit, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHI");
     EXPECT_EQ(h.text(IDC_VOLUME_LABEL), "ABCDEFGHIJKLMNOP");
     startBurn(h);
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     expectDiscHolds(h);
     const std::string flat = h.dir.file("flat0.iso");
     EXPECT_NE(

@@ -56,9 +56,9 @@ TEST(TessalyDiscTakenOut, TheBurnEndsWithTheDrivesReason)
                 fs::remove(image);
         });
         h.boxes.answer(IDYES);
-        h.dlg.OnBurn();
-        ASSERT_EQ(g_burnState, 1);
-        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+        h.press(IDC_BURN);
+        ASSERT_EQ(g_burnState, kBurnWriting);
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
         h.sim.drive(0).setCommandHook({});
         EXPECT_GE(writes, 20);
         const auto texts = h.boxTexts();

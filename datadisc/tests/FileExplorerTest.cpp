@@ -11,7 +11,7 @@ namespace
 
 CFileExplorerDlg& openExplorer(Harness& h)
 {
-    h.dlg.OnAddFiles();
+    h.press(IDC_ADD_FILES);
     EXPECT_TRUE(h.dlg.ExplorerDlg() && h.dlg.ExplorerDlg()->IsWindowVisible());
     return *h.dlg.ExplorerDlg();
 }
@@ -37,7 +37,7 @@ TEST(TessalyExplorer, ImportSendsTheSelectedEntriesOrTheTreesFolder)
         explorer.m_list.SelectItem(i, TRUE);
     CStringArray chosen;
     ASSERT_EQ(explorer.m_list.GetSelectedPaths(chosen), 3);
-    explorer.OnImport();
+    EXPECT_TRUE(gui_test::click(explorer, IDC_IMPORT));
     // The files were added in the list's order, and the layout lists files in add order.
     Rows files;
     for (INT_PTR i = 0; i < chosen.GetSize(); ++i)
@@ -50,7 +50,7 @@ TEST(TessalyExplorer, ImportSendsTheSelectedEntriesOrTheTreesFolder)
     EXPECT_STREQ(status, "");
 
     showFolder(explorer, h.dir.file("other"), 1); // nothing chosen in the list: the folder
-    explorer.OnImport();
+    EXPECT_TRUE(gui_test::click(explorer, IDC_IMPORT));
     EXPECT_EQ(h.rows(), (Rows { "other", "sub", files[0], files[1] }));
     EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\other\\d.txt"));
     EXPECT_TRUE(h.boxTexts().empty());
@@ -71,10 +71,10 @@ TEST(TessalyExplorer, TheViewMenuMarksTheModeAndClosingOnlyHides)
     EXPECT_TRUE(popup->GetMenuState(ID_VIEW_LARGE, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_FALSE(popup->GetMenuState(ID_VIEW_REPORT, MF_BYCOMMAND) & MF_CHECKED);
 
-    explorer.OnCloseButton();
+    EXPECT_TRUE(gui_test::click(explorer, IDC_EXPLORER_CLOSE));
     EXPECT_FALSE(explorer.IsWindowVisible());
     CFileExplorerDlg* first = h.dlg.ExplorerDlg();
-    h.dlg.OnAddFiles();
+    h.press(IDC_ADD_FILES);
     EXPECT_EQ(h.dlg.ExplorerDlg(), first);
     EXPECT_TRUE(first->IsWindowVisible());
     EXPECT_EQ(first->m_nViewMode, 2);

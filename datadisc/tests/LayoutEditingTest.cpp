@@ -34,10 +34,10 @@ TEST(TessalyStart, WithoutARecorderSaysSoAndRefusesToBurnAnEmptyLayoutFirst)
         Rows { "There are no compatible CDR drives reported.\nSome older CDR drives are not currently "
                "supported." });
     EXPECT_EQ(h.dlg.SelectedDrive(), -1);
-    h.dlg.OnBurn();
+    h.press(IDC_BURN);
     EXPECT_EQ(h.boxTexts().back(), "No Items selected!");
     h.dlg.Writer().AddLayoutFile("\\x", h.localFile("x", "x").c_str());
-    h.dlg.OnBurn();
+    h.press(IDC_BURN);
     EXPECT_EQ(h.boxTexts().back(), "A drive is not selected or does not exist.");
 }
 
@@ -45,12 +45,12 @@ TEST(TessalyEditing, NewFoldersAreNumberedAndRenamedByTheirNewName)
 {
     Harness h;
     for (int i = 0; i < 3; ++i)
-        h.dlg.OnNewFolder(); // each edit left as it is
+        h.press(IDC_NEW_FOLDER); // each edit left as it is
     h.dlg.Refresh();
     h.dlg.List().SortByCurrentColumn();
     EXPECT_EQ(h.rows(), (Rows { "NEW", "NEW1", "NEW2" }));
     h.select({ "NEW1" });
-    h.dlg.OnRename();
+    h.command(ID_RENAME);
     EXPECT_TRUE(h.dlg.LabelEdit().Rename());
     EXPECT_FALSE(h.dlg.LabelEdit().NewFolder());
     h.endLabelEdit(h.rowOf("NEW1"), "Music");
@@ -60,7 +60,7 @@ TEST(TessalyEditing, NewFoldersAreNumberedAndRenamedByTheirNewName)
     EXPECT_EQ(h.rows(), (Rows { "Music", "NEW", "NEW2" })); // sorted again after the edit
 
     h.open("Music");
-    h.dlg.OnNewFolder();
+    h.press(IDC_NEW_FOLDER);
     EXPECT_TRUE(h.dlg.LabelEdit().NewFolder());
     EXPECT_STREQ(h.dlg.LabelEdit().OldName(), "NEW");
     h.endLabelEdit(0, "Live");
@@ -90,7 +90,7 @@ TEST(TessalyEditing, FilesAreRenamedAsFilesAndRefusedNamesLeaveTheEntry)
         SCOPED_TRACE(c.name);
         const size_t before = h.boxTexts().size();
         h.select({ "b.txt" });
-        h.dlg.OnRename();
+        h.command(ID_RENAME);
         EXPECT_FALSE(h.dlg.LabelEdit().OfFolder());
         h.endLabelEdit(h.rowOf("b.txt"), c.name);
         EXPECT_EQ(h.rows(), (Rows { "A", "b.txt" }));
@@ -98,7 +98,7 @@ TEST(TessalyEditing, FilesAreRenamedAsFilesAndRefusedNamesLeaveTheEntry)
         EXPECT_EQ(h.boxTexts().back(), c.box);
     }
     h.select({ "b.txt" });
-    h.dlg.OnRename();
+    h.command(ID_RENAME);
     h.endLabelEdit(h.rowOf("b.txt"), "c.txt");
     EXPECT_EQ(h.rows(), (Rows { "A", "c.txt" }));
     EXPECT_STREQ(h.dlg.List().RowRecord(1)->m_strPath, h.localFile("b.txt", "b").c_str());
@@ -120,27 +120,24 @@ TEST(TessalyNavigation, DoubleClickUpAndThePathCombo)
     EXPECT_STREQ(h.dlg.DiscFolder(), "\\A\\B");
     EXPECT_EQ(h.dlg.PathCombo().GetCount(), 3);
 
-    h.dlg.PathCombo().SetCurSel(1);
-    h.dlg.OnSelchangePath();
+    ASSERT_TRUE(gui_test::choose(h.dlg, IDC_PATH_COMBO, 1));
     EXPECT_STREQ(h.dlg.DiscFolder(), "\\A");
     EXPECT_EQ(h.dlg.PathCombo().GetCount(), 3); // the combo keeps its levels
     // The root chosen in the combo: Up has nowhere to go.
-    h.dlg.PathCombo().SetCurSel(0);
-    h.dlg.OnSelchangePath();
+    ASSERT_TRUE(gui_test::choose(h.dlg, IDC_PATH_COMBO, 0));
     EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
     EXPECT_FALSE(h.dlg.UpButton().IsWindowEnabled());
-    h.dlg.PathCombo().SetCurSel(1);
-    h.dlg.OnSelchangePath();
+    ASSERT_TRUE(gui_test::choose(h.dlg, IDC_PATH_COMBO, 1));
     EXPECT_TRUE(h.dlg.UpButton().IsWindowEnabled());
 
-    h.dlg.OnUpFolder();
+    h.press(IDC_UP_FOLDER);
     EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
     EXPECT_FALSE(h.dlg.UpButton().IsWindowEnabled());
-    h.dlg.OnUpFolder();
+    EXPECT_FALSE(gui_test::click(h.dlg, IDC_UP_FOLDER)); // disabled at the root
     EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
     EXPECT_EQ(h.rows(), Rows { "A" });
 
-    g_burnState = 1; // navigation waits while a write runs
+    g_burnState = kBurnWriting; // navigation waits while a write runs
     h.open("A");
     EXPECT_STREQ(h.dlg.DiscFolder(), "\\");
 }
@@ -151,8 +148,7 @@ TEST(TessalyNavigation, TheVolumeLabelNamesTheRootLevelAsItIsTyped)
     h.dlg.Writer().AddLayoutFile("\\A", nullptr);
     h.dlg.Refresh();
     h.open("A");
-    h.dlg.SetDlgItemText(IDC_VOLUME_LABEL, "Backup");
-    h.dlg.OnVolumeLabelChange();
+    h.dlg.SetDlgItemText(IDC_VOLUME_LABEL, "Backup"); // the edit tells the dialog of each change
     ASSERT_EQ(h.dlg.PathCombo().GetCount(), 2);
     EXPECT_STREQ(h.dlg.PathCombo().Level(0)->m_strText, "Backup");
     EXPECT_STREQ(h.dlg.PathCombo().Level(1)->m_strText, "A");
@@ -183,7 +179,7 @@ TEST(TessalyEditing, DeleteAsksByWhatIsSelected)
         h.boxes.answer(c.answer);
         for (const char* name : c.selected)
             h.dlg.List().SetItemState(h.rowOf(name), LVIS_SELECTED, LVIS_SELECTED);
-        h.dlg.OnDeleteItems();
+        h.press(IDC_DELETE);
         ASSERT_EQ(h.boxes.boxes().size(), 1u);
         EXPECT_EQ(h.boxes.boxes()[0].text, c.text);
         EXPECT_EQ(h.boxes.boxes()[0].caption, c.caption);
@@ -205,7 +201,7 @@ TEST(TessalyEditing, StatusTextsFollowTheLayout)
     EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 1");
     h.select({ "A", "two" });
     h.boxes.answer(IDYES);
-    h.dlg.OnDeleteItems();
+    h.press(IDC_DELETE);
     EXPECT_EQ(h.text(IDC_SIZE_TEXT), "Drag && drop files and directory to the list.");
     EXPECT_EQ(h.text(IDC_FILE_COUNT), "");
 
@@ -225,7 +221,7 @@ TEST(TessalyEditing, ANewFolderIsCountedAtOnce)
     h.dlg.Writer().AddLayoutFile("\\two", h.localFile("two", "2").c_str());
     h.dlg.Refresh();
     EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 0");
-    h.dlg.OnNewFolder();
+    h.press(IDC_NEW_FOLDER);
     EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 1");
     h.endLabelEdit(0, "Music");
     EXPECT_EQ(h.text(IDC_FOLDER_COUNT), "Directories: 1");
@@ -294,7 +290,7 @@ TEST(TessalyEditing, ARenameLeftAsItWasEndsAndLaterSelectionClicksRenameNothing)
     for (Qt::Key key : { Qt::Key_Return, Qt::Key_Escape }) {
         SCOPED_TRACE(key);
         h.select({ "A" });
-        h.dlg.OnRename();
+        h.command(ID_RENAME);
         gui_test::pump();
         QWidget* editor = QApplication::focusWidget();
         ASSERT_TRUE(editor && view->isAncestorOf(editor));

@@ -93,10 +93,10 @@ TEST(TessalyCopying, ALayoutFolderIsCopiedWithItsSubtree)
     Harness h;
     makeTreeA(h);
     h.select({ "A" });
-    h.dlg.OnCopy();
+    h.command(ID_EDIT_COPY_ROWS);
     EXPECT_EQ(clipboardNames(), Rows { "\\A" });
     h.open("C");
-    h.dlg.OnPaste();
+    h.command(ID_EDIT_PASTE_ROWS);
     for (const char* path : { "\\C\\A", "\\C\\A\\B", "\\C\\A\\B\\x", "\\C\\A\\y" })
         EXPECT_TRUE(h.dlg.Writer().LayoutPathExists(path)) << path;
     EXPECT_EQ(h.rows(), Rows { "A" });
@@ -104,18 +104,18 @@ TEST(TessalyCopying, ALayoutFolderIsCopiedWithItsSubtree)
     EXPECT_FALSE(h.dlg.LayoutCopy().Active());
 
     // Into its own subfolder: refused; into a folder whose name only begins alike: copied.
-    h.dlg.OnUpFolder();
+    h.press(IDC_UP_FOLDER);
     h.open("A");
     h.open("B");
-    h.dlg.OnPaste();
+    h.command(ID_EDIT_PASTE_ROWS);
     EXPECT_EQ(h.boxTexts(), Rows { "Can not duplicate directory '\\A' to its own" });
     EXPECT_FALSE(h.dlg.Writer().LayoutPathExists("\\A\\B\\A"));
-    h.dlg.OnUpFolder();
-    h.dlg.OnUpFolder();
+    h.press(IDC_UP_FOLDER);
+    h.press(IDC_UP_FOLDER);
     h.dlg.Writer().AddLayoutFile("\\AB", nullptr);
     h.dlg.Refresh();
     h.open("AB");
-    h.dlg.OnPaste();
+    h.command(ID_EDIT_PASTE_ROWS);
     EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\AB\\A\\B\\x"));
 }
 
@@ -125,11 +125,11 @@ TEST(TessalyCopying, FilesCarryTheirLocalPathAndMixWithLayoutFolders)
     makeTreeA(h);
     h.open("A");
     h.select({ "B", "y" });
-    h.dlg.OnCopy();
+    h.command(ID_EDIT_COPY_ROWS);
     EXPECT_EQ(clipboardNames(), (Rows { "\\A\\B", h.localFile("y", "yy") }));
-    h.dlg.OnUpFolder();
+    h.press(IDC_UP_FOLDER);
     h.open("C");
-    h.dlg.OnPaste();
+    h.command(ID_EDIT_PASTE_ROWS);
     EXPECT_EQ(h.rows(), (Rows { "B", "y" }));
     EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\C\\B\\x"));
 }
@@ -139,7 +139,7 @@ TEST(TessalyCopying, CopyWithNothingSelectedKeepsTheClipboardAndPasteFollowsIt)
     Harness h;
     const std::string file = h.localFile("keep.txt", "k");
     putOnClipboard({ file });
-    h.dlg.OnCopy();
+    h.command(ID_EDIT_COPY_ROWS);
     EXPECT_EQ(clipboardNames(), Rows { file });
 
     CMenu menu;
@@ -158,17 +158,17 @@ TEST(TessalyCopying, CutAsksFirstAndACutFolderIsNotPastedEmpty)
     makeTreeA(h);
     h.select({ "A" });
     h.boxes.answer(IDNO);
-    h.dlg.OnCut();
+    h.command(ID_EDIT_CUT_ROWS);
     EXPECT_EQ(h.boxTexts(), Rows { "Are you sure you want to remove the folder 'A' and all its contents?" });
     EXPECT_EQ(h.rows(), (Rows { "C", "A" }));
     EXPECT_EQ(clipboardNames(), Rows { "\\A" });
 
     h.select({ "A" });
     h.boxes.answer(IDYES);
-    h.dlg.OnCut();
+    h.command(ID_EDIT_CUT_ROWS);
     EXPECT_EQ(h.rows(), Rows { "C" });
     h.open("C");
-    h.dlg.OnPaste();
+    h.command(ID_EDIT_PASTE_ROWS);
     EXPECT_EQ(h.boxTexts().back(), "The folder '\\A' is no longer on the disk layout.");
     EXPECT_FALSE(h.dlg.Writer().LayoutPathExists("\\C\\A"));
 }

@@ -38,8 +38,8 @@ void copyLikeAFileManager(const std::vector<std::string>& paths)
 Files burnAndReadBack(Harness& h)
 {
     h.boxes.answer(IDYES);
-    h.dlg.OnBurn();
-    EXPECT_TRUE(pumpUntil([] { return g_burnState == 0; }));
+    h.press(IDC_BURN);
+    EXPECT_TRUE(pumpUntil([] { return g_burnState == kBurnIdle; }));
     EXPECT_EQ(h.boxTexts().back(), "Writing is successful!");
     std::string error;
     const std::string flat = h.dir.file("flat.iso");
@@ -68,21 +68,21 @@ TEST(TessalyNames, PastedFilesKeepTheirNamesBytesAndNeverReplaceEachOther)
     const std::string backslash = h.localFile("a\\b.txt", "backslash\n");
     const std::string underscore = h.localFile("a_b.txt", "underscore\n");
     copyLikeAFileManager({ first });
-    h.dlg.OnPaste();
+    h.command(ID_EDIT_PASTE_ROWS);
     copyLikeAFileManager({ second });
-    h.dlg.OnPaste();
+    h.command(ID_EDIT_PASTE_ROWS);
     copyLikeAFileManager({ latin, backslash, underscore });
-    h.dlg.OnPaste();
+    h.command(ID_EDIT_PASTE_ROWS);
     ASSERT_EQ(h.rows(), (Rows { "readme.txt", "readme~1.txt", "caf_.txt", "a_b.txt", "a_b~1.txt" }));
     EXPECT_STREQ(h.dlg.List().RowRecord(2)->m_strPath, latin.c_str());
     EXPECT_TRUE(h.boxTexts().empty());
 
     // Copied from the list and pasted into a folder: the bytes go through the clipboard too.
     h.select({ "caf_.txt" });
-    h.dlg.OnCopy();
-    h.dlg.OnNewFolder();
+    h.command(ID_EDIT_COPY_ROWS);
+    h.press(IDC_NEW_FOLDER);
     h.open("NEW");
-    h.dlg.OnPaste();
+    h.command(ID_EDIT_PASTE_ROWS);
     EXPECT_EQ(h.rows(), Rows { "caf_.txt" });
 
     EXPECT_EQ(burnAndReadBack(h),
@@ -99,7 +99,7 @@ TEST(TessalyNames, TheFileExplorerListsAndImportsEveryName)
     h.localFile("pick/caf\xe9.txt", "latin-1 name\n");
     h.localFile("pick/a\\b.txt", "backslash\n");
     h.localFile("pick/a_b.txt", "underscore\n");
-    h.dlg.OnAddFiles();
+    h.press(IDC_ADD_FILES);
     CFileExplorerDlg& explorer = *h.dlg.ExplorerDlg();
     ASSERT_TRUE(explorer.m_tree.SelectPath(h.dir.file("pick").c_str()));
     ASSERT_TRUE(pumpUntil([&] { return explorer.m_list.GetItemCount() == 3; }));
@@ -111,7 +111,7 @@ TEST(TessalyNames, TheFileExplorerListsAndImportsEveryName)
     for (INT_PTR i = 0; i < chosen.GetSize(); ++i)
         paths.push_back((LPCTSTR)chosen[i]);
     EXPECT_NE(std::find(paths.begin(), paths.end(), h.dir.file("pick/caf\xe9.txt")), paths.end());
-    explorer.OnImport();
+    EXPECT_TRUE(gui_test::click(explorer, IDC_IMPORT));
     Rows rows = h.rows();
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (Rows { "a_b.txt", "a_b~1.txt", "caf_.txt" }));

@@ -64,7 +64,7 @@ TEST(TessalyReasons, SaveToIsoOnAFullDiskSaysSo)
     mfc_testing::scriptFileDialogs({ { iso } });
     {
         outside_test::FileSizeLimit limit(1 << 20);
-        h.dlg.OnSaveToIso();
+        h.command(ID_SAVE_TO_ISO);
     }
     EXPECT_EQ(h.boxTexts(), Rows { "Error creating ISO File.\r\n\r\n" + iso + ": File too large" });
     EXPECT_FALSE(std::filesystem::exists(iso));
@@ -77,11 +77,11 @@ TEST(TessalyReasons, ALoopingSessionIsRefusedWithItsReason)
     h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
     mfc_testing::scriptFileDialogs(
         { { testing_support::sourcePath("writer/tests/fixtures/session-loop.iso") } });
-    h.dlg.OnBurnFromIso();
-    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    h.command(ID_BURN_FROM_ISO);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
     ASSERT_EQ(h.boxTexts(), Rows { "Writing is successful!" });
     h.boxes.answer(IDYES);
-    h.dlg.OnImportFromDisc();
+    h.command(ID_IMPORT_FROM_DISC);
     EXPECT_EQ(h.boxTexts().back(),
         "Previous disk data could not be imported\r\n\r\nThe session's folders loop (a folder is reached "
         "twice)");
@@ -104,14 +104,14 @@ TEST(TessalyReasons, EraseOnADriveThatNoLongerAnswersIsAFailedErase)
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         HWND erase = ::FindWindow(nullptr, "Erase");
-        if (!erase || int(h.boxTexts().size()) < presses || g_burnState != 0)
+        if (!erase || int(h.boxTexts().size()) < presses || g_burnState != kBurnIdle)
             return;
         const int id = presses < 2 ? IDC_ERASE_START : IDC_ERASE_CANCEL;
         ++presses;
         ::PostMessage(erase, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(erase, id));
     });
     user.start(5);
-    h.dlg.OnErase();
+    h.press(IDC_ERASE);
     user.stop();
     EXPECT_EQ(h.boxTexts(), (Rows { "Error Erasing Disc!!", "Error Erasing Disc!!" }));
 }

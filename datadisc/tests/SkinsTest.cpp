@@ -24,29 +24,14 @@ std::vector<std::pair<std::string, int>> windowCalls(const skin_testing::SkinCal
 
 } // namespace
 
-TEST(TessalySkins, SettingValuesNameTheirSkinFiles)
-{
-    EXPECT_TRUE(CTessalyApp::SkinFilePath(1).Find("devior.smf") > 0);
-    EXPECT_TRUE(CTessalyApp::SkinFilePath(2).Find("x-plus.smf") > 0);
-    EXPECT_TRUE(CTessalyApp::SkinFilePath(3).Find("kromo.smf") > 0);
-    for (int other : { 0, 4, 7, -1 })
-        EXPECT_TRUE(CTessalyApp::SkinFilePath(other).IsEmpty()) << other;
-
-    skin_testing::SkinCallRecorder recorder;
-    EXPECT_TRUE(CTessalyApp::ApplySkinSetting(2));
-    EXPECT_FALSE(CTessalyApp::ApplySkinSetting(7));
-    EXPECT_EQ(recorder.functions(), (Calls { "SkinLoadFile", "SkinApplyToAllDialogs" }));
-    EXPECT_EQ(recorder.calls()[1].text, "Dialog");
-}
-
 TEST(TessalySkins, ChoosingASkinSkinsTheDialogsAndKeepsTheButtonsOut)
 {
     SkinKitInit(nullptr);
     {
         Harness h;
-        h.dlg.OnAddFiles();
+        h.press(IDC_ADD_FILES);
         skin_testing::SkinCallRecorder recorder;
-        h.dlg.OnSkinKromo();
+        h.command(ID_SKIN_KROMO);
         EXPECT_EQ(h.dlg.Skin(), 3);
         const Calls functions = recorder.functions();
         ASSERT_GE(functions.size(), 5u);
@@ -66,7 +51,7 @@ TEST(TessalySkins, ChoosingASkinSkinsTheDialogsAndKeepsTheButtonsOut)
                 IDC_ADD_FILES, IDC_BURN, IDC_ERASE, IDC_SKIN, IDC_HELP_BUTTON, IDC_ABOUT, IDC_ISO }));
 
         recorder.clear();
-        h.dlg.OnSkinNone();
+        h.command(ID_SKIN_NONE);
         EXPECT_EQ(h.dlg.Skin(), 0);
         const Calls none = recorder.functions();
         ASSERT_GE(none.size(), 3u);

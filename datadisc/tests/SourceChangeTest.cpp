@@ -126,9 +126,9 @@ TEST(TessalySourceChange, AFileRewrittenDuringTheBurnEndsItWithTheFilesError)
         Harness h(paced);
         h.addLocal(mid);
         h.boxes.answer(IDYES);
-        h.dlg.OnBurn();
-        ASSERT_EQ(g_burnState, 1);
-        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+        h.press(IDC_BURN);
+        ASSERT_EQ(g_burnState, kBurnWriting);
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
         gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
         EXPECT_TRUE(rewritten);
         EXPECT_EQ(h.boxTexts(), (Rows { "Do you want to start burn?", "Error reading file: " + mid }));
@@ -167,9 +167,9 @@ TEST(TessalySourceChange, AnIsoFileRewrittenDuringItsBurnEndsItWithTheFilesError
         };
         Harness h(paced);
         mfc_testing::scriptFileDialogs({ { iso } });
-        h.dlg.OnBurnFromIso();
-        ASSERT_EQ(g_burnState, 1);
-        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+        h.command(ID_BURN_FROM_ISO);
+        ASSERT_EQ(g_burnState, kBurnWriting);
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
         gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
         EXPECT_EQ(h.boxTexts(), Rows { "Error reading file: " + iso });
         const std::string onDisc = extractedFile(h, "x.bin");
@@ -192,7 +192,7 @@ TEST(TessalySourceChange, SaveToIsoRefusesAFileRewrittenSinceItWasAdded)
         rewriteKeepingTime(r, other, file, ref);
         const std::string iso = h.dir.file("layout.iso");
         mfc_testing::scriptFileDialogs({ { iso } });
-        h.dlg.OnSaveToIso();
+        h.command(ID_SAVE_TO_ISO);
         EXPECT_EQ(h.boxTexts(),
             Rows { "Error creating ISO File.\r\n\r\n" + file + ": changed after it was added" });
         EXPECT_FALSE(std::filesystem::exists(iso));

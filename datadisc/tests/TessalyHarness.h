@@ -9,7 +9,9 @@
 #include "resources/tessaly/resource.h"
 #include "testing/TempDir.h"
 #include "testing/drive/SimAspi.h"
+#include "testing/gui/Driver.h"
 #include "testing/gui/GuiSupport.h"
+#include "writer/events/WriterEvent.h"
 
 #include <QTreeWidget>
 #include <filesystem>
@@ -70,7 +72,7 @@ struct Harness {
     }
     ~Harness()
     {
-        g_burnState = 0;
+        g_burnState = kBurnIdle;
         if (dlg.m_hWnd)
             dlg.DestroyWindow();
     }
@@ -97,7 +99,17 @@ struct Harness {
         for (const char* name : names)
             dlg.List().SetItemState(rowOf(name), LVIS_SELECTED, LVIS_SELECTED);
     }
-    void open(const char* name) { dlg.OpenRow(rowOf(name)); }
+    // A double-click on the row of `name`.
+    void open(const char* name) { gui_test::notify(dlg, IDC_DISC_LIST, NM_DBLCLK, rowOf(name)); }
+    // A click on button `id`; it fails the test when the button is disabled.
+    void press(int id) { EXPECT_TRUE(gui_test::click(dlg, id)) << "button " << id << " is disabled"; }
+    // Command `id` as its menu item or accelerator sends it.
+    void command(UINT id) { gui_test::sendCommand(dlg, id); }
+    // An event of the writer control, raised as the control raises it.
+    void event(writer::WriterEventId id, std::vector<CEventArg> args = {})
+    {
+        gui_test::raiseEvent(dlg, IDC_WRITER, DISPID(id), std::move(args));
+    }
     // The texts of the boxes shown so far.
     std::vector<std::string> boxTexts() const
     {

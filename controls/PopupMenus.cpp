@@ -1,7 +1,6 @@
-#include "datadisc/PopupMenus.h"
+#include "controls/PopupMenus.h"
 
 #include "platform/outside/skin/SkinKit.h"
-#include "resources/tessaly/resource.h"
 
 void ShowDialogPopupMenu(CWnd* dialog, UINT menuId, bool skinned)
 {
@@ -29,13 +28,13 @@ void ShowDialogPopupMenu(CWnd* dialog, UINT menuId, bool skinned)
     menu.DestroyMenu();
 }
 
-void AddAboutItemAndIcon(CWnd* dialog, HICON icon)
+void AddAboutItemAndIcon(CWnd* dialog, UINT textId, HICON icon)
 {
     CString about;
-    if (about.LoadString(IDS_ABOUTBOX) && !about.IsEmpty()) {
+    if (about.LoadString(textId) && !about.IsEmpty()) {
         if (CMenu* system = dialog->GetSystemMenu(FALSE)) {
             system->AppendMenu(MF_SEPARATOR);
-            system->AppendMenu(MF_STRING, 16, about);
+            system->AppendMenu(MF_STRING, kAboutItemId, about);
         }
     }
     dialog->SetIcon(icon, TRUE);
