@@ -1,6 +1,7 @@
 #include "writer/iso/SourceStream.h"
 
 #include "platform/outside/LocalFiles.h"
+#include "writer/iso/ReadAhead.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,6 +46,7 @@ struct SourceData {
     uint64_t inode = 0;
     std::shared_ptr<SourceWatch> watch;
     std::unique_ptr<outside::LocalFileInput> input;
+    ReadAhead ahead;
     uint64_t done = 0;
     bool failed = false;
 
@@ -83,6 +85,7 @@ int sourceOpen(IsoStream* stream)
         return int(ISO_FILE_READ_ERROR);
     d->done = 0;
     d->failed = false;
+    d->ahead.clear();
     std::string error;
     d->input = outside::LocalFileInput::open(d->path, &error);
     if (!d->input) {
@@ -101,6 +104,7 @@ int sourceOpen(IsoStream* stream)
 int sourceClose(IsoStream* stream)
 {
     dataOf(stream)->input.reset();
+    dataOf(stream)->ahead.clear();
     return ISO_SUCCESS;
 }
 
@@ -117,7 +121,8 @@ int sourceRead(IsoStream* stream, void* buffer, size_t count)
     const uint64_t want = std::min<uint64_t>(count, d->size - d->done);
     if (want == 0)
         return 0;
-    const int64_t got = d->input->read(buffer, size_t(want));
+    const int64_t got
+        = d->ahead.read(*d->input, buffer, size_t(want), uint64_t(sourceSize(stream)) - d->done);
     if (got < 0)
         return d->fail(IsoFailure::Kind::SourceRead, "cannot be read");
     if (uint64_t(got) < want)
