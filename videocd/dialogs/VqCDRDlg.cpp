@@ -161,6 +161,8 @@ BOOL CVqCDRDlg::OnInitDialog()
     CBitmapBgDialog::OnInitDialog();
     g_mainWindow = m_hWnd;
     closing = FALSE;
+    // Images of a run that was killed before it could delete them.
+    RemoveStaleImages();
 
     // The movie list.
     m_list.ModifyStyle(0, LVS_SHOWSELALWAYS);

@@ -376,12 +376,23 @@ TEST_F(DiscJobs, ImageFromTheListAndImagerFailures)
     dlg_->OnGenerateImageFromList();
     auto shown = texts(failing);
     ASSERT_EQ(shown.size(), 2u);
-    // The imager's own error lines follow.
-    EXPECT_EQ(shown[1].rfind("dll errors.\n", 0), 0u) << shown[1];
-    EXPECT_GT(shown[1].size(), std::string("dll errors.\n").size()) << shown[1];
+    // The imager's own words, after the name of the movie they are about.
+    EXPECT_EQ(shown[1].rfind(junk + ": input mpeg stream has been deemed invalid", 0), 0u) << shown[1];
     EXPECT_FALSE(fs::exists(files_.file("broken.cue")));
     EXPECT_FALSE(fs::exists(files_.file("broken.bin")));
     EXPECT_TRUE(dlg_->IsWindowEnabled());
+
+    // A name the imager cannot write into the CUE sheet: its reason, not only "missing or bad
+    // parameters.".
+    dlg_->RemoveMovie(2);
+    platform::ScriptedMessageBoxes quoted;
+    mfc_testing::scriptFileDialogs({ { files_.file("say \"cheese\"") } });
+    dlg_->OnGenerateImageFromList();
+    ASSERT_EQ(texts(quoted).size(), 1u);
+    EXPECT_EQ(quoted.boxes()[0].text,
+        "the name of the BIN file cannot hold a double quote or a line break: "
+            + files_.file("say \"cheese\".bin"));
+    EXPECT_FALSE(fs::exists(files_.file("say \"cheese\".cue")));
 }
 
 TEST(JobProgress, ProgressLinesOfAWrite)

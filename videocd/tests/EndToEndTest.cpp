@@ -233,109 +233,117 @@ TEST_F(EndToEnd, BurnOntoAWrittenCdRwAndRetryAFailedWrite)
 // A Video CD and a Super Video CD burnt on the first drive, copied onto the second, and the
 // copy read into an image: the movies of the copy and of the image are the original's, to
 // the byte, and play.
-TEST_F(EndToEnd, CopiesAndImagesOfADiscKeepItsMoviesWhole)
+// One disc type a test: each burns, copies and reads a whole disc.
+class EndToEndTypes : public EndToEnd, public ::testing::WithParamInterface<int>
 {
-    for (int type : { kVcd, kSvcd }) {
-        SCOPED_TRACE(type == kVcd ? "VCD" : "SVCD");
-        testing_support::SimAspi sim;
-        sim.addDrive("cdr");
-        sim.addDrive("cdr");
-        platform::ScriptedMessageBoxes boxes({ IDCANCEL });
-        auto dlg = openMain();
-        ASSERT_EQ(dlg->Drives().deviceCount(), 2) << ::testing::PrintToString(texts(boxes));
-        deviceBox(*dlg).SetCurSel(0);
-        dlg->OnDeviceChange();
-        addMovies(*dlg, type);
-        dlg->OnBurn();
-        ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
-        ASSERT_TRUE(idle(*dlg));
-        sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
+};
 
-        platform::ScriptedMessageBoxes copy({ IDCANCEL });
-        dlg->StartCopy(CopyChoice { 1, 2, false, {} });
-        ASSERT_TRUE(waitFor(copy, "Burn S/VCD success!")) << ::testing::PrintToString(texts(copy));
-        ASSERT_TRUE(idle(*dlg));
-        EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.toc"));
-        EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.data"));
-        sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
+TEST_P(EndToEndTypes, CopiesAndImagesOfADiscKeepItsMoviesWhole)
+{
+    const int type = GetParam();
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    sim.addDrive("cdr");
+    platform::ScriptedMessageBoxes boxes({ IDCANCEL });
+    auto dlg = openMain();
+    ASSERT_EQ(dlg->Drives().deviceCount(), 2) << ::testing::PrintToString(texts(boxes));
+    deviceBox(*dlg).SetCurSel(0);
+    dlg->OnDeviceChange();
+    addMovies(*dlg, type);
+    dlg->OnBurn();
+    ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
+    ASSERT_TRUE(idle(*dlg));
+    sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
 
-        // "Generate image file from disc" of the copy.
-        platform::ScriptedMessageBoxes read({ IDCANCEL });
-        mfc_testing::scriptFileDialogs({ { out_.file("fromdisc") } });
-        dlg->OnGenerateImageFromDisc();
-        ASSERT_TRUE(waitFor(read, "Generate image file from disc success!"))
-            << ::testing::PrintToString(texts(read));
-        ASSERT_TRUE(idle(*dlg));
-        closeMain(dlg);
+    platform::ScriptedMessageBoxes copy({ IDCANCEL });
+    dlg->StartCopy(CopyChoice { 1, 2, false, {} });
+    ASSERT_TRUE(waitFor(copy, "Burn S/VCD success!")) << ::testing::PrintToString(texts(copy));
+    ASSERT_TRUE(idle(*dlg));
+    EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.toc"));
+    EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.data"));
+    sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
 
-        const std::string sourceCue = exportDisc(sim, 0, "source"), copyCue = exportDisc(sim, 1, "copy");
-        const std::string source = TempDir::read(binOf(sourceCue)), copied = TempDir::read(binOf(copyCue));
-        const std::string toc = TempDir::read(out_.file("fromdisc.toc"));
-        const std::string data = TempDir::read(out_.file("fromdisc.data"));
-        EXPECT_NE(toc.find("TRACK MODE2_FORM_MIX"), std::string::npos) << toc;
-        const auto tracks = movieTracks(sourceCue);
-        ASSERT_EQ(tracks.size(), 2u) << TempDir::read(sourceCue);
-        EXPECT_EQ(movieTracks(copyCue), tracks);
-        // The copy keeps the layout: each movie track's pre-gap (INDEX 00) where the source has it,
-        // and the same track list for cd-info.
-        const auto pregaps = indexLines(sourceCue, "INDEX 00 ");
-        EXPECT_EQ(pregaps.size(), 2u) << TempDir::read(sourceCue);
-        EXPECT_EQ(indexLines(copyCue, "INDEX 00 "), pregaps) << TempDir::read(copyCue);
-        auto trackList = [](const std::string& cue) {
-            const std::string info
-                = run("cd-info --no-header --no-device-info --no-cddb --no-analyze -c " + quote(cue));
-            const size_t from = info.find("CD-ROM Track List"), to = info.find("leadout", from);
-            return from == std::string::npos || to == std::string::npos ? info : info.substr(from, to - from);
-        };
-        EXPECT_EQ(trackList(copyCue), trackList(sourceCue));
-        EXPECT_NE(toc.find("START 00:02:00"), std::string::npos) << toc;
-        // The copy is the source block for block, pre-gaps with their form-2 sub-headers
-        // included, as cmp sees the two BIN files.
-        int status = -1;
-        const std::string cmp = run("cmp " + quote(binOf(sourceCue)) + " " + quote(binOf(copyCue)), &status);
-        EXPECT_EQ(status, 0) << cmp << "the copy differs at sector " << firstDifference(source, copied);
-        // Where each track's data lies in the image: its DATAFILE line's offset; a movie
-        // track's pre-gap (two seconds before its INDEX 01) is read with it.
-        std::vector<size_t> offsets;
-        for (size_t at = toc.find("DATAFILE "); at != std::string::npos; at = toc.find("DATAFILE ", at + 1)) {
-            const size_t hash = toc.find('#', at), eol = toc.find('\n', at);
-            offsets.push_back(hash < eol ? std::stoul(toc.substr(hash + 1)) : 0);
-        }
-        ASSERT_EQ(offsets.size(), 3u) << toc;
-        size_t movie = 0;
-        for (const auto& [start, length] : tracks) {
-            SCOPED_TRACE(start);
-            const size_t offset = offsets[++movie];
-            // The image holds each sector whole after its header: sub-header, data and EDC.
-            ASSERT_GE(data.size(), offset + size_t(150 + length) * 2336);
-            for (long b = start - 150; b < start + length; ++b)
-                ASSERT_EQ(data.compare(offset + size_t(b - (start - 150)) * 2336, 2336, source,
-                              size_t(b) * 2352 + 16, 2336),
-                    0)
-                    << "the image differs at sector " << b;
-        }
+    // "Generate image file from disc" of the copy.
+    platform::ScriptedMessageBoxes read({ IDCANCEL });
+    mfc_testing::scriptFileDialogs({ { out_.file("fromdisc") } });
+    dlg->OnGenerateImageFromDisc();
+    ASSERT_TRUE(waitFor(read, "Generate image file from disc success!"))
+        << ::testing::PrintToString(texts(read));
+    ASSERT_TRUE(idle(*dlg));
+    closeMain(dlg);
 
-        // The copy plays: its movies decode without an error.
-        const std::string kind = type == kVcd ? "VCD 2.0 detected" : "SVCD detected";
-        const std::string vcdInfo = run("vcd-info --no-banner --cue-file " + quote(copyCue));
-        EXPECT_NE(vcdInfo.find(kind), std::string::npos) << vcdInfo;
-        TempDir rip;
-        const std::string ripped
-            = run("cd " + quote(rip.path().string()) + " && vcdxrip -q --cue-file=" + quote(copyCue));
-        size_t movies = 0;
-        for (const auto& entry : fs::directory_iterator(rip.path())) {
-            if (entry.path().extension() != ".mpg")
-                continue;
-            ++movies;
-            int status = -1;
-            const std::string errors
-                = run("ffmpeg -nostdin -v error -i " + quote(entry.path().string()) + " -f null -", &status);
-            EXPECT_EQ(status, 0) << errors;
-            EXPECT_EQ(errors, "") << entry.path();
-        }
-        EXPECT_EQ(movies, 2u) << ripped;
+    const std::string sourceCue = exportDisc(sim, 0, "source"), copyCue = exportDisc(sim, 1, "copy");
+    const std::string source = TempDir::read(binOf(sourceCue)), copied = TempDir::read(binOf(copyCue));
+    const std::string toc = TempDir::read(out_.file("fromdisc.toc"));
+    const std::string data = TempDir::read(out_.file("fromdisc.data"));
+    EXPECT_NE(toc.find("TRACK MODE2_FORM_MIX"), std::string::npos) << toc;
+    const auto tracks = movieTracks(sourceCue);
+    ASSERT_EQ(tracks.size(), 2u) << TempDir::read(sourceCue);
+    EXPECT_EQ(movieTracks(copyCue), tracks);
+    // The copy keeps the layout: each movie track's pre-gap (INDEX 00) where the source has it,
+    // and the same track list for cd-info.
+    const auto pregaps = indexLines(sourceCue, "INDEX 00 ");
+    EXPECT_EQ(pregaps.size(), 2u) << TempDir::read(sourceCue);
+    EXPECT_EQ(indexLines(copyCue, "INDEX 00 "), pregaps) << TempDir::read(copyCue);
+    auto trackList = [](const std::string& cue) {
+        const std::string info
+            = run("cd-info --no-header --no-device-info --no-cddb --no-analyze -c " + quote(cue));
+        const size_t from = info.find("CD-ROM Track List"), to = info.find("leadout", from);
+        return from == std::string::npos || to == std::string::npos ? info : info.substr(from, to - from);
+    };
+    EXPECT_EQ(trackList(copyCue), trackList(sourceCue));
+    EXPECT_NE(toc.find("START 00:02:00"), std::string::npos) << toc;
+    // The copy is the source block for block, pre-gaps with their form-2 sub-headers
+    // included, as cmp sees the two BIN files.
+    int status = -1;
+    const std::string cmp = run("cmp " + quote(binOf(sourceCue)) + " " + quote(binOf(copyCue)), &status);
+    EXPECT_EQ(status, 0) << cmp << "the copy differs at sector " << firstDifference(source, copied);
+    // Where each track's data lies in the image: its DATAFILE line's offset; a movie
+    // track's pre-gap (two seconds before its INDEX 01) is read with it.
+    std::vector<size_t> offsets;
+    for (size_t at = toc.find("DATAFILE "); at != std::string::npos; at = toc.find("DATAFILE ", at + 1)) {
+        const size_t hash = toc.find('#', at), eol = toc.find('\n', at);
+        offsets.push_back(hash < eol ? std::stoul(toc.substr(hash + 1)) : 0);
     }
+    ASSERT_EQ(offsets.size(), 3u) << toc;
+    size_t movie = 0;
+    for (const auto& [start, length] : tracks) {
+        SCOPED_TRACE(start);
+        const size_t offset = offsets[++movie];
+        // The image holds each sector whole after its header: sub-header, data and EDC.
+        ASSERT_GE(data.size(), offset + size_t(150 + length) * 2336);
+        for (long b = start - 150; b < start + length; ++b)
+            ASSERT_EQ(data.compare(offset + size_t(b - (start - 150)) * 2336, 2336, source,
+                          size_t(b) * 2352 + 16, 2336),
+                0)
+                << "the image differs at sector " << b;
+    }
+
+    // The copy plays: its movies decode without an error.
+    const std::string kind = type == kVcd ? "VCD 2.0 detected" : "SVCD detected";
+    const std::string vcdInfo = run("vcd-info --no-banner --cue-file " + quote(copyCue));
+    EXPECT_NE(vcdInfo.find(kind), std::string::npos) << vcdInfo;
+    TempDir rip;
+    const std::string ripped
+        = run("cd " + quote(rip.path().string()) + " && vcdxrip -q --cue-file=" + quote(copyCue));
+    size_t movies = 0;
+    for (const auto& entry : fs::directory_iterator(rip.path())) {
+        if (entry.path().extension() != ".mpg")
+            continue;
+        ++movies;
+        int status = -1;
+        const std::string errors
+            = run("ffmpeg -nostdin -v error -i " + quote(entry.path().string()) + " -f null -", &status);
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_EQ(errors, "") << entry.path();
+    }
+    EXPECT_EQ(movies, 2u) << ripped;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, EndToEndTypes, ::testing::Values(kVcd, kSvcd), [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == kVcd ? "VCD" : "SVCD");
+    });
 
 // Track starts as cd-info lists them: track number (170: lead-out) -> LSN.
 std::map<int, long> cdInfoStarts(const std::string& cue)

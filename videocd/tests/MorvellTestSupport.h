@@ -250,6 +250,11 @@ protected:
         hadConfig_ = old != nullptr;
         oldConfig_ = old ? old : "";
         setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        // The cache folder is where images go when the program folder cannot take them.
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        hadCache_ = cache != nullptr;
+        oldCache_ = cache ? cache : "";
+        setenv("XDG_CACHE_HOME", cache_.path().c_str(), 1);
         SetExeFolder(program_.path().string());
         controls::SetComponentConfig(MorvellComponents());
         g_settings = MorvellSettings();
@@ -264,6 +269,10 @@ protected:
             setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
+        if (hadCache_)
+            setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
     }
 
     // The main window, created modeless as the program creates it modal.
@@ -282,9 +291,10 @@ protected:
     }
 
     TempDir config_;
+    TempDir cache_;
     TempDir program_;
-    std::string oldConfig_;
-    bool hadConfig_ = false;
+    std::string oldConfig_, oldCache_;
+    bool hadConfig_ = false, hadCache_ = false;
 };
 
 // The main window's controls.
