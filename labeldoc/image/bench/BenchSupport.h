@@ -29,6 +29,15 @@ inline double bestSeconds(int runs, const std::function<void()>& work)
     return best;
 }
 
+// The same in CPU time (every thread of the process), which holds on a loaded machine.
+inline double bestCpuSeconds(int runs, const std::function<void()>& work)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, bench_support::measure(work).cpu);
+    return best;
+}
+
 // Goals not met so far; the benchmark's exit status.
 inline int failures = 0;
 

@@ -1,7 +1,7 @@
 // The image library's speed, each figure a ratio against a reference measured in the same
 // run (the two run alternately, BenchSupport.h): JPEG and PNG against bare libjpeg-turbo and libpng calls,
 // the resampler against ImageMagick's resize (outputs compared first), drawing in pixels per
-// second and its peak memory, encoding into a growing
+// second of CPU time and its peak memory, encoding into a growing
 // memory stream against a pre-sized buffer, and the archive form against a bare encode.
 #include "labeldoc/buffers/DibBuffer.h"
 #include "labeldoc/image/ImageMemStream.h"
@@ -258,11 +258,12 @@ int main(int, char** argv)
         CDibBuffer target;
         target.Create(1400, 1050);
         image.DrawToDib(&target, 0, 0, 1400, 1050, 255);
-        double dib = bestSeconds(10, [&] { image.DrawToDib(&target, 0, 0, 1400, 1050, 255); });
+        double dib = bestCpuSeconds(10, [&] { image.DrawToDib(&target, 0, 0, 1400, 1050, 255); });
         double mpixels = 1400.0 * 1050.0 / dib / 1e6;
         bool met = mpixels >= 200;
         failures += met ? 0 : 1;
-        printf("B8   DrawToDib 1400x1050 24-bit + alpha, cache hit: %.0f Mpixel/s  goal >= 200  %s\n",
+        printf("B8   DrawToDib 1400x1050 24-bit + alpha, cache hit: %.0f Mpixel/s of CPU time  goal >= 200  "
+               "%s\n",
             mpixels, met ? "met" : "NOT MET");
         CDC reference;
         reference.CreateCompatibleDC(nullptr);
