@@ -1,21 +1,18 @@
 // Burning an hour of MP3 (15 tracks of 4 minutes at 192 kbit/s) through the writer control onto
 // a simulated CD-R taking data as fast as it comes, against `mpg123 -w` decoding the same files
-// to WAVE files, the floor of any burn from MP3. The two run alternately, seven rounds; each
-// side's median and spread and the median of the rounds' ratios are printed. The goal is met
-// when even the third-worst ratio is within it, missed when even the third-best is not; in
-// between the spread allows no verdict and the figure reads "unstable". Before any figure the
-// disc's samples are compared with mpg123's own 16-bit decode of each file: bit for bit.
+// to WAVE files, the floor of any burn from MP3. The two run alternately in wall time
+// (testing/bench/RatioFigure.h: at least five rounds, a verdict only when the spread allows it,
+// else "unstable"). The first burn, a warm-up, compares the disc's samples with mpg123's own
+// 16-bit decode of each file: bit for bit.
 #include "platform/outside/ChildProcess.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
+#include "testing/bench/RatioFigure.h"
 #include "testing/drive/SimAspi.h"
 #include "writer/CdWriterControl.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,13 +24,7 @@ namespace
 constexpr int kTracks = 15;
 constexpr int kDistinct = 3; // different sounds; each file is a file of its own
 constexpr int kSeconds = 240;
-constexpr int kRounds = 7;
 constexpr double kGoal = 1.2;
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 void run(const std::vector<std::string>& argv)
 {
@@ -67,9 +58,9 @@ struct Sink : writer::WriterEventSink {
     }
 };
 
-// One burn of the files on a fresh blank CD-R; its wall time. With `check`, the disc's samples
-// are compared with the decodes.
-double burn(const std::vector<std::string>& files, const std::vector<std::string>* check)
+// One burn of the files on a fresh blank CD-R; its cost. With `check`, the disc's samples are
+// compared with the decodes.
+bench_support::Cost burn(const std::vector<std::string>& files, const std::vector<std::string>* check)
 {
     testing_support::SimAspi sim(testing_support::SimAspi::DriveTime::Platform);
     sim.addDrive("cdr");
@@ -87,19 +78,19 @@ double burn(const std::vector<std::string>& files, const std::vector<std::string
             std::exit(2);
         }
     // From the burn command to the end of the write.
-    const double start = now();
-    if (!control.StartWrite()) {
-        fprintf(stderr, "the write did not start\n");
-        std::exit(2);
-    }
-    while (!sink.ended) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        if (!sink.ended)
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    const double took = now() - start;
+    const bench_support::Cost took = bench_support::measure([&] {
+        if (!control.StartWrite()) {
+            fprintf(stderr, "the write did not start\n");
+            std::exit(2);
+        }
+        while (!sink.ended) {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+            if (!sink.ended)
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+    });
     if (sink.failed)
         std::exit(2);
     if (check) {
@@ -123,24 +114,10 @@ double burn(const std::vector<std::string>& files, const std::vector<std::string
     return took;
 }
 
-double mpg123(const std::vector<std::string>& files, const testing_support::TempDir& dir)
+void mpg123(const std::vector<std::string>& files, const testing_support::TempDir& dir)
 {
-    const double start = now();
     for (size_t i = 0; i < files.size(); ++i)
         run({ "mpg123", "-q", "-w", dir.file("out" + std::to_string(i) + ".wav"), files[i] });
-    return now() - start;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void side(const char* name, std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    printf("  %-28s median %6.2f s  spread %6.2f .. %6.2f s\n", name, median(v), v.front(), v.back());
 }
 
 } // namespace
@@ -176,24 +153,18 @@ int main()
     for (int i = 0; i < kTracks; ++i)
         checks.push_back(decodes[size_t(i % kDistinct)]);
 
-    std::vector<double> ours, floor, ratios;
-    for (int round = 0; round < kRounds; ++round) {
-        const double a = burn(files, round == 0 ? &checks : nullptr);
-        const double b = mpg123(files, dir);
-        ours.push_back(a);
-        floor.push_back(b);
-        ratios.push_back(a / b);
-    }
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    const double lowQuartile = sorted[kRounds / 4], highQuartile = sorted[kRounds - 1 - kRounds / 4];
-    const char* verdict = highQuartile <= kGoal ? "met" : lowQuartile > kGoal ? "NOT MET" : "unstable";
-    printf("an hour of MP3 in %d tracks burned on a simulated CD-R, against mpg123 -w (%d rounds)\n", kTracks,
-        kRounds);
-    side("burn through the control", ours);
-    side("mpg123 -w", floor);
-    printf("  ratio median %.2f  spread %.2f .. %.2f  goal <= %.2f: %s\n", median(ratios), sorted.front(),
-        sorted.back(), kGoal, verdict);
-    printf("  the disc's samples are mpg123's 16-bit decode, bit for bit\n");
-    return std::strcmp(verdict, "NOT MET") == 0 ? 1 : 0;
+    bool checked = false;
+    const bench_support::Side ours { "burn", [&] {
+                                        const bench_support::Cost cost
+                                            = burn(files, checked ? nullptr : &checks);
+                                        checked = true;
+                                        return cost;
+                                    } };
+    bench_support::RatioGoal goal { "audio",
+        "an hour of MP3 in 15 tracks burned on a simulated CD-R / mpg123 -w", bench_support::Clock::Wall,
+        kGoal };
+    goal.rounds = 7;
+    bench_support::compare(goal, ours, bench_support::side("mpg123", [&] { mpg123(files, dir); }));
+    printf("audio  the disc's samples are mpg123's 16-bit decode, bit for bit\n");
+    return bench_support::exitStatus();
 }

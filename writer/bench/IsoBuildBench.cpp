@@ -1,68 +1,129 @@
-// Building an ISO file of a 600 MB tree of mixed files (made here) through the layout and
-// libisofs, against `xorriso -as mkisofs -J -R` on the same tree. Each side runs three times,
-// alternating, and the best run counts.
+// Building an ISO file of a 600 MB tree of 2,755 mixed files (made here) through the layout and
+// libisofs, against `genisoimage -R -J` and `xorriso -as mkisofs -R -J` on the same tree; and
+// the burn's feed from the same image stream (read a block at a time, as the engine's reader
+// takes a data track), against the ISO file.
+//
+// Ours counts, as Save to ISO does, from the layout (made beforehand, as the user has it) to the
+// last block written, before the final sync (the peers do not sync); every output is synced
+// outside the figures, so that no run inherits the write-back of the one before. The sides run alternately
+// (testing/bench/RatioFigure.h) and are judged on CPU time (user + system, all threads, the peers as
+// children), which holds on a loaded machine where wall time swings; the wall figures are printed beside
+// them.
 #include "platform/outside/ChildProcess.h"
+#include "testing/bench/RatioFigure.h"
 #include "writer/bench/BenchTree.h"
 #include "writer/iso/IsoFile.h"
 #include "writer/layout/LayoutModel.h"
+#include "writer/write/IsoBlockSource.h"
 
-#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace bench_support;
 
 namespace
 {
 
-double seconds(const std::function<void()>& work)
+void syncFile(const std::string& path)
 {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void fail(const std::string& what)
+{
+    fprintf(stderr, "failed: %s\n", what.c_str());
+    std::exit(2);
+}
+
+// A peer program writing `output`: the old output goes before the run, the new one is synced
+// after it, both outside the cost.
+Side peer(const std::string& name, std::vector<std::string> argv, const std::string& output)
+{
+    return { name, [argv, output] {
+                fs::remove(output);
+                const Cost cost = measure([&] {
+                    if (!outside::RunChild(argv).succeeded())
+                        fail(argv[0]);
+                });
+                syncFile(output);
+                return cost;
+            } };
+}
+
+// Save to ISO: the image of the layout written; the sync and rename are left out.
+Side isoFile(const writer::LayoutModel& layout, const std::string& output)
+{
+    return { "ours", [&layout, output] {
+                fs::remove(output);
+                writer::IsoFileWriter file(output);
+                writer::IsoFailure failure;
+                const Cost cost = measure([&] {
+                    if (!file.write(layout.root(), {}, &failure))
+                        fail(failure.message);
+                });
+                if (!file.commit(&failure))
+                    fail(failure.message);
+                return cost;
+            } };
+}
+
+// The burn's feed: the image of the layout read through the data track's source a block at a
+// time, as the engine's reader does, and dropped.
+Side burnFeed(const writer::LayoutModel& layout)
+{
+    return { "feed", [&layout] {
+                return measure([&] {
+                    writer::IsoFailure failure;
+                    auto stream = writer::IsoImageStream::start(layout.root(), {}, &failure);
+                    if (!stream)
+                        fail(failure.message);
+                    writer::IsoBlockSource source(std::move(stream));
+                    uint8_t block[writer::kIsoBlockSize];
+                    int64_t got;
+                    while ((got = source.read(block, sizeof block)) > 0) { }
+                    if (got < 0)
+                        fail(source.failure().message);
+                });
+            } };
 }
 
 } // namespace
 
 int main()
 {
-    fs::path dir = fs::temp_directory_path() / ("iso-bench-" + std::to_string(getpid()));
-    fs::path tree = dir / "tree";
+    const fs::path dir = fs::temp_directory_path() / ("iso-bench-" + std::to_string(getpid()));
+    const fs::path tree = dir / "tree";
     writer_bench::makeTree(tree);
-    std::string ours = (dir / "ours.iso").string();
-    std::string reference = (dir / "reference.iso").string();
-    double best = 1e30, bestReference = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        best = std::min(best, seconds([&] {
-            writer::LayoutModel model;
-            model.addTree("\\tree", tree.string() + "/*.*");
-            writer::IsoFailure failure;
-            if (!writer::writeIsoFile(model.root(), {}, ours, &failure)) {
-                fprintf(stderr, "failed: %s\n", failure.message.c_str());
-                std::exit(2);
-            }
-        }));
-        bestReference = std::min(bestReference, seconds([&] {
-            fs::remove(reference);
-            if (!outside::RunChild(
-                    { "xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-o", reference, tree.string() })
-                     .succeeded())
-                std::exit(2);
-        }));
-    }
-    double ratio = best / bestReference;
-    bool met = ratio <= 1.2;
-    printf("%-44s ours %7.2f s  reference %7.2f s  ratio %5.2f  goal <= 1.20  %s\n",
-        "ISO file of a 600 MB tree", best, bestReference, ratio, met ? "met" : "NOT MET");
-    printf("sizes: ours %ju bytes, xorriso %ju bytes\n", uintmax_t(fs::file_size(ours)),
-        uintmax_t(fs::file_size(reference)));
+    writer::LayoutModel layout;
+    if (!layout.addTree("\\tree", tree.string() + "/*.*"))
+        fail("the layout of the tree");
+    const std::string ours = (dir / "ours.iso").string();
+    const std::string genisoimage = (dir / "genisoimage.iso").string();
+    const std::string xorriso = (dir / "xorriso.iso").string();
+
+    const Side oursSide = isoFile(layout, ours);
+    compare({ "iso", "ISO file of a 600 MB tree / genisoimage -R -J", Clock::Cpu, 1.0 }, oursSide,
+        peer("genisoimage", { "genisoimage", "-quiet", "-R", "-J", "-o", genisoimage, tree.string() },
+            genisoimage));
+    compare({ "iso", "ISO file of a 600 MB tree / xorriso -as mkisofs -R -J", Clock::Cpu, 1.0 }, oursSide,
+        peer("xorriso", { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", xorriso, tree.string() },
+            xorriso));
+    compare({ "iso", "burn feed of the same image a block at a time / ISO file", Clock::Cpu, 1.0 },
+        burnFeed(layout), oursSide);
+    printf("sizes: ours %ju bytes, genisoimage %ju bytes, xorriso %ju bytes\n",
+        uintmax_t(fs::file_size(ours)), uintmax_t(fs::file_size(genisoimage)),
+        uintmax_t(fs::file_size(xorriso)));
     fs::remove_all(dir);
-    return met ? 0 : 1;
+    return exitStatus();
 }

@@ -1,7 +1,5 @@
 #include "writer/iso/IsoFile.h"
 
-#include "platform/win/AtomicFile.h"
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -23,18 +21,20 @@ bool outputFailed(const platform::StagedFile& staged, IsoFailure& result)
 
 } // namespace
 
-bool writeIsoFile(
-    const LayoutNode& root, const IsoSettings& settings, const std::string& target, IsoFailure* failure)
+bool IsoFileWriter::write(const LayoutNode& root, const IsoSettings& settings, IsoFailure* failure)
 {
     IsoFailure local;
     IsoFailure& result = failure ? *failure : local;
     auto stream = IsoImageStream::start(root, settings, &result);
     if (!stream)
         return false;
-    platform::StagedFile staged(target);
+    platform::StagedFile& staged = staged_;
     if (!staged.open())
         return outputFailed(staged, result);
-    constexpr uint32_t kChunk = 256; // 512 KiB
+    // Whole pieces of the fifo, taken straight into the buffer that is written out; writes of
+    // this size also keep the page cache's pieces small (larger ones may have the kernel
+    // compact memory for them).
+    constexpr uint32_t kChunk = IsoImageStream::kChunkBlocks;
     std::vector<uint8_t> buffer(size_t(kChunk) * kIsoBlockSize);
     for (;;) {
         int64_t blocks = stream->read(buffer.data(), kChunk);
@@ -47,7 +47,21 @@ bool writeIsoFile(
         if (!staged.write(buffer.data(), size_t(blocks) * kIsoBlockSize))
             return outputFailed(staged, result);
     }
-    return staged.commit() || outputFailed(staged, result);
+    return true;
+}
+
+bool IsoFileWriter::commit(IsoFailure* failure)
+{
+    IsoFailure local;
+    IsoFailure& result = failure ? *failure : local;
+    return staged_.commit() || outputFailed(staged_, result);
+}
+
+bool writeIsoFile(
+    const LayoutNode& root, const IsoSettings& settings, const std::string& target, IsoFailure* failure)
+{
+    IsoFileWriter writer(target);
+    return writer.write(root, settings, failure) && writer.commit(failure);
 }
 
 } // namespace writer

@@ -7,10 +7,12 @@
 #include "writer/layout/LocalSource.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 namespace writer
 {
@@ -212,6 +214,8 @@ struct IsoTreeBuilder {
             if (measuring) {
                 iso_write_opts_set_will_cancel(opts, 1);
                 iso_write_opts_set_fifo_size(opts, 32);
+            } else {
+                iso_write_opts_set_fifo_size(opts, int(IsoImageStream::kFifoBlocks));
             }
             status = iso_image_create_burn_source(image, opts, &source);
             if (status < 0)
@@ -304,32 +308,70 @@ void IsoImageStream::findFailedSource()
     fail(failureOf(IsoFailure::Kind::SourceRead, {}, "a file could not be read while the image was made"));
 }
 
+// Takes `blocks` blocks out of libisofs's fifo in one piece, once it holds them all: a read
+// of a partly filled fifo waits for every block the generator adds, one wake-up each.
+bool IsoImageStream::take(uint8_t* buffer, uint32_t blocks)
+{
+    const size_t bytes = size_t(blocks) * kIsoBlockSize;
+    for (;;) {
+        size_t capacity = 0, free = 0;
+        const int state = iso_ring_buffer_get_status(source_, &capacity, &free);
+        // Only an active generator brings more; an ended or failed one is read out as it is.
+        if (state != 1 || capacity - free >= bytes || cancelled_)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int got = readBurnSource(source_, buffer, int(bytes));
+    if (cancelled_) {
+        fail(failureOf(IsoFailure::Kind::Cancelled, {}, "cancelled"));
+        return false;
+    }
+    // A file that failed is never padded over: no block generated after it is delivered.
+    if (watch_->failed()) {
+        fail(watch_->failure());
+        return false;
+    }
+    if (got != int(bytes)) {
+        findFailedSource();
+        return false;
+    }
+    taken_ += blocks;
+    return true;
+}
+
 int64_t IsoImageStream::read(uint8_t* buffer, uint32_t blocks)
 {
     if (failure_)
         return -1;
     if (cancelled_)
         return fail(failureOf(IsoFailure::Kind::Cancelled, {}, "cancelled"));
+    if (watch_->failed())
+        return fail(watch_->failure());
     uint32_t done = 0;
     while (done < blocks && delivered_ < imageBlocks_) {
-        uint32_t want = std::min(blocks - done, imageBlocks_ - delivered_);
-        want = std::min<uint32_t>(want, 512);
-        int got = readBurnSource(source_, buffer + size_t(done) * kIsoBlockSize, int(want * kIsoBlockSize));
-        if (cancelled_)
-            return fail(failureOf(IsoFailure::Kind::Cancelled, {}, "cancelled"));
-        // A file that failed is never padded over: no block generated after it is delivered.
-        if (watch_->failed())
-            return fail(watch_->failure());
-        if (got < 0 || got % int(kIsoBlockSize) != 0 || got == 0) {
-            findFailedSource();
-            return -1;
+        const uint32_t held = taken_ - delivered_;
+        if (held > 0) {
+            const uint32_t n = std::min(blocks - done, held);
+            std::memcpy(buffer + size_t(done) * kIsoBlockSize,
+                chunk_.get() + size_t(kChunkBlocks - held) * kIsoBlockSize, size_t(n) * kIsoBlockSize);
+            done += n;
+            delivered_ += n;
+            continue;
         }
-        done += uint32_t(got) / kIsoBlockSize;
-        delivered_ += uint32_t(got) / kIsoBlockSize;
-        if (uint32_t(got) < want * kIsoBlockSize) {
-            findFailedSource();
-            return -1;
+        const uint32_t want = std::min(kChunkBlocks, imageBlocks_ - taken_);
+        if (blocks - done >= want) {
+            // A whole piece goes straight to the caller.
+            if (!take(buffer + size_t(done) * kIsoBlockSize, want))
+                return -1;
+            done += want;
+            delivered_ += want;
+            continue;
         }
+        if (!chunk_)
+            chunk_.reset(new uint8_t[size_t(kChunkBlocks) * kIsoBlockSize]);
+        // The piece is kept at the end of the buffer, so that what is held always ends there.
+        if (!take(chunk_.get() + size_t(kChunkBlocks - want) * kIsoBlockSize, want))
+            return -1;
     }
     if (delivered_ >= imageBlocks_ && !generatorChecked_) {
         // A generator that failed cannot have delivered every block; this is a second guard.

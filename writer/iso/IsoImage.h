@@ -68,6 +68,12 @@ public:
     IsoImageStream(const IsoImageStream&) = delete;
     IsoImageStream& operator=(const IsoImageStream&) = delete;
 
+    // libisofs's fifo between its generator thread and the reader.
+    static constexpr uint32_t kFifoBlocks = 2048; // 4 MiB
+    // The reader takes the fifo's blocks in pieces of this many; a read of at least that many
+    // blocks takes them straight into the caller's buffer.
+    static constexpr uint32_t kChunkBlocks = 32; // 64 KiB
+
     // Blocks in all, padding included.
     uint32_t blockCount() const { return totalBlocks_; }
     // Up to `blocks` blocks into `buffer`: the number delivered (fewer only at the end), 0 after
@@ -84,12 +90,16 @@ private:
     };
     IsoImageStream() = default;
     int64_t fail(IsoFailure failure);
+    bool take(uint8_t* buffer, uint32_t blocks);
     void findFailedSource();
 
     burn_source* source_ = nullptr;
     uint32_t imageBlocks_ = 0;
     uint32_t totalBlocks_ = 0;
     uint32_t delivered_ = 0;
+    // Blocks taken out of the fifo; those not yet delivered end the chunk buffer.
+    uint32_t taken_ = 0;
+    std::unique_ptr<uint8_t[]> chunk_;
     bool generatorChecked_ = false;
     std::atomic<bool> cancelled_ { false };
     IsoFailure failure_;

@@ -1,6 +1,7 @@
 #include "writer/iso/SourceStream.h"
 
 #include "platform/outside/LocalFiles.h"
+#include "writer/iso/ReadAhead.h"
 #include "writer/layout/LocalSource.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ struct SourceData {
     uint64_t inode = 0;
     std::shared_ptr<SourceWatch> watch;
     std::unique_ptr<outside::LocalFileInput> input;
+    ReadAhead ahead;
     uint64_t done = 0;
     bool failed = false;
 
@@ -80,6 +82,7 @@ int sourceOpen(IsoStream* stream)
         return int(ISO_FILE_READ_ERROR);
     d->done = 0;
     d->failed = false;
+    d->ahead.clear();
     std::string error;
     d->input = outside::LocalFileInput::open(d->path(), &error);
     if (!d->input) {
@@ -98,6 +101,7 @@ int sourceOpen(IsoStream* stream)
 int sourceClose(IsoStream* stream)
 {
     dataOf(stream)->input.reset();
+    dataOf(stream)->ahead.clear();
     return ISO_SUCCESS;
 }
 
@@ -115,7 +119,7 @@ int sourceRead(IsoStream* stream, void* buffer, size_t count)
     const uint64_t want = std::min<uint64_t>(count, size - d->done);
     if (want == 0)
         return 0;
-    const int64_t got = d->input->read(buffer, size_t(want));
+    const int64_t got = d->ahead.read(*d->input, buffer, size_t(want), size - d->done);
     if (got < 0)
         return d->fail(IsoFailure::Kind::SourceRead, "cannot be read");
     if (uint64_t(got) < want)

@@ -1,5 +1,6 @@
 #include "writer/iso/IsoImage.h"
 #include "writer/iso/IsoFile.h"
+#include "writer/write/IsoBlockSource.h"
 
 #include "WriterTestSupport.h"
 
@@ -93,6 +94,51 @@ TEST(IsoImage, XorrisoExtractsEveryFileWithItsRockRidgeNameAndContents)
         expected[toLocal(path)] = bytes;
     EXPECT_EQ(readTree(out), expected);
     EXPECT_TRUE(fs::is_directory(out / "Empty Folder"));
+}
+
+// The image read in pieces of any size, as the ISO file and the burn take it (a block, a few,
+// more than one piece of the fifo; through the data track's source also in byte counts that
+// end inside a block), is the whole image: every file extracts as it was.
+TEST(IsoImage, ReadsOfAnySizeMakeTheWholeImage)
+{
+    IsoFixture f;
+    f.files.add(f.model, f.dir, "\\large\\more.bin", content(9 * 1024 * 1024 + 5, 11)); // beyond the fifo
+    uint32_t blocks = 0;
+    IsoFailure failure;
+    ASSERT_TRUE(IsoImageStream::measure(f.model.root(), {}, &blocks, &failure)) << failure.message;
+    std::map<std::string, std::string> expected;
+    for (const auto& [path, bytes] : f.files.files)
+        expected[toLocal(path)] = bytes;
+
+    for (bool asTrack : { false, true }) {
+        SCOPED_TRACE(asTrack ? "the data track's source" : "the stream");
+        auto stream = IsoImageStream::start(f.model.root(), {}, &failure);
+        ASSERT_TRUE(stream) << failure.message;
+        std::string image;
+        std::vector<uint8_t> buffer(400000);
+        if (asTrack) {
+            IsoBlockSource source(std::move(stream));
+            const uint64_t sizes[] = { 2048, 1, 5000, 65539, 2047, 300000, 4096 };
+            int64_t got;
+            for (size_t i = 0; (got = source.read(buffer.data(), sizes[i % 7])) > 0; ++i)
+                image.append(reinterpret_cast<const char*>(buffer.data()), size_t(got));
+            ASSERT_EQ(got, 0) << source.failure().message;
+        } else {
+            const uint32_t sizes[] = { 1, 3, 31, 32, 33, 100, 7, 64 };
+            int64_t got;
+            for (size_t i = 0; (got = stream->read(buffer.data(), sizes[i % 8])) > 0; ++i)
+                image.append(reinterpret_cast<const char*>(buffer.data()), size_t(got) * kIsoBlockSize);
+            ASSERT_EQ(got, 0) << stream->failure().message;
+        }
+        ASSERT_EQ(image.size(), size_t(blocks) * kIsoBlockSize);
+        const std::string iso = f.dir.write(asTrack ? "track.iso" : "stream.iso", image);
+        const fs::path out = f.dir.path() / (asTrack ? "track" : "stream");
+        bool ok = false;
+        std::string log
+            = capture({ "xorriso", "-osirrox", "on", "-indev", iso, "-extract", "/", out.string() }, &ok);
+        ASSERT_TRUE(ok) << log;
+        EXPECT_EQ(readTree(out), expected);
+    }
 }
 
 TEST(IsoImage, JolietAndIso9660NamesReadBackWithIsoinfoIsoInfoAnd7z)

@@ -1,8 +1,10 @@
 // Thumbnails of a folder of camera photos (BENCH_PICTURES JPEGs of 4000 x 3000, 200 when
 // unset): the thumbnail list filling 120 x 120 cells on its loader thread against ImageMagick
 // making the same thumbnails (mogrify -thumbnail 120x120, one thread like the loader). Goals:
-//   time        the list <= 1.0 x mogrify
-//   peak memory the list's rise in peak resident memory <= 2 x one decoded picture
+//   time        the list <= 1.0 x mogrify, in CPU time, the two run alternately
+//               (testing/bench/RatioFigure.h)
+//   peak memory the list's rise in peak resident memory <= 2 x one decoded picture (its
+//               first fill)
 // Checked first: every file listed, in name order, each cell drawn (not left white), and
 // ImageMagick's thumbnails made, one per file.
 #include "labelapp/gallery/ThumbnailListCtrl.h"
@@ -12,10 +14,12 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -62,13 +66,17 @@ int main(int argc, char** argv)
     list.SetThumbnailSize(120, 120);
     QApplication::processEvents();
 
-    const bench_support::PeakRise rise;
-    const double ours = image_bench::bestSeconds(1, [&] {
+    // The list filled, its loader waited for without spinning (its CPU time is counted).
+    auto fill = [&] {
         list.LoadFolder(folder.string().c_str());
-        while (list.LiveLoaders() > 0)
+        while (list.LiveLoaders() > 0) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         QApplication::processEvents();
-    });
+    };
+    const bench_support::PeakRise rise;
+    fill();
     const double riseMb = rise.mb();
 
     bool listed = list.GetItemCount() == int(names.size());
@@ -84,8 +92,15 @@ int main(int argc, char** argv)
     snprintf(command, sizeof command,
         "cd '%s' && /usr/bin/mogrify -limit thread 1 -path '%s' -thumbnail 120x120 '*.jpg' 2>&1",
         folder.string().c_str(), magickOut.string().c_str());
-    int status = 0;
-    const double magick = image_bench::bestSeconds(1, [&] { status = std::system(command); });
+    auto mogrify = [&] {
+        fs::remove_all(magickOut);
+        fs::create_directories(magickOut);
+        return bench_support::measure([&] {
+            if (std::system(command) != 0)
+                printf("thumb  mogrify failed\n");
+        });
+    };
+    int status = std::system(command);
     size_t made = 0;
     for (const auto& entry : fs::directory_iterator(magickOut))
         made += entry.is_regular_file() ? 1 : 0;
@@ -96,7 +111,10 @@ int main(int argc, char** argv)
 
     const double oneDecodedMb = 4000.0 * 3000.0 * 3.0 / 1048576.0;
     printf("thumb  %d camera JPEGs of 4000 x 3000 into 120 x 120 cells\n", count);
-    image_bench::report("thumb", "thumbnail list / mogrify -thumbnail 120x120", ours, magick, 1.0);
+    const bench_support::RatioResult time = bench_support::compare(
+        { "thumb", "thumbnail list / mogrify -thumbnail 120x120", bench_support::Clock::Cpu, 1.0 },
+        bench_support::side("list", fill), { "mogrify", mogrify });
+    image_bench::failures += time.ratio.verdict == bench_support::Verdict::Missed ? 1 : 0;
     const bool memoryMet = riseMb <= 2 * oneDecodedMb;
     image_bench::failures += memoryMet ? 0 : 1;
     printf("thumb  peak memory rise while the list fills %.1f MB  goal <= %.1f MB (2 x one decoded picture)  "

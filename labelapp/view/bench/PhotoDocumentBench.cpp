@@ -6,6 +6,8 @@
 //   save     the save                     <= 2 s beyond writing the same bytes to a file
 //   open     open until the page is drawn <= 1.5 x the bare decodes
 //   zoom     one zoom step, redrawn       <= 300 ms (the slowest of the steps)
+// The insert and open figures run alternately with the bare decodes, in CPU time
+// (testing/bench/RatioFigure.h), each insert into a new document.
 // The outputs are checked first: every picture inserted whole, the saved file holding each
 // inserted file's bytes, the reopened document holding the same pictures.
 #include "labelapp/view/ZelvaneView.h"
@@ -155,11 +157,16 @@ int main(int argc, char** argv)
         jpegBytes += fs::file_size(f);
 
     size_t decodedBytes = 0;
-    const double decode = seconds([&] {
+    auto decodeAll = [&] {
         decodedBytes = 0;
         for (const std::string& f : files)
             decodedBytes += bareDecode(f);
-    });
+    };
+    const double decode = seconds(decodeAll);
+    const double decodedMb = double(decodedBytes) / 1048576.0;
+    const double jpegMb = double(jpegBytes) / 1048576.0;
+    printf("photo    %d photos of 4000 x 3000: %.0f MB decoded, %.0f MB of JPEG, bare decode %.2f s\n", count,
+        decodedMb, jpegMb, decode);
 
     Program p;
     g_fZoom = 1.4f;
@@ -167,8 +174,7 @@ int main(int argc, char** argv)
     p.paint();
 
     // Insert, as the image browser does: each picture at the insertion point, one undo step.
-    bench_support::resetPeak();
-    const double insert = seconds([&] {
+    auto insertAll = [&] {
         for (const std::string& f : files) {
             CPoint at(p.view()->Geometry().MarginX(), p.view()->Geometry().MarginY() + 20);
             p.view()->BackBuffer().DPtoLP(&at);
@@ -180,7 +186,14 @@ int main(int argc, char** argv)
             p.view()->InsertObject(picture);
             p.paint();
         }
-    });
+    };
+    auto newDocument = [&] {
+        p.doc()->SetModifiedFlag(FALSE);
+        p.app.OnFileNew();
+        p.paint();
+    };
+    bench_support::resetPeak();
+    insertAll();
     const double peakMb = double(bench_support::peakKb()) / 1024.0;
     std::vector<CImage*> inserted = p.pictures();
     bool whole = int(inserted.size()) == count;
@@ -190,6 +203,15 @@ int main(int argc, char** argv)
         printf("photo    the %d pictures did not all go in whole (%zu did)\n", count, inserted.size());
         return 1;
     }
+    const bench_support::RatioResult insert
+        = bench_support::compare({ "photo", "insert through the view, one undo step each / bare decode",
+                                     bench_support::Clock::Cpu, 1.5 },
+            { "insert",
+                [&] {
+                    newDocument();
+                    return bench_support::measure(insertAll);
+                } },
+            bench_support::side("decode", decodeAll));
 
     // Zoom steps out and in, each redrawn; the slowest counts.
     double slowestZoom = 0;
@@ -219,31 +241,30 @@ int main(int argc, char** argv)
             printf("photo    the reference copy could not be written\n");
     });
 
-    p.doc()->SetModifiedFlag(FALSE);
-    p.app.OnFileNew();
-    p.paint();
-    const double open = seconds([&] {
-        p.app.OpenDocumentFile(saved.c_str());
-        p.paint();
-    });
+    const bench_support::RatioResult open = bench_support::compare(
+        { "photo", "open until the page is drawn / bare decode", bench_support::Clock::Cpu, 1.5 },
+        { "open",
+            [&] {
+                newDocument();
+                return bench_support::measure([&] {
+                    p.app.OpenDocumentFile(saved.c_str());
+                    p.paint();
+                });
+            } },
+        bench_support::side("decode", decodeAll));
     inserted = p.pictures();
     if (int(inserted.size()) != count || inserted.back()->GetWidth() != 4000) {
         printf("photo    the reopened document holds %zu pictures\n", inserted.size());
         return 1;
     }
 
-    const double decodedMb = double(decodedBytes) / 1048576.0;
-    const double jpegMb = double(jpegBytes) / 1048576.0;
-    printf("photo    %d photos of 4000 x 3000: %.0f MB decoded, %.0f MB of JPEG, bare decode %.2f s\n", count,
-        decodedMb, jpegMb, decode);
     goal("photo", "peak resident memory while inserting", peakMb, 1.5 * decodedMb + jpegMb, "MB",
         "1.5 x decoded + JPEG bytes");
-    goal("photo", "insert through the view, one undo step each", insert * 1e3, 1.5 * decode * 1e3, "ms",
-        "1.5 x bare decode");
+    failures += insert.ratio.verdict == bench_support::Verdict::Missed ? 1 : 0;
     goal("photo", "save beyond writing the same bytes", (save - write) * 1e3, 2000, "ms", "fixed");
     printf("       (save %.0f ms, writing %.0f MB alone %.0f ms)\n", save * 1e3,
         double(savedBytes.size()) / 1048576.0, write * 1e3);
-    goal("photo", "open until the page is drawn", open * 1e3, 1.5 * decode * 1e3, "ms", "1.5 x bare decode");
+    failures += open.ratio.verdict == bench_support::Verdict::Missed ? 1 : 0;
     goal("photo", "slowest zoom step, rendered and painted", slowestZoom * 1e3, 300, "ms", "fixed");
 
     p.doc()->SetModifiedFlag(FALSE);

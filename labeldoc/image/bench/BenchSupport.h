@@ -1,8 +1,10 @@
 #pragma once
-// Shared pieces of the image benchmarks: best-of-n timing, the report line of a ratio
-// against its goal, our encode and decode through memory, and a photo-like picture.
+// Shared pieces of the image benchmarks: best-of-n timing, ratio figures against their goals
+// (the two sides run alternately, testing/bench/RatioFigure.h), our encode and decode through
+// memory, and a photo-like picture.
 #include "labeldoc/image/ImageMemStream.h"
 #include "labeldoc/image/RasterImage.h"
+#include "testing/bench/RatioFigure.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,30 +29,29 @@ inline double bestSeconds(int runs, const std::function<void()>& work)
     return best;
 }
 
-// The best of runs of each of two pieces of work, run in turn so that both meet the same load
-// on a shared machine: {best of a, best of b}.
-inline std::pair<double, double> bestSecondsOfBoth(
-    int runs, const std::function<void()>& a, const std::function<void()>& b)
+// The same in CPU time (every thread of the process), which holds on a loaded machine.
+inline double bestCpuSeconds(int runs, const std::function<void()>& work)
 {
-    double bestA = 1e30, bestB = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        bestA = std::min(bestA, bestSeconds(1, a));
-        bestB = std::min(bestB, bestSeconds(1, b));
-    }
-    return { bestA, bestB };
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, bench_support::measure(work).cpu);
+    return best;
 }
 
 // Goals not met so far; the benchmark's exit status.
 inline int failures = 0;
 
-inline void report(
-    const char* id, const char* what, double ours, double reference, double goal, bool atMost = true)
+// A ratio figure on CPU time: ours against the reference, run alternately in rounds of at
+// least a fifth of a second each; a goal missed with a spread that allows the verdict counts
+// as a failure, an unstable figure does not.
+inline void compare(const char* id, const char* what, const std::function<void()>& ours,
+    const std::function<void()>& reference, double goal, bool atMost = true)
 {
-    const double ratio = ours / reference;
-    const bool met = atMost ? ratio <= goal : ratio >= goal;
-    failures += met ? 0 : 1;
-    printf("%-4s %-58s ours %8.2f ms  reference %8.2f ms  ratio %5.2f  goal %s %.2f  %s\n", id, what,
-        ours * 1e3, reference * 1e3, ratio, atMost ? "<=" : ">=", goal, met ? "met" : "NOT MET");
+    bench_support::RatioGoal figure { id, what, bench_support::Clock::Cpu, goal, atMost };
+    figure.minRoundSeconds = 0.2;
+    const bench_support::RatioResult result = bench_support::compare(
+        figure, bench_support::side("ours", ours), bench_support::side("reference", reference));
+    failures += result.ratio.verdict == bench_support::Verdict::Missed ? 1 : 0;
 }
 
 inline std::vector<BYTE> ourEncode(CRasterImage& image, int format)

@@ -1,5 +1,5 @@
-// The codecs' speed, each figure a ratio against a reference measured in the same run (best
-// of several runs each): GIF decoding against giflib's DGifSlurp (B4), TIFF LZW decoding
+// The codecs' speed, each figure a ratio against a reference measured in the same run (the
+// two run alternately, BenchSupport.h): GIF decoding against giflib's DGifSlurp (B4), TIFF LZW decoding
 // against a bare TIFFReadRGBAImage (B5), BMP decoding against a memcpy of its pixels (B6).
 #include "labeldoc/image/ImageMemStream.h"
 #include "labeldoc/image/RasterImage.h"
@@ -173,44 +173,47 @@ void bareTiffDecode(const std::vector<BYTE>& bytes)
 
 int main()
 {
-    const int runs = 7;
     CRasterImage source = photo(2000, 1500);
     // B4: 8-bit GIF of 3 MP written by giflib.
     {
         const std::vector<BYTE> gif = giflibEncode(source);
-        const double bare = bestSeconds(runs, [&] { giflibDecode(gif); });
-        const double ours = bestSeconds(runs, [&] {
-            CRasterImage image;
-            ourDecode(gif, IMAGE_FORMAT_GIF, image);
-        });
-        report("B4", "GIF decode 3 MP 8-bit / giflib DGifSlurp", ours, bare, 1.5);
+        compare(
+            "B4", "GIF decode 3 MP 8-bit / giflib DGifSlurp",
+            [&] {
+                CRasterImage image;
+                ourDecode(gif, IMAGE_FORMAT_GIF, image);
+            },
+            [&] { giflibDecode(gif); }, 1.5);
     }
     // B5: LZW RGB TIFF of 3 MP with horizontal prediction.
     {
         const std::vector<BYTE> tiff = lzwTiff(source);
-        const double bare = bestSeconds(runs, [&] { bareTiffDecode(tiff); });
-        const double ours = bestSeconds(runs, [&] {
-            CRasterImage image;
-            ourDecode(tiff, IMAGE_FORMAT_TIF, image);
-        });
-        report("B5", "TIFF LZW RGB decode 3 MP / bare TIFFReadRGBAImage", ours, bare, 1.2);
+        compare(
+            "B5", "TIFF LZW RGB decode 3 MP / bare TIFFReadRGBAImage",
+            [&] {
+                CRasterImage image;
+                ourDecode(tiff, IMAGE_FORMAT_TIF, image);
+            },
+            [&] { bareTiffDecode(tiff); }, 1.2);
     }
     // B6: 24-bit BMP of 3 MP from memory / a memcpy of its pixel bytes into a new buffer.
     {
         const std::vector<BYTE> bmp = ourEncode(source, IMAGE_FORMAT_BMP);
         const size_t pixels = bmp.size() - 54;
-        const double bare = bestSeconds(runs, [&] {
-            BYTE* copy = static_cast<BYTE*>(malloc(pixels));
-            memcpy(copy, bmp.data() + 54, pixels);
-            // The copy must be made, not left out as unused.
-            asm volatile("" : : "r"(copy) : "memory");
-            free(copy);
-        });
-        const double ours = bestSeconds(runs, [&] {
-            CRasterImage image;
-            ourDecode(bmp, IMAGE_FORMAT_BMP, image);
-        });
-        report("B6", "BMP 24-bit decode 3 MP from memory / memcpy", ours, bare, 2.0);
+        compare(
+            "B6", "BMP 24-bit decode 3 MP from memory / memcpy",
+            [&] {
+                CRasterImage image;
+                ourDecode(bmp, IMAGE_FORMAT_BMP, image);
+            },
+            [&] {
+                BYTE* copy = static_cast<BYTE*>(malloc(pixels));
+                memcpy(copy, bmp.data() + 54, pixels);
+                // The copy must be made, not left out as unused.
+                asm volatile("" : : "r"(copy) : "memory");
+                free(copy);
+            },
+            2.0);
     }
     return failures ? 1 : 0;
 }

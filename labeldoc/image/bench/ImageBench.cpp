@@ -1,7 +1,7 @@
 // The image library's speed, each figure a ratio against a reference measured in the same
-// run (best of several runs each): JPEG and PNG against bare libjpeg-turbo and libpng calls,
+// run (the two run alternately, BenchSupport.h): JPEG and PNG against bare libjpeg-turbo and libpng calls,
 // the resampler against ImageMagick's resize (outputs compared first), drawing in pixels per
-// second and its peak memory, encoding into a growing
+// second of CPU time and its peak memory, encoding into a growing
 // memory stream against a pre-sized buffer, and the archive form against a bare encode.
 #include "labeldoc/buffers/DibBuffer.h"
 #include "labeldoc/image/ImageMemStream.h"
@@ -133,39 +133,56 @@ void barePngDecode(const std::vector<BYTE>& bytes)
 }
 
 // ImageMagick's resize of the same pixels in this process, on one thread: the picture is
-// handed over once, untimed; ResizeImage with the triangle filter is timed alone, in turn with
-// ours (work). The result comes back as BGR rows, top row first, in `out`. {ours, ImageMagick}
-// in seconds, or a negative ImageMagick figure when it could not resize.
-std::pair<double, double> againstImageMagick(
-    const CRasterImage& image, int w, int h, const std::function<void()>& work, std::vector<BYTE>* out)
+// handed over once, untimed; `resize` runs ResizeImage with the triangle filter alone, and
+// `result` gives the last result back as BGR rows, top row first.
+class MagickResize
 {
-    const int sw = image.GetWidth(), sh = image.GetHeight();
-    std::vector<BYTE> topDown(size_t(sw) * size_t(sh) * 3);
-    for (int y = 0; y < sh; ++y)
-        memcpy(topDown.data() + size_t(y) * size_t(sw) * 3, image.RowAt(sh - 1 - y), size_t(sw) * 3);
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    Image* source = ConstituteImage(size_t(sw), size_t(sh), "BGR", CharPixel, topDown.data(), exception);
-    Image* resized = nullptr;
-    bool failed = source == nullptr;
-    auto times = bestSecondsOfBoth(3, work, [&] {
-        if (failed)
-            return;
-        if (resized)
-            DestroyImage(resized);
-        resized = ResizeImage(source, size_t(w), size_t(h), TriangleFilter, 1.0, exception);
-        failed = resized == nullptr;
-    });
-    out->assign(size_t(w) * size_t(h) * 3, 0);
-    if (!failed
-        && !ExportImagePixels(resized, 0, 0, size_t(w), size_t(h), "BGR", CharPixel, out->data(), exception))
-        failed = true;
-    if (resized)
-        DestroyImage(resized);
-    if (source)
-        DestroyImage(source);
-    DestroyExceptionInfo(exception);
-    return { times.first, failed ? -1.0 : times.second };
-}
+public:
+    MagickResize(const CRasterImage& image, int w, int h)
+        : w_(w)
+        , h_(h)
+        , exception_(AcquireExceptionInfo())
+    {
+        const int sw = image.GetWidth(), sh = image.GetHeight();
+        std::vector<BYTE> topDown(size_t(sw) * size_t(sh) * 3);
+        for (int y = 0; y < sh; ++y)
+            memcpy(topDown.data() + size_t(y) * size_t(sw) * 3, image.RowAt(sh - 1 - y), size_t(sw) * 3);
+        source_ = ConstituteImage(size_t(sw), size_t(sh), "BGR", CharPixel, topDown.data(), exception_);
+    }
+    ~MagickResize()
+    {
+        if (resized_)
+            DestroyImage(resized_);
+        if (source_)
+            DestroyImage(source_);
+        DestroyExceptionInfo(exception_);
+    }
+    MagickResize(const MagickResize&) = delete;
+    MagickResize& operator=(const MagickResize&) = delete;
+
+    bool resize()
+    {
+        if (!source_)
+            return false;
+        if (resized_)
+            DestroyImage(resized_);
+        resized_ = ResizeImage(source_, size_t(w_), size_t(h_), TriangleFilter, 1.0, exception_);
+        return resized_ != nullptr;
+    }
+    bool result(std::vector<BYTE>* out)
+    {
+        out->assign(size_t(w_) * size_t(h_) * 3, 0);
+        return resized_
+            && ExportImagePixels(
+                resized_, 0, 0, size_t(w_), size_t(h_), "BGR", CharPixel, out->data(), exception_);
+    }
+
+private:
+    int w_, h_;
+    ExceptionInfo* exception_;
+    Image* source_ = nullptr;
+    Image* resized_ = nullptr;
+};
 
 // Mean absolute difference per channel between the drawn rectangle and BGR rows, top first.
 double meanDifference(const CDibBuffer& target, int w, int h, const std::vector<BYTE>& peer)
@@ -183,18 +200,17 @@ double meanDifference(const CDibBuffer& target, int w, int h, const std::vector<
 
 int main(int, char** argv)
 {
-    const int runs = 5;
     // B1: JPEG decode, baseline q90 4:2:0, from a memory stream.
     {
         CRasterImage source = photo(3000, 2000, false);
         std::vector<BYTE> jpeg = bareJpegEncode(source, 90);
-        const auto [bare, ours] = bestSecondsOfBoth(
-            runs, [&] { bareJpegDecode(jpeg); },
+        compare(
+            "B1", "JPEG decode 6 MP q90 4:2:0 / bare libjpeg-turbo",
             [&] {
                 CRasterImage image;
                 ourDecode(jpeg, IMAGE_FORMAT_JPG, image);
-            });
-        report("B1", "JPEG decode 6 MP q90 4:2:0 / bare libjpeg-turbo", ours, bare, 1.15);
+            },
+            [&] { bareJpegDecode(jpeg); }, 1.15);
     }
     CRasterImage twelve = photo(4000, 3000, false);
     // B2: JPEG encode at quality 100 (4:4:4 on both sides); the two files within 1% in size.
@@ -202,13 +218,13 @@ int main(int, char** argv)
     {
         const size_t bareSize = bareJpegEncode(twelve, 100).size();
         const size_t ourSize = ourEncode(twelve, IMAGE_FORMAT_JPG).size();
-        const auto [bare, ours] = bestSecondsOfBoth(
-            runs, [&] { bareJpegEncode(twelve, 100); }, [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); });
         if (ourSize == 0 || std::abs(double(ourSize) - double(bareSize)) > 0.01 * double(bareSize)) {
             printf("B2   the encoded files differ: %zu and %zu bytes\n", ourSize, bareSize);
             ++failures;
         } else {
-            report("B2", "JPEG encode 12 MP q100 / bare libjpeg-turbo", ours, bare, 1.15);
+            compare(
+                "B2", "JPEG encode 12 MP q100 / bare libjpeg-turbo",
+                [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); }, [&] { bareJpegEncode(twelve, 100); }, 1.15);
         }
     }
     // B3: PNG 8-bit RGBA decode and encode.
@@ -225,16 +241,16 @@ int main(int, char** argv)
                 q[3] = rgba.AlphaGetAt(x, 1199 - y);
             }
         std::vector<BYTE> png = barePngEncode(rows, 1600, 1200);
-        const auto [bareDecode, oursDecode] = bestSecondsOfBoth(
-            runs, [&] { barePngDecode(png); },
+        compare(
+            "B3", "PNG decode 1.9 MP RGBA / bare libpng row loop",
             [&] {
                 CRasterImage image;
                 ourDecode(png, IMAGE_FORMAT_PNG, image);
-            });
-        report("B3", "PNG decode 1.9 MP RGBA / bare libpng row loop", oursDecode, bareDecode, 1.25);
-        const auto [bareEncode, oursEncode] = bestSecondsOfBoth(
-            3, [&] { barePngEncode(rows, 1600, 1200); }, [&] { ourEncode(rgba, IMAGE_FORMAT_PNG); });
-        report("B3", "PNG encode 1.9 MP RGBA / bare libpng write", oursEncode, bareEncode, 1.15);
+            },
+            [&] { barePngDecode(png); }, 1.25);
+        compare(
+            "B3", "PNG encode 1.9 MP RGBA / bare libpng write", [&] { ourEncode(rgba, IMAGE_FORMAT_PNG); },
+            [&] { barePngEncode(rows, 1600, 1200); }, 1.15);
     }
     // B8: drawing a 1400 x 1050 picture with an alpha plane whose copy is cached.
     {
@@ -242,11 +258,12 @@ int main(int, char** argv)
         CDibBuffer target;
         target.Create(1400, 1050);
         image.DrawToDib(&target, 0, 0, 1400, 1050, 255);
-        double dib = bestSeconds(10, [&] { image.DrawToDib(&target, 0, 0, 1400, 1050, 255); });
+        double dib = bestCpuSeconds(10, [&] { image.DrawToDib(&target, 0, 0, 1400, 1050, 255); });
         double mpixels = 1400.0 * 1050.0 / dib / 1e6;
         bool met = mpixels >= 200;
         failures += met ? 0 : 1;
-        printf("B8   DrawToDib 1400x1050 24-bit + alpha, cache hit: %.0f Mpixel/s  goal >= 200  %s\n",
+        printf("B8   DrawToDib 1400x1050 24-bit + alpha, cache hit: %.0f Mpixel/s of CPU time  goal >= 200  "
+               "%s\n",
             mpixels, met ? "met" : "NOT MET");
         CDC reference;
         reference.CreateCompatibleDC(nullptr);
@@ -256,10 +273,13 @@ int main(int, char** argv)
         HBITMAP surface = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = reference.SelectObject(surface);
         reference.SetMapMode(MM_HIMETRIC);
-        double dc = bestSeconds(10, [&] {
-            image.DrawToDC(&reference, &reference, nullptr, 0, 0, 1400, 1050, 255, 0, 0, 1400, 1050, 0, 0);
-        });
-        report("B8", "DrawToDC on a screen context / DrawToDib", dc, dib, 2.0);
+        compare(
+            "B8", "DrawToDC on a screen context / DrawToDib",
+            [&] {
+                image.DrawToDC(
+                    &reference, &reference, nullptr, 0, 0, 1400, 1050, 255, 0, 0, 1400, 1050, 0, 0);
+            },
+            [&] { image.DrawToDib(&target, 0, 0, 1400, 1050, 255); }, 2.0);
         // What the drawing library's own blits take of it: the copy of the reference's pixels
         // into the work section and the copy back.
         CDC memory;
@@ -313,26 +333,26 @@ int main(int, char** argv)
     // B9: 12 MP JPEG q100 into a growing memory stream / into a pre-sized buffer.
     {
         std::vector<BYTE> presized(size_t(64) << 20);
-        const auto [grown, fixed] = bestSecondsOfBoth(
-            runs, [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); },
+        compare(
+            "B9", "JPEG 12 MP q100 into a growing stream / pre-sized",
+            [&] { ourEncode(twelve, IMAGE_FORMAT_JPG); },
             [&] {
                 CImageMemStream stream(presized.data(), int32_t(presized.size()));
                 twelve.Encode(&stream, IMAGE_FORMAT_JPG);
-            });
-        report("B9", "JPEG 12 MP q100 into a growing stream / pre-sized", grown, fixed, 1.05);
+            },
+            1.05);
     }
     // B10: the archive form of a 12 MP picture (one undo checkpoint's share) / B2's bare encode.
     {
-        const auto [store, bare] = bestSecondsOfBoth(
-            runs,
+        compare(
+            "B10", "archive form of a 12 MP picture / bare JPEG encode",
             [&] {
                 CMemFile file;
                 CArchive ar(&file, CArchive::store);
                 twelve.Serialize(ar, FALSE);
                 ar.Close();
             },
-            [&] { bareJpegEncode(twelve, 100); });
-        report("B10", "archive form of a 12 MP picture / bare JPEG encode", store, bare, 1.1);
+            [&] { bareJpegEncode(twelve, 100); }, 1.1);
     }
     // Last, so that nothing ImageMagick's library sets up touches the other figures.
     MagickCoreGenesis(argv[0], MagickFalse);
@@ -350,23 +370,25 @@ int main(int, char** argv)
             { "resample 1000x750 -> 1400x1050 / ImageMagick resize", 1000, 750, 1400, 1050 } };
         for (const Case& c : cases) {
             CRasterImage image = photo(c.sw, c.sh, false);
+            MagickResize magick(image, c.tw, c.th);
+            auto ours = [&] {
+                image.SetCacheSize(-1, -1);
+                image.DrawToDib(&target, 0, 0, c.tw, c.th, 255);
+            };
+            ours();
             std::vector<BYTE> peer;
-            const auto [ours, magick] = againstImageMagick(
-                image, c.tw, c.th,
-                [&] {
-                    image.SetCacheSize(-1, -1);
-                    image.DrawToDib(&target, 0, 0, c.tw, c.th, 255);
-                },
-                &peer);
-            const double difference = meanDifference(target, c.tw, c.th, peer);
-            if (magick < 0) {
+            if (!magick.resize() || !magick.result(&peer)) {
                 printf("B7   %s: ImageMagick could not resize\n", c.what);
                 ++failures;
-            } else if (difference > 3.0) {
+                continue;
+            }
+            const double difference = meanDifference(target, c.tw, c.th, peer);
+            if (difference > 3.0) {
                 printf("B7   %s: the results differ by %.2f levels on average\n", c.what, difference);
                 ++failures;
             } else {
-                report("B7", c.what, ours, magick, 1.0);
+                compare(
+                    "B7", c.what, ours, [&] { magick.resize(); }, 1.0);
             }
         }
     }

@@ -6,4 +6,4 @@ suite_add_bench(image_bench PLAIN SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImageBench.c
 # B4 compares with giflib, linked for the benchmark only.
 find_library(GIF_LIBRARY gif REQUIRED)
 suite_add_bench(image_codec_bench PLAIN SOURCES ${CMAKE_CURRENT_LIST_DIR}/CodecBench.cpp
-  LINK labeldoc_image ${GIF_LIBRARY})
+  LINK labeldoc_image testing_bench ${GIF_LIBRARY})

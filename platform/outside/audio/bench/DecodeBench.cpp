@@ -2,32 +2,21 @@
 // peer program doing the same from the same file: `mpg123 -w` for the 44.1 kHz half, one
 // ffmpeg run with the soxr resampler for the 48 kHz half (decode and rate change in one
 // process, as ours). Before a figure is printed the outputs are compared: the same length
-// within one MP3 frame, and the same loudness second by second within 0.5 dB.
+// within one MP3 frame, and the same loudness second by second within 0.5 dB. The figures run
+// the two sides alternately in CPU time (testing/bench/RatioFigure.h), 6 minutes a run.
 #include "platform/outside/ChildProcess.h"
 #include "platform/outside/audio/AudioDecoder.h"
+#include "testing/bench/RatioFigure.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-constexpr int kRepeats = 5; // 5 x 6 minutes per rate
-int failures = 0;
-
-double seconds(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count();
-}
 
 void run(const std::vector<std::string>& argv)
 {
@@ -55,16 +44,6 @@ void decodeToFile(const std::string& mp3, const std::string& raw)
         fprintf(stderr, "%s: %s\n", mp3.c_str(), decoder->error().message.c_str());
         std::exit(2);
     }
-}
-
-void report(const char* what, double ours, double reference, double goal)
-{
-    double ratio = ours / reference;
-    bool met = ratio <= goal;
-    if (!met)
-        ++failures;
-    printf("%-44s ours %7.2f s  reference %7.2f s  ratio %5.2f  goal <= %.2f  %s\n", what, ours, reference,
-        ratio, goal, met ? "met" : "NOT MET");
 }
 
 // 16-bit stereo samples of a raw file, or of a WAV file after its 44-byte header.
@@ -120,27 +99,32 @@ int main()
     run({ "lame", "--quiet", "-b", "192", path("a.wav"), path("a.mp3") });
     run({ "lame", "--quiet", "-V", "2", path("b.wav"), path("b.mp3") });
 
-    double ours44 = 0, ours48 = 0, ref44 = 0, ref48 = 0;
-    bool same = true;
-    for (int i = 0; i < kRepeats; ++i) {
-        ours44 += seconds([&] { decodeToFile(path("a.mp3"), path("ours44.raw")); });
-        ref44 += seconds([&] { run({ "mpg123", "-q", "-w", path("ref44.wav"), path("a.mp3") }); });
-        ours48 += seconds([&] { decodeToFile(path("b.mp3"), path("ours48.raw")); });
-        ref48 += seconds([&] {
-            run({ "ffmpeg", "-v", "error", "-y", "-i", path("b.mp3"), "-af", "aresample=resampler=soxr",
-                "-ar", "44100", "-f", "s16le", path("ref48.raw") });
-        });
-    }
-    same = sameAudio("44.1 kHz output against mpg123", samplesOf(path("ours44.raw"), 0),
-               samplesOf(path("ref44.wav"), 44))
+    auto ours44 = [&] { decodeToFile(path("a.mp3"), path("ours44.raw")); };
+    auto ref44 = [&] { run({ "mpg123", "-q", "-w", path("ref44.wav"), path("a.mp3") }); };
+    auto ours48 = [&] { decodeToFile(path("b.mp3"), path("ours48.raw")); };
+    auto ref48 = [&] {
+        run({ "ffmpeg", "-v", "error", "-y", "-i", path("b.mp3"), "-af", "aresample=resampler=soxr", "-ar",
+            "44100", "-f", "s16le", path("ref48.raw") });
+    };
+    ours44();
+    ref44();
+    ours48();
+    ref48();
+    const bool same = sameAudio("44.1 kHz output against mpg123", samplesOf(path("ours44.raw"), 0),
+                          samplesOf(path("ref44.wav"), 44))
         && sameAudio("48 kHz output against ffmpeg", samplesOf(path("ours48.raw"), 0),
             samplesOf(path("ref48.raw"), 0));
     if (!same) {
         std::filesystem::remove_all(dir);
         return 1;
     }
-    report("30 min of 44.1 kHz MP3 to CD audio / mpg123", ours44, ref44, 1.3);
-    report("30 min of 48 kHz MP3 to CD audio / ffmpeg+soxr", ours48, ref48, 1.3);
+    using bench_support::side;
+    bench_support::compare(
+        { "decode", "6 min of 44.1 kHz MP3 to CD audio / mpg123", bench_support::Clock::Cpu, 1.3 },
+        side("ours", ours44), side("mpg123", ref44));
+    bench_support::compare(
+        { "decode", "6 min of 48 kHz MP3 to CD audio / ffmpeg+soxr", bench_support::Clock::Cpu, 1.3 },
+        side("ours", ours48), side("ffmpeg", ref48));
     std::filesystem::remove_all(dir);
-    return failures ? 1 : 0;
+    return bench_support::exitStatus();
 }
