@@ -113,7 +113,7 @@ void bringBack(HWND h)
         return;
     QWidget* q = w->widget;
     QWindow* shown = q->windowHandle();
-    if ((w->style & WS_VISIBLE) && q->isVisible() && !(shown && shown->isExposed())) {
+    if ((w->style & WS_VISIBLE) && q->isVisible() && !q->isMinimized() && !(shown && shown->isExposed())) {
         // Shown here but not on the screen: mapped again once the window manager has taken
         // the withdrawal.
         remapping.insert(h);
