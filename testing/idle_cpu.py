@@ -60,20 +60,22 @@ def rounds(p, count, seconds):
     return [percent(p, seconds) for _ in range(count)]
 
 
-def picture(desktop, w):
+def picture(w):
+    """One row of pixels across the window's middle: through the label's outlines, and quick to
+    read, so the picture can be looked at often."""
     from Xlib import X
 
     g = w.get_geometry()
-    return w.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+    return w.get_image(0, g.height // 2, g.width, 1, X.ZPixmap, 0xFFFFFFFF).data
 
 
-def pace(desktop, w, seconds=2.0):
+def pace(w, seconds=2.0):
     """Changes of the window's picture per second."""
-    changes, last = 0, picture(desktop, w)
+    changes, last = 0, picture(w)
     start = time.monotonic()
     while time.monotonic() - start < seconds:
-        time.sleep(0.01)
-        now = picture(desktop, w)
+        time.sleep(0.005)
+        now = picture(w)
         if now != last:
             changes += 1
             last = now
@@ -126,13 +128,13 @@ def measure(desktop, program, work, args, results):
         time.sleep(1)
         desktop.xdotool("key", "ctrl+a")
         time.sleep(SETTLE)
-        steps = pace(desktop, w)
+        steps = pace(w)
         if steps < 2:
             print(f"idle  {name}: the selection shows no ants ({steps:.1f} changes a second)")
             results.append(False)
             return
         figures = rounds(p, args.rounds, args.seconds)
-        steps = pace(desktop, w)
+        steps = pace(w)
         extra = f", ants at {steps:.1f} steps a second (their pace {ANTS_PACE:g})"
         met = verdict(f"{name}, {SELECTED} objects selected", figures, ANTS_GOAL, extra)
         if met and steps < 0.75 * ANTS_PACE:

@@ -80,8 +80,14 @@ QWidget* keyTarget()
         return nullptr;
     if (Window* dialog = runningDialog())
         return focusOf(dialog);
-    if (QWidget* focus = QApplication::focusWidget(); focus && takesKeys(windowOf(focus)))
-        return focus;
+    // A dialog of Qt's own (a file, colour or print dialog, a message box).
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal->focusWidget() ? modal->focusWidget() : modal;
+    if (QWidget* focus = QApplication::focusWidget()) {
+        Window* top = windowOf(focus);
+        if (top ? takesKeys(top) : focus->window()->isVisible())
+            return focus;
+    }
     if (QWidget* active = QApplication::activeWindow(); active && takesKeys(windowOf(active)))
         return active->focusWidget() ? active->focusWidget() : active;
     // Before the window system has made it active again.
@@ -116,6 +122,14 @@ class KeyFilter : public QObject
 public:
     bool eventFilter(QObject* receiver, QEvent* e) override
     {
+        if (e->type() == QEvent::Show && !heldKeys().empty()) {
+            // A dialog of Qt's own came up for the command: the keys typed behind it are its.
+            auto* shown = qobject_cast<QWidget*>(receiver);
+            if (shown && shown->isWindow() && shown->windowModality() != Qt::NonModal)
+                QMetaObject::invokeMethod(
+                    qApp, [] { deliverHeld(false); }, Qt::QueuedConnection);
+            return false;
+        }
         if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !e->spontaneous())
             return false;
         Window* top = windowOf(receiver);

@@ -39,8 +39,12 @@ void moveFrameTo(QWidget* q, QPoint corner)
     q->move(corner);
     // Qt counts a position as the frame's only once the window manager has told it the frame,
     // after the window first shows; before that it would put the client area there. The
-    // window system is asked for the frame's corner itself.
-    if (!q->isVisible() || q->frameGeometry() == q->geometry()) {
+    // window system is asked for the frame's corner itself (windows without a frame have
+    // nothing to ask).
+    const Qt::WindowType type = q->windowType();
+    const bool framed = !(q->windowFlags() & Qt::FramelessWindowHint) && type != Qt::Popup
+        && type != Qt::ToolTip && type != Qt::SplashScreen;
+    if (framed && (!q->isVisible() || q->frameGeometry() == q->geometry())) {
         q->winId();
         if (QWindow* native = q->windowHandle()) {
             // The native window's size too, or its first show sets the place again as the
