@@ -1,6 +1,8 @@
 #include "controls/HyperlinkStatic.h"
 
+#include "controls/ProgramFolder.h"
 #include "platform/outside/ChildProcess.h"
+#include "platform/win/Files.h"
 
 #include <cstring>
 
@@ -310,6 +312,13 @@ UINT CHyperlinkStatic::OpenUrl(LPCTSTR url, int showCommand)
     // Addresses read from files come with their line ends.
     while (!target.empty() && (target.back() == '\n' || target.back() == '\r'))
         target.pop_back();
+    // A file named relative to the program lies beside it, wherever the program's folder is
+    // (the link files beside the programs name their help pages so).
+    if (!target.empty() && target[0] != '/' && target[0] != '\\') {
+        const std::string beside = std::string((LPCTSTR)GetProgramDir()) + target;
+        if (::GetFileAttributes(beside.c_str()) != INVALID_FILE_ATTRIBUTES)
+            target = beside;
+    }
 
     UINT result = launcher().ShellOpen(target, showCommand);
     if (result > 32)

@@ -35,8 +35,9 @@ public:
     void SetToolTipText(LPCTSTR text);
     BOOL IsHovering() const { return hovering_; }
 
-    // Opens `url` with the desktop's handler (a web or mail address, or a file). Results
-    // above 32 mean success; otherwise a shell error code (2 not found, 31 no handler...).
+    // Opens `url` with the desktop's handler (a web or mail address, or a file; a relative
+    // name of a file beside the program opens that file). Results above 32 mean success;
+    // otherwise a shell error code (2 not found, 31 no handler...).
     static UINT OpenUrl(LPCTSTR url, int showCommand);
     // The warning box of a failed open, and its text.
     static void ReportOpenError(int code);

@@ -1,6 +1,7 @@
 // The hyperlink static: text and URL, fitting to the text, colours and the visited state,
 // hovering, and OpenUrl with its browser fallback through a recording launcher.
 #include "controls/HyperlinkStatic.h"
+#include "controls/ProgramFolder.h"
 #include "controls/tests/TestDialog.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
@@ -8,6 +9,9 @@
 
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace controls_test;
 using gui_test::pump;
@@ -219,6 +223,35 @@ TEST(HyperlinkOpen, ErrorTexts)
     EXPECT_STREQ(CHyperlinkStatic::OpenErrorText(32), "The specified dynamic-link library was not found.");
     EXPECT_STREQ(CHyperlinkStatic::OpenErrorText(99), "Unknown Error (99) occurred.");
     EXPECT_STREQ(CHyperlinkStatic::OpenErrorText(1), "Unknown Error (1) occurred.");
+}
+
+// The programs' link files name their help pages relative to the program's folder: such a
+// name opens the file beside the program, wherever the folder was copied; addresses and names
+// of nothing there go to the desktop as they are.
+TEST(HyperlinkOpen, ARelativeNameOfAFileBesideTheProgramOpensThatFile)
+{
+    RecordingLauncher launcher;
+    auto* previous = CHyperlinkStatic::SetLauncher(&launcher);
+    const std::string folder = "hyperlink-pages-" + std::to_string(getpid());
+    const std::string beside = std::string((LPCTSTR)GetProgramDir()) + folder;
+    std::filesystem::create_directories(beside);
+    std::ofstream(beside + "/page.htm") << "<p>page</p>\n";
+    const struct {
+        std::string link, opened;
+    } cases[] = {
+        { folder + "/page.htm\r\n", beside + "/page.htm" },
+        { folder + "/missing.htm", folder + "/missing.htm" },
+        { "www.example.invalid", "www.example.invalid" },
+        { "mailto:help@example.invalid", "mailto:help@example.invalid" },
+        { beside + "/page.htm", beside + "/page.htm" },
+    };
+    for (const auto& c : cases) {
+        launcher.opened.clear();
+        EXPECT_EQ(CHyperlinkStatic::OpenUrl(c.link.c_str(), SW_SHOW), 42u) << c.link;
+        EXPECT_EQ(launcher.opened, std::vector<std::string> { c.opened }) << c.link;
+    }
+    std::filesystem::remove_all(beside);
+    CHyperlinkStatic::SetLauncher(previous);
 }
 
 TEST(HyperlinkOpen, FallsBackToTheBrowserCommandWithTheUrlAsOneArgument)

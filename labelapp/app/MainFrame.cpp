@@ -114,12 +114,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     CSizingControlBar::GlobalLoadState(this, theSettings.GetIniPath());
     ClampBarSizes();
-    // Which bars show and on which side, as they were at the last close.
+    // Which bars show, on which side or where on the screen, as they were at the last close.
     LoadBarState("barstate");
-    // Its floating size may have changed; it always starts at the same place on the screen.
+    // Floated again where it was, so its floating size from the INI takes effect.
     if (m_wndObjPropertyBar.IsFloating()) {
         const BOOL visible = m_wndObjPropertyBar.IsVisible();
-        FloatControlBar(&m_wndObjPropertyBar, CPoint(250, 300), CBRS_ALIGN_TOP);
+        CRect place;
+        m_wndObjPropertyBar.m_pMiniFrame->GetWindowRect(&place);
+        FloatControlBar(&m_wndObjPropertyBar, place.TopLeft(), CBRS_ALIGN_TOP);
         ShowControlBar(&m_wndObjPropertyBar, visible, FALSE);
     }
 

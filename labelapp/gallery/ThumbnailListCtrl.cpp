@@ -106,6 +106,20 @@ CThumbnailListCtrl::CThumbnailListCtrl()
 {
 }
 
+BOOL CThumbnailListCtrl::PreTranslateMessage(MSG* msg)
+{
+    // Ctrl+A in a list with the focus is the list's: every thumbnail where several may be
+    // chosen, nothing where one is (the page's Select All would work unseen behind it).
+    if (msg->message == WM_KEYDOWN && msg->wParam == 'A' && msg->hwnd == m_hWnd
+        && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_SHIFT) >= 0 && ::GetKeyState(VK_MENU) >= 0) {
+        if (!(GetStyle() & LVS_SINGLESEL))
+            for (int i = 0; i < GetItemCount(); ++i)
+                SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        return TRUE;
+    }
+    return CListCtrl::PreTranslateMessage(msg);
+}
+
 CThumbnailListCtrl::~CThumbnailListCtrl()
 {
     // Destroyed here, while the object is still a thumbnail list, its WM_DESTROY stops loading.

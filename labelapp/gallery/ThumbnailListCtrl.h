@@ -36,6 +36,9 @@ public:
     // picture.
     virtual BOOL DrawThumbnail(const CString& path, CDibBuffer& cell, int index);
 
+    // Ctrl+A selects every thumbnail of a list that allows several, and nothing else.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
     BOOL m_bHideExtensions = TRUE;
     CString m_folder;
     CString m_secondFolder;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CZelvaneView, CScrollView)
 
@@ -170,7 +171,7 @@ void CZelvaneView::OnInitialUpdate()
     UpdateScrollSizes();
     RenderPage();
     Invalidate(TRUE);
-    SetTimer(kAntsTimer, 50, nullptr);
+    SyncAntsTimer();
     m_gesture.SetTool(toolSelect);
 }
 
@@ -316,6 +317,8 @@ void CZelvaneView::OnDraw(CDC* dc)
     DrawTrackers(&m_work);
     dc->BitBlt(m_ptScroll.x, m_ptScroll.y, m_rcClient.Width(), m_rcClient.Height(), &m_work, m_ptScroll.x,
         m_ptScroll.y, SRCCOPY);
+    // Every change of the selection repaints: the ants march from here while there is one.
+    SyncAntsTimer();
 }
 
 void CZelvaneView::DrawGrid(CDC* surface)
@@ -367,21 +370,103 @@ void CZelvaneView::DrawTrackers(CDC* surface)
             ->DrawTracker(surface, m_geometry.MarginX(), m_geometry.MarginY(), TRUE);
 }
 
+void CZelvaneView::SyncAntsTimer()
+{
+    // An idle view takes no timer: the ants march only while something is selected.
+    CCoverPage* page = CurrentPage();
+    const bool wanted = page && !page->m_selection.IsEmpty();
+    if (wanted == m_bAntsMarching)
+        return;
+    if (wanted)
+        m_bAntsMarching = SetTimer(kAntsTimer, 50, nullptr) != 0;
+    else {
+        KillTimer(kAntsTimer);
+        m_bAntsMarching = false;
+    }
+}
+
 void CZelvaneView::OnTimer(UINT_PTR id)
 {
     if (id != kAntsTimer) {
         CScrollView::OnTimer(id);
         return;
     }
-    ++g_nAntsPhase;
     CCoverPage* page = CurrentPage();
-    if (!page || !m_work.m_hDC)
+    if (!page || page->m_selection.IsEmpty()) {
+        SyncAntsTimer();
         return;
-    for (POSITION pos = page->m_selection.GetHeadPosition(); pos;)
-        static_cast<CBaseObject*>(page->m_selection.GetNext(pos))
-            ->DrawTracker(&m_work, m_geometry.MarginX(), m_geometry.MarginY(), FALSE);
-    CClientDC dc(this);
-    dc.BitBlt(0, 0, m_rcClient.Width(), m_rcClient.Height(), &m_work, m_ptScroll.x, m_ptScroll.y, SRCCOPY);
+    }
+    ++g_nAntsPhase;
+    CFrameWnd* frame = GetParentFrame();
+    if (!m_work.m_hDC || !IsWindowVisible() || (frame && frame->IsIconic()))
+        return;
+    MarchAnts(page);
+}
+
+namespace
+{
+long long areaOf(const CRect& r)
+{
+    return (long long)r.Width() * r.Height();
+}
+
+// Rectangles sorted from the top, each joined with the one before when their union is hardly
+// larger than the two (neighbours in a row of outlines): each rectangle costs the screen a
+// transfer of its own.
+std::vector<CRect> joinNeighbours(std::vector<CRect> rects)
+{
+    std::sort(rects.begin(), rects.end(),
+        [](const CRect& a, const CRect& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+    std::vector<CRect> joined;
+    for (const CRect& r : rects) {
+        if (!joined.empty()) {
+            CRect both;
+            both.UnionRect(joined.back(), r);
+            const long long slack = std::min<long long>(areaOf(r), areaOf(joined.back())) / 2 + 256;
+            if (areaOf(both) <= areaOf(joined.back()) + areaOf(r) + slack) {
+                joined.back() = both;
+                continue;
+            }
+        }
+        joined.push_back(r);
+    }
+    return joined;
+}
+} // namespace
+
+void CZelvaneView::MarchAnts(CCoverPage* page)
+{
+    // Each visible outline is drawn again in the new phase on the work surface, and only its
+    // rectangles reach the window: the cost follows the outlines, not the window's size. A
+    // small outline goes as one rectangle, a large one edge by edge.
+    const int marginX = m_geometry.MarginX(), marginY = m_geometry.MarginY();
+    constexpr int kOneRectangle = 64 * 64;
+    std::vector<CRect> changed;
+    for (POSITION pos = page->m_selection.GetHeadPosition(); pos;) {
+        auto* object = static_cast<CBaseObject*>(page->m_selection.GetNext(pos));
+        RECT rects[4];
+        int count = object->TrackerRects(&m_work, marginX, marginY, rects);
+        CRect bounds(0, 0, 0, 0);
+        for (int i = 0; i < count; ++i)
+            bounds.UnionRect(bounds, &rects[i]);
+        CRect shown;
+        if (!shown.IntersectRect(bounds, m_rcClient))
+            continue;
+        object->DrawTracker(&m_work, marginX, marginY, FALSE);
+        if (areaOf(bounds) <= kOneRectangle) {
+            rects[0] = bounds;
+            count = 1;
+        }
+        for (int i = 0; i < count; ++i)
+            if (shown.IntersectRect(&rects[i], m_rcClient))
+                changed.push_back(shown);
+    }
+    for (const CRect& r : joinNeighbours(std::move(changed))) {
+        // A window context of its own: the screen updates this rectangle alone.
+        CClientDC dc(this);
+        dc.BitBlt(r.left - m_ptScroll.x, r.top - m_ptScroll.y, r.Width(), r.Height(), &m_work, r.left, r.top,
+            SRCCOPY);
+    }
 }
 
 BOOL CZelvaneView::OnEraseBkgnd(CDC*)

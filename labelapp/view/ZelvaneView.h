@@ -195,6 +195,10 @@ private:
     // Whether the object is still one of the current page's.
     bool OnPage(const CBaseObject* object) const;
     static HCURSOR CursorOf(int id);
+    // The ants' timer runs while the current page has a selection, and stops without one.
+    void SyncAntsTimer();
+    // One step of the ants: the selection's outlines in the next phase, on the window.
+    void MarchAnts(CCoverPage* page);
     void DrawGrid(CDC* surface);
     void DrawSpines(CDC* surface);
     CCoverPage* CurrentPage() const;
@@ -211,4 +215,5 @@ private:
     CSize m_workSize { 0, 0 };
     CBrush m_hatch;
     CWnd* m_pImageBrowser = nullptr;
+    bool m_bAntsMarching = false;
 };

@@ -218,14 +218,91 @@ bool ClipWalk(POINT& from, POINT& to, RECT box)
     return true;
 }
 
+namespace
+{
+// The bits of a DIB section a surface draws on in pixels (MM_TEXT, no origins), clipped to
+// one rectangle at most: there the dashes are written straight into the bits, as a pixel call
+// for every point of every outline cost the marching ants their pace.
+struct DibWalk {
+    BYTE* bits = nullptr;
+    int width = 0, height = 0, stride = 0, bytes = 0;
+    bool bottomUp = true;
+    RECT clip {};
+    DashRule rule = DashRule::A;
+};
+
+bool dibOf(CDC* dc, int clipKind, const RECT& clipBox, DibWalk& out)
+{
+    if (dc->IsPrinting() || dc->GetMapMode() != MM_TEXT || dc->GetViewportOrg() != CPoint(0, 0)
+        || dc->GetWindowOrg() != CPoint(0, 0) || (clipKind != SIMPLEREGION && clipKind != ERROR))
+        return false;
+    auto bitmap = static_cast<HGDIOBJ>(::GetCurrentObject(dc->m_hDC, OBJ_BITMAP));
+    DIBSECTION ds {};
+    if (!bitmap || ::GetObject(bitmap, sizeof ds, &ds) != int(sizeof ds) || !ds.dsBm.bmBits
+        || (ds.dsBm.bmBitsPixel != 24 && ds.dsBm.bmBitsPixel != 32) || ds.dsBmih.biCompression != BI_RGB)
+        return false;
+    out.bits = static_cast<BYTE*>(ds.dsBm.bmBits);
+    out.width = ds.dsBm.bmWidth;
+    out.height = std::abs(ds.dsBm.bmHeight);
+    out.stride = ds.dsBm.bmWidthBytes;
+    out.bytes = ds.dsBm.bmBitsPixel / 8;
+    out.bottomUp = ds.dsBmih.biHeight > 0;
+    out.clip = RECT { 0, 0, out.width, out.height };
+    if (clipKind == SIMPLEREGION)
+        ::IntersectRect(&out.clip, &out.clip, &clipBox);
+    return true;
+}
+
+void dashBit(int x, int y, void* data)
+{
+    auto* walk = static_cast<DibWalk*>(data);
+    if (x < walk->clip.left || x >= walk->clip.right || y < walk->clip.top || y >= walk->clip.bottom)
+        return;
+    const DWORD sum = DWORD(x) + DWORD(y);
+    const DWORD v = walk->rule == DashRule::A ? sum + g_nAntsPhase : sum - g_nAntsPhase;
+    const BYTE level = v % 6 < 3 ? 255 : 0;
+    BYTE* p = walk->bits + size_t(walk->bottomUp ? walk->height - 1 - y : y) * size_t(walk->stride)
+        + size_t(x) * size_t(walk->bytes);
+    p[0] = p[1] = p[2] = level;
+}
+
+// Where dashes go: the surface's clip box, and its bits when they can be written directly.
+struct DashTarget {
+    CDC* dc = nullptr;
+    RECT clipBox {};
+    int clipKind = ERROR;
+    bool direct = false;
+    DibWalk bits;
+};
+
+DashTarget dashTargetOf(CDC* dc)
+{
+    DashTarget t;
+    t.dc = dc;
+    t.clipKind = dc->GetClipBox(&t.clipBox);
+    if (t.clipKind != NULLREGION)
+        t.direct = dibOf(dc, t.clipKind, t.clipBox, t.bits);
+    return t;
+}
+
+void drawDashed(const DashTarget& target, POINT from, POINT to, DashRule rule)
+{
+    if (target.clipKind == NULLREGION || (target.clipKind != ERROR && !ClipWalk(from, to, target.clipBox)))
+        return;
+    if (target.direct) {
+        DibWalk bits = target.bits;
+        bits.rule = rule;
+        WalkLine(from.x, from.y, to.x, to.y, dashBit, &bits);
+        return;
+    }
+    DashWalk walk { target.dc, rule };
+    WalkLine(from.x, from.y, to.x, to.y, dashPixel, &walk);
+}
+} // namespace
+
 void DrawDashedLine(CDC* dc, POINT from, POINT to, DashRule rule)
 {
-    RECT box;
-    const int clip = dc->GetClipBox(&box);
-    if (clip == NULLREGION || (clip != ERROR && !ClipWalk(from, to, box)))
-        return;
-    DashWalk walk { dc, rule };
-    WalkLine(from.x, from.y, to.x, to.y, dashPixel, &walk);
+    drawDashed(dashTargetOf(dc), from, to, rule);
 }
 
 void CBaseObject::DrawTracker(CDC* dc, int dx, int dy, BOOL bHandles)
@@ -235,10 +312,11 @@ void CBaseObject::DrawTracker(CDC* dc, int dx, int dy, BOOL bHandles)
     dc->SetMapMode(mode);
     OffsetRect(&device, dx, dy);
     const int l = device.left, t = device.top, r = device.right, b = device.bottom;
-    DrawDashedLine(dc, { l, t }, { r, t }, DashRule::A);
-    DrawDashedLine(dc, { r, t }, { r, b }, DashRule::A);
-    DrawDashedLine(dc, { l, b }, { r, b }, DashRule::B);
-    DrawDashedLine(dc, { l, t }, { l, b }, DashRule::B);
+    const DashTarget target = dashTargetOf(dc);
+    drawDashed(target, { l, t }, { r, t }, DashRule::A);
+    drawDashed(target, { r, t }, { r, b }, DashRule::A);
+    drawDashed(target, { l, b }, { r, b }, DashRule::B);
+    drawDashed(target, { l, t }, { l, b }, DashRule::B);
     if (!bHandles)
         return;
     POINT centres[8];
@@ -251,6 +329,20 @@ void CBaseObject::DrawTracker(CDC* dc, int dx, int dy, BOOL bHandles)
         InvertHandle(dc, centres[i].x, centres[i].y);
     dc->SetROP2(rop);
     dc->SelectObject(oldPen);
+}
+
+int CBaseObject::TrackerRects(CDC* dc, int dx, int dy, RECT out[4])
+{
+    int mode = dc->SetMapMode(MM_HIMETRIC);
+    RECT device = NormalRect(DeviceBox(dc));
+    dc->SetMapMode(mode);
+    OffsetRect(&device, dx, dy);
+    const LONG l = device.left, t = device.top, r = device.right, b = device.bottom;
+    out[0] = RECT { l, t, r + 1, t + 1 };
+    out[1] = RECT { r, t, r + 1, b + 1 };
+    out[2] = RECT { l, b, r + 1, b + 1 };
+    out[3] = RECT { l, t, l + 1, b + 1 };
+    return 4;
 }
 
 void CBaseObject::RenderToDib(CDibBuffer*, CDC*)

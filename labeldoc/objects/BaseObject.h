@@ -25,6 +25,9 @@ public:
     virtual BOOL HitTest(int x, int y);
     // (dx, dy): the page's position on the surface in pixels.
     virtual void DrawTracker(CDC* dc, int dx, int dy, BOOL bHandles);
+    // The rectangles of device pixels the dashed outline of DrawTracker(dc, dx, dy, FALSE)
+    // covers; returns how many of `out` it filled (at most 4).
+    virtual int TrackerRects(CDC* dc, int dx, int dy, RECT out[4]);
     virtual void RenderToDib(CDibBuffer* target, CDC* reference);
 
     int Right() const;

@@ -347,6 +347,23 @@ void CCirText::DrawTracker(CDC* dc, int dx, int dy, BOOL bHandles)
     DrawDashedLine(dc, centre, toDevice(b.x, b.y), DashRule::B);
 }
 
+int CCirText::TrackerRects(CDC*, int dx, int dy, RECT out[4])
+{
+    // The outline is the dashed radius from the circle's centre to the box's centre.
+    auto toDevice = [dx, dy](double x, double y) {
+        POINT p { TruncToInt(x), TruncToInt(y) };
+        if (g_pRefDC)
+            g_pRefDC->LPtoDP(&p, 1);
+        return POINT { AddSat(p.x, dx), AddSat(p.y, dy) };
+    };
+    const POINT a = toDevice(Zoomed(m_ptCentre.x), Zoomed(m_ptCentre.y));
+    const POINT b0 = BoxCentre();
+    const POINT b = toDevice(b0.x, b0.y);
+    out[0] = RECT { std::min(a.x, b.x), std::min(a.y, b.y), AddSat(std::max(a.x, b.x), 1),
+        AddSat(std::max(a.y, b.y), 1) };
+    return 1;
+}
+
 SIZE CCirText::GetTextExtent(int fontHeight, CDC* dc)
 {
     PrintZoom zoom(dc);

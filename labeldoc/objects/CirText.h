@@ -22,6 +22,7 @@ public:
     int HitTestHandle(POINT point) override;
     BOOL HitTest(int x, int y) override;
     void DrawTracker(CDC* dc, int dx, int dy, BOOL bHandles) override;
+    int TrackerRects(CDC* dc, int dx, int dy, RECT out[4]) override;
 
     // Puts the box so that its centre lies at radius R, angle theta (degrees, 0 above the
     // centre, counter-clockwise) from the circle centre.

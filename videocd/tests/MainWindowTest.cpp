@@ -278,7 +278,8 @@ TEST_F(MainWindow, AboutReadsTheLinksFile)
 
 TEST_F(MainWindow, AboutHomePageAndHelpOfTheBuiltProgramOpenWithoutErrorBoxes)
 {
-    // The links file the build puts beside the program names its pages there.
+    // The links file the build puts beside the program names its pages there, relative to the
+    // program's folder (a copied folder keeps them).
     const std::string shipped = TempDir::read(std::string(MORVELL_DIR) + "/MorvellLink.ini");
     ASSERT_FALSE(shipped.empty());
     program_.write("MorvellLink.ini", shipped);
@@ -288,8 +289,10 @@ TEST_F(MainWindow, AboutHomePageAndHelpOfTheBuiltProgramOpenWithoutErrorBoxes)
     ASSERT_TRUE(about.Create(IDD_ABOUTBOX));
     for (CHyperlinkStatic* link : { &about.m_homePage, &about.m_support }) {
         const std::string page = link->GetUrl();
-        EXPECT_EQ(page.rfind(MORVELL_DIR, 0), 0u) << page;
-        EXPECT_NE(TempDir::read(page).find("<title>Morvell"), std::string::npos) << page;
+        EXPECT_EQ(page.find(MORVELL_DIR), std::string::npos) << page;
+        EXPECT_NE(
+            TempDir::read(std::string(MORVELL_DIR) + "/" + page).find("<title>Morvell"), std::string::npos)
+            << page;
     }
     about.DestroyWindow();
 
@@ -299,7 +302,7 @@ TEST_F(MainWindow, AboutHomePageAndHelpOfTheBuiltProgramOpenWithoutErrorBoxes)
     dlg->OnHomePage();
     mfc_testing::recordShellCalls(nullptr);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].file, about.m_homePage.GetUrl());
+    EXPECT_EQ(opened[0].file, std::string(MORVELL_DIR) + "/" + about.m_homePage.GetUrl());
 
     // Help opens the topic of the help folder beside the program with the desktop's handler.
     SetExeFolder(MORVELL_DIR);

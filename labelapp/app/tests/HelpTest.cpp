@@ -53,9 +53,31 @@ TEST(ZelvaneHelp, TheShippedLinksLeadToTheHelpPagesBesideTheProgram)
         return std::string(text);
     };
     EXPECT_EQ(value("title"), "Zelvane Version 1.0");
-    EXPECT_TRUE(fs::is_regular_file(folder + value("help"))) << value("help");
-    for (const char* key : { "homepage", "mailto" })
-        EXPECT_TRUE(fs::is_regular_file(value(key))) << key << "=" << value(key);
+    // Named relative to the program's folder: a copy of the folder keeps its links.
+    for (const char* key : { "help", "homepage", "mailto" }) {
+        const std::string link = value(key);
+        ASSERT_FALSE(link.empty()) << key;
+        EXPECT_NE(link[0], '/') << key << "=" << link;
+        EXPECT_EQ(link.find(SUITE_BINARY_DIR), std::string::npos) << key << "=" << link;
+        EXPECT_TRUE(fs::is_regular_file(folder + link)) << key << "=" << link;
+    }
+}
+
+// F1, shown in the Help menu beside Contents, opens the contents.
+TEST_F(Zelvane, F1OpensTheContents)
+{
+    start();
+    RecordingLauncher launcher;
+    CHyperlinkStatic::Launcher* previous = CHyperlinkStatic::SetLauncher(&launcher);
+    MSG key {};
+    key.hwnd = frame()->GetActiveView()->m_hWnd;
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_F1;
+    EXPECT_TRUE(app_.PreTranslateMessage(&key));
+    QCoreApplication::processEvents();
+    CHyperlinkStatic::SetLauncher(previous);
+    ASSERT_EQ(launcher.opened.size(), 1u);
+    EXPECT_EQ(launcher.opened[0], platform::ProgramFolder() + "ZelvaneHelp/overview/overview.htm");
 }
 
 // Run by the next test from a folder with a long name.
@@ -70,6 +92,13 @@ TEST_F(Zelvane, DISABLED_TipsAboutAndHelpInTheLongFolder)
     for (UINT id : { ID_HELP_CONTENTS, ID_HELP_TECH_SUPPORT, ID_HELP_HOMEPAGE })
         view->OnHelpLink(id);
     delete view;
+    // The About box's home page link, clicked.
+    CZelvaneAboutDlg about;
+    if (about.Create(IDD_ABOUTBOX)) {
+        about.SendMessage(
+            WM_COMMAND, MAKEWPARAM(IDC_ABOUT_HOMEPAGE, STN_CLICKED), (LPARAM)about.m_linkHome.m_hWnd);
+        about.DestroyWindow();
+    }
     CHyperlinkStatic::SetLauncher(previous);
     for (const std::string& url : launcher.opened)
         std::printf("opened=%s\n", url.c_str());
@@ -80,7 +109,8 @@ TEST_F(Zelvane, DISABLED_TipsAboutAndHelpInTheLongFolder)
 TEST(ZelvaneHelp, TipsAboutAndHelpWorkFromALongProgramFolder)
 {
     // This test program, linked into a folder of 400 bytes beside itself, with the files the
-    // program ships: a title, a help file, no web links.
+    // program ships: a title, a help file, a home page named relative to the program, no
+    // support address.
     const std::string top = platform::ProgramFolder() + "long-folder-" + std::to_string(getpid());
     std::string folder = top;
     while (folder.size() < 400)
@@ -92,9 +122,11 @@ TEST(ZelvaneHelp, TipsAboutAndHelpWorkFromALongProgramFolder)
     if (ec)
         fs::copy_file(platform::ProgramPath(), copy);
     std::ofstream(folder + "/zelvanesupport.ini")
-        << "[support]\ntitle=Long Folder Zelvane\nhomepage=\nmailto=\nhelp=ZelvaneHelp/index.htm\n";
+        << "[support]\ntitle=Long Folder Zelvane\nhomepage=ZelvaneHelp/home.htm\nmailto=\n"
+           "help=ZelvaneHelp/index.htm\n";
     std::ofstream(folder + "/tips.txt") << "The first tip.\n";
     std::ofstream(folder + "/ZelvaneHelp/index.htm") << "<p>help</p>\n";
+    std::ofstream(folder + "/ZelvaneHelp/home.htm") << "<p>home</p>\n";
 
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen '" + copy
         + "' --gtest_also_run_disabled_tests --gtest_filter=Zelvane.DISABLED_TipsAboutAndHelpInTheLongFolder";
@@ -109,12 +141,14 @@ TEST(ZelvaneHelp, TipsAboutAndHelpWorkFromALongProgramFolder)
     EXPECT_NE(said.find("title=Long Folder Zelvane\n"), std::string::npos) << said;
     EXPECT_NE(said.find("tip=The first tip.\n"), std::string::npos) << said;
     EXPECT_NE(said.find("opened=" + folder + "/ZelvaneHelp/index.htm\n"), std::string::npos) << said;
-    // The two empty links open nothing and say so.
+    // The home page from the Help menu and from the About box: the copy's own page.
+    const std::string home = "opened=" + folder + "/ZelvaneHelp/home.htm\n";
+    const size_t first = said.find(home);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_NE(said.find(home, first + 1), std::string::npos) << said;
+    // The empty link opens nothing and says so.
     EXPECT_NE(said.find("box=No technical support address is given in \"zelvanesupport.ini\" beside the "
                         "program.\n"),
-        std::string::npos)
-        << said;
-    EXPECT_NE(said.find("box=No home page address is given in \"zelvanesupport.ini\" beside the program.\n"),
         std::string::npos)
         << said;
 }

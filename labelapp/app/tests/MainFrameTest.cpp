@@ -95,6 +95,30 @@ TEST_F(Zelvane, HiddenBarsStayHiddenAtTheNextStart)
     QCoreApplication::processEvents();
 }
 
+TEST_F(Zelvane, TheFloatingPropertyBarComesBackWhereItWasClosed)
+{
+    start();
+    CRect first;
+    frame()->m_wndObjPropertyBar.m_pMiniFrame->GetWindowRect(&first);
+    EXPECT_EQ(first.TopLeft(), CPoint(250, 300)); // the first start's place
+    frame()->FloatControlBar(&frame()->m_wndObjPropertyBar, CPoint(600, 500), CBRS_ALIGN_TOP);
+    frame()->SendMessage(WM_CLOSE);
+    QCoreApplication::processEvents();
+    app_.m_pMainWnd = nullptr;
+    app_.ExitInstance();
+
+    CZelvaneApp again;
+    ASSERT_TRUE(again.InitInstance());
+    auto* next = static_cast<CMainFrame*>(again.m_pMainWnd);
+    ASSERT_TRUE(next->m_wndObjPropertyBar.IsFloating());
+    CRect place;
+    next->m_wndObjPropertyBar.m_pMiniFrame->GetWindowRect(&place);
+    EXPECT_EQ(place.TopLeft(), CPoint(600, 500));
+    EXPECT_TRUE(next->m_wndObjPropertyBar.IsVisible());
+    next->DestroyWindow();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(Zelvane, TheHelpMenuGetsTheTipItemOnce)
 {
     start();

@@ -5,9 +5,12 @@
 #include "labelapp/browser/ImageBrowserDlg.h"
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/objects/Image.h"
+#include "platform/mfc/mfctesting.h"
 #include "testing/TempDir.h"
 #include "testing/gui/GuiSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTreeWidgetItem>
 #include <cstdlib>
 #include <filesystem>
@@ -263,6 +266,27 @@ TEST_F(ImageBrowser, InsertImagePutsEverySelectedPictureAtOnePointAsItsOwnStep)
 
     command(ID_EDIT_UNDO);
     EXPECT_EQ(objectCount(), 2);
+}
+
+// Ctrl+A typed in the list, as the keyboard sends it: every picture, then Insert Image takes
+// them all; the page behind keeps its own selection.
+TEST_F(ImageBrowser, CtrlAInTheListChoosesEveryPictureForInsertImage)
+{
+    selectFolder(child(homeItem(), "Pictures"));
+    CBaseObject* onPage = addShape(100, -100, 500, 500);
+    list().SetFocus();
+    {
+        mfc_testing::HoldKeys control({ VK_CONTROL });
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "\x01");
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier, "\x01");
+        QApplication::sendEvent(gui_test::widget(&list()), &press);
+        QApplication::sendEvent(gui_test::widget(&list()), &release);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list().GetSelectedCount(), 3u);
+    EXPECT_FALSE(onPage->m_bSelected);
+    browser()->SendMessage(WM_COMMAND, IDC_BROWSER_INSERT, 0);
+    EXPECT_EQ(objectCount(), 4);
 }
 
 TEST_F(ImageBrowser, APictureThatNoLongerLoadsIsSkipped)

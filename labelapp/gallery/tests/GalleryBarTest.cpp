@@ -12,6 +12,8 @@
 #include "resources/zelvane/resource.h"
 #include "testing/gui/GuiSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -146,6 +148,28 @@ TEST_F(GalleryBarTest, OnlyTheLayoutsListWithASelectionHasAMenu)
     EXPECT_TRUE(menuShown(gallery().m_listLayouts, CPoint(-1, -1))); // from the keyboard
     EXPECT_FALSE(menuShown(gallery().m_listStamps, CPoint(50, 50)));
     EXPECT_FALSE(menuShown(gallery().m_listBackgrounds, CPoint(50, 50)));
+}
+
+// Ctrl+A in the Layouts list, which takes one layout, chooses nothing; the page keeps its own
+// selection.
+TEST_F(GalleryBarTest, CtrlAInTheLayoutsListChoosesNothing)
+{
+    const std::string user = config_.file("user-layouts/");
+    fs::create_directories(user);
+    writeFile(user + "one.jpg", picture("one.jpg"));
+    writeFile(user + "two.jpg", picture("two.jpg"));
+    loadLayouts("", user, 2);
+    CBaseObject* onPage = addShape(100, -100, 500, 500);
+    CThumbnailListCtrl& list = gallery().m_listLayouts;
+    list.SetFocus();
+    {
+        mfc_testing::HoldKeys control({ VK_CONTROL });
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "\x01");
+        QApplication::sendEvent(gui_test::widget(&list), &press);
+    }
+    gui_test::pump();
+    EXPECT_EQ(list.GetSelectedCount(), 0u);
+    EXPECT_FALSE(onPage->m_bSelected);
 }
 
 TEST_F(GalleryBarTest, ALayoutGoesBelowThePagesObjectsOnceAndForgetsTheShownOne)

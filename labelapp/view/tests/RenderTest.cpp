@@ -5,6 +5,9 @@
 #include "labeldoc/objects/Numbers.h"
 #include "resources/zelvane/resource.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 namespace
 {
 constexpr unsigned kRed = 0xFF0000;
@@ -155,6 +158,71 @@ TEST_F(Render, SelectingTheCurrentPageAgainRefreshesTheBar)
     EXPECT_EQ(bar().setCalls[0], nullptr);
     EXPECT_EQ(bar().setCalls[1], shape);
     EXPECT_FALSE(backBufferMarked());
+}
+
+// An idle view takes no timer; with a selection each step of the ants changes the window only
+// along the outlines.
+TEST_F(Render, TheAntsMarchOnlyOverASelectionAndRedrawOnlyItsOutline)
+{
+    auto pumpFor = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    paint();
+    DWORD phase = g_nAntsPhase;
+    pumpFor(300);
+    EXPECT_EQ(g_nAntsPhase, phase) << "ants without a selection";
+
+    CBaseObject* shape = addShape(1000, -1000, 2000, 2000);
+    view()->SelectObject(shape);
+    paint();
+    phase = g_nAntsPhase;
+    QElapsedTimer clock;
+    clock.start();
+    while (g_nAntsPhase == phase && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_NE(g_nAntsPhase, phase) << "no ants over the selection";
+
+    // Whatever else the window shows stays as it is while the outline marches.
+    CRect client;
+    view()->GetClientRect(&client);
+    const COLORREF mark = RGB(255, 0, 255);
+    {
+        CClientDC window(view());
+        window.FillSolidRect(client, mark);
+    }
+    view()->SendMessage(WM_TIMER, CZelvaneView::kAntsTimer);
+    CClientDC window(view());
+    const CPoint scroll = view()->GetDeviceScrollPosition();
+    RECT edges[4];
+    ASSERT_EQ(shape->TrackerRects(
+                  &view()->WorkSurface(), view()->Geometry().MarginX(), view()->Geometry().MarginY(), edges),
+        4);
+    const CRect top = edges[0], left = edges[3];
+    int outline = 0;
+    for (int x = top.left; x < top.right; ++x, ++outline)
+        ASSERT_EQ(window.GetPixel(x - scroll.x, top.top - scroll.y),
+            ::GetPixel(view()->WorkSurface().m_hDC, x, top.top))
+            << "top edge at " << x;
+    for (int y = left.top; y < left.bottom; ++y, ++outline)
+        ASSERT_EQ(window.GetPixel(left.left - scroll.x, y - scroll.y),
+            ::GetPixel(view()->WorkSurface().m_hDC, left.left, y))
+            << "left edge at " << y;
+    EXPECT_GT(outline, 100);
+    const CPoint centre = CRect(top.left, top.top, top.right, left.bottom).CenterPoint();
+    const CPoint inside(centre.x - scroll.x, centre.y - scroll.y);
+    for (CPoint p : { inside, CPoint(2, 2), CPoint(client.right - 3, client.bottom - 3) })
+        EXPECT_EQ(window.GetPixel(p), mark) << p.x << "," << p.y;
+
+    // Without a selection the timer stops again.
+    view()->DeselectAll();
+    paint();
+    pumpFor(100);
+    phase = g_nAntsPhase;
+    pumpFor(300);
+    EXPECT_EQ(g_nAntsPhase, phase) << "ants after the selection went";
 }
 
 TEST_F(Render, TheAntsTimerMovesThePhaseWithoutRendering)

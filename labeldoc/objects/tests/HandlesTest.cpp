@@ -165,3 +165,46 @@ TEST_F(HandlesTest, ClippedWalksKeepTheirPointsInsideTheBox)
             EXPECT_TRUE(near(p, all)) << line << " strays to " << p.first << "," << p.second;
     }
 }
+
+// The outline written straight into a DIB section's bits is the one drawn pixel by pixel on
+// any other surface: every phase, the circular text's radius, a clip rectangle.
+TEST_F(HandlesTest, TheOutlineIsTheSameOnADibSectionAsOnAnyOtherSurface)
+{
+    CShape shape(RECT { 100, -100, 500, -400 }, CShape::rectangle, 0, 0);
+    CCirText radius(POINT { 300, -250 }, 200, 40, 0, "text", TRUE, FALSE);
+    HDC screenDc = ::GetDC(nullptr);
+    CDC* screen = CDC::FromHandle(screenDc);
+    const int w = 60, h = 60;
+    struct Surface {
+        CDC dc;
+        CBitmap bitmap;
+    } dib, plain;
+    BITMAPINFO info {};
+    info.bmiHeader = { sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
+    void* bits = nullptr;
+    dib.dc.CreateCompatibleDC(screen);
+    dib.bitmap.Attach(::CreateDIBSection(dib.dc.m_hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    dib.dc.SelectObject(&dib.bitmap);
+    plain.dc.CreateCompatibleDC(screen);
+    plain.bitmap.CreateCompatibleBitmap(screen, w, h);
+    plain.dc.SelectObject(&plain.bitmap);
+    ASSERT_NE(bits, nullptr);
+    for (bool clipped : { false, true }) {
+        for (DWORD phase : { 0u, 1u, 5u, 0xFFFFFFFDu }) {
+            g_nAntsPhase = phase;
+            for (Surface* s : { &dib, &plain }) {
+                s->dc.SelectClipRgn(nullptr);
+                s->dc.FillSolidRect(0, 0, w, h, RGB(128, 128, 128));
+                if (clipped)
+                    s->dc.IntersectClipRect(15, 12, 44, 37);
+                shape.DrawTracker(&s->dc, 0, 0, FALSE);
+                radius.DrawTracker(&s->dc, 3, 2, FALSE);
+            }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(dib.dc.GetPixel(x, y), plain.dc.GetPixel(x, y))
+                        << x << "," << y << " phase " << phase << (clipped ? " clipped" : "");
+        }
+    }
+    ::ReleaseDC(nullptr, screenDc);
+}

@@ -30,6 +30,11 @@ struct ClipboardState {
     // Counts the clipboard's changes, so a new QMimeData at an old address is not mistaken.
     unsigned changes = 0, publishedAt = 0, fetchedAt = 0;
     bool watching = false;
+    // IsClipboardFormatAvailable's answers while the clipboard stays as it was: every menu and
+    // toolbar update asks, and asking the window system is a round trip to it.
+    std::map<UINT, bool> answers;
+    unsigned answeredAt = 0, edits = 0, answeredEdits = 0;
+    bool answered = false;
 };
 
 ClipboardState& state()
@@ -171,6 +176,7 @@ BOOL EmptyClipboard()
     c->clear();
     s.published = nullptr;
     s.owner = s.openedBy;
+    ++s.edits;
     return TRUE;
 }
 
@@ -193,6 +199,7 @@ HANDLE SetClipboardData(UINT format, HANDLE mem)
         GlobalFree(it->second);
     s.placed[format] = mem;
     publish(c);
+    ++s.edits;
     return mem;
 }
 
@@ -223,12 +230,25 @@ BOOL IsClipboardFormatAvailable(UINT format)
     QClipboard* c = clipboard();
     if (!c)
         return FALSE;
-    forgetStale(c);
     ClipboardState& s = state();
-    if (s.published)
-        return s.placed.count(format) ? TRUE : FALSE;
-    const QMimeData* mime = c->mimeData();
-    return mime && formatAvailable(*mime, format) ? TRUE : FALSE;
+    if (!s.answered || s.answeredAt != s.changes || s.answeredEdits != s.edits) {
+        s.answers.clear();
+        s.answered = true;
+        s.answeredAt = s.changes;
+        s.answeredEdits = s.edits;
+    } else if (auto it = s.answers.find(format); it != s.answers.end()) {
+        return it->second ? TRUE : FALSE;
+    }
+    forgetStale(c);
+    bool available;
+    if (s.published) {
+        available = s.placed.count(format) != 0;
+    } else {
+        const QMimeData* mime = c->mimeData();
+        available = mime && formatAvailable(*mime, format);
+    }
+    s.answers[format] = available;
+    return available ? TRUE : FALSE;
 }
 
 HWND GetClipboardOwner()

@@ -5,6 +5,7 @@
 #include "platform/mfc/internal/Dialogs_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/Drawing_p.h"
+#include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 #include "platform/mfc/internal/Resources_p.h"
 #include "platform/mfc/internal/Skin_p.h"
@@ -63,6 +64,8 @@ INT_PTR runModal(HWND hwnd)
     if (!w->dlgEnded) {
         if (!IsWindowVisible(hwnd))
             ShowWindow(hwnd, SW_SHOWNORMAL);
+        // Keys typed behind the command that opened it are the dialog's.
+        releaseHeldKeys();
         QEventLoop loop;
         w = find(hwnd);
         while (w && !w->dlgEnded) {
@@ -230,6 +233,8 @@ INT_PTR runModalDialog(const DialogDesc& d, HWND parent, DLGPROC proc, LPARAM pa
     hidden.style &= ~WS_VISIBLE;
     HWND hwnd = createDialog(hidden, owner, proc, param, wnd);
     INT_PTR result = -1;
+    if (Window* w = find(hwnd))
+        w->modalRun = true;
     if (hwnd) {
         result = runModal(hwnd);
         if (find(hwnd))
@@ -248,6 +253,8 @@ INT_PTR runModalDialog(const DialogDesc& d, HWND parent, DLGPROC proc, LPARAM pa
         else
             destroyWindow(hwnd);
     }
+    // Keys typed as it closed go where the focus went back to.
+    keysReturnTo(enableOwner ? owner : nullptr);
     return result;
 }
 

@@ -57,8 +57,11 @@ LRESULT defWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 w->widget->showMaximized();
             break;
         case SC_RESTORE:
-            if (w->widget)
+            if (w->widget) {
                 w->widget->showNormal();
+                if (!(w->style & WS_CHILD))
+                    restoreOwnedWindows(hwnd);
+            }
             break;
         default:
             break;

@@ -86,6 +86,7 @@ void setupGuiThread()
     if (previous)
         platform::SetMessageBoxHandler(previous);
     installTemplateDialogHost(); // the engine's in-memory dialogs
+    installKeyFilter();
     setErrorBox([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });
     platform::WindowRegistration reg;
     reg.proc = helperProc;

@@ -30,6 +30,22 @@ bool walkPreTranslateTree(MSG& m, HWND* top = nullptr);
 // The virtual-key code of a key event.
 UINT virtualKey(const QKeyEvent* k);
 
+// ---- keys typed behind a menu choice or a closing modal dialog (HeldKeys.cpp)
+// Installed with the GUI thread: keys that reach a window a modal dialog blocks go to the
+// dialog; keys typed meanwhile wait while a chosen menu command is pending or a modal dialog
+// is being taken down, then go to the window that has the focus.
+void installKeyFilter();
+// A menu item was chosen: keys wait until runHeldCommand has run its command.
+void holdKeysForCommand();
+// At the next pass of the event loop: ends one hold, runs `command` (may be empty), then the
+// waiting keys go where the focus is.
+void runHeldCommand(const std::function<void()>& command);
+// A modal dialog is up: the waiting keys are its.
+void releaseHeldKeys();
+// A modal dialog has gone and gave the focus back to `window`: the waiting keys go there
+// (or where the focus is) at the next pass of the event loop.
+void keysReturnTo(HWND window);
+
 // While WM_SETCURSOR is handled for a widget: the widget SetCursor sets the cursor of, and
 // whether a handler set one.
 struct CursorRequest {

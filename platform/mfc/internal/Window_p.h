@@ -87,6 +87,7 @@ struct Window {
     LPARAM dlgParam = 0;
     int baseX = 6, baseY = 13; // dialog base units of the template font
     bool dlgEnded = false;
+    bool modalRun = false; // run by a modal dialog box function (DoModal, DialogBox)
     INT_PTR dlgResult = 0;
     QEventLoop* modalLoop = nullptr;
     UINT defId = IDOK;
@@ -121,6 +122,11 @@ void releaseWindow(HWND hwnd);
 // The widget of a new window, and the style bits applied to it.
 QWidget* makeWidget(Window* w, QWidget* parentWidget);
 void applyStyle(Window* w);
+// Puts a top-level window's frame (not its client area) at `corner` of the screen, also
+// before the window manager has framed it (wnd/WindowFunctions.cpp).
+void moveFrameTo(QWidget* q, QPoint corner);
+// Shows again, as normal windows, the windows `owner` owns that were minimised with it.
+void restoreOwnedWindows(HWND owner);
 // Test builds only: how late the window system maps a top-level window and takes a hide, in
 // milliseconds (CDSUITE_TEST_MAP_DELAY_MS; 0 elsewhere and by default). A slow machine or window
 // manager answers late; this makes a test that reads Qt's state once, instead of waiting for

@@ -1,9 +1,11 @@
 // The menu bar of a top-level window: a QMenuBar along the top of its widget, built from the
 // window's menu. Opening it sends WM_INITMENU, each popup WM_INITMENUPOPUP before it is
 // filled, the pointer WM_MENUSELECT, and closing WM_MENUSELECT with 0xFFFF and no menu; a
-// chosen item is posted as WM_COMMAND.
+// chosen item comes as WM_COMMAND at the next pass of the event loop, ahead of the keys typed
+// behind it. While its window is disabled (a modal dialog runs) the bar takes no input.
 #include "platform/mfc/WinUser.h"
 #include "platform/mfc/internal/Dispatch_p.h"
+#include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/internal/Menus_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 #include "platform/mfc/internal/Window_p.h"
@@ -36,6 +38,48 @@ std::map<HWND, Bar>& bars()
 }
 
 void rebuild(HWND hwnd);
+
+// Keeps the bar of a disabled window (behind a modal dialog) from opening its menus.
+class DisabledBarInput : public QObject
+{
+public:
+    explicit DisabledBarInput(HWND hwnd, QObject* parent)
+        : QObject(parent)
+        , hwnd_(hwnd)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::Wheel: {
+            Window* w = find(hwnd_);
+            return w && (w->style & WS_DISABLED);
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    HWND hwnd_;
+};
+
+// The chosen item's command, at the next pass of the event loop as a posted message would
+// come; keys typed behind the choice wait for it.
+void runChosenCommand(HWND hwnd, UINT id)
+{
+    holdKeysForCommand();
+    runHeldCommand([hwnd, id] {
+        if (find(hwnd))
+            dispatch(hwnd, WM_COMMAND, MAKEWPARAM((WORD)id, 0), 0);
+    });
+}
 
 void leaveMenuMode(HWND hwnd)
 {
@@ -104,7 +148,7 @@ void rebuild(HWND hwnd)
                 UINT id = a->data().toUInt();
                 leaveMenuMode(hwnd);
                 if (id && find(hwnd))
-                    postMessage(hwnd, WM_COMMAND, MAKEWPARAM((WORD)id, 0), 0);
+                    runChosenCommand(hwnd, id);
             });
             b.bar->addMenu(q);
         } else if (!(state & MF_SEPARATOR)) {
@@ -117,7 +161,7 @@ void rebuild(HWND hwnd)
                     return;
                 dispatch(hwnd, WM_INITMENU, (WPARAM)win->menu, 0);
                 if (find(hwnd))
-                    postMessage(hwnd, WM_COMMAND, MAKEWPARAM((WORD)id, 0), 0);
+                    runChosenCommand(hwnd, id);
             });
         }
     }
@@ -141,6 +185,7 @@ void updateMenuBar(HWND hwnd)
     if (!b.bar) {
         b.bar = new QMenuBar(w->widget);
         b.bar->setNativeMenuBar(false);
+        b.bar->installEventFilter(new DisabledBarInput(hwnd, b.bar));
         QObject::connect(b.bar, &QObject::destroyed, [hwnd] { bars().erase(hwnd); });
         b.bar->show();
     }

@@ -476,8 +476,24 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
             at.ry() -= q.sizeHint().height();
         else if (flags & TPM_VCENTERALIGN)
             at.ry() -= q.sizeHint().height() / 2;
+        // Keys typed behind a choice wait for its command.
+        bool held = false;
+        QObject::connect(&q, &QMenu::triggered, &q, [&held] {
+            if (!held)
+                holdKeysForCommand();
+            held = true;
+        });
         QAction* a = q.exec(at);
         chosen = a ? a->data().toUInt() : 0;
+        if (held) {
+            // The caller runs a returned command before the event loop goes on.
+            const bool post = chosen && owner && !(flags & TPM_RETURNCMD);
+            runHeldCommand([post, owner, chosen] {
+                if (post && find(owner))
+                    dispatch(owner, WM_COMMAND, MAKEWPARAM((WORD)chosen, 0), 0);
+            });
+            return (flags & TPM_RETURNCMD) ? (BOOL)chosen : TRUE;
+        }
     }
     if (flags & TPM_RETURNCMD)
         return (BOOL)chosen;

@@ -111,7 +111,7 @@ void bringBack(HWND h)
     if (remapping.count(h))
         return;
     QWidget* q = w->widget;
-    if ((w->style & WS_VISIBLE) && q->isVisible() && !onScreen(w)) {
+    if ((w->style & WS_VISIBLE) && q->isVisible() && !q->isMinimized() && !onScreen(w)) {
         // Shown here but not on the screen: mapped again once the window manager has taken
         // the withdrawal.
         remapping.insert(h);

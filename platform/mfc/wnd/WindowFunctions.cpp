@@ -33,6 +33,32 @@ BOOL desktopRect(LPRECT r)
 
 } // namespace
 
+namespace mfc_internal
+{
+
+void moveFrameTo(QWidget* q, QPoint corner)
+{
+    q->move(corner);
+    // Qt counts a position as the frame's only once the window manager has told it the frame,
+    // after the window first shows; before that it would put the client area there. The
+    // window system is asked for the frame's corner itself (windows without a frame have
+    // nothing to ask).
+    const Qt::WindowType type = q->windowType();
+    const bool framed = !(q->windowFlags() & Qt::FramelessWindowHint) && type != Qt::Popup
+        && type != Qt::ToolTip && type != Qt::SplashScreen;
+    if (framed && (!q->isVisible() || q->frameGeometry() == q->geometry())) {
+        q->winId();
+        if (QWindow* native = q->windowHandle()) {
+            // The native window's size too, or its first show sets the place again as the
+            // client area's.
+            native->resize(q->size());
+            native->setFramePosition(corner);
+        }
+    }
+}
+
+} // namespace mfc_internal
+
 int GetClassName(HWND hwnd, LPSTR buf, int max)
 {
     Window* w = find(hwnd);
@@ -199,6 +225,22 @@ void showWaitingOwned(HWND hwnd)
 
 } // namespace
 
+namespace mfc_internal
+{
+
+void restoreOwnedWindows(HWND owner)
+{
+    // The window manager minimised them with their owner; they come back with it, as owned
+    // windows do on the original.
+    for (HWND h : topLevelWindows()) {
+        Window* x = find(h);
+        if (x && x->owner == owner && (x->style & WS_VISIBLE) && x->widget && x->widget->isMinimized())
+            x->widget->showNormal();
+    }
+}
+
+} // namespace mfc_internal
+
 int mfc_internal::testMapDelayMs()
 {
 #ifdef SUITE_TEST_HOOKS
@@ -267,6 +309,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         break;
     case SW_RESTORE:
         q->showNormal();
+        if (!(w->style & WS_CHILD))
+            restoreOwnedWindows(hwnd);
         break;
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA:
@@ -275,6 +319,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         q->setAttribute(Qt::WA_ShowWithoutActivating, false);
         break;
     default:
+        // An owned window shown minimised would take its owner down with it (the window
+        // manager minimises a window's whole family): it shows as a normal window.
+        if (!(w->style & WS_CHILD) && w->owner && q->isMinimized())
+            q->setWindowState(q->windowState() & ~Qt::WindowMinimized);
         q->show();
         if (!(w->style & WS_CHILD)) {
             // Its tool windows mapped after it, then it comes first.
@@ -363,8 +411,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (w->style & WS_CHILD) {
             q->setGeometry(g);
         } else {
-            q->move(g.topLeft());
             q->resize(g.size());
+            moveFrameTo(q, g.topLeft());
         }
     }
     if (!(flags & SWP_NOZORDER)) {
@@ -535,8 +583,10 @@ BOOL SetForegroundWindow(HWND hwnd)
         return foregroundOtherProcess(hwnd);
     }
     QWidget* top = w->widget->window();
-    if (top->isMinimized())
+    if (top->isMinimized()) {
         top->showNormal();
+        restoreOwnedWindows(handleOf(top));
+    }
     top->raise();
     top->activateWindow();
     return TRUE;
