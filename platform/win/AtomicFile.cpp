@@ -218,6 +218,11 @@ void StagedFile::discard()
     staged_.clear();
 }
 
+std::string FollowLinks(const std::string& path)
+{
+    return followLinks(path);
+}
+
 bool ReplaceFileContents(const std::string& path, const std::string& bytes)
 {
     StagedFile out(path);

@@ -57,6 +57,10 @@ private:
     bool fail(int err);
 };
 
+// The file `path` names once its symbolic links are followed, as StagedFile replaces it (the
+// path itself when it is no link; a link to a file not yet made gives that file's path).
+std::string FollowLinks(const std::string& path);
+
 // Replaces the file with `bytes`; false with errno set when it could not (the old file stays).
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 
