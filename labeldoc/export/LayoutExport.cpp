@@ -119,7 +119,7 @@ BOOL ExportLayouts(CLabelDocument& doc, const BOOL checked[4], const CString& na
             continue;
         // A page that cannot be exported keeps its earlier layout of that name.
         if (!exportLayout(doc, page, UserLayoutFolder(page), name)) {
-            MessageBox(nullptr, "Export layout file error!", nullptr, MB_OK);
+            MessageBox(nullptr, "Export layout file error!", nullptr, MB_OK | MB_ICONERROR);
             all = FALSE;
         }
     }

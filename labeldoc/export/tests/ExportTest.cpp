@@ -194,6 +194,7 @@ TEST_F(Export, FailedExportsSaySoAndLeaveNoFiles)
     EXPECT_EQ(boxes.boxes()[0].text, "Export image file error!");
     EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
     EXPECT_EQ(boxes.boxes()[1].text, "Export layout file error!");
+    EXPECT_EQ(boxes.boxes()[1].type & MB_ICONMASK, UINT(MB_ICONERROR));
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
         files += entry.is_regular_file() ? 1 : 0;
@@ -216,6 +217,7 @@ TEST_F(Export, AFailedExportKeepsTheEarlierLayoutOfThatName)
     EXPECT_FALSE(ExportLayouts(doc, back, "mine"));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Export layout file error!");
+    EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
     ASSERT_EQ(platform::ReadWholeFile(folder + "mine.lay", after), 0);
     EXPECT_EQ(after, before);
 }
