@@ -24,10 +24,17 @@ void CMyPropertyPage1::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_SPIN_EXPAND_HEIGHT, m_spinExpandHeight);
     DDX_Control(dx, IDC_SPIN_OFFSET_Y, m_spinOffsetY);
     DDX_Control(dx, IDC_SPIN_OFFSET_X, m_spinOffsetX);
+    // Each field within the spin arrows' range: a value beyond it is refused with the class
+    // library's range message, not stored.
+    const int low = CAppSettings::kMinAlignment, high = CAppSettings::kMaxAlignment;
     DDX_Text(dx, IDC_EXPAND_HEIGHT, m_nExpandHeight);
+    DDV_MinMaxInt(dx, m_nExpandHeight, low, high);
     DDX_Text(dx, IDC_EXPAND_WIDTH, m_nExpandWidth);
+    DDV_MinMaxInt(dx, m_nExpandWidth, low, high);
     DDX_Text(dx, IDC_OFFSET_X, m_nOffsetX);
+    DDV_MinMaxInt(dx, m_nOffsetX, low, high);
     DDX_Text(dx, IDC_OFFSET_Y, m_nOffsetY);
+    DDV_MinMaxInt(dx, m_nOffsetY, low, high);
 }
 
 BOOL CMyPropertyPage1::OnInitDialog()
@@ -45,7 +52,8 @@ BOOL CMyPropertyPage1::OnInitDialog()
 
 void CMyPropertyPage1::OnOK()
 {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     theSettings.m_nOffsetX = m_nOffsetX;
     theSettings.m_nOffsetY = m_nOffsetY;
     theSettings.m_nExpandWidth = m_nExpandWidth;
@@ -77,6 +85,7 @@ void CMyPropertyPage2::DoDataExchange(CDataExchange* dx)
     DDX_Check(dx, IDC_USE_PROXY, m_bUseProxy);
     DDX_Text(dx, IDC_PROXY_PASSWORD, m_strPassword);
     DDX_Text(dx, IDC_PROXY_PORT, m_nPort);
+    DDV_MinMaxInt(dx, m_nPort, CAppSettings::kMinPort, CAppSettings::kMaxPort);
     DDX_Text(dx, IDC_PROXY_SERVER, m_strProxyServer);
     DDX_Text(dx, IDC_PROXY_USER, m_strUserName);
     DDX_Check(dx, IDC_AUTHENTICATION, m_bAuthentication);
@@ -114,20 +123,23 @@ void CMyPropertyPage2::OnPasswordChange()
 
 void CMyPropertyPage2::UpdateControls()
 {
-    UpdateData(TRUE);
-    const BOOL proxy = m_bUseProxy ? TRUE : FALSE;
+    // A port that does not read (its message shown) leaves every field as typed.
+    const BOOL read = UpdateData(TRUE);
+    const BOOL proxy = IsDlgButtonChecked(IDC_USE_PROXY) ? TRUE : FALSE;
     m_editPort.EnableWindow(proxy);
     m_editProxyServer.EnableWindow(proxy);
     m_checkAuthentication.EnableWindow(proxy);
-    const BOOL credentials = proxy && m_bAuthentication ? TRUE : FALSE;
+    const BOOL credentials = proxy && IsDlgButtonChecked(IDC_AUTHENTICATION) ? TRUE : FALSE;
     m_editUserName.EnableWindow(credentials);
     m_editPassword.EnableWindow(credentials);
-    UpdateData(FALSE);
+    if (read)
+        UpdateData(FALSE);
 }
 
 void CMyPropertyPage2::OnOK()
 {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     theSettings.m_strProxyPassword = m_strPassword;
     theSettings.m_bUseProxy = m_bUseProxy;
     theSettings.m_bUseAuthentication = m_bAuthentication;

@@ -41,7 +41,7 @@ void CExportLayoutDlg::OnOK()
     if (m_strLayoutName.IsEmpty())
         return;
     if (!IsValidLayoutName(m_strLayoutName)) {
-        AfxMessageBox("Invalid layout name!", MB_ICONINFORMATION);
+        AfxMessageBox("Invalid layout name!", MB_ICONERROR);
         m_editName.SetFocus();
         return;
     }

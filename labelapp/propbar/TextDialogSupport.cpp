@@ -74,15 +74,18 @@ void SelectFont(CFontCombo& faces, CComboBox& sizes, const LOGFONT& lf)
     char face[LF_FACESIZE];
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     face[LF_FACESIZE - 1] = 0;
+    // The object's own values, never the previous object's: a face that is not installed
+    // is shown by its name, a size the list does not hold as no size.
     const int faceIndex = faces.FindFace(face);
-    if (faceIndex != -1)
-        faces.SetCurSel(faceIndex);
+    faces.SetCurSel(faceIndex);
+    if (faceIndex == -1)
+        faces.SetWindowText(face);
     const int size = HeightToSize(lf.lfHeight);
-    for (int i = 0; i < kSizeCount; ++i)
-        if (kFontSizes[i] == size) {
-            sizes.SetCurSel(i);
-            break;
-        }
+    int sizeIndex = -1;
+    for (int i = 0; i < kSizeCount && sizeIndex == -1; ++i)
+        if (kFontSizes[i] == size)
+            sizeIndex = i;
+    sizes.SetCurSel(sizeIndex);
 }
 
 bool TakeSelectedFace(const CFontCombo& faces, LOGFONT& lf)

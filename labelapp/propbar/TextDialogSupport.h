@@ -23,7 +23,7 @@ void FillSizeCombo(CComboBox& sizes);
 int SizeToHeight(int size);
 int HeightToSize(int height);
 // Selects the first item whose face is the LOGFONT's and the size the height converts to;
-// a selection without a match stays.
+// a face not in the list is shown by its name, a size not in it as no selection.
 void SelectFont(CFontCombo& faces, CComboBox& sizes, const LOGFONT& lf);
 // Copies the face of the selected item into the LOGFONT (terminated); false without one.
 bool TakeSelectedFace(const CFontCombo& faces, LOGFONT& lf);

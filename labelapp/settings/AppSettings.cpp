@@ -5,6 +5,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/Profile.h"
 
+#include <algorithm>
 #include <vector>
 
 CAppSettings theSettings;
@@ -83,15 +84,18 @@ void CAppSettings::Load()
     m_strUser = ini.ReadString(kGeneral, "User", m_strUser);
     m_bUseProxy = ini.ReadInt(kGeneral, "CDBBUseProxy", m_bUseProxy);
     m_bUseAuthentication = ini.ReadInt(kGeneral, "CDBBUseAuthentication", m_bUseAuthentication);
-    m_nProxyPort = ini.ReadInt(kGeneral, "CDBBProxyPort", m_nProxyPort);
+    m_nProxyPort = std::clamp(ini.ReadInt(kGeneral, "CDBBProxyPort", m_nProxyPort), kMinPort, kMaxPort);
     m_nLeft = ini.ReadInt(kMainWindow, "Left", 30);
     m_nTop = ini.ReadInt(kMainWindow, "Top", 30);
     m_nWidth = ini.ReadInt(kMainWindow, "Width", 750);
     m_nHeight = ini.ReadInt(kMainWindow, "Height", 500);
-    m_nOffsetX = ini.ReadInt(kPrint, "Offset_X", 0);
-    m_nOffsetY = ini.ReadInt(kPrint, "Offset_Y", 0);
-    m_nExpandWidth = ini.ReadInt(kPrint, "Expand Width", 0);
-    m_nExpandHeight = ini.ReadInt(kPrint, "Expand Height", 0);
+    auto alignment = [&ini](const char* key) {
+        return std::clamp(ini.ReadInt(kPrint, key, 0), kMinAlignment, kMaxAlignment);
+    };
+    m_nOffsetX = alignment("Offset_X");
+    m_nOffsetY = alignment("Offset_Y");
+    m_nExpandWidth = alignment("Expand Width");
+    m_nExpandHeight = alignment("Expand Height");
     m_crBorderLine = ini.ReadInt(kDefault, "borderlinecolor", m_crBorderLine);
     m_nBorderLineStyle = ini.ReadInt(kDefault, "borderlinestyle", m_nBorderLineStyle);
     m_bPrintDisc = ini.ReadInt(kDefault, "printdisc", m_bPrintDisc);

@@ -53,6 +53,13 @@ public:
     CString m_strCddbServer = kDefaultCddbServer;
 
     static constexpr const char* kDefaultCddbServer = "gnudb.gnudb.org";
+
+    // The ranges of the numbers the Settings sheet edits (millimetres for the alignment);
+    // values read from the file are brought within them.
+    static constexpr int kMinAlignment = -100;
+    static constexpr int kMaxAlignment = 100;
+    static constexpr int kMinPort = 0;
+    static constexpr int kMaxPort = 65535;
 };
 
 // The settings folder from the program's path: its folder, less a final "/DEBUG" or else

@@ -2,6 +2,9 @@
 
 #include "platform/win/Profile.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -39,15 +42,33 @@ CString CIniFile::ReadString(LPCTSTR section, LPCTSTR key, const CString& defaul
     }
 }
 
+namespace
+{
+// The value's leading decimal number ("12x" is 12, "x" is 0), in 64 bits.
+bool leadingNumber(const CIniFile& ini, LPCTSTR section, LPCTSTR key, long long* value)
+{
+    const CString text = ini.ReadString(section, key, CString());
+    if (text.IsEmpty())
+        return false;
+    *value = std::strtoll(text, nullptr, 10);
+    return true;
+}
+} // namespace
+
 int CIniFile::ReadInt(LPCTSTR section, LPCTSTR key, int defaultValue) const
 {
-    CString text = ReadString(section, key, CString());
-    if (text.IsEmpty())
+    long long value = 0;
+    if (!leadingNumber(*this, section, key, &value))
         return defaultValue;
-    return std::atoi(text);
+    // A number beyond an int reads as the nearest one, never as a wrapped one.
+    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 COLORREF CIniFile::ReadInt(LPCTSTR section, LPCTSTR key, COLORREF defaultValue) const
 {
-    return (COLORREF)ReadInt(section, key, (int)defaultValue);
+    // Colours are 32-bit patterns, written signed or unsigned.
+    long long value = 0;
+    if (!leadingNumber(*this, section, key, &value))
+        return defaultValue;
+    return COLORREF(uint32_t(value));
 }

@@ -17,9 +17,10 @@ public:
     BOOL WriteInt(LPCTSTR section, LPCTSTR key, COLORREF value) const;
     // The whole value, however long; the default when the key is missing.
     CString ReadString(LPCTSTR section, LPCTSTR key, const CString& defaultValue) const;
-    // Leading decimal digits of the value ("12x" is 12, "x" is 0); the default when the
-    // value is missing or empty.
+    // Leading decimal digits of the value ("12x" is 12, "x" is 0; beyond an int, the nearest
+    // int); the default when the value is missing or empty.
     int ReadInt(LPCTSTR section, LPCTSTR key, int defaultValue) const;
+    // The same as a 32-bit colour, written signed or unsigned.
     COLORREF ReadInt(LPCTSTR section, LPCTSTR key, COLORREF defaultValue) const;
 
     CString m_strPath;

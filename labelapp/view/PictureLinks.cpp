@@ -13,9 +13,10 @@ CBaseObject* ImportPictureFile(LPCTSTR path, const RECT& box)
     if (vector->LoadFile(path))
         return vector.release();
     auto image = std::make_unique<CImage>(box);
-    if (image->LoadFile(path))
-        return image.release();
-    return nullptr;
+    if (!image->LoadFile(path))
+        return nullptr;
+    image->TakeNaturalSize();
+    return image.release();
 }
 
 CBaseObject* LoadBackgroundPicture(LPCTSTR path)
@@ -36,7 +37,11 @@ CBaseObject* PictureFromDib(const void* dib, size_t size, POINT at)
     auto image = std::make_unique<CImage>(at);
     const bool made = image->CreateFromDIBHandle(block);
     ::GlobalFree(block);
-    return made ? image.release() : nullptr;
+    if (!made)
+        return nullptr;
+    // Sized now: the property bar shows the pasted picture before anything draws it.
+    image->TakeNaturalSize();
+    return image.release();
 }
 
 bool KeepsAspect(const CBaseObject* object)

@@ -317,7 +317,21 @@ void CZelvaneView::OnUpdateLockUnlock(CCmdUI* ui)
 
 void CZelvaneView::OnSelectAll()
 {
-    SelectInRect(CRect(-10000, -10000, 100000, 100000));
+    CCoverPage* page = CurrentPage();
+    if (!page)
+        return;
+    // Every object of the page, however far off it lies; topmost first, as a band selects.
+    page->m_selection.RemoveAll();
+    for (POSITION pos = page->m_objects.GetTailPosition(); pos;) {
+        CBaseObject* object = objectOf(page->m_objects.GetPrev(pos));
+        object->m_rcSaved = { object->m_x, object->m_y, object->m_width, object->m_height };
+        object->m_bSelected = TRUE;
+        page->m_selection.AddTail(object);
+    }
+    const INT_PTR count = page->m_selection.GetCount();
+    ShowInBar(count == 1 ? objectOf(page->m_selection.GetHead())
+            : count == 0 ? page->m_pBackground
+                         : nullptr);
     Invalidate();
 }
 

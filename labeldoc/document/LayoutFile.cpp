@@ -29,7 +29,7 @@ BOOL WriteLayoutFile(const CCoverPage& page, const CString& folder, const CStrin
     CreateDirectoryPath(folder);
     const std::string path = std::string((LPCTSTR)folder) + (LPCTSTR)name + ".lay";
     if (!platform::ReplaceFileContents(path, ObjectListBytes(page.m_objects))) {
-        MessageBox(nullptr, "Export layout file error!", nullptr, MB_OK);
+        MessageBox(nullptr, "Export layout file error!", nullptr, MB_OK | MB_ICONERROR);
         return FALSE;
     }
     return TRUE;

@@ -8,6 +8,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,16 +41,15 @@ BOOL IsValidLayoutName(const CString& name)
 BOOL LayoutThumbnailBytes(CLabelDocument& doc, int page, std::string& jpeg)
 {
     CRasterImage rendering;
-    SIZE zoomed;
-    if (!RenderPageForExport(doc, page, FALSE, rendering, &zoomed))
+    if (!RenderPageForExport(doc, page, FALSE, rendering))
         return FALSE;
-    const int w = zoomed.cx, h = zoomed.cy;
+    const int w = rendering.GetWidth(), h = rendering.GetHeight();
     int dw = w, dh = h;
     if (w > h && w > 120) {
         dw = 120;
-        dh = h * 120 / w;
+        dh = int(int64_t(h) * 120 / w);
     } else if (w <= h && h > 120) {
-        dw = w * 120 / h;
+        dw = int(int64_t(w) * 120 / h);
         dh = 120;
     }
     CDibBuffer thumbnail;
@@ -110,7 +110,7 @@ bool exportLayout(CLabelDocument& doc, int page, const CString& folder, const CS
 BOOL ExportLayouts(CLabelDocument& doc, const BOOL checked[4], const CString& name)
 {
     if (!IsValidLayoutName(name)) {
-        MessageBox(nullptr, "Invalid layout name!", nullptr, MB_OK | MB_ICONINFORMATION);
+        MessageBox(nullptr, "Invalid layout name!", nullptr, MB_OK | MB_ICONERROR);
         return FALSE;
     }
     BOOL all = TRUE;
@@ -119,7 +119,7 @@ BOOL ExportLayouts(CLabelDocument& doc, const BOOL checked[4], const CString& na
             continue;
         // A page that cannot be exported keeps its earlier layout of that name.
         if (!exportLayout(doc, page, UserLayoutFolder(page), name)) {
-            MessageBox(nullptr, "Export layout file error!", nullptr, MB_OK);
+            MessageBox(nullptr, "Export layout file error!", nullptr, MB_OK | MB_ICONERROR);
             all = FALSE;
         }
     }

@@ -1,6 +1,8 @@
 // JPEG decoding: the frame read straight into the picture's rows from the top down, in the
 // picture's blue-green-red order (libjpeg-turbo's BGR output); CMYK converted per pixel.
-// A picture wanted only at a smaller size is decoded at a reduced DCT scale.
+// A picture wanted only at a smaller size is decoded at a reduced DCT scale. A camera's
+// Exif orientation turns the picture upright, as it is meant to be seen.
+#include "labeldoc/image/ExifOrientation.h"
 #include "labeldoc/image/ImageLimits.h"
 #include "labeldoc/image/JpegCodec.h"
 #include "labeldoc/image/JpegStreamManager.h"
@@ -9,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -18,6 +21,7 @@ struct JpegDecodeState {
     JpegError error;
     JpegStreamManager stream;
     CJpegCodec* image;
+    int orientation;
 };
 
 const char kNoMemory[] = "Can't allocate memory";
@@ -32,6 +36,15 @@ void cmykToBgr(const JSAMPLE* in, BYTE* out, int pixels)
     }
 }
 
+// The orientation of the first Exif block the header carried (1 without one).
+int savedOrientation(j_decompress_ptr cinfo)
+{
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && memcmp(m->data, "Exif\0", 6) == 0)
+            return ExifOrientation(m->data, m->data_length);
+    return 1;
+}
+
 bool decodeStep(void* state)
 {
     JpegDecodeState& s = *static_cast<JpegDecodeState*>(state);
@@ -39,7 +52,9 @@ bool decodeStep(void* state)
     CJpegCodec& image = *s.image;
     jpeg_create_decompress(cinfo);
     jpegAttachSource(cinfo, &s.stream);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
+    s.orientation = savedOrientation(cinfo);
     // Sizes are checked before the library allocates anything for the whole frame (a
     // progressive file holds every coefficient in memory).
     if (!image_limits::sizeAllowed(cinfo->image_width, cinfo->image_height, 24)) {
@@ -52,7 +67,10 @@ bool decodeStep(void* state)
         cinfo->out_color_space = JCS_EXT_BGR;
     // For display at a smaller size: the smallest DCT scale (M/8) that still gives the size
     // asked for.
-    const unsigned wantW = unsigned(image.GetDecodeWidth()), wantH = unsigned(image.GetDecodeHeight());
+    // The size asked for is the upright picture's; a sideways one is stored turned.
+    unsigned wantW = unsigned(image.GetDecodeWidth()), wantH = unsigned(image.GetDecodeHeight());
+    if (OrientationTurnsSideways(s.orientation))
+        std::swap(wantW, wantH);
     if (wantW || wantH) {
         for (unsigned m = 1; m < 8; ++m) {
             const uint64_t w = (uint64_t(cinfo->image_width) * m + 7) / 8;
@@ -136,5 +154,9 @@ bool CJpegCodec::Decode(CImageStream* stream)
     bool decoded = jpegProtected(&s.error, decodeStep, &s);
     jpeg_destroy_decompress(&s.cinfo);
     jpegReleaseStream(&s.stream);
+    if (decoded && !TurnUpright(*this, s.orientation)) {
+        SetLastError(kNoMemory);
+        return false;
+    }
     return decoded;
 }

@@ -167,13 +167,19 @@ bool referencePixels(CDC* reference, SIZE* size)
 }
 } // namespace
 
+void CImage::TakeNaturalSize()
+{
+    if (!g_pRefDC || (m_width != -1 && m_height != -1))
+        return;
+    const SIZE natural = NaturalSize();
+    SetSize(m_width == -1 ? natural.cx : m_width, m_height == -1 ? -natural.cy : m_height);
+}
+
 void CImage::Draw(CDC* dc, int dx, int dy)
 {
     if (!g_pRefDC)
         return;
-    const SIZE natural = NaturalSize();
-    if (m_width == -1 || m_height == -1)
-        SetSize(m_width == -1 ? natural.cx : m_width, m_height == -1 ? -natural.cy : m_height);
+    TakeNaturalSize();
     const bool printing = dc->IsPrinting();
     POINT position { m_x, m_y };
     SIZE size { m_width, m_height };

@@ -25,6 +25,10 @@ public:
 
     // The picture's own size in page units at zoom 1 (through g_pRefDC).
     SIZE NaturalSize() const;
+    // An unsized side (-1) takes the picture's natural size, so the object has its real box
+    // before it is first drawn (the property bar shows it at once). Needs g_pRefDC; a side
+    // already set stays.
+    void TakeNaturalSize();
 
     int m_nTransparency = 0; // 0 (opaque) to 255
     BOOL m_bKeepAspect = TRUE;

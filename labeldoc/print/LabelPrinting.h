@@ -6,7 +6,9 @@
 // for each printer page, and renders its current page again when the job ends.
 #include "labeldoc/document/LabelDocument.h"
 
-// The printer alignment settings, in millimetres.
+// The printer alignment settings, in millimetres; printing takes each within
+// -kMaxAlignment..kMaxAlignment (the Settings sheet's range).
+constexpr int kMaxAlignment = 100;
 struct PrintAlignment {
     int offsetX = 0; // moves the print left
     int offsetY = 0; // moves the print down
@@ -23,7 +25,9 @@ UINT PrintJobPages(CLabelDocument& doc);
 
 // Prints the faces that belong on sheet `page` (1 based) of the job: the disc face, else the
 // front/inside face, else the back face on the first; a face printed once is done for the
-// job. A printer that cannot stretch DIBs or hold large bitmaps is reported, nothing printed.
+// job. A sheet printed again (a copy) gets the same faces. Disc labels leave their centre
+// hole empty. A printer that cannot stretch DIBs or hold large bitmaps is reported, nothing
+// printed.
 void PrintLabelSheet(CDC* printer, UINT page, CLabelDocument& doc, const PrintAlignment& alignment);
 
 // The three faces; each returns 1 when the sheet is complete, 0 when the next face still

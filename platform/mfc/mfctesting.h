@@ -59,6 +59,7 @@ struct PrintDialogAnswer {
     std::string pdfPath;
     int fromPage = 0, toPage = 0; // 0: all pages
     int copies = 1;
+    bool collate = true;
     std::string printerName = "PDF";
     std::string paper = "A4"; // A4, A5 or Letter
 };

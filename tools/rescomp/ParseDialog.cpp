@@ -206,6 +206,14 @@ Control Parser::control(bool ex)
     c.cx = number();
     expect(",");
     c.cy = number();
+    if (kw == "COMBOBOX") {
+        // CBS_SIMPLE is the type only when the style names none: CBS_DROPDOWN stays a drop-down
+        // (ORed with the default it would read as CBS_DROPDOWNLIST).
+        tail(c, childVisible | (k->second.style & ~uint32_t(CBS_SIMPLE)));
+        if ((c.style & 3) == 0)
+            c.style |= CBS_SIMPLE;
+        return c;
+    }
     tail(c, childVisible | k->second.style);
     return c;
 }

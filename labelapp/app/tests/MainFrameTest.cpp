@@ -261,10 +261,10 @@ TEST_F(Zelvane, TheAlignmentAndDefaultPagesStoreTheirValues)
     start();
     CMyPropertyPage1 alignment;
     ASSERT_TRUE(alignment.Create(IDD_PROPPAGE_ALIGNMENT, frame()));
-    alignment.SetDlgItemText(IDC_OFFSET_X, "150"); // beyond the arrows' range, kept as typed
+    alignment.SetDlgItemText(IDC_OFFSET_X, "100"); // the end of the arrows' range
     alignment.SetDlgItemText(IDC_EXPAND_HEIGHT, "-3");
     alignment.OnOK();
-    EXPECT_EQ(theSettings.m_nOffsetX, 150);
+    EXPECT_EQ(theSettings.m_nOffsetX, 100);
     EXPECT_EQ(theSettings.m_nExpandHeight, -3);
     alignment.DestroyWindow();
 

@@ -134,6 +134,7 @@ TEST(ExportLayoutDlg, EmptyNamesAreIgnoredAndUnsafeNamesRefused)
         ASSERT_EQ(boxes.boxes().size(), c.box ? 1u : 0u) << c.name;
         if (c.box) {
             EXPECT_EQ(boxes.boxes()[0].text, "Invalid layout name!");
+            EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
         }
         if (c.result == IDOK) {
             EXPECT_EQ(dlg.m_strLayoutName, CString(c.name));

@@ -88,13 +88,13 @@ TEST_F(TextDialogTest, ShowsTheTextsFontSizeStyleAndAlignment)
     EXPECT_EQ(d->m_btnColor.GetColor(), RGB(10, 20, 30));
     EXPECT_EQ(target.changes, 0) << "showing an object is no edit";
 
-    // A face that differs only in case and a height of 13 pixels select nothing: the lists
-    // keep what they showed.
+    // A face that differs only in case and a height of 13 pixels select nothing: the boxes
+    // show the text's own face by its name and no size, never the previous text's.
     CText* other = addText("times new roman");
     other->GetLogFont()->lfHeight = text_dialogs::SizeToHeight(13);
     bar.SetObject(other);
-    EXPECT_EQ(text(CObjPropertyBar::kText, IDC_PROP_FONT), CString("Times New Roman"));
-    EXPECT_EQ(text(CObjPropertyBar::kText, IDC_PROP_SIZE), CString("36"));
+    EXPECT_EQ(text(CObjPropertyBar::kText, IDC_PROP_FONT), CString("times new roman"));
+    EXPECT_EQ(text(CObjPropertyBar::kText, IDC_PROP_SIZE), CString(""));
 }
 
 TEST_F(TextDialogTest, EachEditLandsInTheTextWithOneUndoStep)

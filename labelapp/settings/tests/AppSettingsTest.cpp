@@ -7,6 +7,7 @@
 #include "testing/ShellCommands.h"
 #include "testing/TempDir.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -135,17 +136,43 @@ TEST_F(AppSettingsTest, EveryMemberRoundTripsThroughTheFile)
     EXPECT_EQ(TempDir::read(iniPath()).find("ss word"), std::string::npos);
 }
 
-TEST_F(AppSettingsTest, IntegersReadTheirLeadingDigitsAndEmptyValuesTheDefault)
+TEST_F(AppSettingsTest, IntegersReadTheirLeadingDigitsWithinTheSheetsRanges)
 {
     struct Case {
-        const char* value;
-        int port;
-    } cases[] = { { "12x", 12 }, { "x", 0 }, { "", 80 }, { "-3", -3 }, { nullptr, 80 } };
+        const char* section;
+        const char* key;
+        const char* value; // null: missing
+        int CAppSettings::*member;
+        int expected;
+    } cases[] = {
+        { "General", "CDBBProxyPort", "12x", &CAppSettings::m_nProxyPort, 12 },
+        { "General", "CDBBProxyPort", "x", &CAppSettings::m_nProxyPort, 0 },
+        { "General", "CDBBProxyPort", "", &CAppSettings::m_nProxyPort, 80 },
+        { "General", "CDBBProxyPort", nullptr, &CAppSettings::m_nProxyPort, 80 },
+        // Values the Settings sheet would refuse come in at the nearest end of its range.
+        { "General", "CDBBProxyPort", "-3", &CAppSettings::m_nProxyPort, 0 },
+        { "General", "CDBBProxyPort", "70000", &CAppSettings::m_nProxyPort, 65535 },
+        { "Print", "Offset_X", "30000000", &CAppSettings::m_nOffsetX, 100 },
+        { "Print", "Offset_Y", "-101", &CAppSettings::m_nOffsetY, -100 },
+        { "Print", "Expand Width", "99999999999999999999", &CAppSettings::m_nExpandWidth, 100 },
+        { "Print", "Expand Height", "-4294967296", &CAppSettings::m_nExpandHeight, -100 },
+        { "Print", "Offset_X", "-100", &CAppSettings::m_nOffsetX, -100 },
+        // Others keep any int; beyond one, the nearest.
+        { "MainWindow", "Left", "-4294967297", &CAppSettings::m_nLeft, INT_MIN },
+    };
     for (const Case& c : cases) {
-        write("General", "CDBBProxyPort", c.value);
+        write(c.section, c.key, c.value);
         CAppSettings settings(programPath());
         settings.Load();
-        EXPECT_EQ(settings.m_nProxyPort, c.port) << (c.value ? c.value : "(missing)");
+        EXPECT_EQ(settings.*c.member, c.expected) << c.key << " " << (c.value ? c.value : "(missing)");
+        write(c.section, c.key, nullptr);
+    }
+    // Colours keep their 32 bits, written signed or unsigned.
+    for (const char* colour : { "-1", "4294967295" }) {
+        write("default", "borderlinecolor", colour);
+        CAppSettings settings(programPath());
+        settings.Load();
+        EXPECT_EQ(settings.m_crBorderLine, COLORREF(0xFFFFFFFF)) << colour;
     }
 }
 

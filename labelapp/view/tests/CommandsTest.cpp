@@ -255,7 +255,25 @@ TEST_F(Commands, SelectAllAndSelectNext)
     CBaseObject* b = addShape(2000, -1000, 500, 500);
     command(ID_SELECT_ALL);
     EXPECT_EQ(selectionCount(), 2);
+    // Objects moved as far off the page as a document allows are selected too, at any zoom,
+    // and Align then takes them in.
+    CBaseObject* far[] = { addShape(-490000, 490000, 500, 500), addShape(490000, -490000, 500, 500),
+        addShape(-490000, -490000, 500, 500) };
+    for (UINT zoom : { ID_ZOOM_IN, ID_ZOOM_100, ID_ZOOM_OUT }) {
+        command(zoom);
+        command(ID_SELECT_ALL);
+        EXPECT_EQ(selectionCount(), 5) << zoom;
+        for (CBaseObject* object : far)
+            EXPECT_TRUE(object->m_bSelected) << zoom;
+    }
+    command(ID_ALIGN_LEFT);
+    for (CBaseObject* object : { a, b, far[0], far[1], far[2] })
+        EXPECT_EQ(object->m_x, -490000);
     select({ a });
+    for (CBaseObject* object : far) {
+        page()->m_objects.RemoveAt(page()->m_objects.Find(object));
+        delete object;
+    }
     command(ID_SELECT_NEXT_OBJECT);
     ASSERT_EQ(selectionCount(), 1);
     EXPECT_EQ(page()->m_selection.GetHead(), b);

@@ -2,15 +2,20 @@
 // are written as JPEG pictures or as layouts in the user's layout folders.
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/document/FolderPath.h"
+#include "labeldoc/objects/Numbers.h"
+#include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
 #include "testing/TempDir.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QTimer>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -45,6 +50,93 @@ TEST_F(ExportCommands, CoverImagesGoToTheChosenFolderNamedAfterTheirPages)
     EXPECT_FALSE(QImage(QString::fromStdString(dir.file("cover__DISK.jpg"))).isNull());
     EXPECT_FALSE(QImage(QString::fromStdString(dir.file("cover__BACK.jpg"))).isNull());
     EXPECT_FALSE(std::filesystem::exists(dir.file("cover__FRONT.jpg")));
+}
+
+// The extent of the pixels near a colour in a picture read by ImageMagick: left, top,
+// right, bottom (exclusive); the picture's size in `size`.
+RECT extentOf(const std::string& path, QRgb colour, SIZE* size)
+{
+    QProcess identify;
+    identify.start("/usr/bin/identify", { "-format", "%w %h", QString::fromStdString(path) });
+    identify.waitForFinished(60000);
+    const QStringList wh = QString(identify.readAllStandardOutput()).split(' ');
+    *size = SIZE { wh.value(0).toInt(), wh.value(1).toInt() };
+    QProcess convert;
+    convert.start("/usr/bin/convert", { QString::fromStdString(path), "-depth", "8", "rgb:-" });
+    convert.waitForFinished(60000);
+    const QByteArray rgb = convert.readAllStandardOutput();
+    RECT r { INT_MAX, INT_MAX, INT_MIN, INT_MIN };
+    if (size->cx <= 0 || rgb.size() != qsizetype(size->cx) * size->cy * 3)
+        return RECT {};
+    for (int y = 0; y < size->cy; ++y)
+        for (int x = 0; x < size->cx; ++x) {
+            const auto* p
+                = reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * (size_t(y) * size->cx + x);
+            if (std::abs(p[0] - qRed(colour)) < 60 && std::abs(p[1] - qGreen(colour)) < 60
+                && std::abs(p[2] - qBlue(colour)) < 60) {
+                r.left = std::min<LONG>(r.left, x);
+                r.top = std::min<LONG>(r.top, y);
+                r.right = std::max<LONG>(r.right, x + 1);
+                r.bottom = std::max<LONG>(r.bottom, y + 1);
+            }
+        }
+    return r;
+}
+
+TEST_F(ExportCommands, CoverImagesShowTheWholePageWhateverTheZoom)
+{
+    testing_support::TempDir dir;
+    doc()->m_pages[CLabelDocument::discPage].m_crBackground = RGB(255, 0, 0);
+    // The disc at zoom 1: 10 pixels a millimetre.
+    const int side = doc()->m_pages[CLabelDocument::discPage].m_nWidth / 10;
+    ASSERT_GT(side, 100);
+    const struct {
+        std::vector<UINT> commands;
+        float zoom;
+    } zooms[] = {
+        { { ID_ZOOM_100, ID_ZOOM_OUT, ID_ZOOM_OUT }, 0.6f },
+        { { ID_ZOOM_100 }, 1.0f },
+        { { ID_ZOOM_IN, ID_ZOOM_IN }, 1.4f },
+    };
+    for (const auto& z : zooms) {
+        for (UINT id : z.commands)
+            command(id);
+        ASSERT_NEAR(g_fZoom, z.zoom, 0.01);
+        const std::string name = "zoom" + std::to_string(int(z.zoom * 10 + 0.5f));
+        answerDialog("Export Image", [&](HWND d) {
+            ::SetDlgItemText(d, IDC_EXPORT_IMAGE_NAME, name.c_str());
+            ::SetDlgItemText(d, IDC_EXPORT_FOLDER, dir.path().c_str());
+            ::CheckDlgButton(d, IDC_EXPORT_DISC, BST_CHECKED);
+            ::CheckDlgButton(d, IDC_EXPORT_FRONT, BST_UNCHECKED);
+            ::CheckDlgButton(d, IDC_EXPORT_INSIDE, BST_UNCHECKED);
+            ::CheckDlgButton(d, IDC_EXPORT_BACK, BST_UNCHECKED);
+        });
+        command(ID_EXPORT_IMAGES);
+        SIZE size;
+        const RECT disc = extentOf(dir.file(name + "__DISK.jpg"), qRgb(255, 0, 0), &size);
+        EXPECT_EQ(size.cx, side) << z.zoom;
+        EXPECT_EQ(size.cy, side) << z.zoom;
+        // The drawn disc spans the picture (a pixel either way for the edge's rounding).
+        EXPECT_NEAR(disc.right - disc.left, side, 1) << z.zoom;
+        EXPECT_NEAR(disc.bottom - disc.top, side, 1) << z.zoom;
+        EXPECT_NEAR(disc.left, 0, 1) << z.zoom;
+        EXPECT_NEAR(disc.top, 0, 1) << z.zoom;
+    }
+}
+
+TEST_F(ExportCommands, AnImageThatCannotBeWrittenIsAnErrorBox)
+{
+    testing_support::TempDir dir;
+    answerDialog("Export Image", [&](HWND d) {
+        ::SetDlgItemText(d, IDC_EXPORT_IMAGE_NAME, "cover");
+        ::SetDlgItemText(d, IDC_EXPORT_FOLDER, dir.file("missing").c_str());
+        ::CheckDlgButton(d, IDC_EXPORT_DISC, BST_CHECKED);
+    });
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    command(ID_EXPORT_IMAGES);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Export image file error!");
+    EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
 }
 
 TEST_F(ExportCommands, LayoutsGoToTheUsersLayoutFolders)

@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -102,6 +103,35 @@ TEST_F(Pictures, AnImageObjectBecomesTheBackgroundInOneStep)
     EXPECT_EQ(objectCount(), 1);
     EXPECT_EQ(page()->m_pBackground, nullptr);
     EXPECT_EQ(objectAt(0)->m_x, 1000);
+}
+
+TEST_F(Pictures, APhotoTakenUprightStandsUprightOnThePage)
+{
+    // A portrait camera's file: stored on its side, marked Exif orientation 6; upright it is
+    // 32 x 16 pixels, red at the top left and yellow at the bottom right.
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { std::string(PHOTO_FIXTURE_DIR) + "/orient-6.jpg" } });
+    // On the disc, between its hole and its edge.
+    down(420, 420);
+    up(420, 420);
+    ASSERT_EQ(objectCount(), 1);
+    auto* photo = dynamic_cast<CImage*>(objectAt(0));
+    ASSERT_TRUE(photo);
+    // Sized by its upright picture (10 pixels a millimetre) before anything drew it.
+    EXPECT_EQ(photo->m_width, 320);
+    EXPECT_EQ(photo->m_height, -160);
+    auto near = [](unsigned rgb, unsigned expected) {
+        for (int shift : { 0, 8, 16 })
+            if (std::abs(int((rgb >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 40)
+                return false;
+        return true;
+    };
+    paint();
+    const int x = view()->Geometry().MarginX() + photo->m_x / 10,
+              y = view()->Geometry().MarginY() - photo->m_y / 10;
+    EXPECT_TRUE(near(surfacePixel(x + 8, y + 4), 0xFF0000));
+    EXPECT_TRUE(near(surfacePixel(x + 24, y + 4), 0x00FF00));
+    EXPECT_TRUE(near(surfacePixel(x + 24, y + 12), 0xFFFF00));
 }
 
 TEST_F(Pictures, APastedPictureBecomesAnImage)

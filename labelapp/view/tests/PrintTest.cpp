@@ -3,6 +3,7 @@
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/view/tests/ViewTesting.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/win/Profile.h"
 #include "resources/zelvane/resource.h"
 #include "testing/TempDir.h"
 
@@ -11,6 +12,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -83,4 +89,147 @@ TEST_F(PrintCommand, TheChosenFaceReachesThePrinterOneSheetAPage)
     EXPECT_GT(white, sheet.width() * sheet.height() / 20);
 }
 
+// The colour of a sheet at (x, y) mm, rendered at 2 pixels a millimetre.
+class Sheets
+{
+public:
+    Sheets(const std::string& pdf, const testing_support::TempDir& dir)
+        : pdf_(pdf)
+        , dir_(dir)
+    {
+    }
+    int count() const
+    {
+        const std::string report = run("pdfinfo", { QString::fromStdString(pdf_) });
+        const size_t at = report.find("Pages:");
+        return at == std::string::npos ? 0 : std::stoi(report.substr(at + 6));
+    }
+    QRgb at(int sheet, double xmm, double ymm)
+    {
+        QImage& image = images_[sheet];
+        if (image.isNull()) {
+            const std::string prefix = dir_.file("sheet" + std::to_string(sheet));
+            run("pdftoppm",
+                { "-r", "50.8", "-f", QString::number(sheet), "-l", QString::number(sheet), "-png",
+                    "-singlefile", QString::fromStdString(pdf_), QString::fromStdString(prefix) });
+            image = QImage(QString::fromStdString(prefix + ".png"));
+        }
+        return image.isNull() ? qRgb(1, 2, 3) : image.pixel(int(xmm * 2), int(ymm * 2));
+    }
+
+private:
+    std::string pdf_;
+    const testing_support::TempDir& dir_;
+    std::map<int, QImage> images_;
+};
+
+bool near(QRgb c, COLORREF expected)
+{
+    return std::abs(qRed(c) - int(GetRValue(expected))) < 40
+        && std::abs(qGreen(c) - int(GetGValue(expected))) < 40
+        && std::abs(qBlue(c) - int(GetBValue(expected))) < 40;
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0), kWhite = RGB(255, 255, 255);
+
+class PrintSheets : public PrintCommand
+{
+protected:
+    void SetUp() override
+    {
+        PrintCommand::SetUp();
+        for (size_t i = 0; i < std::size(kKept); ++i)
+            saved_[i] = theSettings.*kKept[i];
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()
+            || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+        // The shipped plain-paper stocks: the disc at 45..165 x 30..150 mm with a 15 mm
+        // hole, the back insert at 29.5..180.5 x 30..148 mm.
+        theSettings.m_bPrintDisc = 1;
+        theSettings.m_bPrintFrontInside = 0;
+        theSettings.m_bPrintBack = 1;
+        theSettings.m_nOffsetX = theSettings.m_nOffsetY = 0;
+        theSettings.m_nExpandWidth = theSettings.m_nExpandHeight = 0;
+        newDocument();
+        doc()->m_pages[CLabelDocument::discPage].m_crBackground = kRed;
+        doc()->m_pages[CLabelDocument::backPage].m_crBackground = kYellow;
+        mfc_testing::resetApplicationPrinter();
+    }
+    void TearDown() override
+    {
+        mfc_testing::resetApplicationPrinter();
+        for (size_t i = 0; i < std::size(kKept); ++i)
+            theSettings.*kKept[i] = saved_[i];
+        PrintCommand::TearDown();
+    }
+    // File Print with the Print dialog confirmed and the system dialog answered.
+    void print(const mfc_testing::PrintDialogAnswer& answer)
+    {
+        mfc_testing::scriptPrintDialogs({ answer });
+        pressInPrintDialog(IDOK);
+        command(ID_FILE_PRINT);
+    }
+
+    // The settings these tests change, put back afterwards.
+    static constexpr int CAppSettings::*kKept[] = { &CAppSettings::m_bPrintDisc,
+        &CAppSettings::m_bPrintFrontInside, &CAppSettings::m_bPrintBack, &CAppSettings::m_nOffsetX,
+        &CAppSettings::m_nOffsetY, &CAppSettings::m_nExpandWidth, &CAppSettings::m_nExpandHeight };
+    int saved_[std::size(kKept)] = {};
+    testing_support::TempDir dir;
+};
+
 } // namespace
+
+TEST_F(PrintSheets, CopiesToAFileArePrintedCollatedAsChosen)
+{
+    for (bool collate : { true, false }) {
+        const std::string pdf = dir.file(collate ? "collated.pdf" : "grouped.pdf");
+        mfc_testing::PrintDialogAnswer answer { true, pdf };
+        answer.copies = 3;
+        answer.collate = collate;
+        print(answer);
+        Sheets sheets(pdf, dir);
+        ASSERT_EQ(sheets.count(), 6) << collate;
+        // Disc sheets are red around the hole, back sheets yellow there.
+        const COLORREF expected[2][6] = { { kRed, kYellow, kRed, kYellow, kRed, kYellow },
+            { kRed, kRed, kRed, kYellow, kYellow, kYellow } };
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(near(sheets.at(i + 1, 145, 90), expected[collate ? 0 : 1][i]))
+                << (collate ? "collated" : "grouped") << " sheet " << i + 1;
+    }
+}
+
+TEST_F(PrintSheets, DiscLabelsLeaveTheirHoleEmptyAsThePageShowsIt)
+{
+    const std::string pdf = dir.file("discs.pdf");
+    print({ true, pdf });
+    Sheets sheets(pdf, dir);
+    ASSERT_EQ(sheets.count(), 2);
+    // The disc's centre (105, 90) mm: paper within the 15 mm hole, the page just outside it.
+    EXPECT_TRUE(near(sheets.at(1, 105, 90), kWhite));
+    EXPECT_TRUE(near(sheets.at(1, 105 + 5, 90 - 5), kWhite));
+    EXPECT_TRUE(near(sheets.at(1, 105 + 10, 90), kRed));
+    EXPECT_TRUE(near(sheets.at(1, 105, 90 + 10), kRed));
+    // The back page is whole.
+    EXPECT_TRUE(near(sheets.at(2, 105, 90), kYellow));
+}
+
+TEST_F(PrintSheets, AnOffsetBeyondTheSheetsRangeInTheSettingsFilePrintsWithinIt)
+{
+    // A settings file written by hand: the offset comes in at the range's end, 100 mm.
+    testing_support::TempDir folder;
+    CAppSettings fromFile(folder.file("zelvane"));
+    ASSERT_TRUE(WritePrivateProfileString("Print", "Offset_X", "30000000", fromFile.GetIniPath()));
+    fromFile.Load();
+    EXPECT_EQ(fromFile.m_nOffsetX, 100);
+    theSettings.m_nOffsetX = fromFile.m_nOffsetX;
+    theSettings.m_bPrintBack = 0;
+    const std::string pdf = dir.file("moved.pdf");
+    print({ true, pdf });
+    Sheets sheets(pdf, dir);
+    ASSERT_EQ(sheets.count(), 1);
+    // The disc moved 100 mm left: its centre at (5, 90) mm, its right edge at 65 mm.
+    EXPECT_TRUE(near(sheets.at(1, 30, 90), kRed));
+    EXPECT_TRUE(near(sheets.at(1, 70, 90), kWhite));
+    EXPECT_TRUE(near(sheets.at(1, 145, 90), kWhite));
+}

@@ -176,5 +176,6 @@ TEST(DocumentFile, LayoutFilesAreWrittenWholeOrNotAtAll)
     EXPECT_FALSE(WriteLayoutFile(page, CString(scratch.path() + "blocked/"), "mine"));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Export layout file error!");
+    EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
     EXPECT_FALSE(ReadLayoutFile(CString(scratch.path() + "missing.lay"), read));
 }

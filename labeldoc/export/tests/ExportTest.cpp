@@ -73,20 +73,19 @@ protected:
 };
 } // namespace
 
-TEST_F(Export, PageImagesHaveTheZoomOneSizeAtEveryZoom)
+TEST_F(Export, PageImagesAreThePageItselfAtEveryZoom)
 {
     for (float zoom : { 1.0f, 2.0f, 0.6f }) {
         g_fZoom = zoom;
         const std::string base = dir.file("cover" + std::to_string(int(zoom * 10)));
         ASSERT_TRUE(ExportPageImage(doc, CLabelDocument::backPage, CString(base.c_str())));
         EXPECT_EQ(RunCommand("identify -format '%m %wx%h %Q' " + base + ".jpg"), "JPEG 302x236 100") << zoom;
+        // The page fills the picture inside its frame, whatever the view showed.
+        Picture back;
+        load(back, base + ".jpg");
+        for (POINT at : { POINT { 3, 3 }, POINT { 151, 118 }, POINT { 298, 232 } })
+            EXPECT_TRUE(back.near(at.x, at.y, kBack)) << zoom << " at " << at.x << "," << at.y;
     }
-    // Below zoom 1 the smaller rendering sits centred on white.
-    Picture small;
-    load(small, dir.file("cover6.jpg"));
-    EXPECT_TRUE(small.near(2, 2, RGB(255, 255, 255)));
-    EXPECT_TRUE(small.near(151, 118, kBack));
-    EXPECT_TRUE(small.near(151, 40, RGB(255, 255, 255)));
 }
 
 TEST_F(Export, PageImagesStateTheDensityOfTheirPixelsAndDiscsAreSquare)
@@ -125,12 +124,9 @@ TEST_F(Export, BackPagesHaveAFrameAndSpinesAndDiscsSitOnGrey)
     EXPECT_TRUE(std::filesystem::exists(dir.file("cover__DISK.jpg")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("cover__FRONT.jpg")));
 
-    // 312 x 246 scaled into 302 x 236: the frame at 5 and the spines at 20 and w - 10 move in
-    // by about 3 %.
+    // 302 x 236: the frame on the edge pixels, the spines 15 pixels inside it.
     Picture back;
     load(back, dir.file("cover__BACK.jpg"));
-
-    EXPECT_TRUE(back.near(1, 100, RGB(255, 255, 255)));
     EXPECT_TRUE(back.near(40, 100, kBack));
     // One-pixel lines come out resampled: clearly darker than the page around them.
     auto darkColumnNear = [&back](int x) {
@@ -141,10 +137,12 @@ TEST_F(Export, BackPagesHaveAFrameAndSpinesAndDiscsSitOnGrey)
         }
         return false;
     };
-    EXPECT_TRUE(darkColumnNear(5));
-    EXPECT_TRUE(darkColumnNear(19));
-    EXPECT_TRUE(darkColumnNear(283));
+    EXPECT_TRUE(darkColumnNear(2));
+    EXPECT_TRUE(darkColumnNear(15));
+    EXPECT_TRUE(darkColumnNear(286));
+    EXPECT_TRUE(darkColumnNear(299));
     EXPECT_FALSE(darkColumnNear(150));
+    EXPECT_FALSE(darkColumnNear(40));
 
     Picture disc;
     load(disc, dir.file("cover__DISK.jpg"));
@@ -194,7 +192,9 @@ TEST_F(Export, FailedExportsSaySoAndLeaveNoFiles)
     EXPECT_FALSE(ExportLayouts(doc, back, "mine"));
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text, "Export image file error!");
+    EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
     EXPECT_EQ(boxes.boxes()[1].text, "Export layout file error!");
+    EXPECT_EQ(boxes.boxes()[1].type & MB_ICONMASK, UINT(MB_ICONERROR));
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
         files += entry.is_regular_file() ? 1 : 0;
@@ -217,6 +217,7 @@ TEST_F(Export, AFailedExportKeepsTheEarlierLayoutOfThatName)
     EXPECT_FALSE(ExportLayouts(doc, back, "mine"));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Export layout file error!");
+    EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
     ASSERT_EQ(platform::ReadWholeFile(folder + "mine.lay", after), 0);
     EXPECT_EQ(after, before);
 }

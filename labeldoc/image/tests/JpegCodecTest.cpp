@@ -205,3 +205,65 @@ TEST(JpegCodec, AskedForASmallerSizeItDecodesAtTheSmallestDctScaleThatGivesIt)
         EXPECT_TRUE(topDownRgb(image) == expected) << c.wantW << "x" << c.wantH;
     }
 }
+
+namespace
+{
+// The upright fixture picture's quadrants (top left, top right, bottom left, bottom right).
+const RGBQUAD kQuadrants[4] = { { 0, 0, 255, 0 }, { 0, 255, 0, 0 }, { 255, 0, 0, 0 }, { 0, 255, 255, 0 } };
+
+// The colour of each quadrant's centre, top row first.
+bool showsQuadrantsUpright(const CRasterImage& image)
+{
+    const int w = image.GetWidth(), h = image.GetHeight();
+    const POINT centres[4]
+        = { { w / 4, 3 * h / 4 }, { 3 * w / 4, 3 * h / 4 }, { w / 4, h / 4 }, { 3 * w / 4, h / 4 } };
+    for (int i = 0; i < 4; ++i) {
+        const RGBQUAD c = image.GetPixelColor(centres[i].x, centres[i].y);
+        if (std::abs(c.rgbRed - kQuadrants[i].rgbRed) > 8 || std::abs(c.rgbGreen - kQuadrants[i].rgbGreen) > 8
+            || std::abs(c.rgbBlue - kQuadrants[i].rgbBlue) > 8)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST(JpegCodec, ExifOrientationsComeOutUprightAsImageMagickShowsThem)
+{
+    // Files as cameras store them (make-orientation.py): the same upright 32 x 16 picture.
+    for (const char* name : { "orient-1", "orient-2", "orient-3", "orient-4", "orient-5", "orient-6",
+             "orient-7", "orient-8", "orient-6-motorola", "orient-bad-value", "orient-short-block" }) {
+        const std::string path = fixture("orientation/") + name + ".jpg";
+        const std::string bytes = readFile(path);
+        CRasterImage image = decodeFile(path);
+        ASSERT_EQ(image.GetWidth(), 32) << name;
+        ASSERT_EQ(image.GetHeight(), 16) << name;
+        EXPECT_TRUE(showsQuadrantsUpright(image)) << name;
+        // ImageMagick's upright picture, pixel for pixel within the decoders' rounding.
+        const std::string upright = run("/usr/bin/convert " + path + " -auto-orient -depth 8 rgb:-");
+        ASSERT_EQ(upright.size(), size_t(32 * 16 * 3)) << name;
+        EXPECT_LE(maxDifference(topDownRgb(image), upright), 8) << name;
+        // The bytes a document keeps are the file's own.
+        CRasterImage loaded;
+        ASSERT_TRUE(loaded.Load(path.c_str(), IMAGE_FORMAT_JPG));
+        const std::vector<BYTE>* kept = loaded.GetSourceBytes(IMAGE_FORMAT_JPG);
+        ASSERT_NE(kept, nullptr) << name;
+        EXPECT_TRUE(std::string(kept->begin(), kept->end()) == bytes) << name;
+    }
+}
+
+TEST(JpegCodec, ASidewaysPhotoAskedForASmallerSizeGivesAtLeastThatSizeUpright)
+{
+    // Stored 16 x 32, shown 32 x 16: the size asked for is the upright one (4 x 16 upright
+    // needs the full height).
+    const struct {
+        int wantW, wantH, w, h;
+    } cases[] = { { 8, 4, 8, 4 }, { 4, 16, 32, 16 }, { 16, 8, 16, 8 } };
+    for (const auto& c : cases) {
+        CRasterImage image;
+        image.SetDecodeSize(c.wantW, c.wantH);
+        ASSERT_TRUE(decodeBytes(image, readFile(fixture("orientation/orient-6.jpg")), IMAGE_FORMAT_JPG));
+        EXPECT_EQ(image.GetWidth(), c.w) << c.wantW << "x" << c.wantH;
+        EXPECT_EQ(image.GetHeight(), c.h) << c.wantW << "x" << c.wantH;
+        EXPECT_TRUE(showsQuadrantsUpright(image)) << c.wantW << "x" << c.wantH;
+    }
+}

@@ -142,9 +142,15 @@ TEST_F(LabelPrinting, SheetsFollowTheChosenFacesAndSharedStocks)
     doc.m_stockBack.m_strName = doc.m_stockFrontInside.m_strName;
     ASSERT_EQ(print(), 2);
     const Sheet discs = sheet(1);
-    // Two disc labels, each an ellipse: the page inside, paper at the box's corners.
+    // Two disc labels, each an ellipse: the page inside, paper at the box's corners and in
+    // the 41 mm hole, as the page shows it.
     EXPECT_TRUE(discs.is(60, 75, kDisc));
-    EXPECT_TRUE(discs.is(105, 217, kDisc));
+    EXPECT_TRUE(discs.is(105, 217 - 35, kDisc));
+    for (double centre : { 80.0, 217.0 }) {
+        EXPECT_TRUE(discs.is(105, centre, RGB(255, 255, 255))) << centre;
+        EXPECT_TRUE(discs.is(105 + 19, centre, RGB(255, 255, 255))) << centre;
+        EXPECT_TRUE(discs.is(105 + 22, centre, kDisc)) << centre;
+    }
     EXPECT_TRUE(discs.is(48, 23, RGB(255, 255, 255)));
     EXPECT_TRUE(discs.is(162, 136, RGB(255, 255, 255)));
     const Sheet shared = sheet(2);
@@ -220,6 +226,28 @@ TEST_F(LabelPrinting, AlignmentMovesAndExpandsTheLabelsAndBordersOutlineThem)
     EXPECT_NEAR(top / 10.0, 74.5, 1.5);
 }
 
+TEST_F(LabelPrinting, AlignmentsOfAnySizeAreTakenWithinTheirRange)
+{
+    doc.m_stockFrontInside.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    // Every distance at 100 mm: the first label's disc, widened and lengthened by 100 mm,
+    // moves 100 mm left and down (its centre from (105, 80) to (55, 180) mm); at -100 mm it
+    // leaves the sheet upward.
+    const struct {
+        int value;
+        bool moved;
+    } cases[]
+        = { { 100, true }, { 30000000, true }, { INT_MAX, true }, { INT_MIN, false }, { -30000000, false } };
+    for (const auto& c : cases) {
+        PrintAlignment alignment;
+        alignment.offsetX = alignment.offsetY = alignment.expandWidth = alignment.expandHeight = c.value;
+        ASSERT_EQ(print(alignment), 1) << c.value;
+        const Sheet printed = sheet(1);
+        EXPECT_TRUE(printed.is(60, 75, RGB(255, 255, 255))) << c.value;
+        EXPECT_TRUE(printed.is(55, 180, c.moved ? kDisc : RGB(255, 255, 255))) << c.value;
+    }
+}
+
 TEST_F(LabelPrinting, ADocumentWithPicturesSavesReopensAndPrintsOnBothDiscLabels)
 {
     // The independent writer's pictures (a metafile among them) with a photo behind them and
@@ -228,7 +256,8 @@ TEST_F(LabelPrinting, ADocumentWithPicturesSavesReopensAndPrintsOnBothDiscLabels
     const std::string fixture((std::istreambuf_iterator<char>(in)), {});
     ASSERT_TRUE(doc.LoadBytes(fixture.data(), fixture.size()));
     const StockDefaults d = stocks();
-    doc.ReadLabelStock(doc.m_stockDisc, d.disc, CLabelDocument::kDiscKind);
+    // Full-face labels: their 18 mm hole leaves the metafile in sight.
+    doc.ReadLabelStock(doc.m_stockDisc, "disc\\two labels, full face (A4).ini", CLabelDocument::kDiscKind);
     doc.ReadLabelStock(doc.m_stockFrontInside, d.frontInside, CLabelDocument::kFrontInsideKind);
     doc.ReadLabelStock(doc.m_stockBack, d.back, CLabelDocument::kBackKind);
     doc.ApplyStockSizes();
@@ -260,8 +289,11 @@ TEST_F(LabelPrinting, ADocumentWithPicturesSavesReopensAndPrintsOnBothDiscLabels
     for (double top : { 21.5, 158.5 }) { // the two labels' tops
         EXPECT_TRUE(sheet1.is(60, top + 55, RGB(0, 128, 255))) << top;
         EXPECT_TRUE(sheet1.is(48, top + 2, RGB(255, 255, 255))) << top; // clipped to the disc
-        // The metafile's black rectangle: page 50 + 2.5 .. 22.9 mm by 50 + 2.5 .. 10.2 mm.
-        EXPECT_TRUE(sheet1.is(46.5 + 60, top + 56, RGB(0, 0, 0))) << top;
+        // The metafile's black rectangle: page 50 + 2.5 .. 22.9 mm by 50 + 2.5 .. 10.2 mm; the
+        // hole (9 mm around the page's centre, 58.5 mm) stays paper, photo and all.
+        EXPECT_TRUE(sheet1.is(46.5 + 70, top + 56, RGB(0, 0, 0))) << top;
+        EXPECT_TRUE(sheet1.is(46.5 + 58.5, top + 58.5, RGB(255, 255, 255))) << top;
+        EXPECT_TRUE(sheet1.is(46.5 + 58.5 - 7, top + 58.5, RGB(255, 255, 255))) << top;
         // The half-see-through picture: page 20..60 x 80..100 mm, the left half transparent.
         EXPECT_TRUE(sheet1.is(46.5 + 30, top + 90, RGB(0, 128, 255))) << top;
         EXPECT_TRUE(sheet1.is(46.5 + 50, top + 90, RGB(255, 0, 0))) << top;

@@ -109,6 +109,9 @@ LRESULT editProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (line) {
             line->setText(t);
             line->setModified(false);
+            // As on Windows the caret goes to the start, so a text wider than the field shows
+            // its beginning (a number's sign) rather than its end.
+            line->setCursorPosition(0);
         } else if (text) {
             t.replace("\r\n", "\n");
             text->setPlainText(t);

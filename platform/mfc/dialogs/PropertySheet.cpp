@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -331,14 +332,11 @@ INT_PTR CPropertySheet::DoModal()
     layout->addWidget(tabs);
     layout->addWidget(buttons);
     HWND h = sheet;
+    // OK closes only when the active page's fields are valid and every page applies, as
+    // the class library's sheet stays open on a page that refuses.
     QObject::connect(buttons, &QDialogButtonBox::accepted, [this, h] {
-        CPropertyPage* active = GetActivePage();
-        if (active && !active->OnKillActive())
-            return;
-        for (CPropertyPage* p : pages_)
-            if (p->m_hWnd)
-                p->OnApply();
-        ::EndDialog(h, IDOK);
+        if (applyNow())
+            ::EndDialog(h, IDOK);
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, [this, h] {
         for (CPropertyPage* p : pages_)
@@ -349,9 +347,14 @@ INT_PTR CPropertySheet::DoModal()
                 p->OnReset();
         ::EndDialog(h, IDCANCEL);
     });
-    QObject::connect(tabs, &QTabWidget::currentChanged, [this](int index) {
-        if (impl_->active >= 0 && impl_->active < (int)pages_.size() && impl_->active != index)
-            pages_[(size_t)impl_->active]->OnKillActive();
+    QObject::connect(tabs, &QTabWidget::currentChanged, [this, tabs](int index) {
+        // A page whose fields do not validate keeps the focus: its tab comes back.
+        if (impl_->active >= 0 && impl_->active < (int)pages_.size() && impl_->active != index
+            && !pages_[(size_t)impl_->active]->OnKillActive()) {
+            const QSignalBlocker quiet(tabs);
+            tabs->setCurrentIndex(impl_->active);
+            return;
+        }
         impl_->active = index;
         createPage(index);
         if (index >= 0 && index < (int)pages_.size())

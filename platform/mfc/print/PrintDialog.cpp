@@ -11,6 +11,7 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 #include <deque>
 
 using namespace mfc_internal;
@@ -132,6 +133,23 @@ CPrintDialog::~CPrintDialog()
     pd_.hDC = nullptr;
 }
 
+void CPrintDialog::takeCopies(int copies, bool collate)
+{
+    copies_ = std::clamp(copies, 1, 0xFFFF);
+    pd_.Flags &= ~DWORD(PD_COLLATE);
+    // A printer makes copies itself only when it gets the job (not a file) and says it can.
+    const bool printerCopies = printer_->outputFormat() == QPrinter::NativeFormat
+        && printer_->outputFileName().isEmpty() && printer_->supportsMultipleCopies();
+    if (printerCopies || copies_ == 1) {
+        pd_.nCopies = 1;
+        return;
+    }
+    printer_->setCopyCount(1);
+    pd_.nCopies = WORD(copies_);
+    if (collate)
+        pd_.Flags |= PD_COLLATE;
+}
+
 void CPrintDialog::makeDC()
 {
     if (pd_.hDC)
@@ -158,7 +176,7 @@ INT_PTR CPrintDialog::DoModal()
                 pd_.nFromPage = WORD(answer.fromPage);
                 pd_.nToPage = WORD(answer.toPage ? answer.toPage : answer.fromPage);
             }
-            pd_.nCopies = WORD(answer.copies > 0 ? answer.copies : 1);
+            takeCopies(answer.copies, answer.collate);
         }
     } else {
         printer_ = printerOfApplication();
@@ -182,7 +200,7 @@ INT_PTR CPrintDialog::DoModal()
             } else if (dlg.printRange() == QAbstractPrintDialog::Selection) {
                 pd_.Flags |= PD_SELECTION;
             }
-            pd_.nCopies = WORD(std::max(1, printer_->copyCount()));
+            takeCopies(printer_->copyCount(), printer_->collateCopies());
         }
     }
     if (!ok)

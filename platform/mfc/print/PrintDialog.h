@@ -58,13 +58,18 @@ public:
 
     // Shows the dialog on the application's printer. Print Setup (printSetupOnly) makes the
     // printer chosen the application's; a print dialog makes the printer's DC (m_pd.hDC).
+    // Copies that the printer cannot make itself (a PDF file, a printer without copies) are
+    // left to the application: m_pd.nCopies and PD_COLLATE.
     INT_PTR DoModal() override;
     // The application's printer without a dialog (its DC in m_pd.hDC).
     BOOL GetDefaults();
     HDC GetPrinterDC() const { return m_pd.hDC; }
     // A new DC on the chosen printer that the caller deletes.
     HDC CreatePrinterDC();
-    int GetCopies() const { return m_pd.nCopies ? m_pd.nCopies : 1; }
+    // The copies the user chose; of them the application prints m_pd.nCopies (1 when the
+    // printer makes the copies itself), collated when PrintCollate().
+    int GetCopies() const { return copies_; }
+    BOOL PrintCollate() const { return (m_pd.Flags & PD_COLLATE) != 0; }
     BOOL PrintAll() const { return !(m_pd.Flags & (PD_PAGENUMS | PD_SELECTION)); }
     BOOL PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
     BOOL PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
@@ -77,7 +82,10 @@ public:
 
 private:
     PRINTDLG pd_;
+    int copies_ = 1;
     std::unique_ptr<QPrinter> printer_;
     void makeDC();
+    // The copies chosen: left to the printer when it makes them, else to the application.
+    void takeCopies(int copies, bool collate);
     friend QPrinter* mfc_print::printerOf(const CPrintDialog& pd);
 };

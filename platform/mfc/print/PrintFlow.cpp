@@ -68,23 +68,37 @@ bool RunPages(const PrintView& view, CDC* dc, CPrintInfo* info, const CString& d
     const UINT low = info->GetMinPage(), high = std::max(info->GetMaxPage(), low);
     const UINT first = std::clamp(info->GetFromPage(), low, high);
     const UINT last = std::clamp(info->GetToPage(), low, high);
-    bool failed = false;
-    for (info->m_nCurPage = first; info->m_nCurPage <= last && !failed; ++info->m_nCurPage) {
+    // Copies the printer does not make are printed here: the range that many times when
+    // collated, else each page that many times.
+    const UINT copies = std::max<UINT>(1, info->m_pPD->m_pd.nCopies);
+    const bool collate = info->m_pPD->PrintCollate();
+    enum class Page { printed, stop, failed };
+    auto printPage = [&](UINT page) {
+        info->m_nCurPage = page;
         if (view.prepareDC)
             view.prepareDC(dc, info);
         else // a view that does not know its page count prints the first page only
             info->m_bContinuePrinting = info->GetMaxPage() != 0xFFFF || info->m_nCurPage == 1;
         if (!info->m_bContinuePrinting)
-            break;
-        if (dc->StartPage() <= 0) {
-            failed = true;
-            break;
-        }
+            return Page::stop;
+        if (dc->StartPage() <= 0)
+            return Page::failed;
         info->m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
         dc->DPtoLP(&info->m_rectDraw);
         if (view.print)
             view.print(dc, info);
-        failed = dc->EndPage() <= 0;
+        return dc->EndPage() <= 0 ? Page::failed : Page::printed;
+    };
+    bool failed = false;
+    const UINT passes = collate ? copies : 1, repeats = collate ? 1 : copies;
+    for (UINT pass = 0; pass < passes && !failed; ++pass) {
+        bool stopped = false;
+        for (UINT page = first; page <= last && !stopped && !failed; ++page)
+            for (UINT repeat = 0; repeat < repeats && !stopped && !failed; ++repeat) {
+                const Page result = printPage(page);
+                stopped = result == Page::stop;
+                failed = result == Page::failed;
+            }
     }
     if (view.endPrinting)
         view.endPrinting(dc, info);

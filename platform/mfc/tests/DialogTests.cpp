@@ -170,7 +170,14 @@ TEST_F(DialogTest, DataExchangeRoundTripAndRangeCheck)
     EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_RADIO1, IDC_RADIO3), IDC_RADIO2);
     EXPECT_EQ(((CComboBox*)dlg.GetDlgItem(IDC_KIND))->GetCurSel(), 1);
 
-    // The user changes them; the members follow.
+    // A text put into an edit shows from its start, the caret at 0 as on Windows.
+    DWORD start = 1, end = 1;
+    dlg.GetDlgItem(IDC_NAME)->SendMessage(EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+
+    // The user changes them (typing at the end of the name); the members follow.
+    QTest::keyClick(widget(dlg.GetDlgItem(IDC_NAME)), Qt::Key_End);
     QTest::keyClicks(widget(dlg.GetDlgItem(IDC_NAME)), " 2");
     dlg.SetDlgItemText(IDC_COUNT, "7");
     QTest::mouseClick(widget(dlg.GetDlgItem(IDC_CHECK)), Qt::LeftButton);

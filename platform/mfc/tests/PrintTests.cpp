@@ -180,6 +180,39 @@ TEST_F(Printing, RangesCancelAndThePrinterOfPrintSetup)
     EXPECT_EQ(pdfField(direct, "Page size"), "612 x 792 pts (letter)");
 }
 
+TEST_F(Printing, CopiesAPdfCannotMakeArePrintedCollatedAsChosen)
+{
+    const struct {
+        int copies;
+        bool collate;
+        std::vector<UINT> pages;
+    } cases[] = {
+        { 3, true, { 1, 2, 1, 2, 1, 2 } },
+        { 3, false, { 1, 1, 1, 2, 2, 2 } },
+        { 1, true, { 1, 2 } },
+    };
+    for (const auto& c : cases) {
+        const std::string pdf
+            = dir.file("copies" + std::to_string(c.copies) + (c.collate ? "c" : "") + ".pdf");
+        mfc_testing::PrintDialogAnswer answer { true, pdf };
+        answer.copies = c.copies;
+        answer.collate = c.collate;
+        mfc_testing::scriptPrintDialogs({ answer });
+        Job job;
+        mfc_print::RunPrintJob(job.view(), nullptr, "Label", FALSE);
+        EXPECT_EQ(job.pagesPrinted, c.pages) << c.copies << c.collate;
+        // The file holds every copy, each page with its own mark.
+        ASSERT_EQ(pdfField(pdf, "Pages"), std::to_string(c.pages.size())) << c.copies << c.collate;
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            const QImage img = pageImage(pdf, int(i + 1), dir);
+            const Mark& m = kMarks[c.pages[i] - 1];
+            EXPECT_TRUE(darkAt(
+                img, job.offsetXmm + (m.left + m.right) / 2.0, job.offsetYmm + (m.top + m.bottom) / 2.0))
+                << c.copies << c.collate << " page " << i + 1;
+        }
+    }
+}
+
 namespace
 {
 

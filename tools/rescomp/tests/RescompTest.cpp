@@ -80,4 +80,19 @@ TEST(Rescomp, HostedControlStateInDlgInitIsSkipped)
     EXPECT_NE(source.find("\"{6D4A2C1E-5B3F-4E8A-9C71-2F0B8D3E5A94}\""), std::string::npos);
 }
 
+TEST(Rescomp, AComboBoxTakesTheTypeItsStyleNames)
+{
+    TempDir dir;
+    const std::string script = "100 DIALOG 0, 0, 200, 100\nBEGIN\n"
+                               "    COMBOBOX 1001,0,0,60,80,CBS_DROPDOWN | WS_VSCROLL\n"
+                               "    COMBOBOX 1002,0,0,60,80,CBS_DROPDOWNLIST\n"
+                               "    COMBOBOX 1003,0,0,60,80,WS_VSCROLL\n"
+                               "    COMBOBOX 1004,0,0,60,80\nEND\n";
+    const std::string source = rescomp::compile(dir.write("x.rc", script), {}).source;
+    // Child, visible, tab stop (and the scroll bar where given), then the type.
+    for (const char* control :
+        { "1001, 0x50210002u", "1002, 0x50010003u", "1003, 0x50210001u", "1004, 0x50010001u" })
+        EXPECT_NE(source.find(control), std::string::npos) << control << "\n" << source;
+}
+
 } // namespace
