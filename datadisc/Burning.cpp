@@ -337,7 +337,11 @@ void CTessalyDlg::OnSaveToIso()
     const BOOL ok = m_writer.CreateIsoImage(dialog.GetPathName());
     delete m_pPleaseWaitDlg;
     m_pPleaseWaitDlg = nullptr;
-    AfxMessageBox(ok ? "ISO File Created successfully!" : "Error creating ISO File.", MB_ICONINFORMATION);
+    CString text = ok ? "ISO File Created successfully!" : "Error creating ISO File.";
+    const CString reason = ok ? CString() : m_writer.GetIsoFailureText();
+    if (!reason.IsEmpty())
+        text += "\n\n" + reason;
+    AfxMessageBox(text, MB_ICONINFORMATION);
     EnableDriveControls(TRUE);
     UpdateDiscInfo();
 }

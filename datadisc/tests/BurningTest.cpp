@@ -6,6 +6,8 @@
 #include "platform/outside/tests/OutsideTestSupport.h"
 
 #include <QTimer>
+#include <filesystem>
+#include <sys/stat.h>
 
 using datadisc_test::Harness;
 using datadisc_test::pumpUntil;
@@ -327,10 +329,40 @@ TEST(TessalyIso, SaveToIsoWritesAFileIsoinfoReads)
 
     mfc_testing::scriptFileDialogs({ { h.dir.file("no-such-folder/x.iso") } });
     h.dlg.OnSaveToIso();
-    EXPECT_EQ(h.boxTexts().back(), "Error creating ISO File.");
+    EXPECT_EQ(h.boxTexts().back(),
+        "Error creating ISO File.\n\n" + h.dir.file("no-such-folder/x.iso") + " contains an incorrect path.");
     mfc_testing::scriptFileDialogs({ {} });
     h.dlg.OnSaveToIso(); // cancelled: nothing
     EXPECT_EQ(h.boxTexts().size(), 2u);
+}
+
+// Save to ISO over an ISO file the user made read-only (after the file dialog's "replace?"):
+// refused with the reason, and the file stays as it was; so is an image the disk has no room
+// for.
+TEST(TessalyIso, AReadOnlyIsoFileIsNotReplaced)
+{
+    Harness h;
+    addFixtureTree(h);
+    const std::string iso = h.dir.write("kept.iso", "an older image");
+    ASSERT_EQ(chmod(iso.c_str(), 0444), 0);
+    mfc_testing::scriptFileDialogs({ { iso } });
+    h.dlg.OnSaveToIso();
+    EXPECT_EQ(h.boxTexts(), Rows { "Error creating ISO File.\n\nAccess to " + iso + " was denied." });
+    EXPECT_EQ(testing_support::TempDir::read(iso), "an older image");
+    EXPECT_FALSE(testing_support::TempDir::stagedCopyLeft(iso));
+    struct stat st;
+    ASSERT_EQ(stat(iso.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+    // A disk too full for the image: the box says so.
+    const std::string full = h.dir.file("full.iso");
+    mfc_testing::scriptFileDialogs({ { full } });
+    {
+        outside_test::FileSizeLimit limit(64 * 1024);
+        h.dlg.OnSaveToIso();
+    }
+    EXPECT_EQ(h.boxTexts().back(), "Error creating ISO File.\n\nDisk full while accessing " + full + ".");
+    EXPECT_FALSE(std::filesystem::exists(full));
 }
 
 TEST(TessalyIso, AnIsoFileIsBurnedAsAWriteThatHoldsTheDialog)

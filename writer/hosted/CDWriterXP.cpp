@@ -206,6 +206,12 @@ BOOL CCDWriterXP::CreateIsoImage(LPCTSTR isoFile)
         this, [=](CdWriterControl& c) { return c.CreateIsoImage(isoFile); }, FALSE);
 }
 
+CString CCDWriterXP::GetIsoFailureText() const
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return CString(c.lastIsoFailure().message.c_str()); }, CString());
+}
+
 BOOL CCDWriterXP::WriteIsoImage(LPCTSTR isoFile)
 {
     return onControl(

@@ -59,6 +59,8 @@ public:
     BOOL FinishAfterWrite();
     BOOL EraseDisc(BOOL quick);
     BOOL CreateIsoImage(LPCTSTR isoFile);
+    // Why the last CreateIsoImage failed ("" when it did not, or without a reason).
+    CString GetIsoFailureText() const;
     BOOL WriteIsoImage(LPCTSTR isoFile);
     BOOL ImportLastSession(BOOL import);
 

@@ -1,9 +1,9 @@
 #include "writer/iso/IsoFile.h"
 
 #include "platform/win/AtomicFile.h"
+#include "platform/win/FileErrors.h"
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace writer
@@ -17,7 +17,7 @@ bool outputFailed(const platform::StagedFile& staged, IsoFailure& result)
     int err = staged.error();
     result = { err == ENOSPC || err == EFBIG || err == EDQUOT ? IsoFailure::Kind::NoSpace
                                                               : IsoFailure::Kind::Output,
-        staged.target(), staged.target() + ": " + std::strerror(err) };
+        staged.target(), platform::FileErrorText(err, staged.target()) };
     return false;
 }
 
