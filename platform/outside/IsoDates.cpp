@@ -65,8 +65,9 @@ public:
             using aspi::sim::fromBcd;
             aspi::sim::completeMode2Xa(
                 s, aspi::sim::msfToLba(fromBcd(s[12]), fromBcd(s[13]), fromBcd(s[14])));
-            if (pwrite(fd_, s, kSector, off_t(lba) * kSector) != kSector) {
-                *error = std::strerror(errno);
+            const ssize_t n = pwrite(fd_, s, kSector, off_t(lba) * kSector);
+            if (n != kSector) {
+                *error = std::strerror(n < 0 ? errno : ENOSPC); // a short write: the disk is full
                 return false;
             }
         }
