@@ -12,7 +12,7 @@ CMAKE_GEN   += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif
 
-.PHONY: all setup test test-build format-check run release bench fuzz tsan clean ci-time
+.PHONY: all setup test test-build build-check tsan-config fuzz-config bench-config format-check run release bench fuzz tsan clean ci-time
 
 all: release
 
@@ -30,16 +30,38 @@ test-build: setup
 	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) $(TEST_FLAGS) -DSUITE_SANITIZE=address,undefined
 	cmake --build $(BUILD)/test -j $(JOBS)
 
+# The window tests run again as on a slow machine: the window system maps windows and takes
+# hides late, so a test that reads Qt's window state once instead of waiting for it fails here.
 test: test-build
 	cd $(BUILD)/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD)/test && CDSUITE_TEST_MAP_DELAY_MS=400 QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'windows|desktop'
+
+# The other build configurations configure and build one small target each, so that none of
+# them rots between the times someone runs it in full (CI runs this after the tests).
+build-check: tsan-config fuzz-config bench-config
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target platform_win_tests
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_ini_file
+	cmake --build $(BUILD)/bench -j $(JOBS) --target audio_decode_bench
+
+tsan-config: setup
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) $(TEST_FLAGS) -DSUITE_SANITIZE=thread
+
+fuzz-config: setup
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+	  -DSUITE_FUZZ=ON -DSUITE_SANITIZE=address,undefined
+
+bench-config: setup
+	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DSUITE_BUILD_TESTS=OFF -DSUITE_BUILD_BENCHMARKS=ON
 
 # The tracked C and C++ files against .clang-format: lists the files that differ and fails.
 format-check: setup
 	@scripts/format-check
 
 # Threaded tests again under ThreadSanitizer.
-tsan: setup
-	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) $(TEST_FLAGS) -DSUITE_SANITIZE=thread
+tsan: tsan-config
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	cd $(BUILD)/tsan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L tsan
 
@@ -50,16 +72,11 @@ release: setup
 run: release
 	@scripts/run-program $(BUILD)/release
 
-bench: setup
-	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DSUITE_BUILD_TESTS=OFF -DSUITE_BUILD_BENCHMARKS=ON
+bench: bench-config
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	@scripts/run-benches $(BUILD)/bench
 
-fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-	  -DSUITE_FUZZ=ON -DSUITE_SANITIZE=address,undefined
+fuzz: fuzz-config
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzzers $(BUILD)/fuzz
 

@@ -13,6 +13,12 @@ CString CAddReport::Text(int maxTracks) const
         more.Format("... and %d more.\n", (int)lines_.size() - shown);
         text += more;
     }
+    if (skipped_ > 0) {
+        CString other;
+        other.Format("%d playlist %s neither MP3 nor WAV files: skipped.\n", skipped_,
+            skipped_ == 1 ? "entry names" : "entries name");
+        text += other;
+    }
     if (leftOut_ > 0) {
         CString full;
         full.Format("The list is full: an audio CD holds %d tracks. %d more %s not added.\n", maxTracks,

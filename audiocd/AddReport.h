@@ -1,6 +1,7 @@
 #pragma once
 // What one add or drop command could not take, told in one message when the command ends:
-// a line per file or playlist entry, and how many were left out because the disc was full.
+// a line per file or playlist entry, how many playlist entries named other kinds of files, and
+// how many were left out because the disc was full.
 #include "platform/mfc/afx.h"
 
 #include <vector>
@@ -15,12 +16,15 @@ public:
     void Refused(const CString& line) { lines_.push_back(line); }
     // Entries not added because the list holds as many tracks as a disc can.
     void LeftOut(int count = 1) { leftOut_ += count; }
+    // Playlist entries passed over because they name neither MP3 nor WAVE files.
+    void Skipped(int count) { skipped_ += count; }
     int LeftOutCount() const { return leftOut_; }
-    bool IsEmpty() const { return lines_.empty() && leftOut_ == 0; }
+    bool IsEmpty() const { return lines_.empty() && leftOut_ == 0 && skipped_ == 0; }
     // The message; empty when there is nothing to say.
     CString Text(int maxTracks) const;
 
 private:
     std::vector<CString> lines_;
     int leftOut_ = 0;
+    int skipped_ = 0;
 };

@@ -15,6 +15,20 @@ void notice(CWnd* owner, const CString& text)
     owner->MessageBox(text, AfxGetAppName(), MB_OK | MB_ICONINFORMATION);
 }
 
+// The list's MP3s that are damaged or cut short, one line each; "" when there are none.
+CString damagedTracks(CCDWriterXP& writer, CListCtrl& list)
+{
+    CString lines;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const long damage = writer.GetTrackDamage((short)(row + 1));
+        if (damage & 1)
+            lines += "\n" + list.GetItemText(row, 1) + " (damaged frames are left out)";
+        if (damage & 2)
+            lines += "\n" + list.GetItemText(row, 1) + " (the file ends early)";
+    }
+    return lines;
+}
+
 } // namespace
 
 void CCantrelDlg::EnableDriveControls(BOOL enable)
@@ -56,6 +70,8 @@ void CCantrelDlg::OnBurn()
         notice(this, "Please insert an empty disc for recording.");
         return;
     }
+    if (const CString damaged = damagedTracks(m_writer, m_list); !damaged.IsEmpty())
+        notice(this, "These music files are damaged; what can be decoded of them is burned:" + damaged);
     m_writer.SetBoolOption6(FALSE);
     m_writer.SetWriteMode(0);
     m_writer.SetBoolOption2(FALSE);
@@ -68,11 +84,14 @@ void CCantrelDlg::OnBurn()
             "Burn disk confirmation", MB_YESNO)
         != IDYES)
         return;
+    m_bFileErrorShown = false;
     if (!m_writer.StartWrite()) {
         notice(this, "Disc Write could not be started.");
         return;
     }
     g_burnState = 1;
+    // The write keeps its drive and speed to its end.
+    EnableDriveControls(FALSE);
 }
 
 void CCantrelDlg::OnTimer(UINT_PTR id)
@@ -131,6 +150,7 @@ void CCantrelDlg::OnWriteComplete()
     if (!m_writer.GetBoolOption2())
         m_writer.FinishAfterWrite();
     g_burnState = 0;
+    EnableDriveControls(TRUE);
 }
 
 void CCantrelDlg::OnWriteCancelled()
@@ -148,13 +168,19 @@ void CCantrelDlg::OnWriteCancelled()
 
 void CCantrelDlg::OnWriteError(LONG first, LONG code)
 {
-    // A failed erase is reported once, by the Erase dialog waiting for it.
-    if (g_burnState != 3)
+    // A failed erase is reported once, by the Erase dialog waiting for it; a write ended by a
+    // file error was reported by that file's box.
+    const bool erasing = g_burnState == 3;
+    if (!erasing && !m_bFileErrorShown)
         notice(this, GetWriterErrorText(first, code));
+    m_bFileErrorShown = false;
     EnableDriveControls(TRUE);
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
     m_progress.ShowWindow(SW_HIDE);
     g_burnState = 0;
+    // The status line tells what the disc holds now, not the last step of the write.
+    if (!erasing)
+        RefreshTrackList();
 }
 
 CString CCantrelDlg::FormatFileError(LONG kind, LPCTSTR file)
@@ -176,6 +202,8 @@ CString CCantrelDlg::FormatFileError(LONG kind, LPCTSTR file)
 void CCantrelDlg::OnFileError(LONG kind, LPCTSTR file)
 {
     notice(this, FormatFileError(kind, file));
+    if (g_burnState == 1 || g_burnState == 2)
+        m_bFileErrorShown = true;
 }
 
 void CCantrelDlg::OnEraseComplete()

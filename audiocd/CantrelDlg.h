@@ -146,4 +146,6 @@ private:
     CBurnProgress m_burnProgress;
     int m_bConfirmDelete = 1;
     HICON m_hIcon = nullptr;
+    // A file error's box was shown for the running write: its WriteError shows none.
+    bool m_bFileErrorShown = false;
 };

@@ -1,6 +1,7 @@
 #include "audiocd/CantrelSettings.h"
 
 #include "controls/ProgramFolder.h"
+#include "controls/SettingsSave.h"
 #include "platform/win/Profile.h"
 
 #include <string>
@@ -45,7 +46,7 @@ void CCantrelSettings::Save()
     writeInt(file, "burnproof", m_bBurnProof);
     writeInt(file, "cacheimagefile", m_bCacheImageFile);
     writeInt(file, "skin", m_nSkin);
-    file.commit();
+    controls::CommitSettings(file, FilePath());
 }
 
 CCantrelSettings* CantrelSettings()

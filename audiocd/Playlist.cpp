@@ -31,6 +31,16 @@ bool hasDrive(const std::string& path)
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
+// A PLS key "File1", "file2", ...
+bool startsWithFile(const std::string& line)
+{
+    static const char kFile[] = "file";
+    for (size_t i = 0; i < 4; ++i)
+        if (i >= line.size() || std::tolower(static_cast<unsigned char>(line[i])) != kFile[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 CString GetFileExtension(const CString& path)
@@ -41,30 +51,43 @@ CString GetFileExtension(const CString& path)
     return path.Mid(dot + 1);
 }
 
-void ReadPlaylistText(const char* bytes, size_t size, bool pls, CStringArray& entries)
+bool IsAudioFileName(const CString& path)
+{
+    CString extension = GetFileExtension(path);
+    extension.MakeLower();
+    return extension == "mp3" || extension == "wav";
+}
+
+void ReadPlaylistText(const char* bytes, size_t size, bool pls, CStringArray& entries, int* skipped)
 {
     // The text ends at its first NUL byte.
     const void* nul = std::memchr(bytes, 0, size);
     const std::string text(bytes, nul ? static_cast<const char*>(nul) - bytes : size);
     for (size_t start = 0, next; start < text.size(); start = next) {
         std::string line = text.substr(start, lineEnd(text, start, next) - start);
-        if (!pls && line.empty())
-            break;
-        if (line.find(".mp3") == std::string::npos)
+        if (line.find_first_not_of(" \t") == std::string::npos || (!pls && line[0] == '#'))
             continue;
+        // A PLS line's entry is its value; only "File" keys name files.
+        bool names = !pls;
         if (pls) {
             const size_t equals = line.find('=');
-            if (equals != std::string::npos)
+            if (equals != std::string::npos) {
+                names = startsWithFile(line);
                 line.erase(0, equals + 1);
+            }
         }
-        entries.Add(CString(line.c_str()));
+        const CString entry(line.c_str());
+        if (IsAudioFileName(entry))
+            entries.Add(entry);
+        else if (names && skipped)
+            ++*skipped;
     }
 }
 
 CString ResolvePlaylistEntry(const CString& playlist, const CString& entry)
 {
     std::string path = platform::LocalPath((LPCTSTR)entry);
-    if (path.empty() || path[0] == '/' || path[0] == '#' || hasDrive(path))
+    if (path.empty() || path[0] == '/' || hasDrive(path))
         return CString(path.c_str());
     const std::string list = platform::LocalPath((LPCTSTR)playlist);
     const size_t slash = list.rfind('/');
@@ -73,9 +96,10 @@ CString ResolvePlaylistEntry(const CString& playlist, const CString& entry)
     return CString((list.substr(0, slash + 1) + path).c_str());
 }
 
-CStringArray* ReadPlaylist(const CString& path)
+CStringArray* ReadPlaylist(const CString& path, int* skipped)
 {
-    const CString extension = GetFileExtension(path);
+    CString extension = GetFileExtension(path);
+    extension.MakeLower();
     const bool pls = extension == "pls";
     if (!pls && extension != "m3u")
         return nullptr;
@@ -83,7 +107,7 @@ CStringArray* ReadPlaylist(const CString& path)
     if (platform::ReadSmallRegularFile((LPCTSTR)path, kMaxPlaylistBytes, bytes) != 0)
         return nullptr;
     auto* entries = new CStringArray;
-    ReadPlaylistText(bytes.data(), bytes.size(), pls, *entries);
+    ReadPlaylistText(bytes.data(), bytes.size(), pls, *entries, skipped);
     for (int i = 0; i < entries->GetSize(); ++i)
         (*entries)[i] = ResolvePlaylistEntry(path, (*entries)[i]);
     return entries;

@@ -4,6 +4,7 @@
 #include "audiocd/CantrelDlg.h"
 #include "audiocd/Playlist.h"
 #include "controls/ProgramFolder.h"
+#include "controls/WriterErrors.h"
 #include "platform/mfc/ShellApi.h"
 #include "resources/cantrel/resource.h"
 
@@ -43,8 +44,9 @@ void CCantrelDlg::FillDriveList()
             m_writer.GetDriveName(i) + ": " + m_writer.GetDriveVendor(i) + " " + m_writer.GetDriveProduct(i));
     if (m_driveBox.GetCount() == 0) {
         notice(this,
-            "There are no compatible CDR drives reported.\nSome older CDR drives are not currently "
-            "supported.");
+            WithReason("There are no compatible CDR drives reported.\nSome older CDR drives are not "
+                       "currently supported.",
+                m_writer.GetDriveScanReport()));
         return;
     }
     m_driveBox.SetCurSel(0);
@@ -53,7 +55,11 @@ void CCantrelDlg::FillDriveList()
 
 void CCantrelDlg::OnSelchangeDrive()
 {
-    // A running write keeps its drive: the control applies the choice to the next operation.
+    // The drive stays fixed from an accepted burn or erase to its end.
+    if (g_burnState != 0) {
+        m_driveBox.SetCurSel(m_nSelectedDrive);
+        return;
+    }
     m_nSelectedDrive = m_driveBox.GetCurSel();
     if (!m_writer.SelectDrive((short)m_nSelectedDrive))
         m_nSelectedDrive = -1;
@@ -156,7 +162,8 @@ void CCantrelDlg::AddTrack(const CString& path, int& pos, CAddReport& report, co
 
 bool CCantrelDlg::AddMusicPath(const CString& path, int& pos, bool reportOtherKinds, CAddReport& report)
 {
-    const CString extension = GetFileExtension(path);
+    CString extension = GetFileExtension(path);
+    extension.MakeLower();
     if (extension == "mp3" || extension == "wav") {
         AddTrack(path, pos, report, "Unsupport file : ");
         return true;
@@ -166,20 +173,17 @@ bool CCantrelDlg::AddMusicPath(const CString& path, int& pos, bool reportOtherKi
             report.Refused("File not found : " + path);
             return true;
         }
-        std::unique_ptr<CStringArray> entries(ReadPlaylist(path));
+        int skipped = 0;
+        std::unique_ptr<CStringArray> entries(ReadPlaylist(path, &skipped));
         if (!entries) {
             report.Refused("Cannot read playlist : " + path);
             return true;
         }
-        if (entries->GetSize() == 0)
-            report.Refused("Empty playlist (no MP3 entries) : " + path);
-        const CString self = ResolvePlaylistEntry(path, path);
-        for (int i = 0; i < entries->GetSize(); ++i) {
-            if ((*entries)[i] == self)
-                report.Refused("Playlist names itself : " + path);
-            else
-                AddTrack((*entries)[i], pos, report, "Unsupport file :");
-        }
+        if (entries->GetSize() == 0 && skipped == 0)
+            report.Refused("Empty playlist (no MP3 or WAV entries) : " + path);
+        report.Skipped(skipped);
+        for (int i = 0; i < entries->GetSize(); ++i)
+            AddTrack((*entries)[i], pos, report, "Unsupport file :");
         return true;
     }
     if (reportOtherKinds)

@@ -27,7 +27,9 @@ endfunction()
 
 # suite_add_tests(<name> DIR <folder> LINK <libs...> [GUI] [LABELS <labels...>])
 # One test executable from the .cpp files of <folder>. GUI tests get a main that
-# creates an offscreen Qt application. Tests labelled "tsan" also run under `make tsan`.
+# creates an offscreen Qt application. Tests labelled "tsan" also run under `make tsan`; tests
+# labelled "windows" (top-level windows: showing, hiding, mapping, raising) or "desktop" run a
+# second time in `make test` with the window system answering late (CDSUITE_TEST_MAP_DELAY_MS).
 function(suite_add_tests name)
   if(NOT SUITE_BUILD_TESTS)
     return()

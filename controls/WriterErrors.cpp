@@ -70,3 +70,11 @@ CString GetWriterErrorText(long, long code)
         return CString();
     return CString(g_writerErrorTexts[code - kWriterErrorFirst]);
 }
+
+CString WithReason(const CString& text, const CString& reason)
+{
+    if (reason.IsEmpty())
+        return text;
+    CString first = reason.Left(1);
+    return text + "\r\n\r\n" + first.MakeUpper() + reason.Mid(1);
+}

@@ -52,10 +52,20 @@ void CTessalyDlg::StartWriteSteps()
     m_writer.PrepareWrite(TRUE);
     // The drive is fixed from here on: the write goes where the checks (and an erase) looked.
     EnableDriveControls(FALSE);
+    m_bWriteFileErrorShown = FALSE;
     if (!m_writer.StartWrite()) {
         g_burnState = 0;
         EnableDriveControls(TRUE);
-        AfxMessageBox("Disc Write could not be started.", MB_ICONINFORMATION);
+        // One box: the file the control refused goes with it, and its FileError is not shown
+        // again when it arrives.
+        CString file;
+        const long kind = m_writer.GetRefusedFile(&file);
+        CString text = "Disc Write could not be started.";
+        if (kind >= 0) {
+            text = WithReason(text, FormatFileError(kind, file));
+            m_toldFileError = FormatFileError(kind, file);
+        }
+        AfxMessageBox(text, MB_ICONINFORMATION);
         return;
     }
     g_burnState = 1;
@@ -103,7 +113,12 @@ void CTessalyDlg::OnBurn()
         AfxMessageBox(kTooLarge, MB_ICONINFORMATION);
         return;
     }
-    if (AfxMessageBox("Do you want to start burn?", MB_YESNO) != IDYES)
+    // A new session without the earlier one imported shows none of the earlier files.
+    const char* question = m_writer.GetDiscStatus() == 1 && !m_writer.HasImportedEntries()
+        ? "The disk holds files of an earlier session. They will not be visible in the new session "
+          "unless they are imported first (\"Import from disk\").\r\n\r\nDo you want to start burn?"
+        : "Do you want to start burn?";
+    if (AfxMessageBox(question, MB_YESNO) != IDYES)
         return;
     StartWriteSteps();
 }
@@ -254,9 +269,11 @@ void CTessalyDlg::OnWriteCancelled()
 
 void CTessalyDlg::OnWriteError(LONG unused, LONG code)
 {
-    // A failed erase is reported once, by the erase that waits for it.
-    if (g_burnState != 3)
+    // One box per failure: a failed erase is reported by the erase that waits for it, a write
+    // that failed on a local file by that file's error.
+    if (g_burnState != 3 && !m_bWriteFileErrorShown)
         AfxMessageBox(GetWriterErrorText(unused, code), MB_ICONINFORMATION);
+    m_bWriteFileErrorShown = FALSE;
     EnableDriveControls(TRUE);
     BringStatusBack();
     UpdateDiscInfo();
@@ -281,7 +298,16 @@ CString CTessalyDlg::FileErrorNotImplementedText()
 
 void CTessalyDlg::OnFileError(LONG kind, LPCTSTR file)
 {
-    AfxMessageBox(FormatFileError(kind, file), MB_ICONINFORMATION);
+    const CString text = FormatFileError(kind, file);
+    // Already told with the refused start.
+    if (!m_toldFileError.IsEmpty() && text == m_toldFileError) {
+        m_toldFileError.Empty();
+        return;
+    }
+    m_toldFileError.Empty();
+    if (g_burnState == 1 || g_burnState == 2)
+        m_bWriteFileErrorShown = TRUE;
+    AfxMessageBox(text, MB_ICONINFORMATION);
 }
 
 void CTessalyDlg::OnEraseComplete()
@@ -337,11 +363,9 @@ void CTessalyDlg::OnSaveToIso()
     const BOOL ok = m_writer.CreateIsoImage(dialog.GetPathName());
     delete m_pPleaseWaitDlg;
     m_pPleaseWaitDlg = nullptr;
-    CString text = ok ? "ISO File Created successfully!" : "Error creating ISO File.";
-    const CString reason = ok ? CString() : m_writer.GetIsoFailureText();
-    if (!reason.IsEmpty())
-        text += "\n\n" + reason;
-    AfxMessageBox(text, MB_ICONINFORMATION);
+    AfxMessageBox(ok ? CString("ISO File Created successfully!")
+                     : WithReason("Error creating ISO File.", m_writer.GetLastIsoFailure()),
+        MB_ICONINFORMATION);
     EnableDriveControls(TRUE);
     UpdateDiscInfo();
 }
@@ -356,7 +380,11 @@ void CTessalyDlg::OnBurnFromIso()
         AfxMessageBox("A drive is not selected or does not exist.", MB_ICONINFORMATION);
         return;
     }
+    // "Finialize disk" holds for an image as for a layout.
+    UpdateData(TRUE);
+    m_writer.SetCloseDisc(m_bCloseDisk);
     EnableDriveControls(FALSE);
+    m_bWriteFileErrorShown = FALSE;
     if (m_writer.WriteIsoImage(dialog.GetPathName())) {
         // The write runs like a layout burn: closing and other commands wait for its end. A
         // disc that cannot take the image ends it with the writer's reason (too large, not blank).
@@ -380,5 +408,6 @@ void CTessalyDlg::OnImportFromDisc()
     if (m_writer.ImportLastSession(TRUE))
         Refresh();
     else
-        AfxMessageBox("Previous disk data could not be imported", MB_ICONINFORMATION);
+        AfxMessageBox(WithReason("Previous disk data could not be imported", m_writer.GetLastImportFailure()),
+            MB_ICONINFORMATION);
 }

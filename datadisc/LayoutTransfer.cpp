@@ -4,6 +4,7 @@
 #include "datadisc/TessalyDlg.h"
 #include "platform/mfc/afxole.h"
 #include "platform/win/DropFiles.h"
+#include "platform/win/Utf16.h"
 #include "resources/tessaly/resource.h"
 
 namespace
@@ -24,6 +25,15 @@ std::vector<CString> NamesOf(HGLOBAL block)
             names.emplace_back(name.c_str());
     }
     return names;
+}
+
+// Local names whose bytes are not UTF-8 cannot pass through a list of 16-bit names.
+bool AllUtf8(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (platform::Utf16ToUtf8(platform::Utf8ToUtf16(name)) != name)
+            return false;
+    return true;
 }
 
 void ReportUncopied(int count)
@@ -148,7 +158,7 @@ void CTessalyDlg::OnCopy()
     ReportUncopied(uncopied);
     if (names.empty())
         return;
-    HGLOBAL block = platform::MakeDropFiles(names);
+    HGLOBAL block = platform::MakeDropFiles(names, POINT {}, AllUtf8(names));
     if (!block)
         return;
     if (!::OpenClipboard(m_hWnd)) {

@@ -4,6 +4,7 @@
 #include "platform/mfc/EditKeys.h"
 
 #include "controls/MinimisedIcon.h"
+#include "controls/WriterErrors.h"
 #include "datadisc/DiscPaths.h"
 #include "datadisc/PopupMenus.h"
 #include "datadisc/TessalyApp.h"
@@ -167,6 +168,8 @@ BOOL CTessalyDlg::OnInitDialog()
     m_list.InsertColumn(3, "    Date", LVCFMT_LEFT, 310);
     m_list.SetupImageLists();
 
+    // Joliet names hold 16 characters of a volume label (ISO 9660 ones 32): no more is taken.
+    SendDlgItemMessage(IDC_VOLUME_LABEL, EM_LIMITTEXT, kVolumeLabelLimit);
     m_pathCombo.CreateImageList();
     m_pathCombo.ShowFolderLevels(m_strDiscFolder, m_strVolumeLabel);
     SetupButtons();
@@ -241,8 +244,11 @@ void CTessalyDlg::FillDriveList()
             m_writer.GetDriveName(i) + ": " + m_writer.GetDriveVendor(i) + " " + m_writer.GetDriveProduct(i));
     }
     if (m_driveCombo.GetCount() == 0) {
-        AfxMessageBox("There are no compatible CDR drives reported.\nSome older CDR drives are not currently "
-                      "supported.",
+        // With what the drive scan said about drives it left out.
+        AfxMessageBox(
+            WithReason("There are no compatible CDR drives reported.\nSome older CDR drives are not "
+                       "currently supported.",
+                m_writer.GetDriveScanReport()),
             MB_ICONINFORMATION);
         return;
     }
@@ -329,7 +335,12 @@ void CTessalyDlg::UpdateDiscInfo()
         return;
     }
     CString text;
-    if (m_writer.GetDiscStatus() == 2)
+    // A disc whose last write failed takes no more either, but it was never closed.
+    if (m_writer.GetDiscStatus() == 2 && m_writer.IsDiscIncomplete())
+        text.Format("Disk holds an unfinished session and takes no more data,After burn disk size will be: "
+                    "%.02f MB ",
+            layoutMB);
+    else if (m_writer.GetDiscStatus() == 2)
         text.Format("Disk has been closed,After burn disk size will be: %.02f MB ", layoutMB);
     else
         text.Format("After burn disk size will be: %.02f MB, Free disk space: %.02f MB", layoutMB, freeMB);

@@ -25,6 +25,8 @@ public:
     ~CTessalyDlg() override;
 
     enum { IDD = 102 };
+    // The longest volume label a disc keeps whole: Joliet's 16 characters.
+    static constexpr int kVolumeLabelLimit = 16;
 
     // ---- navigation and editing (TessalyDlg.cpp, LayoutEditing.cpp)
     void ShowDiscFolder(const CString& folder);
@@ -209,6 +211,10 @@ private:
     int m_nTrackCount = 1;
     int m_nTrackSize = 0;
     int m_bConfirmDelete = 1;
+    // A file's error shown during the running write: the WriteError that ends it says nothing
+    // more. And the file error a refused start told, whose FileError event then shows nothing.
+    BOOL m_bWriteFileErrorShown = FALSE;
+    CString m_toldFileError;
     CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
     HICON m_hIcon = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "datadisc/TessalySettings.h"
 
 #include "controls/ProgramFolder.h"
+#include "controls/SettingsSave.h"
 #include "platform/win/Profile.h"
 
 #include <string>
@@ -17,11 +18,19 @@ void WriteInt(platform::ProfileBatch& file, const char* key, int value)
     file.write(kSection, key, std::to_string(value));
 }
 
+// The file tests put in place of the program folder's (empty: none).
+CString s_testPath;
+
 } // namespace
 
 CString CTessalySettings::FilePath()
 {
-    return GetProgramDir() + "tessaly.ini";
+    return s_testPath.IsEmpty() ? GetProgramDir() + "tessaly.ini" : s_testPath;
+}
+
+void CTessalySettings::SetFilePathForTests(const CString& path)
+{
+    s_testPath = path;
 }
 
 void CTessalySettings::Load()
@@ -43,7 +52,7 @@ void CTessalySettings::Save()
     WriteInt(file, "cacheimagefile", m_bCacheImageFile);
     WriteInt(file, "longname", m_bLongName);
     WriteInt(file, "skin", m_nSkin);
-    file.commit();
+    controls::CommitSettings(file, FilePath());
 }
 
 CTessalySettings* TessalySettings()

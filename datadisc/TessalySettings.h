@@ -8,9 +8,11 @@ public:
     virtual ~CTessalySettings() = default;
 
     void Load();
+    // Writes the file; when it cannot be written, a box says so with the folder.
     void Save();
-    // The settings file beside the program.
+    // The settings file beside the program, or the one tests set (empty: the default).
     static CString FilePath();
+    static void SetFilePathForTests(const CString& path);
 
     int m_bBurnProof = 1;
     int m_bCacheImageFile = 1;

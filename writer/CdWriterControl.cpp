@@ -1,5 +1,6 @@
 #include "writer/CdWriterControl.h"
 
+#include "platform/outside/ErrorCapture.h"
 #include "writer/WriterUnits.h"
 #include "writer/drive/DiscState.h"
 #include "writer/drive/WriterEngine.h"
@@ -28,13 +29,16 @@ LONG clampLong(uint64_t v)
 } // namespace
 
 CdWriterControl::CdWriterControl()
-    : engine_(std::make_unique<WriterEngine>())
-    , events_([this] {
+    : events_([this] {
         // Not while the engine goes with the control (a job's end is still reported then).
         if (engine_)
             engine_->postDrain();
     })
 {
+    // The ASPI layer, loaded by the engine, tells why it left a drive out on standard error
+    // only: what it says until the drives are scanned is kept.
+    outside::StandardErrorCapture errors;
+    engine_ = std::make_unique<WriterEngine>();
     engine_->onDrain = [this] { events_.drain(); };
     engine_->onReport = [this](int level, LPARAM lParam) {
         if (run_)
@@ -44,6 +48,7 @@ CdWriterControl::CdWriterControl()
     engine_->onPrepared = [this] { audioPrepared(); };
     engine_->onFinish = [this] { finishWrite(); };
     CdrDeviceInfo* scan = engine_->scanDrives();
+    scanReport_ = outside::LinesWithPrefix(errors.finish(), "aspi: ");
     drives_ = writerDrives(scan);
     if (scan)
         freeDeviceList(scan);
@@ -89,6 +94,7 @@ BOOL CdWriterControl::SelectDrive(SHORT index)
         return FALSE;
     selected_ = index;
     discState_ = CdrDriveQuery();
+    told_ = LastTold();
     return TRUE;
 }
 
@@ -114,6 +120,14 @@ const CdrDriveQuery& CdWriterControl::queryDrive()
     job.query = &query;
     engine_->run(&job);
     discState_ = query;
+    if (query.capabilitiesKnown) {
+        told_.capabilities = true;
+        told_.writesCdRw = query.writesCdRw;
+    }
+    if (query.unitReady == 0 && query.discKnown && query.disc.valid.rewritable) {
+        told_.disc = true;
+        told_.discRewritable = query.disc.state.rewritable;
+    }
     return discState_;
 }
 
@@ -129,7 +143,16 @@ LONG CdWriterControl::GetDiscStatus()
 
 BOOL CdWriterControl::IsDiscRewritable()
 {
-    return discRewritable(queryDrive());
+    const CdrDriveQuery& query = queryDrive();
+    // A drive that failed the look (not one without a disc) says nothing about the disc.
+    if (query.unitReady == 1 || query.unitReady < 0)
+        return told_.disc && told_.discRewritable;
+    return discRewritable(query);
+}
+
+BOOL CdWriterControl::IsDiscIncomplete()
+{
+    return discIncomplete(queryDrive());
 }
 
 LONG CdWriterControl::GetFreeSpace(LONG unit)
@@ -158,7 +181,10 @@ SHORT CdWriterControl::GetMaxWriteSpeed()
 
 BOOL CdWriterControl::DriveSupports(LONG feature)
 {
-    return feature == 7 && queryDrive().writesCdRw;
+    if (feature != 7)
+        return FALSE;
+    const CdrDriveQuery& query = queryDrive();
+    return query.capabilitiesKnown ? query.writesCdRw : told_.capabilities && told_.writesCdRw;
 }
 
 BOOL CdWriterControl::AddLayoutFile(const char* discPath, const char* localFile)
@@ -261,6 +287,13 @@ BOOL CdWriterControl::RemoveTrack(SHORT position)
 BOOL CdWriterControl::InsertTrack(const char* file, SHORT position)
 {
     return !text(file).empty() && tracks_.insert(std::string(text(file)), position);
+}
+
+LONG CdWriterControl::GetTrackDamage(SHORT position) const
+{
+    if (position < 1 || position > tracks_.count())
+        return 0;
+    return LONG(tracks_.tracks()[size_t(position - 1)].damage);
 }
 
 void CdWriterControl::ListTracks()

@@ -68,7 +68,11 @@ public:
     BOOL IsWritableMediaLoaded();
     // 0 empty, 1 appendable, 2 closed, 3 no disc or not known.
     LONG GetDiscStatus();
+    // When the drive cannot be asked (it fails every command), the disc it held last.
     BOOL IsDiscRewritable();
+    // The disc's last session was left unfinished by a failed write: it takes nothing more
+    // (GetDiscStatus says 2) until a CD-RW is erased.
+    BOOL IsDiscIncomplete();
     // Unit 1: blocks left on the disc; unit 0: the same in 1/75 s.
     LONG GetFreeSpace(LONG unit);
     // What the disc holds once blank (a closed CD-RW after an erase), in the units of
@@ -76,7 +80,8 @@ public:
     LONG GetDiscCapacity(LONG unit);
     // The highest write speed factor, 0 when not known.
     SHORT GetMaxWriteSpeed();
-    // Feature 7: the drive writes CD-RW discs. Nothing else is supported.
+    // Feature 7: the drive writes CD-RW discs, as it said the last time it could be asked (its
+    // capabilities do not change when it fails a command). Nothing else is supported.
     BOOL DriveSupports(LONG feature);
     void SetWriteSpeed(LONG speed) { writeSpeed_ = speed; }
 
@@ -85,14 +90,16 @@ public:
     // a drive, with nothing to write or a local file gone (FileError 0 follows).
     BOOL StartWrite();
     // Whether the layout's local files are all there, readable and as they were added (size,
-    // modification time): FALSE with FileError (0 gone or unreadable, 1 changed) naming the
-    // first that is not. Entries imported from a disc need the disc in the drive to still end
-    // with their session, open: else FALSE with FileError 0 naming the first of them by its
-    // layout path. The drive is read, nothing on it is changed.
+    // identity, modification and change times): FALSE with FileError (0 gone or unreadable, 1 changed) naming
+    // the first that is not. Entries imported from a disc need the disc in the drive to still end with their
+    // session, open: else FALSE with FileError 0 naming the first of them by its layout path. The drive is
+    // read, nothing on it is changed.
     BOOL CheckLayoutSources();
     // Writes an ISO file to a blank disc as its data track. FALSE (nothing raised) when busy,
     // without a drive, or for a file that is not an ISO 9660 image; a disc that cannot take it
-    // gives WritePreparing and WriteError (1021 too large, 1032 not blank, 1033 no disc).
+    // gives WritePreparing and WriteError (1021 too large, 1032 not blank, 1033 no disc). The
+    // file is read as it is written: rewritten or replaced meanwhile, the write ends with
+    // FileError 1 naming it and WriteError.
     BOOL WriteIsoImage(const char* isoFile);
     // Stops the running write; it then ends with WriteCancelled.
     BOOL AbortWrite();
@@ -131,6 +138,9 @@ public:
     LONG GetTotalTime() const;
     BOOL RemoveTrack(SHORT position);
     BOOL InsertTrack(const char* file, SHORT position);
+    // What is wrong with the MP3 at `position` that still decodes: kTrackDamagedFrames (frames
+    // lost to damage), kTrackCutShort (the file ends early); 0 for a sound file or position.
+    LONG GetTrackDamage(SHORT position) const;
     // Calls onTrackListed for each track, from a copy of the list.
     void ListTracks();
 
@@ -152,6 +162,19 @@ public:
     const LayoutModel& layout() const { return layout_; }
     const TrackList& tracks() const { return tracks_; }
     const IsoFailure& lastIsoFailure() const { return isoFailure_; }
+    // Why the last ImportLastSession gave FALSE ("the disc is blank", "the session's folders
+    // loop ..."); empty after one that worked.
+    const std::string& lastImportFailure() const { return importFailure_; }
+    // What the drive scan said about drives it left out (the ASPI layer's reasons, one a
+    // line: a drive another program holds, an image that cannot be made); empty when nothing.
+    const std::string& driveScanReport() const { return scanReport_; }
+    // The local file (or imported entry) the last StartWrite or CheckLayoutSources refused,
+    // with the kind of the FileError it queued for it; kind -1 when it refused none.
+    struct RefusedFile {
+        long kind = -1;
+        std::string file;
+    };
+    const RefusedFile& lastRefusedFile() const { return refused_; }
     // The image settings a data write or an ISO file uses, for a session at `startBlock`.
     IsoSettings isoSettings(uint32_t startBlock = 0) const;
 
@@ -163,8 +186,11 @@ private:
     // Drive `index`, or null.
     const WriterDrive* drive(SHORT index) const;
     BOOL startDataWrite();
-    // Reads the disc's last session on the engine thread; `seen` gets the disc's state.
-    bool importLast(ImportedSession* session, CdrDriveQuery* seen);
+    // Reads the disc's last session on the engine thread; `seen` gets the disc's state, `why`
+    // the reason when it gives false.
+    bool importLast(ImportedSession* session, CdrDriveQuery* seen, std::string* why);
+    // Queues FileError(kind, file) for a refused start and keeps it as lastRefusedFile().
+    void refuseFile(long kind, const std::string& file);
     // Whether the layout's imported entries (if any) can still be written: the disc ends with
     // their session, open; `session` gets it read again. Otherwise FileError 0 names the first.
     bool importedSourcesPresent(ImportedSession* session);
@@ -190,11 +216,22 @@ private:
     CdrDeviceSpec recorder_;
     CdrJobDevices devices_;
     CdrDriveQuery discState_;
+    // What the selected drive said the last time it could answer: its CD-RW writing, and
+    // whether the disc it held was rewritable.
+    struct LastTold {
+        bool capabilities = false;
+        bool writesCdRw = false;
+        bool disc = false;
+        bool discRewritable = false;
+    } told_;
     LONG writeSpeed_ = 0;
 
     LayoutModel layout_;
     TrackList tracks_;
     IsoFailure isoFailure_;
+    std::string importFailure_;
+    std::string scanReport_;
+    RefusedFile refused_;
     // The session the layout's imported entries come from.
     SessionIdentity importedIdentity_;
     // GetLayoutSize's answer and the state of the layout it belongs to.

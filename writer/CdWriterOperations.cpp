@@ -6,8 +6,10 @@
 #include "writer/drive/DiscState.h"
 #include "writer/drive/WriterEngine.h"
 #include "writer/layout/DiscPath.h"
+#include "writer/layout/LocalSource.h"
 #include "writer/write/AudioToc.h"
 #include "writer/write/ErrorCodes.h"
+#include "writer/write/LocalFileSource.h"
 #include "writer/write/WriteRun.h"
 
 #include <algorithm>
@@ -37,7 +39,7 @@ const LayoutNode* failingSource(const LayoutNode& node, long* kind)
             *kind = 0;
             return &node;
         }
-        if (facts.size != node.size || facts.modified != node.modified) {
+        if (!sameSource(node, facts)) {
             *kind = 1;
             return &node;
         }
@@ -77,6 +79,7 @@ long refusal(const CdrDriveQuery& query, long blocks)
 
 BOOL CdWriterControl::StartWrite()
 {
+    refused_ = {};
     if (run_ || selected_ < 0)
         return FALSE;
     if (writeMode_ == 1)
@@ -92,13 +95,14 @@ BOOL CdWriterControl::startAudioWrite()
         return FALSE;
     const CdrDriveQuery& query = queryDrive();
     const DiscStatus status = discStatus(query);
-    // An audio disc is written whole, onto a blank disc, after the first track's pre-gap.
+    // An audio disc is written whole, onto a blank disc. The first track's pre-gap lies before
+    // block 0, so the list fits when it ends by the last lead-out start: the free time shown.
     long code = 0;
     if (status == DISC_UNKNOWN)
         code = query.noDisc ? kErrorNoDisc : 1002;
     else if (status != DISC_EMPTY)
         code = kErrorDiscClosed;
-    else if (long(tracks_.totalSectors()) + 150 > freeBlocks(query))
+    else if (long(tracks_.totalSectors()) > freeBlocks(query))
         code = kErrorPastEnd;
     events_.push({ WriterEventId::WritePreparing });
     if (code) {
@@ -146,7 +150,7 @@ BOOL CdWriterControl::startDataWrite()
     std::unique_ptr<LayoutNode> snapshot = layout_.root().clone();
     long kind = 0;
     if (const LayoutNode* failing = failingSource(*snapshot, &kind)) {
-        events_.push({ WriterEventId::FileError, kind, 0, 0, failing->localPath });
+        refuseFile(kind, failing->localPath);
         return FALSE;
     }
     ImportedSession imported;
@@ -161,8 +165,7 @@ BOOL CdWriterControl::startDataWrite()
             &failure, imported.image ? &imported.image : nullptr);
     if (!stream) {
         if (!failure.file.empty())
-            events_.push({ WriterEventId::FileError, failure.kind == IsoFailure::Kind::SourceMissing ? 0 : 1,
-                0, 0, failure.file });
+            refuseFile(failure.kind == IsoFailure::Kind::SourceMissing ? 0 : 1, failure.file);
         return FALSE;
     }
     run->image = std::make_shared<IsoBlockSource>(std::move(stream));
@@ -188,20 +191,28 @@ bool CdWriterControl::importedSourcesPresent(ImportedSession* session)
     // Over imported entries the disc must still end with the session they came from: a closed
     // or another disc cannot take them, and erasing it would lose their data.
     CdrDriveQuery seen;
-    if (importLast(session, &seen) && session->identity == importedIdentity_)
+    std::string why;
+    if (importLast(session, &seen, &why) && session->identity == importedIdentity_)
         return true;
     std::string name = firstImported(layout_.root(), "\\", true);
     if (name.empty())
         name = firstImported(layout_.root(), "\\", false);
-    events_.push({ WriterEventId::FileError, 0, 0, 0, name });
+    refuseFile(0, name);
     return false;
+}
+
+void CdWriterControl::refuseFile(long kind, const std::string& file)
+{
+    refused_ = { kind, file };
+    events_.push({ WriterEventId::FileError, kind, 0, 0, file });
 }
 
 BOOL CdWriterControl::CheckLayoutSources()
 {
+    refused_ = {};
     long kind = 0;
     if (const LayoutNode* failing = failingSource(layout_.root(), &kind)) {
-        events_.push({ WriterEventId::FileError, kind, 0, 0, failing->localPath });
+        refuseFile(kind, failing->localPath);
         return FALSE;
     }
     ImportedSession imported;
@@ -229,6 +240,10 @@ BOOL CdWriterControl::WriteIsoImage(const char* isoFile)
     }
     if (std::string(magic + 1, 5) != "CD001")
         return FALSE;
+    // The file is read while the disc is written, held to what it is now.
+    const outside::LocalFileFacts seen = outside::ExamineLocalPath(isoFile);
+    if (seen.kind != outside::LocalKind::Regular || seen.size != size)
+        return FALSE;
     const CdrDriveQuery& query = queryDrive();
     // An image is built for block 0: only a blank disc takes it. A disc that cannot take it
     // ends the write as a layout's does, with the reason.
@@ -243,7 +258,8 @@ BOOL CdWriterControl::WriteIsoImage(const char* isoFile)
     const TrackData::Mode mode = xa ? TrackData::MODE2_FORM1 : TrackData::MODE1;
     run->toc.setDiscType(xa ? Toc::CD_ROM_XA : Toc::CD_ROM);
     ::Track track(mode, TrackData::SUBCHAN_NONE);
-    track.appendPiece(TrackData(mode, TrackData::SUBCHAN_NONE, isoFile, 0, size));
+    track.appendPiece(TrackData::streamed(
+        mode, TrackData::SUBCHAN_NONE, std::make_shared<LocalFileSource>(isoFile, seen), size));
     // The shortest data track a disc takes.
     if (blocks < long(kMinDataTrackBlocks))
         track.appendPiece(

@@ -3,17 +3,19 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     for (bool pls : { false, true }) {
         CStringArray entries;
-        ReadPlaylistText(reinterpret_cast<const char*>(data), size, pls, entries);
-        // An M3U entry is a whole line with ".mp3" (a PLS entry is cut after its "=").
-        for (int i = 0; !pls && i < entries.GetSize(); ++i)
-            if (!std::strstr(entries[i], ".mp3"))
+        int skipped = 0;
+        ReadPlaylistText(reinterpret_cast<const char*>(data), size, pls, entries, &skipped);
+        // Every entry names an MP3 or WAVE file.
+        for (int i = 0; i < entries.GetSize(); ++i)
+            if (!IsAudioFileName(entries[i]))
                 std::abort();
+        if (skipped < 0)
+            std::abort();
     }
     return 0;
 }

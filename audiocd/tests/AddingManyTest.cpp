@@ -20,6 +20,10 @@ protected:
         fs::create_directory(files_.file("music"));
         mp3_ = files_.file("music/tune.mp3");
         fs::copy_file(madeAudio("cbr_44k_stereo.mp3"), mp3_);
+        wav_ = files_.file("music/song.wav");
+        fs::copy_file(madeAudio("s16_44k_stereo.wav"), wav_);
+        fs::create_hard_link(mp3_, files_.file("music/TUNE.MP3"));
+        fs::create_hard_link(wav_, files_.file("music/SONG.WAV"));
     }
     // The rows and the messages after adding `chosen` through the open dialog.
     void add(const std::vector<std::string>& chosen)
@@ -28,10 +32,10 @@ protected:
         dlg_->OnAddMusic();
         mfc_testing::endFileDialogScript();
     }
-    std::string mp3_;
+    std::string mp3_, wav_;
 };
 
-TEST_F(CantrelAdding, PlaylistsWithAnyLineEndRelativeMissingSelfNamingEmptyOrLong)
+TEST_F(CantrelAdding, PlaylistsWithAnyLineEndCommentsKindsRelativeMissingEmptyOrLong)
 {
     std::string many;
     for (int i = 0; i < 10000; ++i)
@@ -45,11 +49,17 @@ TEST_F(CantrelAdding, PlaylistsWithAnyLineEndRelativeMissingSelfNamingEmptyOrLon
         { "crlf.m3u", mp3_ + "\r\n" + mp3_ + "\r\n", 2, "" },
         { "lf.m3u", "#EXTM3U\n" + mp3_ + "\n" + mp3_ + "\n", 2, "" },
         { "cr.m3u", mp3_ + "\r" + mp3_, 2, "" },
+        // Blank lines and comments (#EXTINF too) are passed over, not taken as the end or as paths.
+        { "blank.m3u", "#EXTM3U\n\n" + mp3_ + "\n\n#EXTINF:12,Artist - Title.mp3\n" + mp3_ + "\n", 2, "" },
+        // WAVE entries are added as Add Music adds them, capitals or not; other kinds are counted.
+        { "kinds.m3u", "TUNE.MP3\nsong.wav\nSONG.WAV\nclip.ogg\nother.m3u\n", 3,
+            "2 playlist entries name neither MP3 nor WAV files: skipped." },
+        { "upper.PLS", "[playlist]\nFile1=TUNE.MP3\nTitle1=Tune\nFile2=clip.ogg\n", 1,
+            "1 playlist entry names neither MP3 nor WAV files: skipped." },
         { "relative.pls", "[playlist]\nFile1=tune.mp3\nFile2=../music/tune.mp3\nNumberOfEntries=2\n", 2, "" },
         { "missing.m3u", mp3_ + "\nlost.mp3\n", 1, "File not found : " + files_.file("music/lost.mp3") },
-        { "self.mp3.m3u", "self.mp3.m3u\n" + mp3_ + "\n", 1, "Playlist names itself : @" },
-        { "empty.m3u", "", 0, "Empty playlist (no MP3 entries) : @" },
-        { "nomp3.m3u", "song.wav\nnotes.txt\n", 0, "Empty playlist (no MP3 entries) : @" },
+        { "empty.m3u", "", 0, "Empty playlist (no MP3 or WAV entries) : @" },
+        { "comments.m3u", "#EXTM3U\n#EXTINF:1,x.mp3\n\n", 0, "Empty playlist (no MP3 or WAV entries) : @" },
         { "long.m3u", many, 99, "The list is full: an audio CD holds 99 tracks. 9901 more were not added." },
     };
     openMain();
@@ -59,7 +69,7 @@ TEST_F(CantrelAdding, PlaylistsWithAnyLineEndRelativeMissingSelfNamingEmptyOrLon
         add({ path });
         EXPECT_EQ(dlg_->List().GetItemCount(), (int)c.rows) << c.name;
         for (const std::string& row : rows())
-            EXPECT_TRUE(fs::equivalent(row, mp3_)) << c.name << ": " << row;
+            EXPECT_TRUE(fs::equivalent(row, mp3_) || fs::equivalent(row, wav_)) << c.name << ": " << row;
         std::string message = c.message;
         if (const size_t at = message.find('@'); at != std::string::npos)
             message.replace(at, 1, path);

@@ -3,6 +3,7 @@
 // cancelling (also when the write ends while the question is open), the cancel count-down, the
 // progress arithmetic, the texts of file errors, the keyboard filter and closing mid-write.
 #include "CantrelTestSupport.h"
+#include "RecordingDlg.h"
 #include "platform/win/DropFiles.h"
 #include "testing/ShellCommands.h"
 
@@ -19,84 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-// The main dialog with every writer event it handles recorded before its own handler runs.
-class CRecordingDlg : public CCantrelDlg
-{
-public:
-    std::vector<std::string> events;
-    std::vector<int> positions; // the bar after each WriteProgress
-    // Runs after each recorded event's own handler, as a user acting in between.
-    std::function<void(const std::string&)> hook;
-
-    void RecTrackStart(short track, LONG size)
-    {
-        events.push_back("TrackWriteStart " + std::to_string(track));
-        OnTrackWriteStart(track, size);
-        after();
-    }
-    void RecProgress(short track, LONG done, short buffer)
-    {
-        if (events.empty() || events.back() != "WriteProgress")
-            events.push_back("WriteProgress");
-        OnWriteProgress(track, done, buffer);
-        positions.push_back(Progress().GetPos());
-        after();
-    }
-    void RecClosingTrack(short track)
-    {
-        events.push_back("ClosingTrack " + std::to_string(track));
-        OnClosingTrack(track);
-        after();
-    }
-    void RecComplete()
-    {
-        events.push_back("WriteComplete");
-        OnWriteComplete();
-        after();
-    }
-    void RecCancelled()
-    {
-        events.push_back("WriteCancelled");
-        OnWriteCancelled();
-        after();
-    }
-    void RecError(LONG unused, LONG code)
-    {
-        events.push_back("WriteError " + std::to_string(code));
-        OnWriteError(unused, code);
-        after();
-    }
-    void RecFileError(LONG kind, LPCTSTR file)
-    {
-        events.push_back("FileError " + std::to_string(kind));
-        OnFileError(kind, file);
-        after();
-    }
-    void after()
-    {
-        if (hook)
-            hook(events.back());
-    }
-    bool ended() const
-    {
-        return !events.empty()
-            && (events.back() == "WriteComplete" || events.back() == "WriteCancelled"
-                || events.back().rfind("WriteError", 0) == 0);
-    }
-
-    DECLARE_EVENTSINK_MAP()
-};
-
-BEGIN_EVENTSINK_MAP(CRecordingDlg, CCantrelDlg)
-ON_EVENT(CRecordingDlg, 1020, 5, RecCancelled, VTS_NONE)
-ON_EVENT(CRecordingDlg, 1020, 6, RecComplete, VTS_NONE)
-ON_EVENT(CRecordingDlg, 1020, 9, RecTrackStart, VTS_I2 VTS_I4)
-ON_EVENT(CRecordingDlg, 1020, 10, RecProgress, VTS_I2 VTS_I4 VTS_I2)
-ON_EVENT(CRecordingDlg, 1020, 11, RecError, VTS_I4 VTS_I4)
-ON_EVENT(CRecordingDlg, 1020, 12, RecClosingTrack, VTS_I2)
-ON_EVENT(CRecordingDlg, 1020, 23, RecFileError, VTS_I4 VTS_BSTR)
-END_EVENTSINK_MAP()
 
 // Little-endian 16-bit samples of a PCM stream.
 std::vector<int16_t> samples(const std::string& bytes)

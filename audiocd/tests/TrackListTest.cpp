@@ -2,7 +2,9 @@
 // adding files and playlists, dropping, moving and deleting, the track limit, the status line,
 // the ruler and the speed list.
 #include "CantrelTestSupport.h"
+#include "platform/aspi/sim/SimDrive.h"
 #include "platform/win/DropFiles.h"
+#include "testing/drive/LayerFromSetting.h"
 
 #include <filesystem>
 
@@ -47,25 +49,26 @@ TEST_F(CantrelTrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCanno
         { { wav_, upper, files_.file("missing.pls"), m3u, files_.file("notes.txt"), mp3_ } });
     dlg.OnAddMusic();
 
-    // A capital extension and other kinds are skipped without a word; a missing playlist and a
-    // missing entry are told in one message at the end; the playlist's WAVE entry is no ".mp3"
-    // line.
+    // A capital extension is the same kind; other kinds are skipped without a word; a missing
+    // playlist and a missing entry are told in one message at the end; the playlist's WAVE
+    // entry is added.
     EXPECT_EQ(texts(boxes),
         (std::vector<std::string> {
             "File not found : " + files_.file("missing.pls") + "\nFile not found : /gone/lost.mp3" }));
-    ASSERT_EQ(rows(), (std::vector<std::string> { wav_, mp3_, mp3_ }));
+    ASSERT_EQ(rows(), (std::vector<std::string> { wav_, upper, mp3_, wav_, mp3_ }));
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(0, 0)), "1");
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(2, 0)), "3");
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(0, 2)), "wav");
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(1, 2)), "mp3");
-    // Three tracks of 3 s count 4 s each.
+    EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(1, 2)), "mp3");
+    // Five tracks of 3 s count 4 s each.
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(1, 3)), "00:04");
     const long free = dlg.Writer().GetFreeSpace(0);
-    EXPECT_EQ(status(), "00:12 of " + std::string((LPCTSTR)dlg.Writer().FormatTime(free)) + " Used");
-    EXPECT_EQ(dlg.BurnProgress().TrackCount(), 3);
+    EXPECT_EQ(status(), "00:20 of " + std::string((LPCTSTR)dlg.Writer().FormatTime(free)) + " Used");
+    EXPECT_EQ(dlg.BurnProgress().TrackCount(), 5);
     CRect ruler;
     dlg.Ruler().GetClientRect(&ruler);
-    EXPECT_EQ(dlg.Ruler().GetFilledWidth(), (1 + int(ruler.Width() * 0.02)) * 12 * 75 / 9000);
+    EXPECT_EQ(dlg.Ruler().GetFilledWidth(), (1 + int(ruler.Width() * 0.02)) * 20 * 75 / 9000);
 
     const std::vector<mfc_testing::FileDialogCall> calls = mfc_testing::fileDialogCalls();
     ASSERT_FALSE(calls.empty());
@@ -81,9 +84,8 @@ TEST_F(CantrelTrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileB
     fs::copy_file(mp3_, upper);
     const std::string text = files_.write("notes.txt", "x");
     drop(dlg, { upper, wav_, text });
-    EXPECT_EQ(texts(boxes),
-        (std::vector<std::string> { "Unsupport file : " + upper + "\nUnsupport file : " + text }));
-    EXPECT_EQ(rows(), (std::vector<std::string> { wav_ }));
+    EXPECT_EQ(texts(boxes), (std::vector<std::string> { "Unsupport file : " + text }));
+    EXPECT_EQ(rows(), (std::vector<std::string> { upper, wav_ }));
 
     // Dropping is not held back by the burn state; the button and menu command are.
     g_burnState = 1;
@@ -91,11 +93,11 @@ TEST_F(CantrelTrackList, DroppedFilesOfOtherKindsAreReportedAndAddingWaitsWhileB
     mfc_testing::scriptFileDialogs({ { wav_ } });
     dlg.OnAddMusic();
     g_burnState = 0;
-    EXPECT_EQ(rows(), (std::vector<std::string> { wav_, mp3_ }));
+    EXPECT_EQ(rows(), (std::vector<std::string> { upper, wav_, mp3_ }));
 
     // Nothing dropped: the list is only refreshed.
     drop(dlg, {});
-    EXPECT_EQ(rows(), (std::vector<std::string> { wav_, mp3_ }));
+    EXPECT_EQ(rows(), (std::vector<std::string> { upper, wav_, mp3_ }));
 }
 
 TEST_F(CantrelTrackList, MovesAndDeletesTheSelectedTrack)
@@ -220,4 +222,39 @@ TEST(CantrelSpeedList, NoRecorderLeavesBothListsEmptyAndSays)
     EXPECT_EQ(dlg.SpeedBox().GetCount(), 0);
     EXPECT_EQ(dlg.SelectedDrive(), -1);
     dlg.DestroyWindow();
+}
+
+// Drives the ASPI layer left out: its reason follows the box's two lines.
+TEST(CantrelSpeedList, DrivesLeftOutAreSaidWithTheLayersReason)
+{
+    testing_support::TempDir dir;
+    const std::string held = dir.file("held.simcd"), missing = dir.file("no/such/folder/x.simcd");
+    std::string error;
+    std::shared_ptr<aspi::Target> other = aspi::sim::openDrive(held, {}, error); // another program
+    ASSERT_TRUE(other) << error;
+    const std::string noDrives
+        = "There are no compatible CDR drives reported.\nSome older CDR drives are not currently supported.";
+    struct Case {
+        std::string setting;
+        std::string reason;
+    } cases[] = {
+        { "sim:" + held, "Simulated drive " + held + " left out: " + held + " is in use by another program" },
+        { "sim:" + missing,
+            "Simulated drive " + missing + " left out: cannot create " + missing
+                + ": No such file or directory" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        platform::FakeClock clock;
+        testing_support::LayerFromSetting layer(c.setting);
+        platform::ScriptedMessageBoxes boxes;
+        controls::SetComponentConfig(CantrelComponents());
+        AfxEnableControlContainer();
+        RegisterMp3PlayControl();
+        CCantrelDlg dlg;
+        ASSERT_TRUE(dlg.Create(CCantrelDlg::IDD));
+        EXPECT_EQ(texts(boxes), std::vector<std::string> { noDrives + "\r\n\r\n" + c.reason });
+        EXPECT_EQ(dlg.DriveBox().GetCount(), 0);
+        dlg.DestroyWindow();
+    }
 }

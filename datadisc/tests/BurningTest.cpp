@@ -5,6 +5,8 @@
 #include "platform/mfc/mfctesting.h"
 #include "platform/outside/tests/OutsideTestSupport.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <sys/stat.h>
@@ -220,9 +222,11 @@ TEST(TessalyBurn, AfterAnEraseTheMessagesAndTheStatusLineAreTheDiscs)
         QTimer::singleShot(0, [&] { std::filesystem::remove(file); });
         h.boxes.answer(IDYES);
         h.dlg.OnBurn();
-        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() >= 3; }));
+        // One box for the one failure, with its file (before, a second box named the file).
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0 && boxesAfter(h, base).size() >= 2; }));
+        gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
         EXPECT_EQ(boxesAfter(h, base),
-            (Rows { kEraseQuestion, "Disc Write could not be started.", "Error opening file: " + file }));
+            (Rows { kEraseQuestion, "Disc Write could not be started.\r\n\r\nError opening file: " + file }));
         EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 0);
         EXPECT_EQ(h.text(IDC_SIZE_TEXT).find("After burn disk size will be: "), 0u) << h.text(IDC_SIZE_TEXT);
         EXPECT_NE(h.text(IDC_SIZE_TEXT).find("Free disk space: "), std::string::npos);
@@ -330,7 +334,8 @@ TEST(TessalyIso, SaveToIsoWritesAFileIsoinfoReads)
     mfc_testing::scriptFileDialogs({ { h.dir.file("no-such-folder/x.iso") } });
     h.dlg.OnSaveToIso();
     EXPECT_EQ(h.boxTexts().back(),
-        "Error creating ISO File.\n\n" + h.dir.file("no-such-folder/x.iso") + " contains an incorrect path.");
+        "Error creating ISO File.\r\n\r\n" + h.dir.file("no-such-folder/x.iso")
+            + ": No such file or directory");
     mfc_testing::scriptFileDialogs({ {} });
     h.dlg.OnSaveToIso(); // cancelled: nothing
     EXPECT_EQ(h.boxTexts().size(), 2u);
@@ -347,7 +352,7 @@ TEST(TessalyIso, AReadOnlyIsoFileIsNotReplaced)
     ASSERT_EQ(chmod(iso.c_str(), 0444), 0);
     mfc_testing::scriptFileDialogs({ { iso } });
     h.dlg.OnSaveToIso();
-    EXPECT_EQ(h.boxTexts(), Rows { "Error creating ISO File.\n\nAccess to " + iso + " was denied." });
+    EXPECT_EQ(h.boxTexts(), Rows { "Error creating ISO File.\r\n\r\nAccess to " + iso + " was denied." });
     EXPECT_EQ(testing_support::TempDir::read(iso), "an older image");
     EXPECT_FALSE(testing_support::TempDir::stagedCopyLeft(iso));
     struct stat st;
@@ -361,7 +366,7 @@ TEST(TessalyIso, AReadOnlyIsoFileIsNotReplaced)
         outside_test::FileSizeLimit limit(64 * 1024);
         h.dlg.OnSaveToIso();
     }
-    EXPECT_EQ(h.boxTexts().back(), "Error creating ISO File.\n\nDisk full while accessing " + full + ".");
+    EXPECT_EQ(h.boxTexts().back(), "Error creating ISO File.\r\n\r\nDisk full while accessing " + full + ".");
     EXPECT_FALSE(std::filesystem::exists(full));
 }
 
@@ -420,7 +425,8 @@ TEST(TessalyImport, ImportAsksFirstAndSaysWhenNothingCouldBeImported)
     const std::string question
         = "Import previous data from disk will remove items in the main list,\r\n\r\n do you "
           "want to import disk data?";
-    EXPECT_EQ(h.boxTexts(), (Rows { question, question, "Previous disk data could not be imported" }));
+    EXPECT_EQ(h.boxTexts(),
+        (Rows { question, question, "Previous disk data could not be imported\r\n\r\nThe disc is blank" }));
 }
 
 TEST(TessalyImport, AnOpenDiscsSessionIsImportedAndASecondSessionAppended)
@@ -493,4 +499,105 @@ TEST(TessalyImport, ImportedFilesStopTheBurnBeforeTheirClosedDiscIsErased)
     EXPECT_EQ(h.dlg.Writer().GetDiscStatus(), 2);
     EXPECT_EQ(h.sim.drive(0).disc().sessions.size(), 2u);
     expectDiscHolds(h);
+}
+
+// "Finialize disk" holds for "Burn disk from ISO" too: unticked, the CD-R stays open and takes
+// a second session (before, the image's burn closed the disc whatever the box said).
+TEST(TessalyIso, AnIsoFileBurnedWithFinalizeUntickedLeavesTheDiscOpen)
+{
+    Harness h;
+    addFixtureTree(h);
+    const std::string iso = h.dir.file("layout.iso");
+    mfc_testing::scriptFileDialogs({ { iso } });
+    h.dlg.OnSaveToIso();
+    h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
+    mfc_testing::scriptFileDialogs({ { iso } });
+    h.dlg.OnBurnFromIso();
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_EQ(h.boxTexts().back(), "Writing is successful!");
+    EXPECT_FALSE(h.sim.drive(0).disc().closed);
+    ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 1);
+
+    h.boxes.answer(IDYES);
+    h.dlg.OnImportFromDisc();
+    h.addLocal(h.localFile("later.txt", "added later\n"));
+    startBurn(h);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    EXPECT_EQ(h.boxTexts().back(), "Writing is successful!");
+    const aspi::sim::Disc disc = h.sim.drive(0).disc();
+    ASSERT_EQ(disc.sessions.size(), 2u);
+    expectDiscHolds(h, int(disc.tracks[1].start));
+    EXPECT_EQ(testing_support::TempDir::read(
+                  h.dir.file("out" + std::to_string(disc.tracks[1].start)) + "/later.txt"),
+        "added later\n");
+}
+
+// A second session burned without "Import from disk" hides the first one's files: the question
+// says so (before, nothing did). With the session imported the plain question is asked.
+TEST(TessalyBurn, ASecondSessionWithoutTheFirstImportedSaysItsFilesWillNotShow)
+{
+    Harness h;
+    addFixtureTree(h);
+    h.dlg.CheckDlgButton(IDC_CLOSE_DISC, 0);
+    startBurn(h);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    ASSERT_EQ(h.dlg.Writer().GetDiscStatus(), 1);
+
+    h.boxes.answer(IDNO);
+    h.dlg.OnBurn();
+    EXPECT_EQ(h.boxTexts().back(),
+        "The disk holds files of an earlier session. They will not be visible in the new session unless they "
+        "are imported first (\"Import from disk\").\r\n\r\nDo you want to start burn?");
+    EXPECT_EQ(g_burnState, 0);
+    EXPECT_EQ(h.sim.drive(0).disc().sessions.size(), 1u);
+
+    h.boxes.answer(IDYES);
+    h.dlg.OnImportFromDisc();
+    h.boxes.answer(IDNO);
+    h.dlg.OnBurn();
+    EXPECT_EQ(h.boxTexts().back(), "Do you want to start burn?");
+}
+
+namespace
+{
+
+// The volume identifier of the image's Joliet descriptor (UCS-2, big-endian), as Windows shows
+// a disc's name; empty when it has none.
+std::string jolietVolumeId(const std::string& image)
+{
+    const std::string bytes = testing_support::TempDir::read(image);
+    for (size_t block = 17; (block + 1) * 2048 <= bytes.size(); ++block) {
+        const std::string d = bytes.substr(block * 2048, 2048);
+        if (uint8_t(d[0]) == 255)
+            break;
+        if (d[0] != 2 || d.compare(1, 5, "CD001") != 0 || d.compare(88, 2, "%/") != 0)
+            continue;
+        std::string id;
+        for (size_t i = 40; i < 72; i += 2)
+            id += d[i] == 0 ? d[i + 1] : '?';
+        return id.substr(0, id.find_last_not_of(' ') + 1);
+    }
+    return {};
+}
+
+} // namespace
+
+// The label box takes no more than a disc keeps whole (Joliet's 16 characters): the name shown
+// is the disc's name (before, 45 typed characters became 32 in ISO 9660 and 16 in Joliet).
+TEST(TessalyBurn, TheVolumeLabelBoxTakesWhatTheDiscKeeps)
+{
+    Harness h;
+    addFixtureTree(h);
+    auto* edit = qobject_cast<QLineEdit*>(mfc_testing::widgetOf(h.dlg.GetDlgItem(IDC_VOLUME_LABEL)->m_hWnd));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHI");
+    EXPECT_EQ(h.text(IDC_VOLUME_LABEL), "ABCDEFGHIJKLMNOP");
+    startBurn(h);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == 0; }));
+    expectDiscHolds(h);
+    const std::string flat = h.dir.file("flat0.iso");
+    EXPECT_NE(
+        capture({ "isoinfo", "-d", "-i", flat }).find("Volume id: ABCDEFGHIJKLMNOP\n"), std::string::npos);
+    EXPECT_EQ(jolietVolumeId(flat), "ABCDEFGHIJKLMNOP");
 }

@@ -74,3 +74,23 @@ TEST_F(IniFixture, SavingReplacesTheFileOnce)
     again.Load();
     EXPECT_EQ(again.m_bLongName, 0);
 }
+
+// A settings file that cannot be written (no folder it could go to is writable) is said, with
+// the folder, and nothing is left half written (before, a changed setting was lost without a
+// word).
+TEST(TessalySettingsSave, AFolderThatCannotBeWrittenIsSaid)
+{
+    testing_support::TempDir dir;
+    const std::string notAFolder = dir.write("not-a-folder", "a file");
+    CTessalySettings::SetFilePathForTests((notAFolder + "/tessaly.ini").c_str());
+    platform::ScriptedMessageBoxes boxes;
+    CTessalySettings settings;
+    settings.m_bCloseDisk = 0;
+    settings.Save();
+    CTessalySettings::SetFilePathForTests("");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+        "The settings cannot be saved: the folder " + notAFolder + "/ cannot be written.");
+    EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONINFORMATION));
+    EXPECT_EQ(testing_support::TempDir::read(notAFolder), "a file");
+}

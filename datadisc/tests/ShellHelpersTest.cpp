@@ -67,7 +67,7 @@ TEST(TessalyShell, AFileItemSplitsItsPathAndShowsItsSizeAndTime)
     EXPECT_STREQ(item.GetSizeText(), "1,234,567");
     std::tm local {};
     localtime_r(&when, &local);
-    char expected[32];
+    char expected[64];
     std::snprintf(expected, sizeof expected, "%.2d/%.2d/%d %.2d:%.2d", local.tm_mon + 1, local.tm_mday,
         local.tm_year + 1900, local.tm_hour, local.tm_min);
     EXPECT_STREQ(item.GetModifiedText(), expected);

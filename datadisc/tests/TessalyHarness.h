@@ -29,6 +29,13 @@ inline bool pumpUntil(const std::function<bool()>& done)
     return gui_test::pumpUntil(done, 60000);
 }
 
+// A recorder taking data at `speed` x of the platform's (fake) clock, its commands carried out
+// by `commands` (none: the MMC set).
+struct PacedDrive {
+    int speed = 8;
+    testing_support::SimAspi::CommandSetFactory commands;
+};
+
 struct Harness {
     platform::FakeClock clock;
     testing_support::SimAspi sim;
@@ -43,6 +50,20 @@ struct Harness {
             sim.addDrive(media);
         if (!secondMedia.empty())
             sim.addDrive(secondMedia);
+        create();
+    }
+    explicit Harness(const PacedDrive& paced)
+        : sim(testing_support::SimAspi::DriveTime::Platform)
+    {
+        aspi::sim::Disc disc;
+        aspi::sim::blankDisc("cdr", disc);
+        aspi::sim::DriveOptions options;
+        options.speed = paced.speed;
+        sim.addDrive(disc, options, paced.commands);
+        create();
+    }
+    void create()
+    {
         controls::SetComponentConfig(TessalyComponents());
         AfxEnableControlContainer();
         EXPECT_TRUE(dlg.Create(IDD_TESSALY_DIALOG));

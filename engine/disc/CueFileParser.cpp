@@ -1,6 +1,8 @@
 #include "engine/disc/CueFileParser.h"
 
+#include "engine/core/CdText.h"
 #include "engine/core/Log.h"
+#include "engine/disc/CdTextPacks.h"
 #include "engine/disc/DiscFile.h"
 #include "engine/disc/Toc.h"
 
@@ -42,12 +44,17 @@ enum CueToken {
     T_DCP = 31,
     T_PRE = 32,
     T_COLON = 33,
+    T_TITLE = 34,
+    T_PERFORMER = 35,
+    T_SONGWRITER = 36,
+    T_CDTEXTFILE = 37,
 };
 
 const char* const kTokenNames[] = { "Invalid", "Eof", "[ \\t\\r]", "\\n", "BeginString", "TrackDef", "Audio",
     "Mode1_2048", "Mode1_2352", "Mode2_2336", "Mode2_2352", "Index", "File", "Pregap", "Postgap", "Binary",
     "Motorola", "Flags", "Catalog", "Isrc", "4CH", "Integer", "[ \\t]", "\\\"", "FileName", "\\\"", "String",
-    "[ \\t\\r\\n]", "CatalogNr", "[ \\t\\r\\n]", "IsrcCode", "DCP", "PRE", ":" };
+    "[ \\t\\r\\n]", "CatalogNr", "[ \\t\\r\\n]", "IsrcCode", "DCP", "PRE", ":", "Title", "Performer",
+    "Songwriter", "CdTextFile" };
 
 struct Keyword {
     const char* text;
@@ -73,7 +80,17 @@ const Keyword kKeywords[] = {
     { "FILE", T_FILE },
     { "CATALOG", T_CATALOG },
     { "ISRC", T_ISRC },
+    { "TITLE", T_TITLE },
+    { "PERFORMER", T_PERFORMER },
+    { "SONGWRITER", T_SONGWRITER },
+    { "CDTEXTFILE", T_CDTEXTFILE },
 };
+
+// Keywords followed by a name or a text, quoted or a single word.
+bool takesName(CueToken t)
+{
+    return t == T_FILE || t == T_TITLE || t == T_PERFORMER || t == T_SONGWRITER || t == T_CDTEXTFILE;
+}
 
 struct Token {
     CueToken kind = T_EOF;
@@ -133,6 +150,11 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 Token CueFileLexer::next()
 {
     while (p_ < end_) {
@@ -158,6 +180,12 @@ Token CueFileLexer::next()
                 ++p_;
                 return make(T_COLON, from);
             }
+            // A REM line is a comment: its words are nobody's keywords.
+            if (end_ - p_ >= 3 && std::memcmp(p_, "REM", 3) == 0 && (end_ - p_ == 3 || isBlank(p_[3]))) {
+                while (p_ < end_ && *p_ != '\n')
+                    ++p_;
+                continue;
+            }
             size_t digits = 0;
             while (from + digits < end_ && isDigit(from[digits]))
                 ++digits;
@@ -172,7 +200,7 @@ Token CueFileLexer::next()
             }
             if (best && bestLength >= digits) {
                 p_ += bestLength;
-                if (best->token == T_FILE)
+                if (takesName(best->token))
                     class_ = FILE_NAME;
                 else if (best->token == T_CATALOG)
                     class_ = CATALOG_NR;
@@ -271,6 +299,7 @@ public:
     const std::string& dataFile() const { return dataFile_; }
     // The CATALOG line's number, empty without one.
     const std::string& catalog() const { return catalog_; }
+    const CueDiscText& discText() const { return discText_; }
 
 private:
     static constexpr size_t kMaxTracks = 99;
@@ -286,6 +315,7 @@ private:
     std::string dataFile_;
     bool haveDataFile_ = false;
     std::string catalog_;
+    CueDiscText discText_;
 
     void advance() { la_ = lexer_.next(); }
     bool at(CueToken t) const { return la_.kind == t; }
@@ -308,6 +338,11 @@ private:
     }
     bool integer(int32_t* value);
     bool msf(int32_t* blocks);
+    // The name or text after FILE, CDTEXTFILE and the CD-TEXT keywords (a quoted text may be empty).
+    void name(std::string* text);
+    bool atCdText() const { return atAny({ T_TITLE, T_PERFORMER, T_SONGWRITER }); }
+    // A TITLE, PERFORMER or SONGWRITER line.
+    void cdTextLine(std::vector<std::pair<int, std::string>>* items);
     bool head();
     bool track();
     void skipTo(std::initializer_list<CueToken> set)
@@ -390,8 +425,48 @@ bool CueFileParser::msf(int32_t* blocks)
     return true;
 }
 
+void CueFileParser::name(std::string* text)
+{
+    text->clear();
+    if (at(T_FILE_NAME)) {
+        *text = la_.text;
+        advance();
+        return;
+    }
+    while (at(T_STRING)) {
+        *text += la_.text;
+        advance();
+    }
+}
+
+void CueFileParser::cdTextLine(std::vector<std::pair<int, std::string>>* items)
+{
+    const int type = at(T_TITLE) ? CdTextItem::TITLE
+        : at(T_PERFORMER)        ? CdTextItem::PERFORMER
+                                 : CdTextItem::SONGWRITER;
+    advance();
+    std::string text;
+    name(&text);
+    items->emplace_back(type, text);
+}
+
 bool CueFileParser::head()
 {
+    if (atCdText()) {
+        cdTextLine(&discText_.items);
+        return true;
+    }
+    if (at(T_CDTEXTFILE)) {
+        const int line = la_.line;
+        advance();
+        name(&discText_.packFile);
+        discText_.packFileLine = line;
+        if (discText_.packFile.empty()) {
+            logMessage(logERR, nullptr, "%s:%d: CDTEXTFILE names no file.", path_, line);
+            error_ = true;
+        }
+        return true;
+    }
     if (at(T_CATALOG)) {
         advance();
         if (!at(T_CATALOG_NR)) {
@@ -409,23 +484,15 @@ bool CueFileParser::head()
     }
     const int line = la_.line;
     advance(); // FILE
-    std::string name;
-    if (at(T_FILE_NAME)) {
-        name = la_.text;
-        advance();
-    } else {
-        while (at(T_STRING)) {
-            name += la_.text;
-            advance();
-        }
-    }
+    std::string fileName;
+    name(&fileName);
     // Every track is read from one data file: a sheet naming two cannot be written as it says.
-    if (haveDataFile_ && name != dataFile_) {
+    if (haveDataFile_ && fileName != dataFile_) {
         logMessage(logERR, nullptr, "%s:%d: Only one data file is supported.", path_, line);
         error_ = true;
     }
     if (!haveDataFile_) {
-        dataFile_ = name;
+        dataFile_ = fileName;
         haveDataFile_ = true;
     }
     if (at(T_BINARY)) {
@@ -481,8 +548,10 @@ bool CueFileParser::track()
     advance();
     record.flags = byteOrderFlag_;
 
-    while (atAny({ T_FLAGS, T_ISRC })) {
-        if (at(T_FLAGS)) {
+    while (atAny({ T_FLAGS, T_ISRC }) || atCdText()) {
+        if (atCdText()) {
+            cdTextLine(&record.cdText);
+        } else if (at(T_FLAGS)) {
             advance();
             if (!atAny({ T_4CH, T_DCP, T_PRE })) {
                 syntaxError({ T_4CH, T_DCP, T_PRE });
@@ -523,7 +592,7 @@ bool CueFileParser::track()
         if (hadPregap)
             syntaxError({ T_INDEX });
         else
-            syntaxError({ T_INDEX, T_PREGAP, T_FLAGS, T_ISRC });
+            syntaxError({ T_INDEX, T_PREGAP, T_FLAGS, T_ISRC, T_TITLE, T_PERFORMER, T_SONGWRITER });
         return false;
     }
     advance();
@@ -537,7 +606,11 @@ bool CueFileParser::track()
     bool index1Reported = false;
     int32_t expected = indexNumber + 1;
 
-    while (at(T_INDEX)) {
+    while (at(T_INDEX) || atCdText()) {
+        if (atCdText()) {
+            cdTextLine(&record.cdText);
+            continue;
+        }
         const int line = la_.line;
         advance();
         int32_t position = 0;
@@ -587,18 +660,20 @@ bool CueFileParser::track()
 
 bool CueFileParser::parse()
 {
+    const std::initializer_list<CueToken> heads
+        = { T_FILE, T_CATALOG, T_TITLE, T_PERFORMER, T_SONGWRITER, T_CDTEXTFILE, T_TRACK };
     while (!at(T_TRACK) && !at(T_EOF)) {
-        if (atAny({ T_FILE, T_CATALOG })) {
+        if (atAny(heads)) {
             if (!head())
-                skipTo({ T_FILE, T_CATALOG, T_TRACK });
+                skipTo(heads);
         } else {
-            syntaxError({ T_FILE, T_CATALOG, T_TRACK });
+            syntaxError(heads);
             advance();
-            skipTo({ T_FILE, T_CATALOG, T_TRACK });
+            skipTo(heads);
         }
     }
     if (at(T_EOF))
-        syntaxError({ T_FILE, T_CATALOG, T_TRACK });
+        syntaxError(heads);
     while (at(T_TRACK)) {
         if (!track())
             skipTo({ T_TRACK, T_FILE });
@@ -621,10 +696,70 @@ std::string parentFolder(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The packs of a CD-TEXT file: 18-byte packs, after a 4-byte header (their length + 2,
+// big-endian, and two reserved bytes) when it has one; a zero byte may end the file.
+bool readCdTextFile(const char* cuePath, const CueDiscText& text, Toc* toc)
+{
+    static constexpr uint64_t kMaxPacks = 8 * 256;
+    const std::string path = findCueBinFile(cuePath, text.packFile);
+    const int line = text.packFileLine;
+    DiscFile file;
+    uint64_t size = 0;
+    if (!file.open(path.c_str()) || !file.size(&size)) {
+        logMessage(logERR, nullptr, "%s:%d: Cannot read CD-TEXT file '%s': %s", cuePath, line, path.c_str(),
+            file.errorText());
+        return false;
+    }
+    std::vector<unsigned char> data;
+    if (size <= 4 + kMaxPacks * 18 + 1) {
+        data.resize(size_t(size));
+        if (file.read(data.data(), size) != int64_t(size)) {
+            logMessage(logERR, nullptr, "%s:%d: Cannot read CD-TEXT file '%s': %s", cuePath, line,
+                path.c_str(), file.errorText());
+            return false;
+        }
+    }
+    size_t from = 0, packBytes = data.size();
+    if (packBytes % 18 == 1 && data.back() == 0)
+        --packBytes;
+    if (packBytes % 18 != 0 && packBytes >= 4 && (packBytes - 4) % 18 == 0
+        && (size_t(data[0]) << 8 | data[1]) == packBytes - 2) {
+        from = 4;
+        packBytes -= 4;
+    }
+    if (data.empty() || packBytes == 0 || packBytes % 18 != 0) {
+        logMessage(
+            logERR, nullptr, "%s:%d: '%s' is not a file of CD-TEXT packs.", cuePath, line, path.c_str());
+        return false;
+    }
+    if (decodeCdTextPacks(toc, data.data() + from, long(packBytes / 18), "readCueFile") != 0) {
+        logMessage(
+            logERR, nullptr, "%s:%d: The CD-TEXT packs of '%s' cannot be used.", cuePath, line, path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The sheet's CD-TEXT of the disc: the packs of its CDTEXTFILE, then its own lines.
+bool addDiscText(const char* cuePath, const CueDiscText& text, Toc* toc)
+{
+    if (!text.packFile.empty() && !readCdTextFile(cuePath, text, toc))
+        return false;
+    for (const auto& [type, value] : text.items)
+        toc->addCdTextItem(0, new CdTextItem(type, 0, value.c_str()));
+    // Texts written without a language are English, as toc files name it (EN).
+    bool any = toc->cdText().itemCount() > 0;
+    for (const TocTrackEntry* e = toc->firstEntry(); e && !any; e = e->next)
+        any = e->track->cdText().itemCount() > 0;
+    if (any && toc->cdTextLanguage(0) < 0)
+        toc->setCdTextLanguage(0, 9);
+    return true;
+}
+
 } // namespace
 
 bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records,
-    std::string* dataFile, std::string* catalog)
+    std::string* dataFile, std::string* catalog, CueDiscText* discText)
 {
     records->clear();
     CueFileParser parser(text, length, path ? path : "", records);
@@ -633,6 +768,8 @@ bool parseCueSheet(const char* text, size_t length, const char* path, std::vecto
         *dataFile = parser.dataFile();
     if (catalog)
         *catalog = parser.catalog();
+    if (discText)
+        *discText = parser.discText();
     return ok;
 }
 
@@ -646,12 +783,13 @@ Toc* readCueFile(std::FILE* file, const char* path)
         text.append(buffer, n);
     std::vector<CueTrackRecord> records;
     std::string named, catalog;
-    bool ok = parseCueSheet(text.data(), text.size(), path, &records, &named, &catalog);
+    CueDiscText discText;
+    bool ok = parseCueSheet(text.data(), text.size(), path, &records, &named, &catalog, &discText);
     captureOutput(0, "cueParser");
     if (!ok || records.empty())
         return nullptr;
     std::string bin = findCueBinFile(path, named);
-    return buildTocFromCue(path, bin.c_str(), records, catalog);
+    return buildTocFromCue(path, bin.c_str(), records, catalog, &discText);
 }
 
 std::string findCueBinFile(const char* cuePath, const std::string& named)
@@ -675,7 +813,7 @@ std::string findCueBinFile(const char* cuePath, const std::string& named)
 }
 
 Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records,
-    const std::string& catalog)
+    const std::string& catalog, const CueDiscText* discText)
 {
     uint64_t size = 0;
     {
@@ -778,9 +916,13 @@ Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector
             }
             track.appendIndexMark(MsfTime(r.indexPositions[k] - r.indexPositions[0]));
         }
+        for (const auto& [type, text] : r.cdText)
+            track.addCdTextItem(new CdTextItem(type, 0, text.c_str()));
         if (toc->appendTrack(&track))
             return nullptr;
         byteOffset += length * blockSize;
     }
+    if (discText && !addDiscText(cuePath, *discText, toc.get()))
+        return nullptr;
     return toc.release();
 }

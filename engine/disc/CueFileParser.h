@@ -1,11 +1,12 @@
 #pragma once
-// The cue-sheet reader: the small CUE dialect of a CUE/BIN image (one binary file, data and
-// audio tracks, flags, pre-gaps and index marks).
+// The cue-sheet reader: the CUE dialect of a CUE/BIN image (one binary file, data and audio
+// tracks, flags, pre-gaps and index marks, CD-TEXT; REM lines are comments).
 #include "engine/disc/TrackData.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Toc;
@@ -20,6 +21,15 @@ struct CueTrackRecord {
     std::vector<int32_t> indexPositions;
     int flags = 0;
     std::string isrc; // the ISRC line's code, empty without one
+    std::vector<std::pair<int, std::string>> cdText; // TITLE, PERFORMER, SONGWRITER: pack type, text
+};
+
+// The sheet's CD-TEXT of the disc: its TITLE, PERFORMER and SONGWRITER lines before the first
+// track, and the file of CD-TEXT packs its CDTEXTFILE line names.
+struct CueDiscText {
+    std::vector<std::pair<int, std::string>> items; // pack type, text
+    std::string packFile; // as the sheet names it, empty without one
+    int packFileLine = 0;
 };
 
 // Parses the open cue sheet and builds its Toc; null on any error.
@@ -27,10 +37,11 @@ Toc* readCueFile(std::FILE* file, const char* path);
 // Parses cue-sheet text into track records, the name its FILE line gives and its catalog
 // number (each empty without one); false on any error (reported as the reader does).
 bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records,
-    std::string* dataFile = nullptr, std::string* catalog = nullptr);
+    std::string* dataFile = nullptr, std::string* catalog = nullptr, CueDiscText* discText = nullptr);
 // The BIN file of a sheet whose FILE line gave `named` (relative to the sheet's folder, '\'
 // read as '/'), or the cue path with ".bin" when it gave none; empty for an empty path.
 std::string findCueBinFile(const char* cuePath, const std::string& named);
-// The Toc of the records over the BIN file, with the sheet's catalog number; null on failure.
+// The Toc of the records over the BIN file, with the sheet's catalog number and CD-TEXT (a
+// CDTEXTFILE is read beside the sheet, as the BIN is); null on failure.
 Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records,
-    const std::string& catalog = {});
+    const std::string& catalog = {}, const CueDiscText* discText = nullptr);

@@ -57,6 +57,7 @@ struct TrackReadInfo {
     TrackData::Mode mode = TrackData::AUDIO;
     long start = 0; // block
     long pregap = 0; // blocks
+    bool pregapInImage = false; // the pre-gap's blocks were read into the image before the track's
     long fill = 0; // blocks of zero data after the track (always 0 here)
     int indexCnt = 0; // 0..98
     long index[kMaxIndexCount] = {}; // block offsets from the track start

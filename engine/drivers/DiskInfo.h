@@ -21,6 +21,7 @@ struct DiskInfo {
         uint32_t empty : 1;
         uint32_t appendable : 1;
         uint32_t rewritable : 1;
+        uint32_t incomplete : 1; // the last session was left unfinished (a write that failed)
     } state = {};
     struct Valid {
         uint32_t empty : 1;

@@ -189,6 +189,7 @@ DiskInfo* GenericMMC::diskInfo()
             }
             case 1: // incomplete session
                 di.lastTrackNr = d[6] - 1;
+                di.state.incomplete = 1;
                 break;
             default:
                 break;

@@ -10,6 +10,7 @@
 #include "engine/jobs/CdrEngine.h"
 #include "engine/jobs/ReaderReports.h"
 #include "engine/jobs/RingBuffer.h"
+#include "engine/scsi/ScsiDevice.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,6 +32,21 @@ void callSlotHook(int slotsRead)
 {
     if (ReaderSlotHook hook = g_slotHook.load(std::memory_order_acquire))
         hook(slotsRead);
+}
+
+// Why a write of track data failed. A buffer under-run is guessed only when the drive's
+// answer says so (loss of streaming) or no answer of the drive is known; the drive's own
+// report (its sense, logged by the transport) is not second-guessed.
+const char* writeFailureText(const CdrDriverCommon* driver, unsigned long long mark)
+{
+    const ScsiDevice* device = driver ? driver->scsiDevice() : nullptr;
+    if (!device || device->lastFailure().serial <= mark)
+        return "Writing failed - buffer under run?";
+    const ScsiCommandFailure& f = device->lastFailure();
+    if (f.sense && f.asc == 0x0C && f.ascq == 0x09)
+        return "Writing failed - buffer under run?";
+    return f.timedOut ? "Writing of track data failed: the drive did not answer in time."
+                      : "Writing of track data failed.";
 }
 
 const char* modeText(int mode)
@@ -438,7 +454,7 @@ int cdrEngine::Writer(
                     lba, slot.buffer, slot.bufLen)
                 != 0) {
                 noteCommandFailure(driver, mark);
-                logMessage(logERR, kWriterWhere, "Writing failed - buffer under run?");
+                logMessage(logERR, kWriterWhere, "%s", writeFailureText(driver, mark));
                 return 2;
             }
             if (mb > reportedMb) {

@@ -285,7 +285,10 @@ Toc* CdrDriverRead::readDisk(int session, const char* dataFilename)
             else
                 info.pregap = i > 0 && info.mode != infos[i - 1].mode ? 150 : sameMode[size_t(i)];
             const TrackReadInfo& next = infos[i + 1];
-            const long s = info.start;
+            // A pre-gap of the track's own mode (a Video CD's movie tracks) holds sectors of
+            // their own, sub-headers and all: it is read with the track, not made up of zeros.
+            info.pregapInImage = i > 0 && !sourceTao_ && info.pregap > 0 && info.mode == infos[i - 1].mode;
+            const long s = info.start - (info.pregapInImage ? info.pregap : 0);
             long e = next.start;
             if (sourceTao_)
                 e -= i + 1 < count ? link : 0;
@@ -400,9 +403,14 @@ Toc* CdrDriverRead::buildToc(TrackReadInfo* infos, int n, bool zeroFirstPregap)
         auto blocks = [](long v) { return uint64_t(std::max(0L, v)); };
         if (a.mode != TrackData::AUDIO) {
             const long length = b.start - b.pregap - a.start - a.fill;
-            if (a.pregap > 0)
-                track.appendPiece(TrackData(a.mode, kind, unit * blocks(a.pregap)));
-            track.appendPiece(TrackData(a.mode, kind, file, byteOffset, unit * blocks(length)));
+            if (a.pregapInImage) {
+                track.appendPiece(
+                    TrackData(a.mode, kind, file, byteOffset, unit * blocks(a.pregap + length)));
+            } else {
+                if (a.pregap > 0)
+                    track.appendPiece(TrackData(a.mode, kind, unit * blocks(a.pregap)));
+                track.appendPiece(TrackData(a.mode, kind, file, byteOffset, unit * blocks(length)));
+            }
             if (a.fill > 0)
                 track.appendPiece(TrackData(a.mode, kind, unit * blocks(a.fill)));
         } else {

@@ -28,7 +28,7 @@ int ScsiDevice::selectDevice(int packedAddress)
     std::memset(product, 0, sizeof product);
     std::memset(revision, 0, sizeof revision);
     deviceType = 31;
-    commands_ = 0;
+    // The count goes on: a job's mark taken before it selects the device stays comparable.
     lastFailure_ = ScsiCommandFailure();
     if (transport_->setAddress(packedAddress) != 1)
         return 0;

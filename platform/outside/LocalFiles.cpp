@@ -28,6 +28,8 @@ LocalFileFacts factsOf(const struct stat& st)
                                      : LocalKind::Other;
     facts.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
     facts.modified = int64_t(st.st_mtim.tv_sec);
+    facts.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+    facts.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + int64_t(st.st_ctim.tv_nsec);
     facts.device = uint64_t(st.st_dev);
     facts.inode = uint64_t(st.st_ino);
     facts.permissions = uint32_t(st.st_mode & 07777);

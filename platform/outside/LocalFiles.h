@@ -17,6 +17,11 @@ struct LocalFileFacts {
     LocalKind kind = LocalKind::Missing;
     uint64_t size = 0;
     int64_t modified = 0; // seconds since 1970-01-01 UTC
+    // The modification and change (inode) times in nanoseconds since 1970-01-01 UTC. The
+    // change time moves with every write, rename or attribute change, and no user tool can
+    // set it back.
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
     // The file's identity: two paths with equal (device, inode) are the same file.
     uint64_t device = 0;
     uint64_t inode = 0;

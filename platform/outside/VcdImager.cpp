@@ -3,24 +3,54 @@
 #include "platform/outside/ChildProcess.h"
 #include "platform/outside/IsoDates.h"
 #include "platform/outside/VcdxbuildOutput.h"
+#include "platform/win/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace outside
 {
 
+FileStamp StampFile(const std::string& path)
+{
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = uint64_t(st.st_size);
+    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 namespace
 {
+
+std::function<void()>& moveObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
+void moved()
+{
+    if (moveObserver())
+        moveObserver()();
+}
 
 // A zero-terminated, non-empty path field of the argument block.
 bool pathField(const char (&field)[MAX_PATH], std::string* out)
@@ -41,8 +71,15 @@ bool readFile(const std::string& path, std::string* text)
     return !in.bad();
 }
 
+bool writeNewFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return bool(out.flush());
+}
+
 // A private folder beside `target` for vcdxbuild's output, so a failed or cancelled
-// build never touches a file of the final name. Removed with its contents.
+// build never touches a file of the final name. Removed with its contents unless kept.
 class StagingFolder
 {
 public:
@@ -60,7 +97,7 @@ public:
     }
     ~StagingFolder()
     {
-        if (!path_.empty()) {
+        if (!path_.empty() && !keep_) {
             std::error_code ec;
             fs::remove_all(path_, ec);
         }
@@ -69,9 +106,12 @@ public:
     {
         return path_ + "/" + fs::path(target).filename().string();
     }
+    // Something outside names a file in it now.
+    void keep() { keep_ = true; }
 
 private:
     std::string path_;
+    bool keep_ = false;
 };
 
 bool cancelRequested(const int* cancel)
@@ -79,7 +119,40 @@ bool cancelRequested(const int* cancel)
     return cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
 }
 
+// An existing file this process may not write, or one its owner made read-only: replacing it
+// (a rename needs only the folder) would undo its protection.
+bool writeDenied(const std::string& file)
+{
+    const int refused = platform::WriteRefusal(file);
+    return refused == EACCES || refused == EPERM || refused == EROFS;
+}
+
+// The staged file takes the permissions of the file it replaces.
+bool keepMode(const std::string& staged, const std::string& target)
+{
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0)
+        return true;
+    return ::chmod(staged.c_str(), st.st_mode & 07777) == 0;
+}
+
+// The CUE sheet with the BIN named in its FILE line `from` named `to` instead.
+bool renameBinInCue(std::string* cue, const std::string& from, const std::string& to)
+{
+    const std::string quoted = "\"" + from + "\"";
+    size_t at = cue->find(quoted);
+    if (at == std::string::npos)
+        return false;
+    cue->replace(at, quoted.size(), "\"" + to + "\"");
+    return true;
+}
+
 } // namespace
+
+void SetImageMoveObserver(std::function<void()> observer)
+{
+    moveObserver() = std::move(observer);
+}
 
 int BuildVcdImage(
     const VcdImagerArgs& args, const int* cancel, const std::function<void(int, const void*)>& notify)
@@ -99,9 +172,11 @@ int BuildVcdImage(
             "the name of the BIN file cannot hold a double quote or a line break: " + binPath);
         return VCDIMAGER_BAD_PARAMETERS;
     }
+    // Links to the image files stay links: the files they lead to are replaced.
+    const std::string cueTarget = platform::FollowLinks(cuePath), binTarget = platform::FollowLinks(binPath);
     std::error_code ec, ec2;
-    fs::path cueFull = fs::weakly_canonical(cuePath, ec), binFull = fs::weakly_canonical(binPath, ec2);
-    if (ec || ec2 ? cuePath == binPath : cueFull == binFull) {
+    fs::path cueFull = fs::weakly_canonical(cueTarget, ec), binFull = fs::weakly_canonical(binTarget, ec2);
+    if (ec || ec2 ? cueTarget == binTarget : cueFull == binFull) {
         text(VCDIMAGER_ERROR, "the CUE and BIN files must differ: " + cuePath);
         return VCDIMAGER_BAD_PARAMETERS;
     }
@@ -110,18 +185,35 @@ int BuildVcdImage(
         text(VCDIMAGER_ERROR, "cannot read " + xmlPath + ": " + std::strerror(errno));
         return VCDIMAGER_BAD_PARAMETERS;
     }
+    auto denied = [&] {
+        for (const auto& [named, target] : { std::pair(cuePath, cueTarget), std::pair(binPath, binTarget) })
+            if (writeDenied(target)) {
+                text(VCDIMAGER_ERROR, "Access to " + named + " was denied.");
+                return true;
+            }
+        return false;
+    };
+    if (denied())
+        return VCDIMAGER_CANNOT_RUN;
     if (cancelRequested(cancel))
         return VCDIMAGER_CANCELLED;
 
     std::string why;
     StagingFolder cueStage, binStage;
-    if (!cueStage.create(cuePath, &why) || !binStage.create(binPath, &why)) {
+    if (!cueStage.create(cueTarget, &why) || !binStage.create(binTarget, &why)) {
         text(VCDIMAGER_ERROR, why);
         return VCDIMAGER_CANNOT_RUN;
     }
-    const std::string stagedCue = cueStage.file(cuePath), stagedBin = binStage.file(binPath);
+    const std::string stagedCue = cueStage.file(cueTarget), stagedBin = binStage.file(binTarget);
 
-    ImagerProgress progress(CountVcdItems(xml));
+    // The movies as they are now: one that changes while vcdxbuild reads it (it reads each
+    // twice) would leave its track with stale or missing data.
+    const std::vector<VcdItem> items = VcdItems(xml);
+    std::vector<FileStamp> before;
+    for (const VcdItem& item : items)
+        before.push_back(StampFile(item.src));
+
+    ImagerProgress progress(static_cast<int>(items.size()));
     int lastPercent = -1;
     auto sendPercent = [&](int percent, BYTE operation) {
         if (percent == lastPercent || !notify)
@@ -132,17 +224,59 @@ int BuildVcdImage(
         record.percent = static_cast<signed char>(percent);
         notify(VCDIMAGER_PROGRESS, &record);
     };
-    bool warnings = false;
+    // The movie vcdxbuild works on: the item it scans, then the track it writes.
+    std::string movie;
+    auto sequenceMovie = [&](int track) {
+        int n = 0;
+        for (const VcdItem& item : items)
+            if (!item.segment && ++n == track - 1)
+                return item.src;
+        return std::string();
+    };
+    bool warnings = false, lost = false;
     auto handle = [&](const std::optional<VcdxbuildEvent>& e) {
         if (!e)
             return;
         if (e->type == VcdxbuildEvent::Type::Progress) {
+            if (e->operation == "scan")
+                for (const VcdItem& item : items)
+                    if (item.id == e->id)
+                        movie = item.src;
             sendPercent(progress.update(*e), e->operation == "write" ? 2 : 1);
             return;
         }
+        if (int track = WrittenTrack(e->text))
+            movie = sequenceMovie(track);
+        const ImagerRemark remark = JudgeImagerText(e->kind, e->text);
+        auto aboutMovie = [&](const std::string& words) {
+            return remark.aboutMovie && !movie.empty() && words.find(movie) == std::string::npos
+                ? movie + ": " + words
+                : words;
+        };
+        switch (remark.concern) {
+        case ImagerConcern::Quiet:
+            text(VCDIMAGER_DEBUG, e->text);
+            return;
+        case ImagerConcern::ContentLost:
+            lost = true;
+            text(VCDIMAGER_CONTENT_LOST, aboutMovie(e->text));
+            return;
+        case ImagerConcern::NotCompliant:
+            if (e->kind == VCDIMAGER_STATUS) {
+                text(VCDIMAGER_STATUS, e->text);
+                text(VCDIMAGER_NOT_COMPLIANT,
+                    aboutMovie("unknown video format " + UnknownVideoFormat(e->text)));
+            } else {
+                text(VCDIMAGER_NOT_COMPLIANT, aboutMovie(e->text));
+            }
+            warnings = true;
+            return;
+        case ImagerConcern::None:
+            break;
+        }
         if (e->kind == VCDIMAGER_WARNING)
             warnings = true;
-        text(e->kind, e->text);
+        text(e->kind, e->kind == VCDIMAGER_STATUS ? e->text : aboutMovie(e->text));
     };
 
     VcdxbuildOutputParser parser;
@@ -169,36 +303,63 @@ int BuildVcdImage(
                 : "vcdxbuild failed with exit status " + std::to_string(run.exitCode));
         return VCDIMAGER_FAILED;
     }
+    if (lost) {
+        text(VCDIMAGER_ERROR, "the image was not made: part of a movie would be missing from it");
+        return VCDIMAGER_FAILED;
+    }
+    bool changed = false;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!(StampFile(items[i].src) == before[i])) {
+            text(VCDIMAGER_ERROR, items[i].src + ": the file changed while the image was made");
+            changed = true;
+        }
+    if (changed)
+        return VCDIMAGER_FAILED;
 
     if (!RestampIsoDates(stagedBin, std::time(nullptr), &why)) {
         text(VCDIMAGER_WARNING, "the files of the image keep the imager's dates: " + why);
         warnings = true;
     }
 
-    // The staged CUE names the staged BIN: point it at the final one, then move both.
+    // vcdxbuild's CUE names the staged BIN. It goes into place first, still naming that BIN,
+    // then the BIN (through a second name, so the first stays valid), then a CUE naming the
+    // BIN's own place: a crash at any point leaves the old pair, or a CUE naming the new BIN.
     std::string cue;
-    const std::string stagedName = "\"" + stagedBin + "\"";
-    size_t at = readFile(stagedCue, &cue) ? cue.find(stagedName) : std::string::npos;
-    if (at == std::string::npos) {
+    if (!readFile(stagedCue, &cue) || cue.find("\"" + stagedBin + "\"") == std::string::npos) {
         text(VCDIMAGER_ERROR, "vcdxbuild wrote no usable CUE file");
         return VCDIMAGER_FAILED;
     }
-    cue.replace(at, stagedName.size(), "\"" + binPath + "\"");
-    {
-        std::ofstream out(stagedCue, std::ios::binary | std::ios::trunc);
-        out.write(cue.data(), static_cast<std::streamsize>(cue.size()));
-        if (!out.flush()) {
-            text(VCDIMAGER_ERROR, "cannot write " + stagedCue);
-            return VCDIMAGER_FAILED;
-        }
-    }
-    fs::rename(stagedBin, binPath, ec);
-    if (!ec)
-        fs::rename(stagedCue, cuePath, ec);
-    if (ec) {
-        text(VCDIMAGER_ERROR, "cannot move the image into place: " + ec.message());
+    std::string finalCue = cue;
+    renameBinInCue(&finalCue, stagedBin, binPath);
+    const std::string stagedFinalCue = stagedCue + ".final", binLink = stagedBin + ".link";
+    if (!writeNewFile(stagedFinalCue, finalCue) || !keepMode(stagedCue, cueTarget)
+        || !keepMode(stagedFinalCue, cueTarget) || !keepMode(stagedBin, binTarget)) {
+        text(VCDIMAGER_ERROR, "cannot write " + stagedFinalCue + ": " + std::strerror(errno));
         return VCDIMAGER_FAILED;
     }
+    if (denied())
+        return VCDIMAGER_CANNOT_RUN;
+    auto moveFailed = [&](const std::string& what) {
+        text(VCDIMAGER_ERROR, "cannot move " + what + " into place: " + std::strerror(errno));
+        return VCDIMAGER_FAILED;
+    };
+    if (::rename(stagedCue.c_str(), cueTarget.c_str()) != 0)
+        return moveFailed(cuePath);
+    // From here the CUE in place names the staged BIN: its folder stays until the end.
+    binStage.keep();
+    moved();
+    if (::link(stagedBin.c_str(), binLink.c_str()) == 0) {
+        if (::rename(binLink.c_str(), binTarget.c_str()) != 0)
+            return moveFailed(binPath);
+    } else if (::rename(stagedBin.c_str(), binTarget.c_str()) != 0) {
+        return moveFailed(binPath); // a file system without hard links
+    }
+    moved();
+    if (::rename(stagedFinalCue.c_str(), cueTarget.c_str()) != 0)
+        return moveFailed(cuePath);
+    moved();
+    std::error_code removed;
+    fs::remove_all(fs::path(stagedBin).parent_path(), removed);
     sendPercent(100, 2);
     return warnings ? VCDIMAGER_BUILT_WITH_WARNINGS : VCDIMAGER_BUILT;
 }

@@ -29,7 +29,8 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
         if (at == std::string_view::npos)
             return std::nullopt;
         from = at + name.size();
-        bool boundary = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t');
+        bool boundary = at > 0
+            && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\r' || tag[at - 1] == '\n');
         std::string_view rest = tag.substr(from);
         if (!boundary || !startsWith(rest, "=\""))
             continue;
@@ -225,9 +226,9 @@ std::optional<VcdxbuildEvent> VcdxbuildOutputParser::errorLine(std::string_view 
     return e;
 }
 
-int CountVcdItems(std::string_view xml)
+std::vector<VcdItem> VcdItems(std::string_view xml)
 {
-    int count = 0;
+    std::vector<VcdItem> items;
     for (size_t i = 0; i < xml.size();) {
         size_t lt = xml.find('<', i);
         if (lt == std::string_view::npos)
@@ -245,12 +246,103 @@ int CountVcdItems(std::string_view xml)
             if (startsWith(rest, name) && rest.size() > name.size()) {
                 char after = rest[name.size()];
                 if (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/'
-                    || after == '>')
-                    ++count;
+                    || after == '>') {
+                    std::string_view tag = rest.substr(0, rest.find('>'));
+                    VcdItem item;
+                    item.id = DecodeXmlText(attribute(tag, "id").value_or(""));
+                    item.src = DecodeXmlText(attribute(tag, "src").value_or(""));
+                    item.segment = name == "<segment-item";
+                    items.push_back(std::move(item));
+                }
             }
         i = lt + 1;
     }
-    return count;
+    return items;
+}
+
+int CountVcdItems(std::string_view xml)
+{
+    return static_cast<int>(VcdItems(xml).size());
+}
+
+namespace
+{
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+} // namespace
+
+int WrittenTrack(std::string_view text)
+{
+    constexpr std::string_view prefix = "writing track ";
+    if (!startsWith(text, prefix))
+        return 0;
+    int track = 0;
+    auto [end, ec] = std::from_chars(text.data() + prefix.size(), text.data() + text.size(), track);
+    return ec == std::errc() && end < text.data() + text.size() && *end == ',' ? track : 0;
+}
+
+std::string UnknownVideoFormat(std::string_view text)
+{
+    if (WrittenTrack(text) == 0)
+        return std::string();
+    size_t at = text.find(" UNKNOWN (");
+    if (at == std::string_view::npos)
+        return std::string();
+    size_t from = text.rfind(", ", at);
+    size_t to = text.find(')', at);
+    if (from == std::string_view::npos || to == std::string_view::npos)
+        return std::string();
+    return std::string(text.substr(from + 2, to + 1 - (from + 2)));
+}
+
+ImagerRemark JudgeImagerText(int kind, std::string_view text)
+{
+    // vcdxbuild's words, as libvcd writes them.
+    static const struct {
+        std::string_view part;
+        ImagerConcern concern;
+        bool aboutMovie;
+    } remarks[] = {
+        // The scanner drops the rest of a stream after a packet it cannot read.
+        { "will be ignored", ImagerConcern::ContentLost, true },
+        { "invalid mpeg packet found", ImagerConcern::ContentLost, true },
+        { "stream may be truncated", ImagerConcern::ContentLost, true },
+        { "(should be 44100 Hz)", ImagerConcern::NotCompliant, true },
+        { "kbps (should be ", ImagerConcern::NotCompliant, true },
+        { "not supported by this VCD type", ImagerConcern::NotCompliant, true },
+        { "still stream id not allowed", ImagerConcern::NotCompliant, true },
+        // The description's texts hold characters outside ISO 9660's sets: written as given.
+        { "fails d-character constraint", ImagerConcern::Quiet, false },
+        { "fails a-character constraint", ImagerConcern::Quiet, false },
+        // Remarks of the MPEG scanner on the stream in hand.
+        { "mpeg", ImagerConcern::None, true },
+        { "MPEG", ImagerConcern::None, true },
+        { "packet", ImagerConcern::None, true },
+        { "stream", ImagerConcern::None, true },
+        { "APS", ImagerConcern::None, true },
+        { "user data", ImagerConcern::None, true },
+        { "closed caption", ImagerConcern::None, true },
+        { "program end marker", ImagerConcern::None, true },
+    };
+    ImagerRemark remark;
+    if (kind == kImagerStatus) {
+        if (!UnknownVideoFormat(text).empty())
+            remark = { ImagerConcern::NotCompliant, true };
+        return remark;
+    }
+    if (kind != kImagerWarning && kind != kImagerError && kind != kImagerAssert)
+        return remark;
+    for (const auto& r : remarks)
+        if (contains(text, r.part)) {
+            remark.concern = kind == kImagerWarning ? r.concern : ImagerConcern::None;
+            remark.aboutMovie = r.aboutMovie;
+            break;
+        }
+    return remark;
 }
 
 int ImagerProgress::update(const VcdxbuildEvent& p)

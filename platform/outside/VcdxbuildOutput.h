@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace outside
 {
@@ -49,9 +50,36 @@ private:
 // is kept as written.
 std::string DecodeXmlText(std::string_view text);
 
-// Number of <sequence-item> and <segment-item> elements of a VideoCD XML document
-// (comments are skipped), which vcdxbuild scans one after the other.
+// A <sequence-item> or <segment-item> of a VideoCD XML document: its id and the file it
+// names (entities decoded).
+struct VcdItem {
+    std::string id;
+    std::string src;
+    bool segment = false;
+};
+// The items in document order (comments are skipped), which vcdxbuild scans one after the
+// other; its tracks 2 on hold the sequence items in this order.
+std::vector<VcdItem> VcdItems(std::string_view xml);
 int CountVcdItems(std::string_view xml);
+
+// What one of vcdxbuild's texts says about the image it builds.
+enum class ImagerConcern {
+    None,
+    ContentLost, // part of a movie is left out of the image (stream bytes ignored)
+    NotCompliant, // a movie's format is not the disc type's (players may refuse it)
+    Quiet, // a remark on the description's own texts (a label in lower case): not shown
+};
+struct ImagerRemark {
+    ImagerConcern concern = ImagerConcern::None;
+    bool aboutMovie = false; // said of the item being scanned or the track being written
+};
+// Judges a text of `kind` (warnings, errors, and the status line of each track written).
+ImagerRemark JudgeImagerText(int kind, std::string_view text);
+// The track of "writing track N, ..." (0 for other texts).
+int WrittenTrack(std::string_view text);
+// The picture format of a track line whose format vcdxbuild does not know
+// ("NTSC UNKNOWN (640x480/25.00fps)"); empty for any other text.
+std::string UnknownVideoFormat(std::string_view text);
 
 // Overall percentage of an image build from the scan and write progress elements:
 // the scan of all items fills the first half, the write the second. Never goes back.

@@ -237,6 +237,11 @@ int WriteRefusal(const std::string& path)
     return 0;
 }
 
+std::string FollowLinks(const std::string& path)
+{
+    return followLinks(path);
+}
+
 bool ReplaceFileContents(const std::string& path, const std::string& bytes)
 {
     int err;

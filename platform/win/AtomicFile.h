@@ -63,6 +63,10 @@ private:
 // owner, or for anybody) as the read-only attribute refuses writing also to an administrator.
 int WriteRefusal(const std::string& path);
 
+// The file `path` names once its symbolic links are followed, as StagedFile replaces it (the
+// path itself when it is no link; a link to a file not yet made gives that file's path).
+std::string FollowLinks(const std::string& path);
+
 // Replaces the file with `bytes`; false with errno set when it could not (the old file stays).
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 

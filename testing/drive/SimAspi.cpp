@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace testing_support
@@ -21,18 +22,21 @@ void PlatformTime::sleepMs(uint64_t ms)
     Sleep(DWORD(ms));
 }
 
-SimAspi::SimAspi(DriveTime time)
+SimAspi::SimAspi(DriveTime time, Road road)
+    : road_(road)
 {
     if (time == DriveTime::Platform)
         clock_ = std::make_shared<PlatformTime>();
     else
         clock_ = std::make_shared<aspi::sim::ManualClock>();
+    kernel_ = std::make_shared<SgKernel>(clock_);
     serve();
 }
 
 SimAspi::~SimAspi()
 {
     library_.reset();
+    manager_.reset();
 }
 
 aspi::sim::ManualClock& SimAspi::clock()
@@ -89,6 +93,7 @@ aspi::sim::SimDevice& SimAspi::addDriveWithImage(
     auto drive = std::make_shared<aspi::sim::SimDevice>(std::move(image), std::move(set), options, clock_);
     paths_.push_back(path);
     drives_.push_back(drive);
+    roads_.push_back(road_);
     serve();
     return *drive;
 }
@@ -102,14 +107,82 @@ void SimAspi::removeDrive(size_t index)
 void SimAspi::serve()
 {
     library_.reset();
+    manager_.reset();
     std::vector<aspi::Adapter> adapters;
-    if (!drives_.empty()) {
-        adapters.push_back({ "simulated", {} });
-        for (size_t i = 0; i < drives_.size(); ++i)
-            if (drives_[i])
-                adapters[0].targets[{ static_cast<int>(i), 0 }] = drives_[i];
+    if (sgBus())
+        adapters = sgAdapters();
+    aspi::Adapter inProcess { "simulated", {} };
+    for (size_t i = 0; i < drives_.size(); ++i)
+        if (drives_[i] && roads_[i] == Road::InProcess)
+            inProcess.targets[{ static_cast<int>(i), 0 }] = drives_[i];
+    if (!inProcess.targets.empty())
+        adapters.push_back(std::move(inProcess));
+    manager_ = std::make_shared<aspi::Manager>(std::move(adapters));
+    library_ = std::make_unique<aspi::InProcessLibrary>(manager_);
+}
+
+SgKernel& SimAspi::kernel()
+{
+    return *kernel_;
+}
+
+void SimAspi::setRoad(size_t index, Road road)
+{
+    roads_.at(index) = road;
+    serve();
+}
+
+int SimAspi::address(size_t index) const
+{
+    // Also the address a drive not (or no longer) there would have.
+    const Road road = index < roads_.size() ? roads_[index] : road_;
+    const int bus = road == Road::InProcess && sgBus() ? 1 : 0;
+    return bus << 16 | static_cast<int>(index) << 8;
+}
+
+bool SimAspi::sgBus() const
+{
+    for (size_t i = 0; i < drives_.size(); ++i)
+        if (drives_[i] && roads_[i] == Road::Sg)
+            return true;
+    return false;
+}
+
+aspi::sg::Roots SimAspi::roots() const
+{
+    return { folder_.file("sg/sys"), folder_.file("sg/dev") };
+}
+
+std::string SimAspi::node(size_t index) const
+{
+    return roots().dev + "/sg" + std::to_string(index);
+}
+
+// A SATA controller's sysfs as the kernel shows it, one CD/DVD device per drive.
+std::vector<aspi::Adapter> SimAspi::sgAdapters()
+{
+    namespace fs = std::filesystem;
+    const aspi::sg::Roots where = roots();
+    const fs::path sys = where.sys, port = sys / "devices/pci0000:00/0000:00:17.0/ata1/host0";
+    fs::create_directories(fs::path(where.dev));
+    fs::create_directories(sys / "class/scsi_host/host0");
+    folder_.write("sg/sys/class/scsi_host/host0/proc_name", "ahci\n");
+    for (size_t i = 0; i < drives_.size(); ++i) {
+        const std::string name = "sg" + std::to_string(i), address = "0:0:" + std::to_string(i) + ":0";
+        const fs::path generic = sys / "class/scsi_generic" / name;
+        std::error_code ec;
+        fs::remove_all(generic, ec);
+        if (!drives_[i] || roads_[i] != Road::Sg)
+            continue;
+        const fs::path device = port / ("target0:0:" + std::to_string(i)) / address;
+        fs::create_directories(device);
+        std::ofstream(device / "type") << "5\n";
+        fs::create_directories(generic);
+        fs::create_symlink(fs::relative(device, generic), generic / "device");
+        std::ofstream(node(i));
+        kernel_->attach(node(i), drives_[i]);
     }
-    library_ = std::make_unique<aspi::InProcessLibrary>(std::make_shared<aspi::Manager>(std::move(adapters)));
+    return aspi::sg::scanAdapters(kernel_, where);
 }
 
 std::vector<aspi::sim::TraceEntry> commandsOf(const aspi::sim::SimDevice& drive, int opcode)

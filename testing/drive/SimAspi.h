@@ -15,9 +15,16 @@
 // on the manual clock a full buffer or a lead-out would keep them busy for ever. A drive answers
 // with the MMC command set, or with the command set a factory makes (vendor chains, vendor
 // recorders; see testing/drive/SimRecorder.h).
+//
+// Road::Sg serves the drives as real drives are served: the layer's SG_IO backend finds them in
+// a sysfs tree of the test's own (SATA drives sg0, sg1 ... at host 0, target = index, so the
+// addresses stay the same) and sends every command through SgKernel, the kernel's part played
+// over the drives. A command that never completes there times out on the drives' clock: with
+// DriveTime::Platform and a platform::FakeClock that is the caller's clock too.
 #include "platform/aspi/InProcess.h"
 #include "platform/aspi/sim/SimDrive.h"
 #include "testing/TempDir.h"
+#include "testing/drive/SgKernel.h"
 
 #include <functional>
 #include <memory>
@@ -39,8 +46,9 @@ class SimAspi
 {
 public:
     enum class DriveTime { Manual, Platform };
+    enum class Road { InProcess, Sg };
 
-    explicit SimAspi(DriveTime time = DriveTime::Manual);
+    explicit SimAspi(DriveTime time = DriveTime::Manual, Road road = Road::InProcess);
     ~SimAspi();
     SimAspi(const SimAspi&) = delete;
     SimAspi& operator=(const SimAspi&) = delete;
@@ -62,20 +70,39 @@ public:
     void removeDrive(size_t index);
 
     aspi::sim::SimDevice& drive(size_t index) { return *drives_.at(index); }
-    int address(size_t index) const { return static_cast<int>(index) << 8; } // bus 0, target index, LUN 0
+    // Bus 0, target `index`, LUN 0; with drives on both roads the in-process ones are on bus 1.
+    int address(size_t index) const;
+    // Serves drive `index` through the other road from now on (the drive's road is the
+    // SimAspi's until then): with both, the SG_IO drives' adapter comes first, as the real
+    // drives' do beside simulated ones.
+    void setRoad(size_t index, Road road);
     std::string imagePath(size_t index) const { return paths_.at(index); }
     // The manual clock (DriveTime::Manual only).
     aspi::sim::ManualClock& clock();
     TempDir& folder() { return folder_; }
 
+    // The layer's manager, as the library serves it.
+    aspi::Manager& manager() { return *manager_; }
+    // The kernel of the SG_IO drives, the device node of drive `index` and the sysfs and /dev
+    // folders the backend scans.
+    SgKernel& kernel();
+    std::string node(size_t index) const;
+    aspi::sg::Roots roots() const;
+
 private:
     std::string newImage(const aspi::sim::Disc& disc);
     void serve();
+    bool sgBus() const;
+    std::vector<aspi::Adapter> sgAdapters();
 
     TempDir folder_;
     std::shared_ptr<aspi::sim::Clock> clock_;
+    Road road_;
+    std::shared_ptr<SgKernel> kernel_;
     std::vector<std::shared_ptr<aspi::sim::SimDevice>> drives_;
+    std::vector<Road> roads_;
     std::vector<std::string> paths_;
+    std::shared_ptr<aspi::Manager> manager_;
     std::unique_ptr<aspi::InProcessLibrary> library_;
 };
 

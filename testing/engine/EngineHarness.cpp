@@ -13,7 +13,9 @@ namespace
 {
 
 constexpr UINT kRunMessage = WM_APP + 1;
-constexpr auto kPatience = std::chrono::seconds(30);
+// Bounds only a failing wait: a job that takes a second alone can take a minute on a loaded
+// 2-core machine running the suite in parallel.
+constexpr auto kPatience = std::chrono::seconds(120);
 
 Receiver* g_receiver = nullptr; // one receiver at a time
 
@@ -209,7 +211,7 @@ bool EngineThread::quit()
 {
     HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     post(WM_CDR_QUIT, 0, reinterpret_cast<LPARAM>(done));
-    bool ok = WaitForSingleObject(done, 30000) == WAIT_OBJECT_0;
+    bool ok = WaitForSingleObject(done, DWORD(std::chrono::milliseconds(kPatience).count())) == WAIT_OBJECT_0;
     CloseHandle(done);
     if (ok) {
         WaitForSingleObject(handle_, INFINITE);

@@ -2,9 +2,11 @@
 
 #include "platform/win/windows.h"
 #include "resources/morvell/resource.h"
+#include "videocd/dialogs/SaveNames.h"
 #include "videocd/dialogs/VqCDRDlg.h"
 #include "videocd/project/Settings.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace
@@ -21,15 +23,13 @@ void showCentred(CDialog& dialog, const char* caption)
     dialog.UpdateWindow();
 }
 
-bool endsWith(const CString& text, const char* tail)
-{
-    const int n = (int)std::strlen(tail);
-    return text.GetLength() >= n && text.Right(n) == tail;
-}
-
 } // namespace
 
 // ---- step dialog
+
+BEGIN_MESSAGE_MAP(CStepProgressDlg, CDialog)
+ON_BN_CLICKED(IDC_STEP_CANCEL, OnCancelButton)
+END_MESSAGE_MAP()
 
 CStepProgressDlg::CStepProgressDlg()
     : CDialog(IDD_STEP_PROGRESS, nullptr)
@@ -59,6 +59,25 @@ void CStepProgressDlg::SetText(const char* text)
 void CStepProgressDlg::SetBar(int position)
 {
     m_bar.SetPos(position);
+}
+
+void CStepProgressDlg::ShowCancel(int* cancel)
+{
+    cancel_ = cancel;
+    if (CWnd* button = GetDlgItem(IDC_STEP_CANCEL)) {
+        button->EnableWindow(TRUE);
+        button->ShowWindow(SW_SHOW);
+    }
+}
+
+void CStepProgressDlg::OnCancelButton()
+{
+    if (!cancel_)
+        return;
+    std::atomic_ref<int>(*cancel_).store(1);
+    if (CWnd* button = GetDlgItem(IDC_STEP_CANCEL))
+        button->EnableWindow(FALSE);
+    SetText("Cancelling...");
 }
 
 // ---- write dialog
@@ -153,14 +172,9 @@ BOOL CCopyDiscDlg::OnInitDialog()
     auto* destination = static_cast<CComboBox*>(GetDlgItem(IDC_COPY_DESTINATION));
     const DriveChoice& drives = main_->Drives();
     for (int i = 1; i <= drives.deviceCount(); ++i) {
-        const CdrDeviceSpec& e = drives.entry(i, 0);
-        CString text;
-        if (e.vendor[0])
-            text.Format("%s,%s", e.vendor, e.product);
-        else
-            text.Format("%s", e.product);
-        source->AddString(text);
-        destination->AddString(text);
+        const std::string text = drives.label(i, ",");
+        source->AddString(text.c_str());
+        destination->AddString(text.c_str());
     }
     source->SetCurSel(0);
     destination->SetCurSel(0);
@@ -180,15 +194,22 @@ void CCopyDiscDlg::OnKeepImage()
 
 void CCopyDiscDlg::OnChangePath()
 {
-    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
-        "TOC files (*.TOC; *.toc)|*.TOC; *.toc||", this);
-    dialog.m_ofn.lpstrTitle = "Save image(*.toc,*.bin) file at:";
-    if (dialog.DoModal() != IDOK)
+    const char title[] = "Save image(*.toc,*.bin) file at:";
+    for (;;) {
+        CFileDialog dialog(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+            "TOC files (*.TOC; *.toc)|*.TOC; *.toc||", this);
+        dialog.m_ofn.lpstrTitle = title;
+        if (dialog.DoModal() != IDOK)
+            return;
+        // The dialog asked about the name as typed, not about the toc file written nor its data.
+        const std::string chosen = (LPCTSTR)dialog.GetPathName();
+        const std::string name = WithExtension(chosen, ".toc");
+        if (!ConfirmReplace(m_hWnd, title, { name, PartnerPath(name, "data") }, chosen))
+            continue;
+        confirmedPath_ = name;
+        SetDlgItemText(IDC_COPY_IMAGE_PATH, name.c_str());
         return;
-    CString name = dialog.GetPathName();
-    if (!endsWith(name, ".toc") && !endsWith(name, ".TOC"))
-        name += ".toc";
-    SetDlgItemText(IDC_COPY_IMAGE_PATH, name);
+    }
 }
 
 void CCopyDiscDlg::OnOK()
@@ -202,14 +223,19 @@ void CCopyDiscDlg::OnOK()
         return;
     }
     if (keepImage) {
-        CString path;
-        GetDlgItemText(IDC_COPY_IMAGE_PATH, path);
-        if (path.IsEmpty()) {
+        CString typed;
+        GetDlgItemText(IDC_COPY_IMAGE_PATH, typed);
+        if (typed.IsEmpty()) {
             ::MessageBox(m_hWnd, "You need a path to save image file!", kCopyCaption, MB_OK);
             return;
         }
+        // A path typed into the box is asked about here, as Change asks about the one it chose.
+        const std::string path = WithExtension((LPCTSTR)typed, ".toc");
+        if (path != confirmedPath_
+            && !ConfirmReplace(m_hWnd, kCopyCaption, { path, PartnerPath(path, "data") }, std::string()))
+            return;
         choice_.copyKeepImage = true;
-        choice_.copyImagePath = (LPCTSTR)path;
+        choice_.copyImagePath = path;
     } else {
         choice_.copyKeepImage = false;
     }

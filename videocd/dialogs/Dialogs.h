@@ -18,6 +18,8 @@ public:
     BOOL Open(const char* caption = nullptr);
     void SetText(const char* text);
     void SetBar(int position);
+    // Shows the Cancel button, which stores 1 into `*cancel` (a word another thread reads).
+    void ShowCancel(int* cancel);
 
     CShadedProgressCtrl m_bar;
     CLabelCtrl m_text;
@@ -27,6 +29,11 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override { }
     void OnCancel() override { }
+    afx_msg void OnCancelButton();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int* cancel_ = nullptr;
 };
 
 // Two bars and a status line: writing and reading discs.
@@ -89,6 +96,7 @@ protected:
 private:
     CVqCDRDlg* main_;
     CopyChoice choice_;
+    std::string confirmedPath_; // the image path Change asked about
 };
 
 class CMorvellAboutDlg : public CBitmapBgDialog

@@ -1,14 +1,19 @@
 // The disc jobs of the main window: the job record, the engine's log lines, the probe of the
 // disc and the roads built on it (burn, erase, disc information, image from disc, copy).
 #include "engine/core/Log.h"
+#include "platform/outside/UserFolder.h"
 #include "platform/win/windows.h"
 #include "videocd/dialogs/Dialogs.h"
+#include "videocd/dialogs/SaveNames.h"
 #include "videocd/dialogs/VqCDRDlg.h"
 #include "videocd/project/Settings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <system_error>
 
 namespace
 {
@@ -18,44 +23,108 @@ const char kNoDrive[] = "You have not a CDRW-ROM, or the device\nis used by othe
 
 using Step = DiscRoad::Step;
 
-bool endsWith(const std::string& text, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
-}
-
-// `path` with its last three characters replaced.
-std::string replaceTail(const std::string& path, const char* with)
-{
-    return (path.size() >= 3 ? path.substr(0, path.size() - 3) : std::string()) + with;
-}
-
 } // namespace
 
 // ---- folders
 
-std::string ImageFolder()
+const char kTemporaryImage[] = "QuorrelBurner";
+
+namespace
 {
-    const std::string program = GetExeFolder();
-    char probe[MAX_PATH + 64];
-    if (program.size() < MAX_PATH && GetTempFileName(program.c_str(), "mrv", 0, probe)) {
-        DeleteFile(probe);
-        return program;
-    }
+
+// The program's files in the user's cache folder ($XDG_CACHE_HOME or ~/.cache).
+std::string cacheFolder(bool create)
+{
     const char* cache = std::getenv("XDG_CACHE_HOME");
     std::string folder;
     if (cache && *cache) {
         folder = cache;
     } else {
         const char* home = std::getenv("HOME");
-        folder = std::string(home ? home : "/tmp") + "/.cache";
+        if (!home || !*home)
+            return std::string();
+        folder = std::string(home) + "/.cache";
     }
-    CreateDirectory(folder.c_str(), nullptr);
-    folder += "/compact-disc-suite";
-    CreateDirectory(folder.c_str(), nullptr);
-    folder += "/morvell/";
-    CreateDirectory(folder.c_str(), nullptr);
-    return folder;
+    for (const char* part : { "", "/compact-disc-suite", "/morvell" }) {
+        folder += part;
+        if (create)
+            CreateDirectory(folder.c_str(), nullptr);
+    }
+    return folder + "/";
+}
+
+std::string userTempFolder(std::string* why, bool create = true)
+{
+    return outside::UserTempFolder("morvell", why, create);
+}
+
+// Why a folder cannot take a new file, from the error of the try.
+std::string whyNotWritable(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        return "read-only";
+    case ERROR_DISK_FULL:
+        return "full";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "missing";
+    default:
+        return "cannot be written";
+    }
+}
+
+std::string megabytes(uint64_t bytes)
+{
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+} // namespace
+
+std::string ImageFolder(uint64_t bytes, std::string* why)
+{
+    std::string tempWhy;
+    // Each place made only when the one before cannot take the image.
+    const std::function<std::string()> places[] = { [] { return GetExeFolder(); },
+        [] { return cacheFolder(true); }, [&] { return userTempFolder(&tempWhy); } };
+    std::string reasons;
+    for (const auto& place : places) {
+        const std::string folder = place();
+        if (folder.empty())
+            continue;
+        char probe[MAX_PATH + 64];
+        if (folder.size() >= MAX_PATH || !GetTempFileName(folder.c_str(), "mrv", 0, probe)) {
+            reasons += "\n" + folder + ": " + whyNotWritable(folder.size() >= MAX_PATH ? 0 : GetLastError());
+            continue;
+        }
+        DeleteFile(probe);
+        std::error_code ec;
+        const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+        if (!ec && space.available < bytes) {
+            reasons += "\n" + folder + ": full (" + megabytes(space.available) + " free, the image needs "
+                + megabytes(bytes) + ")";
+            continue;
+        }
+        return folder;
+    }
+    if (!tempWhy.empty())
+        reasons += "\n" + tempWhy;
+    if (why)
+        *why = "No folder can hold the image:" + reasons;
+    return std::string();
+}
+
+void RemoveStaleImages()
+{
+    std::string unused;
+    for (const std::string& folder : { GetExeFolder(), cacheFolder(false), userTempFolder(&unused, false) }) {
+        if (folder.empty())
+            continue;
+        for (const std::string& name :
+            { std::string(kTemporaryImage) + ".cue", std::string(kTemporaryImage) + ".bin",
+                std::string("Morvell.toc"), std::string("Morvell.data") })
+            DeleteFile((folder + name).c_str());
+    }
 }
 
 // ---- jobs
@@ -237,7 +306,9 @@ void CVqCDRDlg::probeFinished()
         return;
     }
     dropRetryImage();
-    if (m_road.discError()) {
+    // "No disc" only when the drive says so; any other failure is shown as the drive and the
+    // engine tell it.
+    if (m_road.noDisc()) {
         const char* text = "No disc in the device!";
         if (m_road.step() == Step::CopyCheckSource)
             text = "No disc in the source device!";
@@ -245,14 +316,17 @@ void CVqCDRDlg::probeFinished()
             text = "No disc in the destination device!";
         ::MessageBox(m_hWnd, text, "error", MB_OK);
     } else {
-        ::MessageBox(m_hWnd, "The state of the disc in the device could not be read!", "error", MB_OK);
+        ::MessageBox(m_hWnd,
+            m_road.failureText("The state of the disc in the device could not be read!").c_str(), "error",
+            MB_OK);
     }
 }
 
 void CVqCDRDlg::decideAfterProbe()
 {
     const DiscProbe& disc = m_road.probe();
-    const bool discError = m_road.discError();
+    // The lines read describe a disc: an error line of the same probe does not make it missing.
+    const bool discError = m_road.noDisc();
     switch (m_road.intent()) {
     case DISK_INFO: {
         std::string text = disc.rewritable() ? "\n            Rewritable   : yes                        \n\n"
@@ -332,6 +406,26 @@ void CVqCDRDlg::deleteImageFiles()
         DeleteFile(m_road.dataPath().c_str());
 }
 
+void CVqCDRDlg::noteImage()
+{
+    imageStamps[0] = outside::StampFile(m_road.imagePath());
+    imageStamps[1] = outside::StampFile(m_road.dataPath());
+}
+
+bool CVqCDRDlg::imageUnchanged()
+{
+    for (int i = 0; i < 2; ++i) {
+        const std::string& path = i == 0 ? m_road.imagePath() : m_road.dataPath();
+        if (outside::StampFile(path) == imageStamps[i])
+            continue;
+        const std::string text
+            = "File " + path + " changed after the image was written:\nit is not written again.";
+        ::MessageBox(m_hWnd, text.c_str(), "error", MB_OK);
+        return false;
+    }
+    return true;
+}
+
 void CVqCDRDlg::dropRetryImage()
 {
     if (!m_road.retryWrite())
@@ -391,18 +485,19 @@ void CVqCDRDlg::finishWrite(int result)
     EnableMainWindow(TRUE);
     if (result == 0) {
         deleteImageFiles();
-        ::MessageBox(m_hWnd, "Burn S/VCD success!", "success", MB_OK);
+        const std::string text = "Burn S/VCD success!" + imagerReport.notes(false);
+        ::MessageBox(m_hWnd, text.c_str(), "success", MB_OK);
         return;
     }
     // Writing the same image again cannot help when the image itself was refused.
     const CdrFailure& why = m_road.job().failure;
+    const char* failed = m_road.copying() ? "Copy disc failured!" : "Burn S/VCD failured!";
     if (why.tocRefused || why.capacityExceeded || why.notAppendable) {
         deleteImageFiles();
-        ::MessageBox(m_hWnd, m_road.failureText("Burn S/VCD failured!").c_str(), "error", MB_OK);
+        ::MessageBox(m_hWnd, m_road.failureText(failed).c_str(), "error", MB_OK);
         return;
     }
-    if (::MessageBox(
-            m_hWnd, m_road.failureText("Burn S/VCD failured!", "Try again?").c_str(), "error", MB_OKCANCEL)
+    if (::MessageBox(m_hWnd, m_road.failureText(failed, "Try again?").c_str(), "error", MB_OKCANCEL)
         == IDOK) {
         m_road.begin(Step::Retry);
         BurnDisc();
@@ -438,6 +533,13 @@ void CVqCDRDlg::BurnDisc()
     }
     m_road.setSecondPass(false);
     if (m_road.retryWrite() || m_road.fromImage()) {
+        if (!m_road.retryWrite()) {
+            noteImage();
+        } else if (!imageUnchanged()) {
+            // The image the failed write took is not the one in place now.
+            dropRetryImage();
+            return;
+        }
         Sleep(100);
         m_road.setRetryWrite(false);
         m_progress.newTrackCount();
@@ -456,6 +558,7 @@ void CVqCDRDlg::BurnDisc()
 
 void CVqCDRDlg::OnBurn()
 {
+    imagerReport.clear();
     m_road.setImageUse(DiscRoad::ImageUse::Temporary);
     m_road.begin(Step::Burn);
     BurnDisc();
@@ -463,6 +566,7 @@ void CVqCDRDlg::OnBurn()
 
 void CVqCDRDlg::OnBurnAndSaveImage()
 {
+    imagerReport.clear();
     m_road.setImageUse(DiscRoad::ImageUse::Kept);
     m_road.begin(Step::Burn);
     BurnDisc();
@@ -470,6 +574,7 @@ void CVqCDRDlg::OnBurnAndSaveImage()
 
 void CVqCDRDlg::OnBurnFromImage()
 {
+    imagerReport.clear();
     m_road.setImageUse(DiscRoad::ImageUse::Chosen);
     m_road.begin(Step::Burn);
     BurnDisc();
@@ -479,16 +584,21 @@ void CVqCDRDlg::OnBurnFromImage()
 
 int CVqCDRDlg::ChooseCuePath()
 {
-    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
-        "CUE files (*.CUE; *.cue)|*.CUE; *.cue||", this);
-    dialog.m_ofn.lpstrTitle = "Save image(*.cue,*.bin) file at:";
-    if (dialog.DoModal() != IDOK)
-        return 1;
-    std::string path = (LPCTSTR)dialog.GetPathName();
-    if (!endsWith(path, ".cue") && !endsWith(path, ".CUE"))
-        path += ".cue";
-    m_road.setImagePath(path);
-    return 0;
+    const char title[] = "Save image(*.cue,*.bin) file at:";
+    for (;;) {
+        CFileDialog dialog(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+            "CUE files (*.CUE; *.cue)|*.CUE; *.cue||", this);
+        dialog.m_ofn.lpstrTitle = title;
+        if (dialog.DoModal() != IDOK)
+            return 1;
+        // The dialog asked about the name as typed, not about the one written nor its BIN.
+        const std::string chosen = (LPCTSTR)dialog.GetPathName();
+        const std::string path = WithExtension(chosen, ".cue");
+        if (!ConfirmReplace(m_hWnd, title, { path, PartnerPath(path, "bin") }, chosen))
+            continue;
+        m_road.setImagePath(path);
+        return 0;
+    }
 }
 
 int CVqCDRDlg::ChooseImageFile()
@@ -499,28 +609,31 @@ int CVqCDRDlg::ChooseImageFile()
     if (dialog.DoModal() != IDOK)
         return 1;
     std::string path = (LPCTSTR)dialog.GetPathName();
-    if (!endsWith(path, ".cue") && !endsWith(path, ".toc") && !endsWith(path, ".CUE")
-        && !endsWith(path, ".TOC"))
-        path += ".cue";
+    if (WithExtension(path, ".toc") != path)
+        path = WithExtension(path, ".cue");
     const char last = path.back();
     m_road.setImagePath(path);
-    m_road.setDataPath(replaceTail(path, last == 'e' || last == 'E' ? "bin" : "data"));
+    m_road.setDataPath(PartnerPath(path, last == 'e' || last == 'E' ? "bin" : "data"));
     return 0;
 }
 
 int CVqCDRDlg::ChooseTocPath()
 {
-    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
-        "TOC files (*.TOC; *.toc)|*.TOC; *.toc||", this);
-    dialog.m_ofn.lpstrTitle = "Save image(*.toc,*.data) file at:";
-    if (dialog.DoModal() != IDOK)
-        return 1;
-    std::string path = (LPCTSTR)dialog.GetPathName();
-    if (!endsWith(path, ".toc") && !endsWith(path, ".TOC"))
-        path += ".toc";
-    m_road.setImagePath(path);
-    m_road.setDataPath(replaceTail(path, "data"));
-    return 0;
+    const char title[] = "Save image(*.toc,*.data) file at:";
+    for (;;) {
+        CFileDialog dialog(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+            "TOC files (*.TOC; *.toc)|*.TOC; *.toc||", this);
+        dialog.m_ofn.lpstrTitle = title;
+        if (dialog.DoModal() != IDOK)
+            return 1;
+        const std::string chosen = (LPCTSTR)dialog.GetPathName();
+        const std::string path = WithExtension(chosen, ".toc");
+        if (!ConfirmReplace(m_hWnd, title, { path, PartnerPath(path, "data") }, chosen))
+            continue;
+        m_road.setImagePath(path);
+        m_road.setDataPath(PartnerPath(path, "data"));
+        return 0;
+    }
 }
 
 // ---- the other roads
@@ -569,7 +682,8 @@ void CVqCDRDlg::OnGenerateImageFromList()
         char text[4400];
         std::snprintf(text, sizeof text, "Generate image file success,save file at:\n%s               ",
             m_road.imagePath().c_str());
-        ::MessageBox(m_hWnd, text, "Make image file", MB_OK);
+        const std::string shown = text + imagerReport.notes(true);
+        ::MessageBox(m_hWnd, shown.c_str(), "Make image file", MB_OK);
     }
     m_road.begin(before);
 }
@@ -584,6 +698,7 @@ void CVqCDRDlg::OnCopyDisc()
 
 void CVqCDRDlg::StartCopy(const CopyChoice& choice)
 {
+    imagerReport.clear();
     m_road.startCopy(choice);
     chooseDrive(choice.copySource);
     StartJob(DISK_INFO);
@@ -608,10 +723,16 @@ void CVqCDRDlg::CopyReadSource()
     chooseDrive(m_road.copy().copySource);
     if (m_road.copy().copyKeepImage) {
         m_road.setImagePath(m_road.copy().copyImagePath);
-        m_road.setDataPath(replaceTail(m_road.imagePath(), "data"));
+        m_road.setDataPath(PartnerPath(m_road.imagePath(), "data"));
     } else {
-        m_road.setImagePath(ImageFolder() + "Morvell.toc");
-        m_road.setDataPath(ImageFolder() + "Morvell.data");
+        std::string why;
+        const std::string folder = ImageFolder(0, &why);
+        if (folder.empty()) {
+            ::MessageBox(m_hWnd, why.c_str(), "error", MB_OK);
+            return;
+        }
+        m_road.setImagePath(folder + "Morvell.toc");
+        m_road.setDataPath(folder + "Morvell.data");
     }
     StartJob(READ_CD);
 }
@@ -623,6 +744,7 @@ void CVqCDRDlg::CopyWriteDestination()
     m_progress.newTrackCount();
     m_road.setImageUse(
         m_road.copy().copyKeepImage ? DiscRoad::ImageUse::Kept : DiscRoad::ImageUse::Temporary);
+    noteImage();
     StartJob(WRITE);
 }
 

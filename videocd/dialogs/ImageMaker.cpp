@@ -2,10 +2,12 @@
 #include "platform/outside/VcdImager.h"
 #include "platform/win/windows.h"
 #include "videocd/dialogs/Dialogs.h"
+#include "videocd/dialogs/SaveNames.h"
 #include "videocd/dialogs/VqCDRDlg.h"
 #include "videocd/project/Settings.h"
 #include "videocd/project/VcdXml.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +36,8 @@ constexpr long kGapBlocks = 150;
 constexpr long kFirstTrackBlocks = 300;
 // The engine writes no track shorter than four seconds.
 constexpr long kShortestTrackBlocks = 4 * 75;
+// Tracks 2 to 99 hold the movies of a Video CD or Super Video CD.
+constexpr int kMostMovies = 98;
 
 // "84:00 (378000 blocks)": minutes and seconds of disc time.
 std::string discTimeText(long blocks)
@@ -52,7 +56,50 @@ bool copyPath(char (&field)[MAX_PATH], const std::string& path)
     return true;
 }
 
+// One build of the imager on a thread of its own, so the window keeps drawing and its
+// Cancel button works; the imager's messages reach the window through SendMessage.
+struct ImagerRun {
+    VqVCDxBuildProc build = nullptr;
+    HWND window = nullptr;
+    VcdImagerArgs args {};
+    int cancel = 0; // read by the imager while it runs
+    int result = VCDIMAGER_CANNOT_RUN;
+    std::atomic<bool> done { false };
+};
+
+DWORD WINAPI imagerThread(LPVOID parameter)
+{
+    auto* run = static_cast<ImagerRun*>(parameter);
+    run->result = run->build(run->window, kImagerMessage, &run->args, &run->cancel);
+    run->done.store(true);
+    ::PostMessage(run->window, WM_NULL, 0, 0); // wakes the window's loop
+    return 0;
+}
+
 } // namespace
+
+bool CVqCDRDlg::runImager(VqVCDxBuildProc build, const VcdImagerArgs& args, int* result)
+{
+    ImagerRun run;
+    run.build = build;
+    run.window = m_hWnd;
+    run.args = args;
+    HANDLE thread = CreateThread(nullptr, 0, imagerThread, &run, 0, nullptr);
+    if (!thread)
+        return false;
+    if (stepDialog)
+        stepDialog->ShowCancel(&run.cancel);
+    while (!run.done.load()) {
+        // A window that closes meanwhile ends the build.
+        if (closing || !m_hWnd)
+            std::atomic_ref<int>(run.cancel).store(1);
+        AfxWaitAndPumpMessage();
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    *result = run.result;
+    return true;
+}
 
 void CVqCDRDlg::WriteVcdXml()
 {
@@ -91,8 +138,26 @@ void CVqCDRDlg::WriteVcdXml()
     xmlPath = name;
 }
 
-bool CVqCDRDlg::checkMoviesBeforeImaging()
+bool CVqCDRDlg::checkMoviesBeforeImaging(uint64_t* imageBytes)
 {
+    const int count = m_movies.Count();
+    if (count > kMostMovies) {
+        char text[256];
+        std::snprintf(text, sizeof text, "A %s holds at most %d movies; the list has %d.",
+            videoType == 2 ? "Video CD" : "Super Video CD", kMostMovies, count);
+        ::MessageBox(m_hWnd, text, "error", MB_OK);
+        return false;
+    }
+    CString label;
+    m_volumeEdit.GetWindowText(label);
+    const std::string misfits = VolumeLabelMisfits((LPCTSTR)label);
+    if (!misfits.empty()) {
+        const std::string text = "The volume label \"" + std::string((LPCTSTR)label)
+            + "\" holds characters a disc's label cannot hold: " + misfits
+            + "\nA label holds letters A to Z, digits, blanks and the punctuation marks of ASCII.";
+        ::MessageBox(m_hWnd, text.c_str(), "error", MB_OK);
+        return false;
+    }
     long blocks = kFirstTrackBlocks + kGapBlocks;
     const long margins = videoType == 2 ? kVcdMovieMargins : 0;
     for (const MovieRecord* r = m_movies.First(); r; r = r->next) {
@@ -105,9 +170,18 @@ bool CVqCDRDlg::checkMoviesBeforeImaging()
             ::MessageBox(m_hWnd, text, "error", MB_OK);
             return false;
         }
+        // The imager reads the movies' names from the XML description.
+        if (!XmlHolds(r->path)) {
+            const std::string text = "The name of file " + r->path
+                + " holds bytes that are no characters of UTF-8, or control characters:\nthe imager "
+                  "cannot be given it. Rename the file.";
+            ::MessageBox(m_hWnd, text.c_str(), "error", MB_OK);
+            return false;
+        }
+        const long sectors = long((bytes + kMovieSectorBytes - 1) / kMovieSectorBytes);
+        blocks += kGapBlocks + sectors + margins;
         if (m_road.imageOnly())
             continue;
-        const long sectors = long((bytes + kMovieSectorBytes - 1) / kMovieSectorBytes);
         const long track = sectors + margins + (r->next ? 0 : kGapBlocks);
         if (track < kShortestTrackBlocks) {
             char text[1024];
@@ -119,8 +193,8 @@ bool CVqCDRDlg::checkMoviesBeforeImaging()
             ::MessageBox(m_hWnd, text, "error", MB_OK);
             return false;
         }
-        blocks += kGapBlocks + sectors + margins;
     }
+    *imageBytes = uint64_t(blocks) * 2352;
     // What the image needs at the least; the engine checks the image itself before writing.
     const long discCapacity = m_road.probe().capacity();
     if (!m_road.imageOnly() && discCapacity > 0 && blocks > discCapacity) {
@@ -138,8 +212,9 @@ bool CVqCDRDlg::checkMoviesBeforeImaging()
 int CVqCDRDlg::MakeImageFile()
 {
     xmlPath.clear();
-    imagerErrors.clear();
-    if (!checkMoviesBeforeImaging())
+    imagerReport.clear();
+    uint64_t imageBytes = 0;
+    if (!checkMoviesBeforeImaging(&imageBytes))
         return 1;
     const int pages = (m_movies.Count() + 3) / 4;
     if (g_settings.generateMenu == 1) {
@@ -153,6 +228,20 @@ int CVqCDRDlg::MakeImageFile()
         }
         MakeMenuStills();
     }
+
+    std::string cue = m_road.imagePath();
+    if (!m_road.imageOnly() && !m_road.keepImageFiles()) {
+        std::string why;
+        const std::string folder = ImageFolder(imageBytes, &why);
+        if (folder.empty()) {
+            ::MessageBox(m_hWnd, why.c_str(), "error", MB_OK);
+            return 1;
+        }
+        cue = folder + kTemporaryImage + ".cue";
+        m_road.setImagePath(cue);
+    }
+    const std::string bin = PartnerPath(cue, "bin");
+    m_road.setDataPath(bin);
 
     closeStepDialog();
     stepDialog = new CStepProgressDlg;
@@ -173,21 +262,20 @@ int CVqCDRDlg::MakeImageFile()
     }
 
     VcdImagerArgs args {};
-    std::string cue = m_road.imagePath();
-    if (!m_road.imageOnly() && !m_road.keepImageFiles()) {
-        cue = ImageFolder() + "QuorrelBurner.cue";
-        m_road.setImagePath(cue);
-    }
-    const std::string bin = (cue.size() >= 3 ? cue.substr(0, cue.size() - 3) : std::string()) + "bin";
-    m_road.setDataPath(bin);
     const int options[8] = { 0, 0, 0, 1, 0, 0, 0, 0 };
     std::memcpy(args.options, options, sizeof options);
     args.reserved = 0;
-    if (!copyPath(args.xmlPath, xmlPath) || !copyPath(args.cuePath, cue) || !copyPath(args.binPath, bin)) {
-        finish();
-        ::MessageBox(m_hWnd, "missing or bad parameters.", "error", MB_OK);
-        return 1;
-    }
+    for (const std::string& path : { xmlPath, cue, bin })
+        if (path.size() >= MAX_PATH) {
+            finish();
+            const std::string text = "The path " + path + " is too long for the imager: it takes at most "
+                + std::to_string(MAX_PATH - 1) + " characters.";
+            ::MessageBox(m_hWnd, text.c_str(), "error", MB_OK);
+            return 1;
+        }
+    copyPath(args.xmlPath, xmlPath);
+    copyPath(args.cuePath, cue);
+    copyPath(args.binPath, bin);
 
     RegisterWindowMessage(kImagerMessage);
     HMODULE library = LoadLibrary("KavoraVcdImager");
@@ -200,8 +288,9 @@ int CVqCDRDlg::MakeImageFile()
         ::MessageBox(m_hWnd, "Unable to load KavoraVcdImager.dll", "error", MB_OK);
         return 1;
     }
-    int cancel = 0;
-    const int result = build(m_hWnd, kImagerMessage, &args, &cancel);
+    int result = VCDIMAGER_CANNOT_RUN;
+    if (!runImager(build, args, &result))
+        imagerReport.add(VCDIMAGER_ERROR, "The imager could not be started.");
     FreeLibrary(library);
     finish();
 
@@ -214,21 +303,24 @@ int CVqCDRDlg::MakeImageFile()
                 if (!r->stillPath.empty())
                     DeleteFile(r->stillPath.c_str());
         }
+        // Movies whose format players may refuse: asked before the disc is written.
+        if (!m_road.imageOnly() && imagerReport.notCompliant()
+            && ::MessageBox(m_hWnd, imagerReport.notCompliantQuestion().c_str(), "warning", MB_OKCANCEL)
+                != IDOK) {
+            deleteImageFiles();
+            return 1;
+        }
+        noteImage();
         return 0;
     case 1:
         ::MessageBox(m_hWnd, "finished at Cancel Request.", "cancel", MB_OK);
         return 1;
     case -1:
-        ::MessageBox(m_hWnd, "missing or bad parameters.", "error", MB_OK);
+        ::MessageBox(m_hWnd, imagerReport.failureText("missing or bad parameters.").c_str(), "error", MB_OK);
         return 1;
-    default: {
-        // The imager's own error lines say what it could not take.
-        std::string text = "dll errors.";
-        for (const std::string& e : imagerErrors)
-            text += "\n" + e;
-        ::MessageBox(m_hWnd, text.c_str(), "error", MB_OK);
+    default:
+        ::MessageBox(m_hWnd, imagerReport.failureText("dll errors.").c_str(), "error", MB_OK);
         return 1;
-    }
     }
 }
 
@@ -249,17 +341,14 @@ LRESULT CVqCDRDlg::OnImagerNotify(WPARAM kind, LPARAM data)
         }
         if (stepDialog)
             stepDialog->SetText(text.c_str());
-    } else if (kind == VCDIMAGER_ERROR || kind == VCDIMAGER_ASSERT) {
-        const std::string text(reinterpret_cast<const char*>(data));
-        if (!text.empty() && imagerErrors.size() < 6)
-            imagerErrors.push_back(text.substr(0, 511));
     } else if (kind == VCDIMAGER_PROGRESS) {
         const auto* progress = reinterpret_cast<const VcdImagerProgress*>(data);
         if (progress->status != 0)
             return 0;
         if (stepDialog)
             stepDialog->SetBar(progress->percent);
-        PumpMessage();
+    } else {
+        imagerReport.add((int)kind, reinterpret_cast<const char*>(data));
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/win/windows.h"
 #include "resources/morvell/resource.h"
 #include "videocd/dialogs/Dialogs.h"
+#include "videocd/dialogs/SaveNames.h"
 #include "videocd/dialogs/VqCDRDlg.h"
 #include "videocd/project/MpegProbeFile.h"
 #include "videocd/project/Settings.h"
@@ -24,12 +25,8 @@ bool endsWith(const std::string& text, const char* tail)
     return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-std::string withListExtension(std::string name)
-{
-    if (!endsWith(name, ".vcd") && !endsWith(name, ".VCD"))
-        name += ".vcd";
-    return name;
-}
+// Tracks 2 to 99 of a disc hold its movies.
+constexpr int kMostMovies = 98;
 
 bool readable(const std::string& path)
 {
@@ -144,6 +141,13 @@ int CVqCDRDlg::CheckMovieType(const char* path)
 
 int CVqCDRDlg::AddMovieFile(int row, const char* path)
 {
+    if (m_movies.Count() >= kMostMovies) {
+        CString text;
+        text.Format("File %s is not added:\na %s holds at most %d movies.", path ? path : "",
+            videoType == 2 ? "Video CD" : "Super Video CD", kMostMovies);
+        ::MessageBox(m_hWnd, text, "warning", MB_OK);
+        return 0;
+    }
     if (CheckMovieType(path) == 0)
         return 0;
     double seconds = 1000.0;
@@ -210,8 +214,11 @@ void CVqCDRDlg::OnAddFiles()
         CString text;
         text.Format("Checking files... (%d of %d)", ++k, (int)paths.size());
         check.SetText(text);
+        const bool full = m_movies.Count() >= kMostMovies;
         AddMovieFile(m_list.GetItemCount(), path.c_str());
         m_ruler.SetValue(totalSeconds);
+        if (full)
+            break; // said once
     }
     check.DestroyWindow();
     EnableMainWindow(TRUE);
@@ -231,8 +238,11 @@ void CVqCDRDlg::OnDropFiles(HDROP drop)
         text.Format("Checking files... (%d of %d)", (int)i + 1, (int)count);
         check.SetText(text);
         if (IsMpgFileName(path.data())) {
+            const bool full = m_movies.Count() >= kMostMovies;
             AddMovieFile(m_list.GetItemCount(), path.data());
             m_ruler.SetValue(totalSeconds);
+            if (full)
+                break; // said once
         }
     }
     DragFinish(drop);
@@ -403,11 +413,19 @@ void CVqCDRDlg::saveList(const char* title)
         ::MessageBox(m_hWnd, "You must add one record at least.", "Warning", MB_OK);
         return;
     }
-    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kListFilter, this);
-    dialog.m_ofn.lpstrTitle = title;
-    if (dialog.DoModal() != IDOK)
-        return;
-    const std::string file = withListExtension((LPCTSTR)dialog.GetPathName());
+    std::string file;
+    for (;;) {
+        CFileDialog dialog(
+            FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kListFilter, this);
+        dialog.m_ofn.lpstrTitle = title;
+        if (dialog.DoModal() != IDOK)
+            return;
+        // The dialog asked about the name as typed, not about the one with ".vcd" added.
+        const std::string chosen = (LPCTSTR)dialog.GetPathName();
+        file = WithExtension(chosen, ".vcd");
+        if (ConfirmReplace(m_hWnd, title, { file }, chosen))
+            break;
+    }
     // A list file holds one movie a line: a path with a line break cannot be stored.
     int k = 1;
     for (const MovieRecord* r = m_movies.First(); r; r = r->next, ++k)
@@ -436,7 +454,7 @@ void CVqCDRDlg::OnOpenList()
     dialog.m_ofn.lpstrTitle = "Open mpeg files from list file";
     if (dialog.DoModal() != IDOK)
         return;
-    const std::string file = withListExtension((LPCTSTR)dialog.GetPathName());
+    const std::string file = WithExtension((LPCTSTR)dialog.GetPathName(), ".vcd");
     const CString invalid = format("File %s is not a valid s/vcd list file!", file.c_str());
 
     const MovieListFile list = ReadMovieListFile(file);
@@ -475,8 +493,11 @@ void CVqCDRDlg::OnOpenList()
                 break;
             continue;
         }
+        const bool full = m_movies.Count() >= kMostMovies;
         AddMovieFile(m_list.GetItemCount(), local.c_str());
         m_ruler.SetValue(totalSeconds);
+        if (full)
+            break; // said once
     }
     check.DestroyWindow();
     EnableMainWindow(TRUE);

@@ -105,6 +105,10 @@ CVqCDRDlg::~CVqCDRDlg()
 {
     // 0 without a drive: the next start takes the first.
     g_settings.selectedDevice = m_drives.selectedDevice();
+    const DriveIdentity chosen = m_drives.identity(m_drives.selectedDevice());
+    g_settings.deviceVendor = chosen.vendor;
+    g_settings.deviceProduct = chosen.product;
+    g_settings.deviceAddress = chosen.address;
     g_settings.videoType = videoType;
     SaveSettings();
     StopCdrThread();
@@ -157,6 +161,8 @@ BOOL CVqCDRDlg::OnInitDialog()
     CBitmapBgDialog::OnInitDialog();
     g_mainWindow = m_hWnd;
     closing = FALSE;
+    // Images of a run that was killed before it could delete them.
+    RemoveStaleImages();
 
     // The movie list.
     m_list.ModifyStyle(0, LVS_SHOWSELALWAYS);
@@ -238,21 +244,25 @@ BOOL CVqCDRDlg::OnInitDialog()
 
 void CVqCDRDlg::listDrives()
 {
-    // The drive chosen last time.
-    const int chosen = g_settings.deviceChosen ? m_drives.selectedDevice() : 0;
+    // The drive chosen last time: by what it is, by its place when the settings do not say.
+    int chosen = g_settings.deviceChosen ? m_drives.selectedDevice() : 0;
     m_drives.startScan();
     const std::string drivers = GetExeFolder() + "Morvell.drivers";
     CdrDeviceInfo* list = scanDevices(drivers.c_str());
-    for (CdrDeviceInfo* d = list; d && m_drives.addDrive(*d); d = d->next) {
-        CString text;
-        if (d->vendor[0])
-            text.Format("%s, %s", d->vendor, d->product);
-        else
-            text.Format("%s", d->product);
-        m_deviceBox.AddString(text);
-        m_deviceBox.SetCurSel(0);
-    }
+    for (CdrDeviceInfo* d = list; d; d = d->next)
+        if (!m_drives.addDrive(*d))
+            break; // the table is full
     freeDeviceList(list);
+    DriveIdentity last;
+    last.vendor = g_settings.deviceVendor;
+    last.product = g_settings.deviceProduct;
+    last.address = g_settings.deviceAddress;
+    if (const int found = m_drives.findDrive(last))
+        chosen = found;
+    for (int n = 1; n <= m_drives.deviceCount(); ++n)
+        m_deviceBox.AddString(m_drives.label(n, ", ").c_str());
+    if (m_drives.deviceCount() > 0)
+        m_deviceBox.SetCurSel(0);
 
     // The user's own choice wins over the best match, so a burn goes where it went last time.
     m_drives.finishScan(chosen);

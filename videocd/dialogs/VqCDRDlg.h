@@ -3,14 +3,17 @@
 // making.
 #include "engine/jobs/CdrEngine.h"
 #include "platform/mfc/afx.h"
+#include "platform/outside/VcdImager.h"
 #include "videocd/dialogs/Components.h"
 #include "videocd/dormant/MenuPage.h"
 #include "videocd/jobs/DiscRoad.h"
 #include "videocd/jobs/DriveChoice.h"
+#include "videocd/jobs/ImagerReport.h"
 #include "videocd/jobs/JobProgress.h"
 #include "videocd/project/MovieList.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -158,8 +161,16 @@ private:
     void deleteImageFiles();
     // Ends a retry that will not write: the image made for it goes unless it was asked for.
     void dropRetryImage();
-    // Every movie is there; for a burn each fills a track and all fit the probed disc.
-    bool checkMoviesBeforeImaging();
+    // At most 98 movies, every one there and named so the imager can take it, a label the disc
+    // can hold; for a burn each movie fills a track and all fit the probed disc. The image's
+    // size goes to `imageBytes`.
+    bool checkMoviesBeforeImaging(uint64_t* imageBytes);
+    // Runs the imager on a thread of its own while the window's messages keep flowing; false
+    // when the thread could not start.
+    bool runImager(VqVCDxBuildProc build, const VcdImagerArgs& args, int* result);
+    // The image files as they are now, to be written; unchanged since then?
+    void noteImage();
+    bool imageUnchanged();
     void openWriteDialog(const char* caption);
     void closeWriteDialog();
     void closeStepDialog();
@@ -184,7 +195,8 @@ private:
     std::string systemId;
     std::string publisher;
     std::string xmlPath;
-    std::vector<std::string> imagerErrors; // the imager's error texts of the last build
+    ImagerReport imagerReport; // what the imager said in the last build
+    outside::FileStamp imageStamps[2]; // the image files as they were written last
 
     // Open progress dialogs (at most one of each kind).
     CStepProgressDlg* stepDialog = nullptr;
@@ -218,6 +230,12 @@ private:
     DECLARE_MESSAGE_MAP()
 };
 
-// Folders of the program's files: the program folder while it can be written, else the
-// user's cache folder for images and temporary files.
-std::string ImageFolder();
+// The name of the program's temporary image (".cue" and ".bin").
+extern const char kTemporaryImage[];
+// Where the program's temporary images go (with a trailing '/'): the program folder while it
+// can be written and has room for `bytes`, else the user's cache folder, else a folder of the
+// user's own in the temporary folder. Empty when none can hold them; `why` then says what
+// stands in the way of each (read-only, full).
+std::string ImageFolder(uint64_t bytes = 0, std::string* why = nullptr);
+// Removes the temporary images and copies that an earlier run left behind (it was killed).
+void RemoveStaleImages();

@@ -1,10 +1,17 @@
 #include "videocd/jobs/DiscRoad.h"
 
+#include "engine/scsi/scsiSense.h"
+
 #include <cstdio>
 
 int DiscRoad::intent() const
 {
-    switch (step_) {
+    return intentOf(step_);
+}
+
+int DiscRoad::intentOf(Step step)
+{
+    switch (step) {
     case Step::Idle:
     case Step::ImageFromList:
         return 0;
@@ -60,10 +67,18 @@ void DiscRoad::setRetryWrite(bool on)
         = on ? (second ? Step::RetrySecondPass : Step::Retry) : (second ? Step::BurnSecondPass : Step::Burn);
 }
 
+void DiscRoad::begin(Step step)
+{
+    // A retry goes on with the road it retries.
+    if (step != Step::Retry && step != Step::RetrySecondPass)
+        copying_ = intentOf(step) == COPY_CD;
+    step_ = step;
+}
+
 void DiscRoad::startCopy(const CopyChoice& choice)
 {
     copy_ = choice;
-    step_ = Step::CopyCheckSource;
+    begin(Step::CopyCheckSource);
 }
 
 CdrJob& DiscRoad::newJob(int operation, CdrJobDevices* devices)
@@ -105,9 +120,27 @@ void DiscRoad::noteError(const char* text)
     jobErrors_.push_back(text);
 }
 
+bool DiscRoad::noDisc() const
+{
+    const CdrFailure& f = job_.failure;
+    return f.command && f.sense && f.senseKey == 2 && f.asc == 0x3A;
+}
+
 std::string DiscRoad::failureText(const char* first, const char* last) const
 {
     std::string text = first;
+    const CdrFailure& f = job_.failure;
+    if (f.command && f.sense) {
+        const char* what = scsiSense::senseCodeText(0, f.asc, f.ascq);
+        if (!what)
+            what = scsiSense::senseCodeText(0, f.asc, 0);
+        char line[256];
+        std::snprintf(line, sizeof line, "The drive reports: %s, %s (%X/%02X/%02X).",
+            scsiSense::senseKeyName(f.senseKey), what ? what : "no description", f.senseKey, f.asc, f.ascq);
+        text += std::string("\n") + line;
+    } else if (f.command && f.timedOut) {
+        text += "\nThe drive did not answer in time.";
+    }
     for (const std::string& e : jobErrors_)
         text += "\n" + e;
     if (last)

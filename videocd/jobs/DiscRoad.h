@@ -49,7 +49,7 @@ public:
     DiscRoad& operator=(const DiscRoad&) = delete;
 
     Step step() const { return step_; }
-    void begin(Step step) { step_ = step; }
+    void begin(Step step);
     // What the user asked for, as the job operation it leads to (COPY_CD for a copy); 0
     // before any disc job.
     int intent() const;
@@ -71,6 +71,8 @@ public:
 
     // A copy with these drives starts at its first stage.
     void startCopy(const CopyChoice& choice);
+    // The road is a disc copy, its write tried again included.
+    bool copying() const { return copying_; }
     const CopyChoice& copy() const { return copy_; }
 
     // The toc-file or cue sheet and the data file of the jobs and of the image making.
@@ -96,8 +98,12 @@ public:
     // An error line of the running job.
     void noteError(const char* text);
     bool discError() const { return discError_; }
-    // `first`, the job's error lines (the first few, each once), then `last` when given,
-    // one a line.
+    // The drive answered the running job that it holds no disc (NOT READY, MEDIUM NOT
+    // PRESENT); other errors do not tell that the disc is missing.
+    bool noDisc() const;
+    // `first`, what the drive reported of the command that failed the job (its sense, or
+    // that it did not answer), the job's error lines (the first few, each once), then `last`
+    // when given, one a line.
     std::string failureText(const char* first, const char* last = nullptr) const;
     static constexpr size_t kMaxJobErrors = 4;
 
@@ -105,9 +111,12 @@ public:
     const DiscProbe& probe() const { return probe_; }
 
 private:
+    static int intentOf(Step step);
+
     Step step_ = Step::Idle;
     ImageUse imageUse_ = ImageUse::Temporary;
     CopyChoice copy_;
+    bool copying_ = false;
     std::string imagePath_;
     std::string dataPath_;
 

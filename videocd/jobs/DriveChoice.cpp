@@ -74,6 +74,56 @@ bool DriveChoice::choose(int index)
     return true;
 }
 
+int DriveChoice::findDrive(const DriveIdentity& identity) const
+{
+    if (identity.empty())
+        return 0;
+    int found = 0, sameModel = 0;
+    for (int n = 1; n <= deviceCount_; ++n) {
+        const CdrDeviceSpec& e = deviceTable_[n][1];
+        if (identity.vendor != e.vendor || identity.product != e.product)
+            continue;
+        if (e.address == identity.address)
+            return n;
+        found = n;
+        ++sameModel;
+    }
+    return sameModel == 1 ? found : 0;
+}
+
+DriveIdentity DriveChoice::identity(int device) const
+{
+    DriveIdentity id;
+    if (device < 1 || device > deviceCount_)
+        return id;
+    const CdrDeviceSpec& e = deviceTable_[device][1];
+    id.vendor = e.vendor;
+    id.product = e.product;
+    id.address = e.address;
+    return id;
+}
+
+std::string DriveChoice::label(int device, const char* separator) const
+{
+    if (device < 1 || device > deviceCount_)
+        return {};
+    auto name = [&](int n) {
+        const CdrDeviceSpec& e = deviceTable_[n][1];
+        return e.vendor[0] ? std::string(e.vendor) + separator + e.product : std::string(e.product);
+    };
+    std::string text = name(device);
+    for (int n = 1; n <= deviceCount_; ++n) {
+        if (n != device && name(n) == text) {
+            // Two drives of one model: where each answers tells them apart.
+            const int a = deviceTable_[device][1].address;
+            char at[32];
+            std::snprintf(at, sizeof at, " [%d:%d:%d]", (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+            return text + at;
+        }
+    }
+    return text;
+}
+
 void DriveChoice::selectPair(int device)
 {
     for (int side = 0; side < 2; ++side) {

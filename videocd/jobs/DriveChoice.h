@@ -4,7 +4,17 @@
 // points at.
 #include "engine/core/CdrJob.h"
 
+#include <string>
+
 struct CdrDeviceInfo;
+
+// Which drive a choice was: what the drive says it is and where it answers.
+struct DriveIdentity {
+    std::string vendor;
+    std::string product;
+    int address = -1; // packed bus << 16 | target << 8 | lun; -1 unknown
+    bool empty() const { return vendor.empty() && product.empty(); }
+};
 
 // Room for this many drives; further drives of the scan are not listed.
 constexpr int kMaxDrives = 5;
@@ -27,6 +37,14 @@ public:
     // After the scan: `chosen` (the user's own last choice, 0 for none) wins over the best
     // match while it names a listed drive; then the choice is made valid and pair 0 filled.
     void finishScan(int chosen);
+    // The listed drive `identity` names (1-based), 0 when none: the drive of that vendor and
+    // product at that address, else the only drive of that vendor and product.
+    int findDrive(const DriveIdentity& identity) const;
+    // Drive `device` (1..deviceCount), empty for another number.
+    DriveIdentity identity(int device) const;
+    // The drive's name for a drive box: vendor, `separator`, product (the product alone
+    // without a vendor), and its address when another listed drive has the same name.
+    std::string label(int device, const char* separator) const;
     // The user picked item `index` of the drive box (-1: none, which counts as the first).
     // False when that drive was chosen already, so nothing changed.
     bool choose(int index);

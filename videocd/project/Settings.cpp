@@ -38,6 +38,25 @@ void writeInt(platform::ProfileBatch& ini, const char* section, const char* key,
     ini.write(section, key, std::to_string(value));
 }
 
+// "bus:target:lun" of a packed address, empty for none.
+std::string addressText(int address)
+{
+    if (address < 0)
+        return {};
+    return std::to_string((address >> 16) & 0xFF) + ":" + std::to_string((address >> 8) & 0xFF) + ":"
+        + std::to_string(address & 0xFF);
+}
+
+int readAddress(const std::string& text)
+{
+    int bus = 0, target = 0, lun = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d%c", &bus, &target, &lun, &tail) != 3 || bus < 0 || bus > 255
+        || target < 0 || target > 255 || lun < 0 || lun > 255)
+        return -1;
+    return bus << 16 | target << 8 | lun;
+}
+
 bool canRead(const std::string& path)
 {
     FILE* f = std::fopen(platform::SettingsFilePath(path).c_str(), "rb");
@@ -113,6 +132,9 @@ void LoadSettings()
     s.deviceChosen = s.selectedDevice >= 1 && readInt(kGeneral, "Selected device", 0, ini) >= 1;
     if (s.selectedDevice < 1)
         s.selectedDevice = 1;
+    s.deviceVendor = readText(kGeneral, "Selected device vendor", "", 8, ini);
+    s.deviceProduct = readText(kGeneral, "Selected device product", "", 16, ini);
+    s.deviceAddress = readAddress(readText(kGeneral, "Selected device address", "", 32, ini));
     s.videoType = readInt(kGeneral, "Vcd type", 2, ini);
     if (s.videoType != 2 && s.videoType != 3)
         s.videoType = 2; // only VCD and SVCD discs are made
@@ -134,6 +156,9 @@ void DefaultSettings()
     ReadRegisteredOwner(&s.publisher, "Kavora Software", kPublisherMax);
     s.selectedDevice = 1;
     s.deviceChosen = false;
+    s.deviceVendor.clear();
+    s.deviceProduct.clear();
+    s.deviceAddress = -1;
     s.videoType = 2;
     s.generateMenu = 0;
     s.ntscMenu = 1;
@@ -154,6 +179,9 @@ bool SaveSettings()
     writeInt(ini, kGeneral, "Use default publisher ID", s.useDefaultPublisher);
     ini.write(kGeneral, "Publisher ID", s.publisher.substr(0, kPublisherMax));
     writeInt(ini, kGeneral, "Selected device", s.selectedDevice);
+    ini.write(kGeneral, "Selected device vendor", s.deviceVendor);
+    ini.write(kGeneral, "Selected device product", s.deviceProduct);
+    ini.write(kGeneral, "Selected device address", addressText(s.deviceAddress));
     writeInt(ini, kGeneral, "Vcd type", s.videoType);
     writeInt(ini, kMenu, "Generate menu", s.generateMenu);
     writeInt(ini, kMenu, "Is NTSC menu", s.ntscMenu);

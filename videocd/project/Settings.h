@@ -11,6 +11,10 @@ struct MorvellSettings {
     std::string publisher; // at most 35 characters (31 from the file)
     int selectedDevice = 1; // 1-based
     bool deviceChosen = false; // the file named a drive: the one chosen last time
+    // The chosen drive by what it is (empty without one), which wins over its position.
+    std::string deviceVendor;
+    std::string deviceProduct;
+    int deviceAddress = -1; // packed bus << 16 | target << 8 | lun
     int videoType = 2; // 2 VCD, 3 SVCD
     int generateMenu = 0; // the menu-still step; the main window turns it off
     int ntscMenu = 1;

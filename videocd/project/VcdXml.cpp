@@ -110,12 +110,42 @@ std::string XmlLine(int indent, UINT templateId, ...)
     return line;
 }
 
+namespace
+{
+
+// The next character of UTF-8 `text` at `at` (advanced past it); -1 for a byte that starts
+// no character of XML 1.0.
+long nextCharacter(const std::string& text, size_t& at)
+{
+    const unsigned char lead = (unsigned char)text[at++];
+    if (lead < 0x80)
+        return lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r' ? -1 : lead;
+    int more = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
+    if (more < 0 || lead > 0xF4)
+        return -1;
+    long c = lead & (0x3F >> more);
+    for (int i = 0; i < more; ++i) {
+        if (at >= text.size() || ((unsigned char)text[at] & 0xC0) != 0x80)
+            return -1;
+        c = (c << 6) | ((unsigned char)text[at++] & 0x3F);
+    }
+    static const long least[] = { 0, 0x80, 0x800, 0x10000 };
+    if (c < least[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF)
+        return -1;
+    return c;
+}
+
+} // namespace
+
 std::string XmlEscape(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    for (size_t at = 0; at < text.size();) {
+        const long c = nextCharacter(text, at);
         switch (c) {
+        case -1:
+            break;
         case '&':
             out += "&amp;";
             break;
@@ -132,10 +162,39 @@ std::string XmlEscape(const std::string& text)
             out += "&apos;";
             break;
         default:
-            out += c;
+            if (c >= 0x80 || c < 0x20) {
+                char ref[16];
+                std::snprintf(ref, sizeof ref, "&#x%lX;", c);
+                out += ref;
+            } else {
+                out += (char)c;
+            }
         }
     }
     return out;
+}
+
+bool XmlHolds(const std::string& text)
+{
+    for (size_t at = 0; at < text.size();)
+        if (nextCharacter(text, at) < 0)
+            return false;
+    return true;
+}
+
+std::string VolumeLabelMisfits(const std::string& label)
+{
+    std::string misfits;
+    for (size_t at = 0; at < label.size();) {
+        const size_t from = at;
+        const long c = nextCharacter(label, at);
+        if (c >= 0x20 && c < 0x7F)
+            continue;
+        const std::string one = c < 0 ? "?" : label.substr(from, at - from);
+        if (misfits.find(one) == std::string::npos)
+            misfits += one;
+    }
+    return misfits;
 }
 
 std::string BuildVcdXml(const VcdXmlInput& in)

@@ -56,8 +56,16 @@ enum : UINT {
 const char* XmlTemplate(UINT templateId);
 // `indent` blanks followed by the template formatted with the arguments.
 std::string XmlLine(int indent, UINT templateId, ...);
-// A value made safe for an attribute or element text: & < > " ' as entities.
+// A value made safe for an attribute or element text: & < > " ' as entities; tabs, line
+// breaks and every character beyond ASCII as character references (vcdxbuild takes the bytes
+// of the document itself for Latin-1). What XmlHolds refuses is left out.
 std::string XmlEscape(const std::string& text);
+// The document can carry `text`: UTF-8 without control characters other than tab, line feed
+// and carriage return.
+bool XmlHolds(const std::string& text);
+// The characters of a volume label that a disc's label cannot hold (anything but printable
+// ASCII), each once, in order; empty when every one fits.
+std::string VolumeLabelMisfits(const std::string& label);
 
 struct VcdXmlInput {
     int videoType = 2; // 2 VCD, 3 SVCD, other values "hqvcd"

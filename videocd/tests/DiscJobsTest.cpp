@@ -264,6 +264,59 @@ TEST_F(DiscJobs, EraseAndDiscInformation)
     EXPECT_EQ(unread.boxes()[0].caption, "error");
 }
 
+// "No disc" only when the drive says so: error lines beside a disc's state do not hide it, and
+// a probe that failed otherwise shows what the drive and the engine said.
+TEST_F(DiscJobs, NoDiscIsSaidOnlyWhenTheDriveSaysSo)
+{
+    ScriptedJob withError = ScriptedEngine::probe(true, false, true);
+    withError.lines.insert(withError.lines.begin(), { logERR, "Cannot read disc toc." });
+    ScriptedJob broken;
+    broken.lines = { { logERR, "Cannot setup device \"VENDOR, RW-A\"." } };
+    broken.result = 1;
+    broken.action = [](CdrJob* job) {
+        job->failure.command = true;
+        job->failure.sense = true;
+        job->failure.senseKey = 4;
+        job->failure.asc = 0x44;
+    };
+    ScriptedJob silent;
+    silent.lines = { { logERR, "Cannot setup device." } };
+    silent.result = 1;
+    silent.action = [](CdrJob* job) {
+        job->failure.command = true;
+        job->failure.timedOut = true;
+    };
+    struct Case {
+        const char* what;
+        ScriptedJob probe;
+        bool blanks;
+        std::string box;
+    } cases[] = {
+        { "an error line beside the state", withError, true, "Erasing success!" },
+        { "a hardware error", broken, false,
+            "The state of the disc in the device could not be read!\nThe drive reports: Hardware Error, "
+            "internal "
+            "target failure (4/44/00).\nCannot setup device \"VENDOR, RW-A\"." },
+        { "no answer", silent, false,
+            "The state of the disc in the device could not be read!\nThe drive did not answer in "
+            "time.\nCannot "
+            "setup device." },
+        { "no disc", ScriptedEngine::noDisc(), false, "No disc in the device!" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_->add(c.probe);
+        if (c.blanks)
+            engine_->add(ScriptedJob {});
+        platform::ScriptedMessageBoxes boxes;
+        dlg_->OnErase();
+        ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }));
+        EXPECT_TRUE(idle());
+        pump();
+        EXPECT_EQ(texts(boxes), std::vector<std::string> { c.box });
+    }
+}
+
 TEST_F(DiscJobs, ImageFromDiscAndCopy)
 {
     engine_->add(ScriptedEngine::probe(false, false, false));
@@ -323,12 +376,23 @@ TEST_F(DiscJobs, ImageFromTheListAndImagerFailures)
     dlg_->OnGenerateImageFromList();
     auto shown = texts(failing);
     ASSERT_EQ(shown.size(), 2u);
-    // The imager's own error lines follow.
-    EXPECT_EQ(shown[1].rfind("dll errors.\n", 0), 0u) << shown[1];
-    EXPECT_GT(shown[1].size(), std::string("dll errors.\n").size()) << shown[1];
+    // The imager's own words, after the name of the movie they are about.
+    EXPECT_EQ(shown[1].rfind(junk + ": input mpeg stream has been deemed invalid", 0), 0u) << shown[1];
     EXPECT_FALSE(fs::exists(files_.file("broken.cue")));
     EXPECT_FALSE(fs::exists(files_.file("broken.bin")));
     EXPECT_TRUE(dlg_->IsWindowEnabled());
+
+    // A name the imager cannot write into the CUE sheet: its reason, not only "missing or bad
+    // parameters.".
+    dlg_->RemoveMovie(2);
+    platform::ScriptedMessageBoxes quoted;
+    mfc_testing::scriptFileDialogs({ { files_.file("say \"cheese\"") } });
+    dlg_->OnGenerateImageFromList();
+    ASSERT_EQ(texts(quoted).size(), 1u);
+    EXPECT_EQ(quoted.boxes()[0].text,
+        "the name of the BIN file cannot hold a double quote or a line break: "
+            + files_.file("say \"cheese\".bin"));
+    EXPECT_FALSE(fs::exists(files_.file("say \"cheese\".cue")));
 }
 
 TEST(JobProgress, ProgressLinesOfAWrite)

@@ -8,7 +8,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 namespace
 {
@@ -215,8 +217,12 @@ TEST_F(EndToEnd, BurnOntoAWrittenCdRwAndRetryAFailedWrite)
     const auto said = texts(second);
     ASSERT_EQ(said.size(), 4u);
     EXPECT_EQ(said[0], "Not empty but Rewritable disc!\nErase it?");
-    // The engine's reasons come between the failure and the question.
-    EXPECT_EQ(said[1].rfind("Burn S/VCD failured!\nWrite data failed.\n", 0), 0u) << said[1];
+    // The drive's report and the engine's reasons come between the failure and the question.
+    EXPECT_EQ(said[1].rfind("Burn S/VCD failured!\nThe drive reports: Medium Error, write error "
+                            "(3/0C/00).\nWrite data failed.\n",
+                  0),
+        0u)
+        << said[1];
     EXPECT_EQ(said[1].substr(said[1].size() - 11), "\nTry again?") << said[1];
     EXPECT_EQ(said[2], "Not empty but Rewritable disc!\nErase it?");
     EXPECT_EQ(said[3], "Burn S/VCD success!");
@@ -227,110 +233,317 @@ TEST_F(EndToEnd, BurnOntoAWrittenCdRwAndRetryAFailedWrite)
 // A Video CD and a Super Video CD burnt on the first drive, copied onto the second, and the
 // copy read into an image: the movies of the copy and of the image are the original's, to
 // the byte, and play.
-TEST_F(EndToEnd, CopiesAndImagesOfADiscKeepItsMoviesWhole)
+// One disc type a test: each burns, copies and reads a whole disc.
+class EndToEndTypes : public EndToEnd, public ::testing::WithParamInterface<int>
 {
-    for (int type : { kVcd, kSvcd }) {
-        SCOPED_TRACE(type == kVcd ? "VCD" : "SVCD");
-        testing_support::SimAspi sim;
-        sim.addDrive("cdr");
-        sim.addDrive("cdr");
-        platform::ScriptedMessageBoxes boxes({ IDCANCEL });
-        auto dlg = openMain();
-        ASSERT_EQ(dlg->Drives().deviceCount(), 2) << ::testing::PrintToString(texts(boxes));
-        deviceBox(*dlg).SetCurSel(0);
-        dlg->OnDeviceChange();
-        addMovies(*dlg, type);
-        dlg->OnBurn();
-        ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
-        ASSERT_TRUE(idle(*dlg));
-        sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
+};
 
-        platform::ScriptedMessageBoxes copy({ IDCANCEL });
-        dlg->StartCopy(CopyChoice { 1, 2, false, {} });
-        ASSERT_TRUE(waitFor(copy, "Burn S/VCD success!")) << ::testing::PrintToString(texts(copy));
-        ASSERT_TRUE(idle(*dlg));
-        EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.toc"));
-        EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.data"));
-        sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
+TEST_P(EndToEndTypes, CopiesAndImagesOfADiscKeepItsMoviesWhole)
+{
+    const int type = GetParam();
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    sim.addDrive("cdr");
+    platform::ScriptedMessageBoxes boxes({ IDCANCEL });
+    auto dlg = openMain();
+    ASSERT_EQ(dlg->Drives().deviceCount(), 2) << ::testing::PrintToString(texts(boxes));
+    deviceBox(*dlg).SetCurSel(0);
+    dlg->OnDeviceChange();
+    addMovies(*dlg, type);
+    dlg->OnBurn();
+    ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
+    ASSERT_TRUE(idle(*dlg));
+    sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
 
-        // "Generate image file from disc" of the copy.
-        platform::ScriptedMessageBoxes read({ IDCANCEL });
-        mfc_testing::scriptFileDialogs({ { out_.file("fromdisc") } });
-        dlg->OnGenerateImageFromDisc();
-        ASSERT_TRUE(waitFor(read, "Generate image file from disc success!"))
-            << ::testing::PrintToString(texts(read));
-        ASSERT_TRUE(idle(*dlg));
-        closeMain(dlg);
+    platform::ScriptedMessageBoxes copy({ IDCANCEL });
+    dlg->StartCopy(CopyChoice { 1, 2, false, {} });
+    ASSERT_TRUE(waitFor(copy, "Burn S/VCD success!")) << ::testing::PrintToString(texts(copy));
+    ASSERT_TRUE(idle(*dlg));
+    EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.toc"));
+    EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.data"));
+    sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
 
-        const std::string sourceCue = exportDisc(sim, 0, "source"), copyCue = exportDisc(sim, 1, "copy");
-        const std::string source = TempDir::read(binOf(sourceCue)), copied = TempDir::read(binOf(copyCue));
-        const std::string toc = TempDir::read(out_.file("fromdisc.toc"));
-        const std::string data = TempDir::read(out_.file("fromdisc.data"));
-        EXPECT_NE(toc.find("TRACK MODE2_FORM_MIX"), std::string::npos) << toc;
-        const auto tracks = movieTracks(sourceCue);
-        ASSERT_EQ(tracks.size(), 2u) << TempDir::read(sourceCue);
-        EXPECT_EQ(movieTracks(copyCue), tracks);
-        // The copy keeps the layout: each movie track's pre-gap (INDEX 00) where the source has it,
-        // and the same track list for cd-info.
-        const auto pregaps = indexLines(sourceCue, "INDEX 00 ");
-        EXPECT_EQ(pregaps.size(), 2u) << TempDir::read(sourceCue);
-        EXPECT_EQ(indexLines(copyCue, "INDEX 00 "), pregaps) << TempDir::read(copyCue);
-        auto trackList = [](const std::string& cue) {
-            const std::string info
-                = run("cd-info --no-header --no-device-info --no-cddb --no-analyze -c " + quote(cue));
-            const size_t from = info.find("CD-ROM Track List"), to = info.find("leadout", from);
-            return from == std::string::npos || to == std::string::npos ? info : info.substr(from, to - from);
-        };
-        EXPECT_EQ(trackList(copyCue), trackList(sourceCue));
-        EXPECT_NE(toc.find("START 00:02:00"), std::string::npos) << toc;
-        // Where each track's data lies in the image: its DATAFILE line's offset (pre-gaps are
-        // not in the file).
-        std::vector<size_t> offsets;
-        for (size_t at = toc.find("DATAFILE "); at != std::string::npos; at = toc.find("DATAFILE ", at + 1)) {
-            const size_t hash = toc.find('#', at), eol = toc.find('\n', at);
-            offsets.push_back(hash < eol ? std::stoul(toc.substr(hash + 1)) : 0);
-        }
-        ASSERT_EQ(offsets.size(), 3u) << toc;
-        size_t movie = 0;
-        for (const auto& [start, length] : tracks) {
-            SCOPED_TRACE(start);
-            const size_t offset = offsets[++movie];
-            EXPECT_TRUE(copied.compare(size_t(start) * 2352, size_t(length) * 2352, source,
-                            size_t(start) * 2352, size_t(length) * 2352)
-                == 0)
-                << "the copy differs at sector "
-                << start
-                    + long(firstDifference(
-                        source.substr(size_t(start) * 2352), copied.substr(size_t(start) * 2352)));
-            // The image holds each sector whole after its header: sub-header, data and EDC.
-            ASSERT_GE(data.size(), offset + size_t(length) * 2336);
-            for (long b = start; b < start + length; ++b)
-                ASSERT_EQ(data.compare(
-                              offset + size_t(b - start) * 2336, 2336, source, size_t(b) * 2352 + 16, 2336),
-                    0)
-                    << "the image differs at sector " << b;
-        }
+    // "Generate image file from disc" of the copy.
+    platform::ScriptedMessageBoxes read({ IDCANCEL });
+    mfc_testing::scriptFileDialogs({ { out_.file("fromdisc") } });
+    dlg->OnGenerateImageFromDisc();
+    ASSERT_TRUE(waitFor(read, "Generate image file from disc success!"))
+        << ::testing::PrintToString(texts(read));
+    ASSERT_TRUE(idle(*dlg));
+    closeMain(dlg);
 
-        // The copy plays: its movies decode without an error.
-        const std::string kind = type == kVcd ? "VCD 2.0 detected" : "SVCD detected";
-        const std::string vcdInfo = run("vcd-info --no-banner --cue-file " + quote(copyCue));
-        EXPECT_NE(vcdInfo.find(kind), std::string::npos) << vcdInfo;
-        TempDir rip;
-        const std::string ripped
-            = run("cd " + quote(rip.path().string()) + " && vcdxrip -q --cue-file=" + quote(copyCue));
-        size_t movies = 0;
-        for (const auto& entry : fs::directory_iterator(rip.path())) {
-            if (entry.path().extension() != ".mpg")
-                continue;
-            ++movies;
-            int status = -1;
-            const std::string errors
-                = run("ffmpeg -nostdin -v error -i " + quote(entry.path().string()) + " -f null -", &status);
-            EXPECT_EQ(status, 0) << errors;
-            EXPECT_EQ(errors, "") << entry.path();
-        }
-        EXPECT_EQ(movies, 2u) << ripped;
+    const std::string sourceCue = exportDisc(sim, 0, "source"), copyCue = exportDisc(sim, 1, "copy");
+    const std::string source = TempDir::read(binOf(sourceCue)), copied = TempDir::read(binOf(copyCue));
+    const std::string toc = TempDir::read(out_.file("fromdisc.toc"));
+    const std::string data = TempDir::read(out_.file("fromdisc.data"));
+    EXPECT_NE(toc.find("TRACK MODE2_FORM_MIX"), std::string::npos) << toc;
+    const auto tracks = movieTracks(sourceCue);
+    ASSERT_EQ(tracks.size(), 2u) << TempDir::read(sourceCue);
+    EXPECT_EQ(movieTracks(copyCue), tracks);
+    // The copy keeps the layout: each movie track's pre-gap (INDEX 00) where the source has it,
+    // and the same track list for cd-info.
+    const auto pregaps = indexLines(sourceCue, "INDEX 00 ");
+    EXPECT_EQ(pregaps.size(), 2u) << TempDir::read(sourceCue);
+    EXPECT_EQ(indexLines(copyCue, "INDEX 00 "), pregaps) << TempDir::read(copyCue);
+    auto trackList = [](const std::string& cue) {
+        const std::string info
+            = run("cd-info --no-header --no-device-info --no-cddb --no-analyze -c " + quote(cue));
+        const size_t from = info.find("CD-ROM Track List"), to = info.find("leadout", from);
+        return from == std::string::npos || to == std::string::npos ? info : info.substr(from, to - from);
+    };
+    EXPECT_EQ(trackList(copyCue), trackList(sourceCue));
+    EXPECT_NE(toc.find("START 00:02:00"), std::string::npos) << toc;
+    // The copy is the source block for block, pre-gaps with their form-2 sub-headers
+    // included, as cmp sees the two BIN files.
+    int status = -1;
+    const std::string cmp = run("cmp " + quote(binOf(sourceCue)) + " " + quote(binOf(copyCue)), &status);
+    EXPECT_EQ(status, 0) << cmp << "the copy differs at sector " << firstDifference(source, copied);
+    // Where each track's data lies in the image: its DATAFILE line's offset; a movie
+    // track's pre-gap (two seconds before its INDEX 01) is read with it.
+    std::vector<size_t> offsets;
+    for (size_t at = toc.find("DATAFILE "); at != std::string::npos; at = toc.find("DATAFILE ", at + 1)) {
+        const size_t hash = toc.find('#', at), eol = toc.find('\n', at);
+        offsets.push_back(hash < eol ? std::stoul(toc.substr(hash + 1)) : 0);
     }
+    ASSERT_EQ(offsets.size(), 3u) << toc;
+    size_t movie = 0;
+    for (const auto& [start, length] : tracks) {
+        SCOPED_TRACE(start);
+        const size_t offset = offsets[++movie];
+        // The image holds each sector whole after its header: sub-header, data and EDC.
+        ASSERT_GE(data.size(), offset + size_t(150 + length) * 2336);
+        for (long b = start - 150; b < start + length; ++b)
+            ASSERT_EQ(data.compare(offset + size_t(b - (start - 150)) * 2336, 2336, source,
+                          size_t(b) * 2352 + 16, 2336),
+                0)
+                << "the image differs at sector " << b;
+    }
+
+    // The copy plays: its movies decode without an error.
+    const std::string kind = type == kVcd ? "VCD 2.0 detected" : "SVCD detected";
+    const std::string vcdInfo = run("vcd-info --no-banner --cue-file " + quote(copyCue));
+    EXPECT_NE(vcdInfo.find(kind), std::string::npos) << vcdInfo;
+    TempDir rip;
+    const std::string ripped
+        = run("cd " + quote(rip.path().string()) + " && vcdxrip -q --cue-file=" + quote(copyCue));
+    size_t movies = 0;
+    for (const auto& entry : fs::directory_iterator(rip.path())) {
+        if (entry.path().extension() != ".mpg")
+            continue;
+        ++movies;
+        int status = -1;
+        const std::string errors
+            = run("ffmpeg -nostdin -v error -i " + quote(entry.path().string()) + " -f null -", &status);
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_EQ(errors, "") << entry.path();
+    }
+    EXPECT_EQ(movies, 2u) << ripped;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, EndToEndTypes, ::testing::Values(kVcd, kSvcd), [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == kVcd ? "VCD" : "SVCD");
+    });
+
+// Track starts as cd-info lists them: track number (170: lead-out) -> LSN.
+std::map<int, long> cdInfoStarts(const std::string& cue)
+{
+    std::map<int, long> starts;
+    const std::string info
+        = run("cd-info --no-header --no-device-info --no-cddb --no-analyze -c " + quote(cue));
+    std::istringstream in(info);
+    for (std::string line; std::getline(in, line);) {
+        int number = 0, m = 0, s = 0, f = 0;
+        long lsn = 0;
+        if (std::sscanf(line.c_str(), " %d: %d:%d:%d %ld", &number, &m, &s, &f, &lsn) == 5)
+            starts[number] = lsn;
+    }
+    return starts;
+}
+
+// An audio image of `blocks` blocks whose every block differs (a shifted block shows).
+std::string patternedBin(long blocks)
+{
+    std::string bin(size_t(blocks) * 2352, '\0');
+    uint32_t x = 12345;
+    for (char& c : bin) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    return bin;
+}
+
+// A cue sheet as people write it (comments, CD-TEXT, a generated pre-gap) burnt with "Burn from
+// image file": the disc holds the BIN's blocks with the PREGAP's silence before track 2, which
+// the file lacks, and cd-info places the tracks of the sheet and of the disc accordingly.
+TEST_F(EndToEnd, ACueSheetAsPeopleWriteItIsBurntFromTheImage)
+{
+    const long blocks = 3000, silence = 225; // PREGAP 00:03:00
+    const std::string source = patternedBin(blocks);
+    out_.write("people.bin", source);
+    const std::string cue = out_.write("people.cue",
+        "REM GENRE Pop\r\nREM DATE 1999\r\nREM COMMENT \"ExactAudioCopy v1.0b3\"\r\n"
+        "PERFORMER \"The Band\"\r\nTITLE \"Album One\"\r\nFILE \"people.bin\" BINARY\r\n"
+        "  TRACK 01 AUDIO\r\n    TITLE \"First\"\r\n    PERFORMER \"Singer\"\r\n    INDEX 01 00:00:00\r\n"
+        "  TRACK 02 AUDIO\r\n    TITLE \"Second\"\r\n    PERFORMER \"Singer\"\r\n    PREGAP 00:03:00\r\n"
+        "    INDEX 01 00:15:00\r\n"
+        "  TRACK 03 AUDIO\r\n    TITLE \"Third\"\r\n    PERFORMER \"Singer\"\r\n    REM a hidden note\r\n"
+        "    INDEX 00 00:25:00\r\n    INDEX 01 00:27:00\r\n");
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    platform::ScriptedMessageBoxes boxes({ IDCANCEL });
+    auto dlg = openMain();
+    mfc_testing::scriptFileDialogs({ { cue } });
+    dlg->OnBurnFromImage();
+    ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
+    ASSERT_TRUE(idle(*dlg));
+    closeMain(dlg);
+    EXPECT_TRUE(fs::exists(cue)) << "a chosen image stays";
+
+    const std::string disc = exportDisc(sim, 0, "burnt");
+    const auto sheetStarts = cdInfoStarts(cue), discStarts = cdInfoStarts(disc);
+    ASSERT_EQ(sheetStarts.size(), 4u) << run("cd-info --no-header --no-device-info -c " + quote(cue));
+    ASSERT_EQ(discStarts.size(), 4u) << TempDir::read(disc);
+    EXPECT_EQ(discStarts.at(1), sheetStarts.at(1));
+    for (int track : { 2, 3, 170 })
+        EXPECT_EQ(discStarts.at(track), sheetStarts.at(track) + silence) << "track " << track;
+    // Block for block: track 1, the silence, then the rest of the file (track 3's INDEX 00 in it).
+    const std::string burnt = TempDir::read(binOf(disc));
+    const size_t split = size_t(1125) * 2352;
+    ASSERT_EQ(burnt.size(), source.size() + size_t(silence) * 2352);
+    EXPECT_TRUE(burnt.compare(0, split, source, 0, split) == 0);
+    EXPECT_EQ(burnt.substr(split, size_t(silence) * 2352), std::string(size_t(silence) * 2352, '\0'));
+    EXPECT_TRUE(burnt.compare(split + size_t(silence) * 2352, std::string::npos, source, split) == 0)
+        << "the disc differs from the file at sector "
+        << firstDifference(burnt.substr(split + silence * 2352), source.substr(split)) + 1125;
+}
+
+// The WRITE(10) commands a burn of the image sends to a blank CD-R before it reaches `lba`
+// (the raw driver writes the lead-in and the lead-out too).
+size_t writesOfABurnBefore(const std::string& cue, int32_t lba)
+{
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    platform::ScriptedMessageBoxes boxes;
+    auto dlg = std::make_unique<CVqCDRDlg>();
+    EXPECT_TRUE(dlg->Create(CVqCDRDlg::IDD));
+    mfc_testing::scriptFileDialogs({ { cue } });
+    dlg->OnBurnFromImage();
+    EXPECT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 120000));
+    EXPECT_EQ(texts(boxes), std::vector<std::string> { "Burn S/VCD success!" });
+    pumpUntil([&] { return dlg->IsWindowEnabled() && !dlg->WriteDialog(); });
+    dlg->DestroyWindow();
+    size_t writes = 0;
+    for (const auto& w : testing_support::commandsOf(sim.drive(0), 0x2A)) {
+        if (int32_t(uint32_t(w.cdb[2]) << 24 | uint32_t(w.cdb[3]) << 16 | uint32_t(w.cdb[4]) << 8 | w.cdb[5])
+            >= lba)
+            break;
+        ++writes;
+    }
+    return writes;
+}
+
+// A write the drive ends with a hardware error: the box gives the drive's words and the
+// engine's lines and guesses no buffer under-run. Later probes find the written disc; a drive
+// that keeps failing is shown failing, probe after probe; only a drive without a disc is said to
+// have none.
+TEST_F(EndToEnd, AFailedWriteShowsWhatTheDriveSaidAndNoDiscOnlyWhenThereIsNone)
+{
+    out_.write("audio.bin", patternedBin(1500));
+    const std::string cue
+        = out_.write("audio.cue", "FILE \"audio.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    const size_t writes = writesOfABurnBefore(cue, 750);
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    platform::ScriptedMessageBoxes boxes({ IDCANCEL });
+    auto dlg = openMain();
+    aspi::sim::Fault fault;
+    fault.kind = aspi::sim::Fault::CheckCondition;
+    fault.opcode = 0x2A; // WRITE(10), in the middle of the track
+    fault.after = int(writes);
+    fault.key = 4;
+    fault.asc = 0x44;
+    sim.drive(0).addFault(fault);
+    mfc_testing::scriptFileDialogs({ { cue } });
+    dlg->OnBurnFromImage();
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 120000));
+    ASSERT_TRUE(idle(*dlg));
+    EXPECT_EQ(texts(boxes),
+        std::vector<std::string> { "Burn S/VCD failured!\nThe drive reports: Hardware Error, internal target "
+                                   "failure (4/44/00).\nWrite data failed.\nWriting of track data "
+                                   "failed.\nWriting failed.\nTry again?" });
+
+    auto erase = [&] {
+        platform::ScriptedMessageBoxes said;
+        dlg->OnErase();
+        pumpUntil([&] { return !said.boxes().empty(); }, 60000);
+        EXPECT_TRUE(idle(*dlg));
+        pump();
+        return texts(said);
+    };
+    EXPECT_EQ(erase(), std::vector<std::string> { "It is not a Rewritable disc!" });
+    fault.opcode = 0x00; // TEST UNIT READY, from now on
+    fault.after = 0;
+    fault.times = -1;
+    sim.drive(0).addFault(fault);
+    for (int probe = 0; probe < 2; ++probe) {
+        SCOPED_TRACE(probe);
+        const auto said = erase();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].rfind("The state of the disc in the device could not be read!\nThe drive reports: "
+                                "Hardware Error, internal target failure (4/44/00).\n",
+                      0),
+            0u)
+            << said[0];
+    }
+    sim.drive(0).clearFaults();
+    sim.drive(0).changeMedium(nullptr);
+    EXPECT_EQ(erase(), std::vector<std::string> { "No disc in the device!" });
+    closeMain(dlg);
+}
+
+// A copy whose write fails is told as a failed copy, also when its retry fails again.
+TEST_F(EndToEnd, AFailedCopyIsNotCalledABurn)
+{
+    out_.write("audio.bin", patternedBin(1500));
+    const std::string cue
+        = out_.write("audio.cue", "FILE \"audio.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    sim.addDrive("cdrw");
+    platform::ScriptedMessageBoxes boxes({ IDCANCEL });
+    auto dlg = openMain();
+    ASSERT_EQ(dlg->Drives().deviceCount(), 2);
+    deviceBox(*dlg).SetCurSel(0);
+    dlg->OnDeviceChange();
+    mfc_testing::scriptFileDialogs({ { cue } });
+    dlg->OnBurnFromImage();
+    ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
+    ASSERT_TRUE(idle(*dlg));
+    sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
+
+    aspi::sim::Fault fault;
+    fault.kind = aspi::sim::Fault::CheckCondition;
+    fault.opcode = 0x2A;
+    fault.after = 12;
+    fault.times = -1;
+    fault.key = 3;
+    fault.asc = 0x0C;
+    sim.drive(1).addFault(fault);
+    platform::ScriptedMessageBoxes copy({ IDOK, IDOK, IDCANCEL });
+    dlg->StartCopy(CopyChoice { 1, 2, false, {} });
+    ASSERT_TRUE(pumpUntil([&] { return copy.boxes().size() >= 3; }, 120000))
+        << ::testing::PrintToString(texts(copy));
+    ASSERT_TRUE(idle(*dlg));
+    const auto said = texts(copy);
+    ASSERT_EQ(said.size(), 3u) << ::testing::PrintToString(said);
+    EXPECT_EQ(
+        said[0].rfind("Copy disc failured!\nThe drive reports: Medium Error, write error (3/0C/00).\n", 0),
+        0u)
+        << said[0];
+    EXPECT_EQ(said[1], "Not empty but Rewritable disc!\nErase it?");
+    EXPECT_EQ(said[2].rfind("Copy disc failured!\n", 0), 0u) << said[2];
+    closeMain(dlg);
 }
 
 // Whatever cannot make a good disc is refused before the drive writes, with the reason; the

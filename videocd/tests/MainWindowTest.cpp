@@ -14,6 +14,23 @@ const char kNoDriveAtStart[] = "You have not a CDRW-ROM,\nor the device is used 
 
 class MainWindow : public ProgramFixture
 {
+protected:
+    static void forgetDriveIdentity()
+    {
+        for (const char* key :
+            { "Selected device vendor", "Selected device product", "Selected device address" })
+            WritePrivateProfileString("General", key, nullptr, SettingsPath().c_str());
+    }
+    static std::vector<std::string> boxTexts(CComboBox& box)
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < box.GetCount(); ++i) {
+            CString text;
+            box.GetLBText(i, text);
+            items.push_back(std::string(text));
+        }
+        return items;
+    }
 };
 
 TEST_F(MainWindow, StartsWithoutDrives)
@@ -69,6 +86,8 @@ TEST_F(MainWindow, TheDriveChosenLastTimeWinsOverTheBestMatch)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         FakeDrives drives(c.drives);
+        // A file of an older version: the drive by its place only.
+        forgetDriveIdentity();
         WritePrivateProfileString(
             "General", "Selected device", std::to_string(c.saved).c_str(), SettingsPath().c_str());
         platform::ScriptedMessageBoxes boxes;
@@ -96,6 +115,62 @@ TEST_F(MainWindow, TheDriveChosenLastTimeWinsOverTheBestMatch)
         EXPECT_EQ(dlg->Drives().entry(0, 1).driverOptions, 77);
         closeMain(dlg);
         EXPECT_EQ(GetPrivateProfileInt("General", "Selected device", 0, SettingsPath().c_str()), (UINT)other);
+    }
+}
+
+// The drive chosen last time is found by what it is and where it answers, wherever the scan
+// lists it; two drives of one model show where each answers.
+TEST_F(MainWindow, TheDriveChosenLastTimeIsFoundByWhatItIs)
+{
+    struct Layout {
+        std::vector<std::pair<std::string, int>> drives;
+        std::vector<int> targets;
+    };
+    struct Case {
+        const char* what;
+        Layout before;
+        int pick; // 1-based, in `before`
+        Layout after;
+        int chosen; // 1-based, in `after`
+        std::vector<std::string> items; // of the device box, after
+    } cases[] = {
+        { "the order changed", { { { "RW-A", 1 }, { "RW-B", 1 } }, {} }, 2,
+            { { { "RW-B", 1 }, { "RW-A", 1 } }, {} }, 1, { "VENDOR, RW-B", "VENDOR, RW-A" } },
+        { "a drive was added before it", { { { "RW-A", 1 }, { "RW-B", 1 } }, {} }, 1,
+            { { { "RW-C", 3 }, { "RW-A", 1 }, { "RW-B", 1 } }, {} }, 2,
+            { "VENDOR, RW-C", "VENDOR, RW-A", "VENDOR, RW-B" } },
+        { "two of one model: the one at the same place", { { { "RW-A", 1 }, { "RW-A", 1 } }, { 1, 2 } }, 1,
+            { { { "RW-A", 1 }, { "RW-A", 1 } }, { 0, 1 } }, 2,
+            { "VENDOR, RW-A [0:0:0]", "VENDOR, RW-A [0:1:0]" } },
+        { "the chosen drive is gone: its place", { { { "RW-A", 1 }, { "RW-B", 1 } }, {} }, 2,
+            { { { "RW-C", 1 }, { "RW-D", 1 } }, {} }, 2, { "VENDOR, RW-C", "VENDOR, RW-D" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            FakeDrives drives(c.before.drives, c.before.targets);
+            platform::ScriptedMessageBoxes boxes;
+            auto dlg = openMain();
+            deviceBox(*dlg).SetCurSel(c.pick - 1);
+            dlg->OnDeviceChange();
+            closeMain(dlg);
+        }
+        FakeDrives drives(c.after.drives, c.after.targets);
+        platform::ScriptedMessageBoxes boxes;
+        auto dlg = openMain();
+        EXPECT_EQ(dlg->Drives().selectedDevice(), c.chosen);
+        EXPECT_EQ(deviceBox(*dlg).GetCurSel(), c.chosen - 1);
+        EXPECT_EQ(boxTexts(deviceBox(*dlg)), c.items);
+        EXPECT_EQ(dlg->Drives().jobDevices()->recorder->address, dlg->Drives().entry(c.chosen, 1).address);
+        // The Copy dialog names the drives alike.
+        CCopyDiscDlg copy(dlg.get());
+        ASSERT_TRUE(copy.Create(IDD_COPY_DISC, dlg.get()));
+        std::vector<std::string> copyItems = c.items;
+        for (std::string& item : copyItems)
+            item.erase(item.find(", ") + 1, 1); // "VENDOR,RW-A"
+        EXPECT_EQ(boxTexts(*static_cast<CComboBox*>(copy.GetDlgItem(IDC_COPY_SOURCE))), copyItems);
+        copy.DestroyWindow();
+        closeMain(dlg);
     }
 }
 

@@ -80,17 +80,20 @@ private:
     std::string vendor_, product_;
 };
 
-// Drives behind the ASPI library of this process, with match qualities chosen by product.
+// Drives behind the ASPI library of this process, with match qualities chosen by product;
+// at targets 0, 1, ... unless `targets` places them.
 class FakeDrives
 {
 public:
-    explicit FakeDrives(const std::vector<std::pair<std::string, int>>& drives)
+    explicit FakeDrives(
+        const std::vector<std::pair<std::string, int>>& drives, const std::vector<int>& targets = {})
     {
         aspi::Adapter adapter;
         adapter.identifier = "fake";
         int target = 0;
         for (auto& [product, quality] : drives) {
-            adapter.targets[{ target++, 0 }] = std::make_shared<InquiryTarget>("VENDOR", product);
+            const int at = targets.empty() ? target++ : targets[size_t(target++)];
+            adapter.targets[{ at, 0 }] = std::make_shared<InquiryTarget>("VENDOR", product);
             qualities()[product] = quality;
         }
         library_ = std::make_unique<aspi::InProcessLibrary>(
@@ -184,11 +187,18 @@ public:
         j.result = result;
         return j;
     }
+    // A probe the drive answers with NOT READY, MEDIUM NOT PRESENT.
     static ScriptedJob noDisc()
     {
         ScriptedJob j;
-        j.lines = { { logERR, "Unit not ready: medium not present" } };
+        j.lines = { { logERR, "Unit not ready, giving up." } };
         j.result = 1;
+        j.action = [](CdrJob* job) {
+            job->failure.command = true;
+            job->failure.sense = true;
+            job->failure.senseKey = 2;
+            job->failure.asc = 0x3A;
+        };
         return j;
     }
 
@@ -240,6 +250,11 @@ protected:
         hadConfig_ = old != nullptr;
         oldConfig_ = old ? old : "";
         setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        // The cache folder is where images go when the program folder cannot take them.
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        hadCache_ = cache != nullptr;
+        oldCache_ = cache ? cache : "";
+        setenv("XDG_CACHE_HOME", cache_.path().c_str(), 1);
         SetExeFolder(program_.path().string());
         controls::SetComponentConfig(MorvellComponents());
         g_settings = MorvellSettings();
@@ -254,6 +269,10 @@ protected:
             setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
+        if (hadCache_)
+            setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
     }
 
     // The main window, created modeless as the program creates it modal.
@@ -272,9 +291,10 @@ protected:
     }
 
     TempDir config_;
+    TempDir cache_;
     TempDir program_;
-    std::string oldConfig_;
-    bool hadConfig_ = false;
+    std::string oldConfig_, oldCache_;
+    bool hadConfig_ = false, hadCache_ = false;
 };
 
 // The main window's controls.

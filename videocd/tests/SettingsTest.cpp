@@ -78,6 +78,9 @@ TEST_F(SettingsTest, WithoutAFileTheDefaultsAreUsedAndTheFirstSaveWritesEveryKey
         { "General", "Use default publisher ID", "1" },
         { "General", "Publisher ID", "Ada Lovelace" },
         { "General", "Selected device", "1" },
+        { "General", "Selected device vendor", "" },
+        { "General", "Selected device product", "" },
+        { "General", "Selected device address", "" },
         { "General", "Vcd type", "2" },
         { "S/VCD menu", "Generate menu", "0" },
         { "S/VCD menu", "Is NTSC menu", "1" },
@@ -131,6 +134,35 @@ TEST_F(SettingsTest, ValuesAreReadWithTheirLimitsAndCorrections)
         WritePrivateProfileString("General", "Vcd type", d.text, SettingsPath().c_str());
         LoadSettings();
         EXPECT_EQ(g_settings.videoType, d.want) << d.text;
+    }
+}
+
+// The chosen drive by what it is and where it answers, beside its place; a file without it
+// keeps only the place.
+TEST_F(SettingsTest, TheChosenDriveIsKeptByWhatItIs)
+{
+    program_.write("Morvell.ini", "[General]\r\nSelected device=2\r\n");
+    LoadSettings();
+    EXPECT_TRUE(g_settings.deviceChosen);
+    EXPECT_EQ(g_settings.deviceProduct, "");
+    EXPECT_EQ(g_settings.deviceAddress, -1);
+
+    g_settings.deviceVendor = "PLEXTOR";
+    g_settings.deviceProduct = "CD-R PX-W4012A";
+    g_settings.deviceAddress = 1 << 16 | 3 << 8;
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(ini("General", "Selected device address"), "1:3:0");
+    g_settings = MorvellSettings();
+    LoadSettings();
+    EXPECT_EQ(g_settings.selectedDevice, 2);
+    EXPECT_EQ(g_settings.deviceVendor, "PLEXTOR");
+    EXPECT_EQ(g_settings.deviceProduct, "CD-R PX-W4012A");
+    EXPECT_EQ(g_settings.deviceAddress, 1 << 16 | 3 << 8);
+
+    for (const char* address : { "1:3", "1:3:0:9", "a:b:c", "1:300:0", "-1:0:0", "" }) {
+        WritePrivateProfileString("General", "Selected device address", address, SettingsPath().c_str());
+        LoadSettings();
+        EXPECT_EQ(g_settings.deviceAddress, -1) << address;
     }
 }
 

@@ -77,6 +77,32 @@ TEST(VcdXml, ValuesAreEscaped)
     EXPECT_NE(doc.find("src=\"/x/Tom &amp; &quot;Jerry&quot; &lt;1&gt;&apos;s.mpg\""), std::string::npos);
     EXPECT_NE(doc.find("<volume-id>A&amp;B</volume-id>"), std::string::npos);
     EXPECT_NE(doc.find("<publisher-id>&lt;me&gt;</publisher-id>"), std::string::npos);
+    // Beyond ASCII, and tabs and line breaks (which an attribute would turn into blanks), as
+    // character references: vcdxbuild takes the document's own bytes for Latin-1.
+    EXPECT_EQ(XmlEscape("Vid\xC3\xA9os/\xE2\x82\xAC\t\xF0\x9F\x8E\xAC\n.mpg"),
+        "Vid&#xE9;os/&#x20AC;&#x9;&#x1F3AC;&#xA;.mpg");
+}
+
+TEST(VcdXml, WhatTheDocumentAndTheLabelCanHold)
+{
+    struct Case {
+        const char* text;
+        bool holds;
+        const char* labelMisfits;
+    } cases[] = {
+        { "HOLIDAY 2024", true, "" },
+        { "Vid\xC3\xA9os \xC3\xA9t\xC3\xA9", true, "\xC3\xA9" },
+        { "a\tb", true, "\t" },
+        { "bell\x07", false, "?" },
+        { "latin1 \xE9t\xE9", false, "?" },
+        { "overlong \xC0\xAF", false, "?" },
+        { "surrogate \xED\xA0\x80", false, "?" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(XmlHolds(c.text), c.holds);
+        EXPECT_EQ(VolumeLabelMisfits(c.text), c.labelMisfits);
+    }
 }
 
 TEST(VcdXml, MenuPagesOfFiveMovies)
@@ -145,8 +171,8 @@ TEST_F(VcdXmlPeer, DocumentsAreValid)
 
 TEST_F(VcdXmlPeer, VcdxbuildBuildsTheImages)
 {
-    // A file name that needs escaping, beside the plain ones.
-    std::string vcd = dir_.file("tom & \"jerry\" <1>'s.mpg");
+    // A file name that needs escaping and one beyond ASCII, beside the plain ones.
+    std::string vcd = dir_.file("tom & \"jerry\" <1>'s \xC3\xA9t\xC3\xA9.mpg");
     std::filesystem::copy_file(sourcePath("videocd/tests/fixtures/ntsc-vcd.mpg"), vcd);
     std::string svcd = sourcePath("videocd/tests/fixtures/ntsc-svcd.mpg");
     struct Case {

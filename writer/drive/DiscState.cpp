@@ -20,6 +20,11 @@ bool discRewritable(const CdrDriveQuery& query)
         && query.disc.state.rewritable;
 }
 
+bool discIncomplete(const CdrDriveQuery& query)
+{
+    return discStatus(query) == DISC_CLOSED && query.disc.state.incomplete;
+}
+
 bool writableMediaLoaded(const CdrDriveQuery& query)
 {
     const DiscStatus status = discStatus(query);

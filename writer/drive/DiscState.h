@@ -12,6 +12,9 @@ enum DiscStatus : SHORT { DISC_EMPTY = 0, DISC_APPENDABLE = 1, DISC_CLOSED = 2, 
 
 DiscStatus discStatus(const CdrDriveQuery& query);
 bool discRewritable(const CdrDriveQuery& query);
+// A disc that takes nothing more because its last session was left unfinished (a write that
+// failed); GetDiscStatus counts it as closed.
+bool discIncomplete(const CdrDriveQuery& query);
 // A disc is in the drive and it is blank, appendable or rewritable.
 bool writableMediaLoaded(const CdrDriveQuery& query);
 // Blocks from the next writable address to the last possible lead-out start; 0 for a closed

@@ -152,6 +152,12 @@ BOOL CCDWriterXP::IsDiscRewritable()
         this, [](CdWriterControl& c) { return c.IsDiscRewritable(); }, FALSE);
 }
 
+BOOL CCDWriterXP::IsDiscIncomplete()
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return c.IsDiscIncomplete(); }, FALSE);
+}
+
 long CCDWriterXP::GetFreeSpace(long unit)
 {
     return onControl(
@@ -206,12 +212,6 @@ BOOL CCDWriterXP::CreateIsoImage(LPCTSTR isoFile)
         this, [=](CdWriterControl& c) { return c.CreateIsoImage(isoFile); }, FALSE);
 }
 
-CString CCDWriterXP::GetIsoFailureText() const
-{
-    return onControl(
-        this, [](CdWriterControl& c) { return CString(c.lastIsoFailure().message.c_str()); }, CString());
-}
-
 BOOL CCDWriterXP::WriteIsoImage(LPCTSTR isoFile)
 {
     return onControl(
@@ -222,6 +222,40 @@ BOOL CCDWriterXP::ImportLastSession(BOOL import)
 {
     return onControl(
         this, [=](CdWriterControl& c) { return c.ImportLastSession(import); }, FALSE);
+}
+
+CString CCDWriterXP::GetDriveScanReport() const
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return CString(c.driveScanReport().c_str()); }, CString());
+}
+
+CString CCDWriterXP::GetLastIsoFailure() const
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return CString(c.lastIsoFailure().message.c_str()); }, CString());
+}
+
+CString CCDWriterXP::GetLastImportFailure() const
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return CString(c.lastImportFailure().c_str()); }, CString());
+}
+
+long CCDWriterXP::GetRefusedFile(CString* file) const
+{
+    const CdWriterControl* c = control();
+    if (!c || c->lastRefusedFile().kind < 0)
+        return -1;
+    if (file)
+        *file = c->lastRefusedFile().file.c_str();
+    return c->lastRefusedFile().kind;
+}
+
+BOOL CCDWriterXP::HasImportedEntries() const
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return c.layout().hasImported() ? TRUE : FALSE; }, FALSE);
 }
 
 long CCDWriterXP::GetLayoutSize()
@@ -306,6 +340,12 @@ BOOL CCDWriterXP::InsertTrack(LPCTSTR file, short position)
 {
     return onControl(
         this, [=](CdWriterControl& c) { return c.InsertTrack(file, position); }, FALSE);
+}
+
+long CCDWriterXP::GetTrackDamage(short position)
+{
+    return onControl(
+        this, [=](CdWriterControl& c) { return long(c.GetTrackDamage(position)); }, 0L);
 }
 
 void CCDWriterXP::ListTracks()

@@ -46,6 +46,8 @@ public:
     BOOL IsWritableMediaLoaded();
     long GetDiscStatus();
     BOOL IsDiscRewritable();
+    // The disc's last session was left unfinished by a failed write.
+    BOOL IsDiscIncomplete();
     long GetFreeSpace(long unit);
     // What the disc holds once blank (a closed CD-RW after an erase); 0 when not known.
     long GetDiscCapacity(long unit);
@@ -59,10 +61,19 @@ public:
     BOOL FinishAfterWrite();
     BOOL EraseDisc(BOOL quick);
     BOOL CreateIsoImage(LPCTSTR isoFile);
-    // Why the last CreateIsoImage failed ("" when it did not, or without a reason).
-    CString GetIsoFailureText() const;
     BOOL WriteIsoImage(LPCTSTR isoFile);
     BOOL ImportLastSession(BOOL import);
+
+    // Reasons the control has for what failed (empty when it gave none): the drive scan's
+    // words on drives it left out, the last CreateIsoImage's and ImportLastSession's failure.
+    CString GetDriveScanReport() const;
+    CString GetLastIsoFailure() const;
+    CString GetLastImportFailure() const;
+    // The local file the last StartWrite or CheckLayoutSources refused, with the kind of the
+    // FileError queued for it; -1 (the file left alone) when it refused none.
+    long GetRefusedFile(CString* file) const;
+    // The layout holds entries imported from the disc's last session.
+    BOOL HasImportedEntries() const;
 
     // The data layout. A null or empty local file makes a folder.
     long GetLayoutSize();
@@ -82,6 +93,8 @@ public:
     long GetTotalTime();
     BOOL RemoveTrack(short position);
     BOOL InsertTrack(LPCTSTR file, short position);
+    // Frames lost to damage (1) or a file that ends early (2) in the MP3 at `position`.
+    long GetTrackDamage(short position);
     // Raises TrackListed for each track during the call.
     void ListTracks();
 

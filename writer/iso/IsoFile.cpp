@@ -4,6 +4,7 @@
 #include "platform/win/FileErrors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace writer
@@ -15,9 +16,13 @@ namespace
 bool outputFailed(const platform::StagedFile& staged, IsoFailure& result)
 {
     int err = staged.error();
-    result = { err == ENOSPC || err == EFBIG || err == EDQUOT ? IsoFailure::Kind::NoSpace
-                                                              : IsoFailure::Kind::Output,
-        staged.target(), platform::FileErrorText(err, staged.target()) };
+    const bool full = err == ENOSPC || err == EFBIG || err == EDQUOT;
+    // A file the user protected and a full disk in the class library's words; others as the
+    // system gives them.
+    const bool refused = err == EACCES || err == EPERM || err == EROFS;
+    result = { full ? IsoFailure::Kind::NoSpace : IsoFailure::Kind::Output, staged.target(),
+        full || refused ? platform::FileErrorText(err, staged.target())
+                        : staged.target() + ": " + std::strerror(err) };
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "writer/iso/IsoLibrary.h"
 #include "writer/iso/SessionImport.h"
 #include "writer/iso/SourceStream.h"
+#include "writer/layout/LocalSource.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -148,7 +149,7 @@ struct IsoTreeBuilder {
                 return false;
             }
             // The image takes the file as the layout recorded it; the stream holds it to that.
-            if (!measuring && (facts.size != child->size || facts.modified != child->modified)) {
+            if (!measuring && !sameSource(*child, facts)) {
                 failure = failureOf(IsoFailure::Kind::SourceRead, child->localPath,
                     child->localPath + ": changed after it was added");
                 return false;

@@ -1,6 +1,7 @@
 #include "writer/iso/SourceStream.h"
 
 #include "platform/outside/LocalFiles.h"
+#include "writer/layout/LocalSource.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,9 +39,8 @@ struct StreamObject {
 constexpr unsigned int kSourceFsId = 0x7e55;
 
 struct SourceData {
-    std::string path;
-    uint64_t size = 0;
-    int64_t modified = 0;
+    // The entry as the layout recorded it: its local path, size, times and identity.
+    LayoutNode recorded;
     uint64_t device = 0;
     uint64_t inode = 0;
     std::shared_ptr<SourceWatch> watch;
@@ -48,26 +48,23 @@ struct SourceData {
     uint64_t done = 0;
     bool failed = false;
 
+    const std::string& path() const { return recorded.localPath; }
+
     int fail(IsoFailure::Kind kind, const std::string& why)
     {
         failed = true;
         input.reset();
-        watch->fail({ kind, path, path + ": " + why });
+        watch->fail({ kind, path(), path() + ": " + why });
         return int(ISO_FILE_READ_ERROR);
-    }
-
-    bool asRecorded(const outside::LocalFileFacts& facts) const
-    {
-        return facts.kind == outside::LocalKind::Regular && facts.size == size && facts.modified == modified;
     }
 
     // After the last byte: the open file is still as recorded and its path still names it.
     bool unchangedAtEnd() const
     {
         const outside::LocalFileFacts now = input->facts();
-        const outside::LocalFileFacts named = outside::ExamineLocalPath(path);
-        return asRecorded(now) && named.kind == outside::LocalKind::Regular && named.device == now.device
-            && named.inode == now.inode;
+        const outside::LocalFileFacts named = outside::ExamineLocalPath(path());
+        return sameSource(recorded, now) && named.kind == outside::LocalKind::Regular
+            && named.device == now.device && named.inode == now.inode;
     }
 };
 
@@ -84,16 +81,16 @@ int sourceOpen(IsoStream* stream)
     d->done = 0;
     d->failed = false;
     std::string error;
-    d->input = outside::LocalFileInput::open(d->path, &error);
+    d->input = outside::LocalFileInput::open(d->path(), &error);
     if (!d->input) {
         d->failed = true;
-        d->watch->fail({ IsoFailure::Kind::SourceMissing, d->path, error });
+        d->watch->fail({ IsoFailure::Kind::SourceMissing, d->path(), error });
         return int(ISO_FILE_DOESNT_EXIST);
     }
     const outside::LocalFileFacts facts = d->input->facts();
     if (facts.kind != outside::LocalKind::Regular)
         return d->fail(IsoFailure::Kind::SourceMissing, "no longer a regular file");
-    if (!d->asRecorded(facts))
+    if (!sameSource(d->recorded, facts))
         return d->fail(IsoFailure::Kind::SourceRead, "changed after it was added");
     return ISO_SUCCESS;
 }
@@ -106,7 +103,7 @@ int sourceClose(IsoStream* stream)
 
 off_t sourceSize(IsoStream* stream)
 {
-    return off_t(dataOf(stream)->size);
+    return off_t(dataOf(stream)->recorded.size);
 }
 
 int sourceRead(IsoStream* stream, void* buffer, size_t count)
@@ -114,7 +111,8 @@ int sourceRead(IsoStream* stream, void* buffer, size_t count)
     SourceData* d = dataOf(stream);
     if (d->failed || !d->input || d->watch->failed())
         return int(ISO_FILE_READ_ERROR);
-    const uint64_t want = std::min<uint64_t>(count, d->size - d->done);
+    const uint64_t size = d->recorded.size;
+    const uint64_t want = std::min<uint64_t>(count, size - d->done);
     if (want == 0)
         return 0;
     const int64_t got = d->input->read(buffer, size_t(want));
@@ -124,7 +122,7 @@ int sourceRead(IsoStream* stream, void* buffer, size_t count)
         return d->fail(IsoFailure::Kind::SourceRead, "became shorter while it was read");
     d->done += uint64_t(got);
     // The last bytes go out only when the whole file was the file recorded.
-    if (d->done == d->size && !d->unchangedAtEnd())
+    if (d->done == size && !d->unchangedAtEnd())
         return d->fail(IsoFailure::Kind::SourceRead, "changed while it was read");
     return int(got);
 }
@@ -172,9 +170,10 @@ IsoStream* newSourceStream(
         *status = int(ISO_OUT_OF_MEM);
         return nullptr;
     }
-    data->path = file.localPath;
-    data->size = file.size;
-    data->modified = file.modified;
+    data->recorded.localPath = file.localPath;
+    data->recorded.size = file.size;
+    data->recorded.modified = file.modified;
+    data->recorded.stamp = file.stamp;
     data->device = device;
     data->inode = inode;
     data->watch = std::move(watch);

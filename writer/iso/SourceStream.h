@@ -1,8 +1,9 @@
 #pragma once
 // The data of a layout's local file in an image, read while libisofs writes the image and held
-// to the entry's record: a file whose size or time differs from it, that reads short or long,
-// or whose path names another file by the end of the read fails the image. The failure is kept
-// in the image's SourceWatch before any block after it leaves the generator.
+// to the entry's record (LocalSource.h): a file that is no longer the one recorded when its
+// reading starts or after its last byte was read (size, identity, modification and change
+// times), that reads short or long, or whose path names another file by then fails the image. The failure is
+// kept in the image's SourceWatch before any block after it leaves the generator.
 #include "writer/iso/IsoImage.h"
 #include "writer/iso/IsoLibrary.h"
 #include "writer/layout/LayoutNode.h"

@@ -2,6 +2,7 @@
 
 #include "platform/outside/LocalFiles.h"
 #include "writer/layout/DiscPath.h"
+#include "writer/layout/LocalSource.h"
 #include "writer/layout/LocalTree.h"
 
 #include <algorithm>
@@ -28,6 +29,24 @@ std::string patternFolder(std::string_view pattern)
     if (folder == "*.*")
         return ".";
     return folder;
+}
+
+// `existing` is the file `added` came from again (the same path, or the same file through
+// another one): adding it once more refreshes the entry instead of making a second one.
+bool sameLocalSource(const LayoutNode& existing, const LayoutNode& added)
+{
+    if (existing.folder || added.folder || existing.imported() || existing.localPath.empty())
+        return false;
+    if (existing.localPath == added.localPath)
+        return true;
+    return existing.stamp.inode != 0 && existing.stamp.device == added.stamp.device
+        && existing.stamp.inode == added.stamp.inode;
+}
+
+// A name in `folder` for an entry whose own name is taken.
+std::string freeName(const LayoutNode& folder, const std::string& name)
+{
+    return uniqueName(name, [&folder](const std::string& n) { return folder.child(n) != nullptr; });
 }
 
 } // namespace
@@ -115,18 +134,23 @@ bool LayoutModel::addFile(std::string_view discPath, std::string_view localFile)
     if (facts.kind != outside::LocalKind::Regular)
         return false;
     std::vector<std::string> parentNames(names.begin(), names.end() - 1);
-    if (!canMakeFolders(parentNames))
-        return false;
-    const LayoutNode* existing = findNode(names);
-    if (existing && existing->folder)
-        return false;
     LayoutNode* parent = makeFolders(parentNames);
+    if (!parent)
+        return false;
+    LayoutNode added;
+    added.localPath = std::string(localFile);
+    recordSource(added, facts);
     LayoutNode* file = parent->child(names.back());
-    if (!file)
+    // Another entry under the name (a folder, an imported file, another local file) stays: the
+    // new file gets a name of its own, as names that meet inside an added folder do.
+    if (file && !sameLocalSource(*file, added))
+        file = newChild(parent, freeName(*parent, names.back()), false);
+    else if (!file)
         file = newChild(parent, names.back(), false);
-    file->localPath = std::string(localFile);
-    file->size = facts.size;
-    file->modified = facts.modified;
+    file->localPath = added.localPath;
+    file->size = added.size;
+    file->modified = added.modified;
+    file->stamp = added.stamp;
     file->importedFrom.clear();
     changed();
     return true;
@@ -140,39 +164,52 @@ void LayoutModel::count(const LayoutNode& node, int sign)
 }
 
 // Moves the entries of `tree` into the folder `into`: new names are appended with fresh
-// creation numbers, folders that exist are merged, files that exist take the new source, and
-// an entry whose kind differs from the one in place is left out.
+// creation numbers, folders that exist are merged, a file that is already there from the same
+// source is refreshed, and any other entry whose name is taken gets a name of its own.
 void LayoutModel::merge(LayoutNode* into, std::unique_ptr<LayoutNode> tree)
 {
     while (!tree->children.empty()) {
         std::unique_ptr<LayoutNode> entry = tree->release(tree->children.front().get());
         LayoutNode* existing = into->child(entry->name);
-        if (!existing) {
-            std::vector<LayoutNode*> stack { entry.get() };
-            while (!stack.empty()) {
-                LayoutNode* n = stack.back();
-                stack.pop_back();
-                n->sequence = nextSequence_++;
-                for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-                    stack.push_back(it->get());
-            }
-            count(*entry, +1);
-            into->adopt(std::move(entry));
-        } else if (existing->folder && entry->folder) {
+        if (existing && existing->folder && entry->folder) {
             merge(existing, std::move(entry));
-        } else if (!existing->folder && !entry->folder) {
+            continue;
+        }
+        if (existing && sameLocalSource(*existing, *entry)) {
             existing->localPath = entry->localPath;
             existing->size = entry->size;
             existing->modified = entry->modified;
-            existing->importedFrom.clear();
+            existing->stamp = entry->stamp;
+            continue;
         }
+        if (existing)
+            entry->name = freeName(*into, entry->name);
+        std::vector<LayoutNode*> stack { entry.get() };
+        while (!stack.empty()) {
+            LayoutNode* n = stack.back();
+            stack.pop_back();
+            n->sequence = nextSequence_++;
+            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+                stack.push_back(it->get());
+        }
+        count(*entry, +1);
+        into->adopt(std::move(entry));
     }
 }
 
 bool LayoutModel::addTree(std::string_view discPath, std::string_view pattern, const TreeLimits& limits)
 {
     std::vector<std::string> names;
-    if (!splitDiscPath(discPath, &names) || !canMakeFolders(names))
+    if (!splitDiscPath(discPath, &names))
+        return false;
+    // A file already under the new folder's name stays; the folder gets a name of its own.
+    if (!names.empty()) {
+        const LayoutNode* parent = findNode(std::vector<std::string>(names.begin(), names.end() - 1));
+        const LayoutNode* there = parent && parent->folder ? parent->child(names.back()) : nullptr;
+        if (there && !there->folder)
+            names.back() = freeName(*parent, names.back());
+    }
+    if (!canMakeFolders(names))
         return false;
     LocalTreeReport report;
     int depth = std::min(limits.maxDepth, kMaxLayoutDepth - int(names.size()));

@@ -1,9 +1,11 @@
 #pragma once
 // The data layout: the folder tree of the disc being prepared, edited by disc path.
 //
-// Adding at an existing path keeps the entry: a file gets its new source, a folder stays as it
-// is; adding a file where a folder is (or the reverse) is refused. Missing parent folders are
-// made. Every change moves generation() on, so that work done on one state of the layout (its
+// Adding at an existing path never replaces what is there: a folder stays as it is (a folder
+// added there is merged into it), the same local file added again refreshes its entry, and
+// any other entry keeps its name while the new file or folder gets the first free
+// "stem~N.ext" beside it, as names that meet inside an added folder do. Missing parent folders
+// are made. Every change moves generation() on, so that work done on one state of the layout (its
 // image size) can be kept until the next change.
 #include "writer/layout/LayoutNode.h"
 

@@ -48,6 +48,7 @@ std::unique_ptr<LayoutNode> LayoutNode::clone() const
     copy->localPath = localPath;
     copy->size = size;
     copy->modified = modified;
+    copy->stamp = stamp;
     copy->importedFrom = importedFrom;
     for (const auto& c : children)
         copy->adopt(c->clone());

@@ -9,6 +9,17 @@
 namespace writer
 {
 
+// A local file as it was when it was added: the same path later naming another file, or this
+// file written to (even with its old modification time put back), no longer matches.
+struct SourceStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modifiedNs = 0; // nanoseconds since 1970 UTC
+    int64_t changedNs = 0; // the inode's change time, which no user tool can set back
+
+    bool operator==(const SourceStamp&) const = default;
+};
+
 struct LayoutNode {
     std::string name;
     bool folder = false;
@@ -20,6 +31,8 @@ struct LayoutNode {
     // Size in bytes and modification time (seconds since 1970 UTC) when the entry was added.
     uint64_t size = 0;
     int64_t modified = 0;
+    // Files with a local source: that file's identity and times when it was added.
+    SourceStamp stamp;
     // The entry's path in the imported session, for entries that came from the disc.
     std::string importedFrom;
 

@@ -2,6 +2,7 @@
 
 #include "platform/outside/LocalFiles.h"
 #include "writer/layout/DiscPath.h"
+#include "writer/layout/LocalSource.h"
 
 #include <algorithm>
 #include <utility>
@@ -60,8 +61,7 @@ struct Walk {
             child->name = name;
             child->folder = folderEntry;
             child->localPath = path;
-            child->size = facts.size;
-            child->modified = facts.modified;
+            recordSource(*child, facts);
             LayoutNode* added = node->adopt(std::move(child));
             if (folderEntry) {
                 ancestors.push_back(id);

@@ -232,6 +232,21 @@ TEST(IsoImage, AFileChangedWhileItIsReadFailsTheImage)
                 std::fstream(p, std::ios::in | std::ios::out | std::ios::binary).write("X", 1);
                 fs::last_write_time(p, fs::last_write_time(p) + std::chrono::hours(1));
             } },
+        // The user's tools, the old modification time put back: size and time read as before.
+        { "cp over it, its time put back",
+            [](const std::string& p, const testing_support::TempDir& dir) {
+                const std::string other = dir.write("other.bin", content(24 << 20, 8));
+                capture({ "touch", "-r", p, dir.file("ref") });
+                capture({ "cp", other, p });
+                capture({ "touch", "-r", dir.file("ref"), p });
+            } },
+        { "dd over it, not shortened, its time put back",
+            [](const std::string& p, const testing_support::TempDir& dir) {
+                const std::string other = dir.write("other.bin", content(24 << 20, 8));
+                capture({ "touch", "-r", p, dir.file("ref") });
+                capture({ "dd", "if=" + other, "of=" + p, "bs=4M", "conv=notrunc", "status=none" });
+                capture({ "touch", "-r", dir.file("ref"), p });
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -103,20 +103,26 @@ TEST(LayoutModel, AddingFilesAndFoldersMakesParentsAndKeepsOneEntryPerPath)
     EXPECT_EQ(file->localPath, a);
     EXPECT_EQ(model.find("\\Music")->modified, 1700000000);
 
-    // The same path again: the file takes the new source and keeps its place.
+    // The same file again refreshes its entry in place; another file under a name in use (a
+    // file or a folder) leaves that entry alone and gets a name of its own (before, it took the
+    // file's place without a word, or was refused where a folder was).
     EXPECT_TRUE(model.addFile("\\Music\\Rock\\z.txt", a));
+    EXPECT_TRUE(model.addFile("\\Music\\Rock\\a.txt", a));
     EXPECT_TRUE(model.addFile("\\Music\\Rock\\a.txt", b));
-    EXPECT_EQ(model.find("\\Music\\Rock\\a.txt")->size, 10u);
-    EXPECT_EQ(listing(model, "\\Music\\Rock"), (Names { "a.txt", "z.txt" }));
+    EXPECT_EQ(model.find("\\Music\\Rock\\a.txt")->localPath, a);
+    EXPECT_EQ(model.find("\\Music\\Rock\\a~1.txt")->localPath, b);
+    EXPECT_EQ(listing(model, "\\Music\\Rock"), (Names { "a.txt", "z.txt", "a~1.txt" }));
+    EXPECT_TRUE(model.addFile("\\Music\\Rock", a));
+    EXPECT_EQ(listing(model, "\\Music"), (Names { "Rock/", "Rock~1" }));
     EXPECT_TRUE(model.addFile("\\Music", ""));
-    EXPECT_EQ(model.fileCount(), 2u);
+    EXPECT_EQ(model.fileCount(), 4u);
     EXPECT_EQ(model.folderCount(), 2u);
 
-    // Kinds never change, and only regular local files are taken.
+    // Folders are never made over files, and only regular local files are taken.
     uint64_t generation = model.generation();
     EXPECT_FALSE(model.addFile("\\Music\\Rock\\a.txt", ""));
     EXPECT_FALSE(model.addFile("\\Music\\Rock\\a.txt\\x", ""));
-    EXPECT_FALSE(model.addFile("\\Music", a));
+    EXPECT_FALSE(model.addFile("\\Music\\Rock\\a.txt\\x", a));
     EXPECT_FALSE(model.addFile("\\", a));
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
     for (std::string bad :
@@ -126,7 +132,7 @@ TEST(LayoutModel, AddingFilesAndFoldersMakesParentsAndKeepsOneEntryPerPath)
     EXPECT_FALSE(model.addFile("no backslash", ""));
     EXPECT_EQ(model.generation(), generation);
     EXPECT_FALSE(model.exists("\\x"));
-    EXPECT_EQ(model.fileCount(), 2u);
+    EXPECT_EQ(model.fileCount(), 4u);
 
     std::string deep;
     for (int i = 0; i < kMaxLayoutDepth; ++i)
@@ -275,12 +281,15 @@ TEST(LayoutModel, LocalTreesAreWalkedOnceWithFoldersAndRegularFilesOnly)
         (Names { "2023/", "extra/", "b.jpg", "link.jpg", "odd_name.txt", "a.jpg" }));
     EXPECT_EQ(model.fileCount(), 5u);
 
-    // The plain folder name works too; a file in the way of a folder is left as it is.
+    // The plain folder name works too; a file in the way of a folder stays, and the folder gets
+    // a name of its own (before, it was left out).
     std::ofstream(src / "summer_file") << "x";
     model.addFile("\\Other\\2023", src.string() + "/b.jpg");
     ASSERT_TRUE(model.addTree("\\Other", src.string()));
     EXPECT_FALSE(model.find("\\Other\\2023")->folder);
-    EXPECT_FALSE(model.addTree("\\Other\\2023", src.string()));
+    EXPECT_EQ(listing(model, "\\Other\\2023~1"), (Names { "summer/" }));
+    EXPECT_TRUE(model.addTree("\\Other\\2023", (src / "2023" / "summer").string()));
+    EXPECT_EQ(listing(model, "\\Other\\2023~2"), (Names { "s.jpg" }));
     EXPECT_FALSE(model.addTree("\\F", (src / "b.jpg").string()));
     EXPECT_FALSE(model.addTree("\\F", dir.file("missing")));
 }

@@ -98,8 +98,10 @@ TEST(SessionImport, RefusedWithoutAnAppendableDataSessionOrWhenTheDiscChanged)
     WriterBurn burn("cdrw");
     ASSERT_TRUE(burn.control->AddLayoutFile("\\keep.txt", dir.write("k.txt", "k").c_str()));
     EXPECT_EQ(burn.control->ImportLastSession(TRUE), FALSE);
+    EXPECT_EQ(burn.control->lastImportFailure(), "the disc is blank");
     ASSERT_TRUE(burnLayout(burn)); // closed
     EXPECT_EQ(burn.control->ImportLastSession(TRUE), FALSE);
+    EXPECT_EQ(burn.control->lastImportFailure(), "the disc is closed: no session can follow its last one");
     EXPECT_TRUE(burn.control->LayoutPathExists("\\keep.txt"));
 
     // Erased after the import (as an erase before a burn does): the old data is gone, the
@@ -208,6 +210,7 @@ TEST(SessionImport, ALoopingSessionOnTheDiscLeavesTheLayoutAlone)
 
     ASSERT_TRUE(burn.control->AddLayoutFile("\\keep.txt", dir.write("k.txt", "k").c_str()));
     EXPECT_EQ(burn.control->ImportLastSession(TRUE), FALSE);
+    EXPECT_EQ(burn.control->lastImportFailure(), "the session's folders loop (a folder is reached twice)");
     EXPECT_EQ(listing(*burn.control, "\\"), (std::vector<std::string> { "\\keep.txt 1 local" }));
 }
 

@@ -193,8 +193,9 @@ TEST(AudioPreparation, EveryWayOutRemovesTheFilesAndTellsTheFailure)
     };
     fs::remove(gone);
     runOn({ tracks[0], tracks[1] }, PrepareResult::Failed, PrepareFailure::Opening, gone, cancel);
+    // No longer the file added: a reading failure, as for the data disc's files.
     fs::resize_file(changed, 1000);
-    runOn({ tracks[2] }, PrepareResult::Failed, PrepareFailure::Decoding, changed, cancel);
+    runOn({ tracks[2] }, PrepareResult::Failed, PrepareFailure::Reading, changed, cancel);
     std::atomic<bool> stop { true };
     runOn({ tracks[0] }, PrepareResult::Cancelled, PrepareFailure::Decoding, "", stop);
 

@@ -67,8 +67,9 @@ PrepareResult AudioPreparation::prepare(const Track& track, size_t index, const 
     auto decoder = audio::AudioDecoder::openFile(track.path, audio::kCdSampleRate, &error);
     if (!decoder)
         return fail(kindOf(error.kind), track.path, error.message);
-    if (decoder->outputFrames() != track.frames)
-        return fail(PrepareFailure::Decoding, track.path, track.path + ": changed since it was added");
+    // The file must still be the one added, from its first byte to its last.
+    if (decoder->openedStamp() != track.stamp || decoder->outputFrames() != track.frames)
+        return fail(PrepareFailure::Reading, track.path, track.path + ": changed since it was added");
 
     char name[32];
     std::snprintf(name, sizeof name, "track%02zu.raw", index + 1);
@@ -104,6 +105,9 @@ PrepareResult AudioPreparation::prepare(const Track& track, size_t index, const 
             return fail(PrepareFailure::Writing, rawPath, out->error());
         written += want;
     }
+    std::string changed;
+    if (!decoder->sameFileAsOpened(&changed))
+        return fail(PrepareFailure::Reading, track.path, changed);
     if (!out->finish())
         return fail(PrepareFailure::Writing, rawPath, out->error());
     prepared_.push_back({ rawPath, padded });

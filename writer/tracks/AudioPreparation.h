@@ -23,7 +23,9 @@ struct PreparedTrack {
     uint64_t frames = 0; // padded length
 };
 
-// What stopped a preparation, as the control's FileError reports it.
+// What stopped a preparation, as the control's FileError reports it; a file that is no longer
+// the one added (another size, time or change time, or another file under its name) is a
+// Reading failure.
 struct PrepareFailure {
     enum Kind { Opening = 0, Reading = 1, Writing = 2, Decoding = 4 };
     Kind kind = Decoding;

@@ -29,6 +29,9 @@ bool TrackList::insert(const std::string& path, int position, audio::AudioError*
     track.format = decoder->source().format;
     track.frames = decoder->outputFrames();
     track.fileSize = decoder->sourceBytes();
+    track.stamp = decoder->openedStamp();
+    track.damage = (decoder->source().damagedFrames ? kTrackDamagedFrames : 0)
+        | (decoder->source().cutShort ? kTrackCutShort : 0);
     tracks_.insert(tracks_.begin() + (position - 1), std::move(track));
     return true;
 }

@@ -15,11 +15,18 @@ constexpr int kMaxTracks = 99;
 constexpr uint64_t kFramesPerSector = 588; // stereo sample frames in one 1/75 s sector
 constexpr uint64_t kMinTrackFrames = 4 * 44100;
 
+// What is wrong with an MP3 that still decodes (TrackDamage bits).
+constexpr long kTrackDamagedFrames = 1;
+constexpr long kTrackCutShort = 2;
+
 struct Track {
     std::string path;
     audio::AudioFormat format = audio::AudioFormat::Wav;
     uint64_t frames = 0; // exact length at 44.1 kHz
     uint64_t fileSize = 0;
+    // The file as it was added: its reading must find the same file.
+    audio::FileStamp stamp;
+    long damage = 0; // kTrackDamagedFrames, kTrackCutShort
 
     // The length written: whole sectors, at least 4 seconds.
     uint64_t paddedFrames() const;

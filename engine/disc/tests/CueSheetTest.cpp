@@ -152,16 +152,26 @@ TEST(CueSheet, RefusedSheets)
             "Cannot open bin file '" },
         { "unknown file type", "FILE \"x.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
             "x.cue:1: Illegal token: WAVE" },
-        { "TITLE line", head + "TITLE \"x\"\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
-            "x.cue:2: Illegal token: TITLE" },
-        { "REM line", "REM GENRE x\n" + head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
-            "x.cue:1: Illegal token: REM" },
+        { "lower-case title", head + "title \"x\"\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
+            "x.cue:2: Illegal token: title" },
+        { "REM glued to its word", "REMARK x\n" + head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
+            "x.cue:1: Illegal token: REMARK" },
+        { "TITLE without a text", head + "TITLE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
+            "x.cue:3: Illegal token: \n" },
+        { "CDTEXTFILE without a name", "CDTEXTFILE \"\"\n" + head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+            2352 * 300, "x.cue:1: CDTEXTFILE names no file." },
+        { "CDTEXTFILE missing", "CDTEXTFILE \"none.cdt\"\n" + head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+            2352 * 300, "x.cue:1: Cannot read CD-TEXT file '" },
+        { "CDTEXTFILE in a track", head + "TRACK 01 AUDIO\nCDTEXTFILE \"t.cdt\"\nINDEX 01 00:00:00\n",
+            2352 * 300, "x.cue:3: syntax error at \"CDTEXTFILE\" missing { Index Pregap Flags Isrc Title" },
         { "FLAGS alone", head + "TRACK 01 AUDIO\nFLAGS\nINDEX 01 00:00:00\n", 2352 * 300,
             "x.cue:4: syntax error at \"INDEX\" missing { 4CH DCP PRE }" },
         { "no INDEX", head + "TRACK 01 AUDIO\nTRACK 02 AUDIO\n", 2352 * 300,
-            "x.cue:3: syntax error at \"TRACK\" missing { Index Pregap Flags Isrc }" },
+            "x.cue:3: syntax error at \"TRACK\" missing { Index Pregap Flags Isrc Title Performer Songwriter "
+            "}" },
         { "no track", head, 2352 * 300,
-            "x.cue:2: syntax error at \"EOF\" missing { File Catalog TrackDef }" },
+            "x.cue:2: syntax error at \"EOF\" missing { File Catalog Title Performer Songwriter CdTextFile "
+            "TrackDef }" },
         { "colon missing", head + "TRACK 01 AUDIO\nINDEX 01 00 00:00\n", 2352 * 300,
             "x.cue:3: syntax error at \"00\" missing :" },
         { "index 1 before the first index", head + "TRACK 01 AUDIO\nINDEX 00 00:04:00\nINDEX 01 00:02:00\n",
@@ -213,7 +223,7 @@ TEST(CueSheet, ReportsEveryErrorOfABrokenSheet)
     EXPECT_EQ(image.read(), nullptr);
     const std::string p = image.cue;
     EXPECT_TRUE(log.contains(p + ":4: syntax error at \"INDEX\" missing { 4CH DCP PRE }")) << log.dump();
-    EXPECT_TRUE(log.contains(p + ":5: Illegal token: TITLE")) << log.dump();
+    EXPECT_TRUE(log.contains(p + ":5: Illegal token: GENRE")) << log.dump();
     EXPECT_TRUE(log.contains(p + ":6: Track 2: Missing Index 1.")) << log.dump();
     EXPECT_TRUE(log.contains("cueParser: Dump of 'stderr'", logDUMP)) << log.dump();
 }

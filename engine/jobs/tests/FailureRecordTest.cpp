@@ -71,6 +71,31 @@ TEST(FailureRecord, AFailedWriteOrBlankKeepsTheDrivesSense)
     }
 }
 
+// Every job's set-up selects the drive again: the drive's answer is kept for later jobs too.
+TEST(FailureRecord, ASetUpThatFindsNoDiscKeepsTheDrivesAnswerInEveryJob)
+{
+    SimBurn burn("cdr");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CdrJob probe = burn.job(DISK_INFO);
+        std::vector<Received> seen;
+        ASSERT_EQ(burn.run(probe, seen), 0) << describe(seen);
+        EXPECT_FALSE(probe.failure.command);
+    }
+    burn.drive().changeMedium(nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CdrJob probe = burn.job(DISK_INFO);
+        std::vector<Received> seen;
+        ASSERT_EQ(burn.run(probe, seen), 1) << describe(seen);
+        const CdrFailure& f = probe.failure;
+        EXPECT_TRUE(f.command && f.sense) << describe(seen);
+        EXPECT_EQ(f.opcode, 0x00); // TEST UNIT READY
+        EXPECT_EQ(f.senseKey, 2);
+        EXPECT_EQ(f.asc, 0x3A);
+    }
+}
+
 TEST(FailureRecord, TrackDataThatCannotBeReadIsNamed)
 {
     struct Case {

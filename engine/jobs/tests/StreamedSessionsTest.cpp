@@ -1,13 +1,14 @@
 // ISO images made by xorriso, streamed through a source piece of an in-memory toc onto a
 // simulated CD-R as two sessions, the second made for the disc's next writable address and
 // holding the first's files; xorriso, isoinfo and iso-info read both sessions back from the
-// flat export of the disc.
+// flat export of the disc, and its CUE/BIN export reads back as a cue sheet.
 #include "SimBurn.h"
 #include "StringSource.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/Track.h"
 #include "engine/jobs/DriveQuery.h"
 #include "engine/jobs/tests/JobsTestSupport.h"
+#include "platform/aspi/sim/CueExport.h"
 #include "platform/aspi/sim/FlatExport.h"
 #include "testing/TempDir.h"
 
@@ -139,4 +140,12 @@ TEST(StreamedSessions, TwoXorrisoSessionsReadBackFromTheFlatExport)
     EXPECT_NE(joliet.find("second.bin"), std::string::npos) << joliet;
     const std::string libcdio = output("iso-info --no-header -f -i '" + flat + "'");
     EXPECT_NE(libcdio.find("/first.bin"), std::string::npos) << libcdio;
+
+    // The CUE/BIN export (a REM SESSION line before each session's tracks) reads as a cue sheet.
+    const std::string cue = dir.file("disc.cue");
+    ASSERT_TRUE(aspi::sim::exportCueBin(burn.drive().image(), cue, dir.file("disc.bin"), error)) << error;
+    EXPECT_NE(TempDir::read(cue).find("REM SESSION 02"), std::string::npos) << TempDir::read(cue);
+    std::unique_ptr<Toc> sheet(Toc::read(cue.c_str()));
+    ASSERT_TRUE(sheet) << TempDir::read(cue);
+    EXPECT_EQ(sheet->trackCount(), 2);
 }

@@ -385,6 +385,46 @@ TEST(SimulatedDisc, AnXaTrackWrittenRawReadsBackWhole)
             << "sector " << b;
 }
 
+TEST(SimulatedDisc, APreGapOfTheTracksOwnModeIsReadAsTheDiscHasIt)
+{
+    // Two XA tracks as a Video CD has them: the second one's pre-gap holds empty form 2
+    // sectors (sub-header 00 00 20 00), which an image and a copy must keep.
+    constexpr int kTrack = 300, kPregap = 150;
+    std::string pregap;
+    for (int lba = 0; lba < kPregap; ++lba) {
+        std::vector<uint8_t> sector(2352, 0);
+        sector[18] = sector[22] = 0x20;
+        aspi::sim::completeMode2Xa(sector.data(), lba);
+        pregap.append(reinterpret_cast<const char*>(sector.data()) + 16, 2336);
+    }
+    TempDir dir;
+    const std::string one = xaSectors(kTrack), two = pregap + xaSectors(kTrack);
+    dir.write("one.bin", one);
+    dir.write("two.bin", two);
+    const std::string tocPath = dir.write("vcd.toc",
+        "CD_ROM_XA\nTRACK MODE2_FORM_MIX\nDATAFILE \"one.bin\" 00:04:00\n"
+        "TRACK MODE2_FORM_MIX\nDATAFILE \"two.bin\" 00:06:00\nSTART 00:02:00\n");
+    std::unique_ptr<Toc> toc(Toc::read(tocPath.c_str()));
+    ASSERT_TRUE(toc);
+    SimDrives sim(1);
+    record(SimDrives::address(0), *toc);
+
+    Job r(READ_CD, SimDrives::address(0));
+    ASSERT_EQ(r.run(), 0) << r.log.dump();
+    const std::string image = TempDir::read(r.dataFile);
+    ASSERT_EQ(image.size(), one.size() + two.size()) << TempDir::read(r.tocFile);
+    EXPECT_TRUE(image == one + two) << "the image differs from the disc";
+    std::unique_ptr<Toc> read = r.readToc();
+    ASSERT_TRUE(read) << TempDir::read(r.tocFile);
+    ASSERT_EQ(read->trackCount(), 2);
+    const Track* second = read->findTrackEntry(2)->track;
+    EXPECT_EQ(second->start().blocks(), kPregap);
+    EXPECT_EQ(second->length().blocks(), kPregap + kTrack);
+    ASSERT_EQ(second->pieceCount(), 1) << TempDir::read(r.tocFile);
+    EXPECT_EQ(second->firstPiece()->kind(), TrackData::PIECE_FILE);
+    EXPECT_EQ(second->firstPiece()->offset(), one.size());
+}
+
 TEST(SimulatedDisc, CopyCdGivesAnEqualDiscAndLeavesNoImage)
 {
     SourceImage source;

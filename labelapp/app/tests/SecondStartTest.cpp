@@ -71,7 +71,9 @@ TEST_F(SecondStart, ShowsAHiddenFirstInstanceAgain)
     const outside::ChildResult second = runProgram();
     EXPECT_EQ(second.status, outside::ChildResult::Status::Exited);
     EXPECT_TRUE(gui_test::pumpUntil([&] { return frame()->IsWindowVisible() != FALSE; }));
-    EXPECT_TRUE(mfc_testing::widgetOf(frame()->m_hWnd)->isVisible());
+    // Qt maps the window after the layer's state says visible (later still when the window
+    // manager's answer comes late).
+    EXPECT_TRUE(gui_test::pumpUntil([&] { return mfc_testing::widgetOf(frame()->m_hWnd)->isVisible(); }));
 }
 
 TEST_F(SecondStart, EndsQuietlyWhileTheFirstHasNoWindowYet)

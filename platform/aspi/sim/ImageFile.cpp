@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,10 +101,24 @@ bool takeLocks(int fd, bool readOnly)
     return (readOnly || lockByte(fd, F_WRLCK, 0)) && lockByte(fd, F_RDLCK, 1);
 }
 
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The path as it names the file wherever the program's working folder moves later.
+std::string absolutePath(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
+
 } // namespace
 
 ImageFile::ImageFile(std::string path, int fd, bool readOnly)
     : path_(std::move(path))
+    , where_(absolutePath(path_))
     , fd_(fd)
     , readOnly_(readOnly)
 {
@@ -111,7 +126,8 @@ ImageFile::ImageFile(std::string path, int fd, bool readOnly)
 
 ImageFile::~ImageFile()
 {
-    close(fd_); // and with it the locks
+    if (fd_ >= 0)
+        close(fd_); // and with it the locks
 }
 
 std::unique_ptr<ImageFile> ImageFile::open(const std::string& path, std::string& error)
@@ -139,6 +155,7 @@ std::unique_ptr<ImageFile> ImageFile::openWith(const std::string& path, bool rea
     std::unique_ptr<ImageFile> image(new ImageFile(path, fd, readOnly));
     if (!image->loadDescription(error))
         return nullptr;
+    image->remember();
     return image;
 }
 
@@ -212,6 +229,10 @@ bool ImageFile::writeSlot(int slot, const std::string& text, unsigned long long 
 
 bool ImageFile::save(const Disc& disc, std::string& error)
 {
+    if (detached_) {
+        disc_ = disc;
+        return true;
+    }
     if (readOnly_) {
         error = path_ + " is open for reading only";
         return false;
@@ -221,6 +242,7 @@ bool ImageFile::save(const Disc& disc, std::string& error)
     ++sequence_;
     nextSlot_ = 1 - nextSlot_;
     disc_ = disc;
+    remember();
     return true;
 }
 
@@ -269,13 +291,49 @@ bool ImageFile::write(int lba, int count, const uint8_t* blocks)
 {
     if (readOnly_ || !inRange(lba, count))
         return false;
+    if (detached_)
+        return true;
     long long offset = kDataOffset + (long long)(lba - disc_.atip.leadInStart) * kBlock;
-    return writeAll(fd_, offset, blocks, size_t(count) * kBlock);
+    bool written = writeAll(fd_, offset, blocks, size_t(count) * kBlock);
+    remember();
+    return written;
 }
 
 bool ImageFile::eraseBlocks()
 {
-    return !readOnly_ && ftruncate(fd_, kDataOffset) == 0;
+    if (readOnly_)
+        return false;
+    if (detached_)
+        return true;
+    bool erased = ftruncate(fd_, kDataOffset) == 0;
+    remember();
+    return erased;
+}
+
+void ImageFile::remember()
+{
+    if (fstat(fd_, &known_) != 0)
+        known_ = {};
+}
+
+bool ImageFile::replaced() const
+{
+    if (detached_)
+        return true;
+    struct stat now;
+    if (::stat(where_.c_str(), &now) != 0)
+        return true;
+    return now.st_dev != known_.st_dev || now.st_ino != known_.st_ino || now.st_size != known_.st_size
+        || !sameTime(now.st_mtim, known_.st_mtim) || !sameTime(now.st_ctim, known_.st_ctim);
+}
+
+void ImageFile::detach()
+{
+    if (detached_)
+        return;
+    detached_ = true;
+    close(fd_);
+    fd_ = -1;
 }
 
 } // namespace aspi::sim

@@ -8,10 +8,14 @@
 // Locks (held on the open file, so they end with it): a drive holds the image's writer lock,
 // which no second drive gets, and the shared reader lock; a reader (simdisc info, export)
 // only the shared one, so it may look at a disc that a program is using.
+//
+// The file is the disc: a drive asks replaced() before it touches the medium, and a file that
+// left its path, or was rewritten by another program, is a disc taken out (detach()).
 #include "platform/aspi/sim/Disc.h"
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace aspi::sim
 {
@@ -50,6 +54,14 @@ public:
     // Drops every block (a full blank).
     bool eraseBlocks();
 
+    // The path no longer names the file this image writes: it was deleted or renamed, another
+    // file took its name, or another program changed the file (its size or times moved since
+    // this image last wrote it).
+    bool replaced() const;
+    // Lets go of the file, as of a disc taken out of the drive: its locks end, reads fail, and
+    // what is written or stored from now on is lost.
+    void detach();
+
 private:
     ImageFile(std::string path, int fd, bool readOnly);
     static std::unique_ptr<ImageFile> openWith(const std::string& path, bool readOnly, std::string& error);
@@ -57,13 +69,19 @@ private:
     bool writeSlot(int slot, const std::string& text, unsigned long long sequence, std::string& error);
     // The block belongs to a recorded track (its pre-gap included).
     bool recorded(int lba) const;
+    // Notes the file's identity, size and times after this image changed it.
+    void remember();
 
     std::string path_;
+    std::string where_; // the path made absolute
     int fd_;
     bool readOnly_;
     Disc disc_;
     unsigned long long sequence_ = 0;
     int nextSlot_ = 0;
+    struct stat known_ {
+    };
+    bool detached_ = false;
 };
 
 } // namespace aspi::sim

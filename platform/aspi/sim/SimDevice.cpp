@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 namespace aspi::sim
@@ -178,6 +179,13 @@ SimDevice::~SimDevice()
 
 bool SimDevice::execute(ScsiCommand& c)
 {
+    std::function<void(const ScsiCommand&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = hook_;
+    }
+    if (hook)
+        hook(c);
     std::lock_guard<std::mutex> lock(mutex_);
     bool pendingForever = false;
     if (generic(c, pendingForever))
@@ -202,6 +210,8 @@ bool SimDevice::generic(ScsiCommand& c, bool& pendingForever)
         return false;
     }
     bool exempt = op == 0x12 || op == 0x03; // INQUIRY, REQUEST SENSE
+    if (commands_->needsMedium(op) && !trayOpen_)
+        followImage();
     if (!exempt && takeFault(Fault::UnitAttention, op, -1, 0, &f)) {
         c.setCheckCondition(0x06, 0x29, 0x00);
         return false;
@@ -228,6 +238,43 @@ bool SimDevice::generic(ScsiCommand& c, bool& pendingForever)
             return false;
     }
     return true;
+}
+
+void SimDevice::followImage()
+{
+    if (mediumPresent_ && !imageGone_) {
+        if (!image_->replaced())
+            return;
+        // The disc went away with the recording in progress; nothing reaches the file again.
+        image_->detach();
+        setTrayOpen(true);
+        trayOpen_ = false;
+        mediumPresent_ = false;
+        imageGone_ = true;
+        return;
+    }
+    if (!imageGone_)
+        return;
+    struct stat now;
+    if (::stat(image_->path().c_str(), &now) != 0)
+        return;
+    if (now.st_ino == refused_.st_ino && now.st_dev == refused_.st_dev && now.st_size == refused_.st_size
+        && now.st_mtim.tv_sec == refused_.st_mtim.tv_sec && now.st_mtim.tv_nsec == refused_.st_mtim.tv_nsec)
+        return;
+    std::string error;
+    auto next = ImageFile::open(image_->path(), error);
+    if (!next) {
+        refused_ = now;
+        diagnostic("simulated drive " + image_->path() + ": no disc: " + error);
+        return;
+    }
+    image_ = std::move(next);
+    refused_ = {};
+    imageGone_ = false;
+    broken_ = false;
+    mediumPresent_ = true;
+    attention_ = true;
+    commands_->reset(*this);
 }
 
 void SimDevice::record(const ScsiCommand& c, bool pending)
@@ -268,6 +315,12 @@ void SimDevice::aborted(const ScsiCommand& c)
             break;
         }
     }
+}
+
+void SimDevice::setCommandHook(std::function<void(const ScsiCommand&)> hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = std::move(hook);
 }
 
 std::vector<TraceEntry> SimDevice::trace() const
@@ -327,6 +380,7 @@ void SimDevice::changeMedium(std::unique_ptr<ImageFile> image)
     if (image) {
         image_ = std::move(image);
         broken_ = false;
+        imageGone_ = false;
     }
     setTrayOpen(false);
 }

@@ -7,6 +7,7 @@
 #include "platform/aspi/sim/Disc.h"
 #include "platform/aspi/sim/ImageFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,7 +43,7 @@ public:
     void advance(uint64_t ms) { now_ += ms; }
 
 private:
-    uint64_t now_ = 1000000;
+    std::atomic<uint64_t> now_ { 1000000 };
 };
 
 // What the drive is (INQUIRY identity and capabilities).
@@ -147,6 +148,9 @@ public:
     int deviceType() const override { return 5; }
 
     // Test support.
+    // Runs before each command reaches the drive, on the thread that sends it: what a person
+    // does at a given moment of a run (takes the image away, for one).
+    void setCommandHook(std::function<void(const ScsiCommand&)> hook);
     std::vector<TraceEntry> trace() const;
     void clearTrace();
     void addFault(const Fault& fault);
@@ -159,6 +163,11 @@ public:
     // host hears of a medium change. A recording in progress is lost.
     bool ejectTray();
     void changeMedium(std::unique_ptr<ImageFile> image);
+    // A person at the computer does the same through the image's path, which the drive looks
+    // at before each command that needs the medium: a file that left the path or was changed
+    // by another program is the disc taken out (NOT READY, MEDIUM NOT PRESENT; a recording in
+    // progress is lost), and an image appearing at the path again is the next disc (UNIT
+    // ATTENTION, then the disc).
 
     // For command sets (the device lock is held while they run).
     ImageFile& image() { return *image_; }
@@ -181,6 +190,7 @@ public:
 private:
     bool generic(ScsiCommand& command, bool& pendingForever);
     void record(const ScsiCommand& command, bool pending);
+    void followImage();
 
     mutable std::mutex mutex_;
     std::unique_ptr<ImageFile> image_;
@@ -188,6 +198,7 @@ private:
     DriveOptions options_;
     std::shared_ptr<Clock> clock_;
     std::vector<Fault> faults_;
+    std::function<void(const ScsiCommand&)> hook_;
     std::vector<TraceEntry> trace_;
     uint64_t sequence_ = 0;
     bool trayOpen_ = false;
@@ -196,6 +207,9 @@ private:
     bool locked_ = false;
     bool attention_ = false; // a medium change the host has not heard of
     bool broken_ = false; // the image could not be written
+    bool imageGone_ = false; // the image left its path: the drive waits for the next one there
+    struct stat refused_ {
+    }; // a file at the path that is no disc image, not tried again while it stays as it is
     FILE* traceFile_ = nullptr;
 };
 

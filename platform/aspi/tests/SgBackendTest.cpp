@@ -1,5 +1,8 @@
 #include "platform/aspi/sg/SgBackend.h"
+#include "platform/aspi/tests/SrbSupport.h"
+#include "platform/win/Clock.h"
 #include "testing/TempDir.h"
+#include "testing/drive/SimAspi.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -195,4 +198,82 @@ TEST(SgBackend, TargetBuildsTheSgIoHeaderAndMapsTheOutcome)
     target.execute(none);
     EXPECT_EQ(system->lastHeader.dxfer_direction, SG_DXFER_NONE);
     EXPECT_EQ(none.srbStatus, SS_COMP);
+}
+
+// The sysfs layouts of today's kernels (fixtures/make-sysfs.py): which nodes are offered, at
+// which addresses and on which adapters; each answers through the kernel, the drive behind the
+// USB bridge after three seconds.
+TEST(SgBackend, ScansTheSysfsLayoutsOfTodaysKernels)
+{
+    struct Drive {
+        std::string node;
+        int host, target;
+        std::string vendor, product;
+        uint64_t inquiryMs = 0;
+    };
+    struct Layout {
+        const char* name;
+        std::vector<Drive> drives;
+        std::map<int, std::string> adapters; // host -> identifier
+    } layouts[] = {
+        { "sata-and-usb",
+            { { "sg1", 1, 0, "HL-DT-ST", "DVDRAM GH24NSD1" }, { "sg2", 6, 0, "ASUS", "SDRW-08D2S-U", 3000 } },
+            { { 1, "ahci" }, { 6, "usb-storage" } } },
+        { "no-sg-module",
+            { { "sr0", 1, 0, "HL-DT-ST", "DVDRAM GH24NSD1" }, { "sr1", 6, 0, "ASUS", "SDRW-08D2S-U", 3000 } },
+            { { 1, "ahci" }, { 6, "usb-storage" } } },
+        { "bd-writer", { { "sg0", 2, 0, "HL-DT-ST", "BD-RE BH16NS55" } }, { { 2, "ahci" } } },
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string root
+            = testing_support::sourcePath(std::string("platform/aspi/tests/fixtures/sysfs/") + layout.name);
+        const sg::Roots roots { root + "/sys", root + "/dev" };
+        const auto found = sg::findDevices(roots);
+        ASSERT_EQ(found.size(), layout.drives.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].node, roots.dev + "/" + layout.drives[i].node);
+            EXPECT_EQ(found[i].host, layout.drives[i].host);
+            EXPECT_EQ(found[i].target, layout.drives[i].target);
+            EXPECT_EQ(found[i].type, 5);
+        }
+
+        platform::FakeClock clock;
+        auto time = std::make_shared<testing_support::PlatformTime>();
+        auto kernel = std::make_shared<testing_support::SgKernel>(time);
+        testing_support::TempDir images;
+        for (const Drive& d : layout.drives) {
+            sim::DriveOptions options;
+            options.vendor = d.vendor;
+            options.product = d.product;
+            std::string error;
+            auto drive = sim::makeDrive(images.file(d.node + ".simcd"), options, "cdr", time, error);
+            ASSERT_TRUE(drive) << error;
+            kernel->attach(roots.dev + "/" + d.node, drive);
+            if (d.inquiryMs)
+                kernel->delay(roots.dev + "/" + d.node, 0x12, d.inquiryMs);
+        }
+        Manager manager(sg::scanAdapters(kernel, roots));
+        manager.setNotifier(&SetEvent);
+        srbtest::setTimeouts(manager, 20);
+        for (const auto& [host, identifier] : layout.adapters) {
+            ASSERT_LT(host, manager.adapterCount());
+            SRB_HAInquiry s;
+            std::memset(&s, 0, sizeof s);
+            s.SRB_HaId = BYTE(host);
+            ASSERT_EQ(manager.send(reinterpret_cast<LPSRB>(&s)), DWORD(SS_COMP));
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(s.HA_Identifier), identifier.size()), identifier);
+        }
+        for (const Drive& d : layout.drives) {
+            const ULONGLONG before = clock.now();
+            auto inquiry = srbtest::send(manager, d.host, d.target, { 0x12, 0, 0, 0, 36, 0 }, {}, 36);
+            ASSERT_EQ(inquiry.status, SS_COMP) << d.node;
+            EXPECT_FALSE(inquiry.timedOut);
+            EXPECT_EQ(
+                std::string(inquiry.data.begin() + 8, inquiry.data.begin() + 8 + d.vendor.size()), d.vendor);
+            EXPECT_EQ(std::string(inquiry.data.begin() + 16, inquiry.data.begin() + 16 + d.product.size()),
+                d.product);
+            EXPECT_GE(clock.now() - before, d.inquiryMs);
+        }
+    }
 }

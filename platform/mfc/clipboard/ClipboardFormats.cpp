@@ -122,13 +122,42 @@ QImage pictureOf(const QMimeData& mime)
     return QImage();
 }
 
-std::vector<std::string> localFiles(const QMimeData& mime)
+} // namespace
+
+bool mfc_internal::validUtf8(const std::string& bytes)
+{
+    const QByteArray raw(bytes.data(), qsizetype(bytes.size()));
+    return QString::fromUtf8(raw).toUtf8() == raw;
+}
+
+// The local files of the URLs, as the bytes the file system names them by: percent-decoded
+// from the URL itself, since QUrl::toLocalFile() turns bytes that are not UTF-8 into U+FFFD
+// and so names a file that does not exist.
+std::vector<std::string> mfc_internal::localFiles(const QMimeData& mime)
 {
     std::vector<std::string> files;
-    for (const QUrl& u : mime.urls())
-        if (u.isLocalFile() && !u.toLocalFile().isEmpty())
-            files.push_back(us(u.toLocalFile()));
+    for (const QUrl& u : mime.urls()) {
+        if (!u.isLocalFile())
+            continue;
+        const QByteArray path = QByteArray::fromPercentEncoding(u.path(QUrl::FullyEncoded).toLatin1());
+        if (path.isEmpty())
+            continue;
+        std::string file = u.host().isEmpty() ? std::string() : "//" + us(u.host());
+        files.push_back(file.append(path.constData(), size_t(path.size())));
+    }
     return files;
+}
+
+namespace
+{
+
+// A file URL of local bytes: names that are not UTF-8 keep their bytes, percent-encoded.
+QUrl urlOfLocalFile(const std::string& path)
+{
+    if (validUtf8(path))
+        return QUrl::fromLocalFile(QString::fromStdString(path));
+    return QUrl::fromEncoded(
+        "file://" + QByteArray(path.data(), qsizetype(path.size())).toPercentEncoding("/"), QUrl::StrictMode);
 }
 
 } // namespace
@@ -226,7 +255,7 @@ bool mfc_internal::offerFormat(QMimeData& mime, UINT format, const QByteArray& b
         QList<QUrl> urls;
         QByteArray gnome = "copy";
         for (const std::string& name : list.names) {
-            QUrl u = QUrl::fromLocalFile(QString::fromStdString(platform::LocalPath(name)));
+            QUrl u = urlOfLocalFile(platform::LocalPath(name));
             urls << u;
             gnome += "\n" + u.toEncoded();
         }
@@ -291,7 +320,9 @@ QByteArray mfc_internal::formatBlock(const QMimeData& mime, UINT format)
         const std::vector<std::string> files = localFiles(mime);
         if (files.empty())
             return QByteArray();
-        HGLOBAL block = platform::MakeDropFiles(files);
+        // Names that are not UTF-8 cannot pass through 16-bit characters: the list keeps bytes.
+        const bool wide = std::all_of(files.begin(), files.end(), validUtf8);
+        HGLOBAL block = platform::MakeDropFiles(files, POINT {}, wide);
         QByteArray out = blockBytes(block);
         GlobalFree(block);
         return out;

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
+#include <vector>
 
 class QMimeData;
 
@@ -27,5 +29,9 @@ bool offerFormat(QMimeData& mime, UINT format, const QByteArray& block);
 // (empty when it cannot).
 bool formatAvailable(const QMimeData& mime, UINT format);
 QByteArray formatBlock(const QMimeData& mime, UINT format);
+// The local files a file list of URLs names, as the bytes of their paths (names that are not
+// UTF-8 included), and whether bytes are UTF-8 (a drop list of 16-bit names can carry them).
+std::vector<std::string> localFiles(const QMimeData& mime);
+bool validUtf8(const std::string& bytes);
 
 } // namespace mfc_internal

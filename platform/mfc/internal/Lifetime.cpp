@@ -120,6 +120,9 @@ HWND createWindow(DWORD exStyle, const std::string& className, const std::string
     widget->setGeometry(rect);
     // Every window hears the pointer move over it, buttons up or down (hover effects).
     widget->setMouseTracking(true);
+    // Qt hands drops only to widgets that take them (a dialog template's WS_EX_ACCEPTFILES).
+    if (exStyle & WS_EX_ACCEPTFILES)
+        widget->setAcceptDrops(true);
     applyStyle(w);
 
     HWND hwnd = w->hwnd;

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +79,8 @@ struct Window {
     bool hidePending = false;
     // A tool window shown while its owner is not: the show command it waits with (0: none).
     int showPending = 0;
+    // When a top-level window was last put on the screen (see onScreen).
+    std::chrono::steady_clock::time_point shownAt {};
 
     // Dialogs.
     DLGPROC dlgProc = nullptr;
@@ -118,6 +121,14 @@ void releaseWindow(HWND hwnd);
 // The widget of a new window, and the style bits applied to it.
 QWidget* makeWidget(Window* w, QWidget* parentWidget);
 void applyStyle(Window* w);
+// Test builds only: how late the window system maps a top-level window and takes a hide, in
+// milliseconds (CDSUITE_TEST_MAP_DELAY_MS; 0 elsewhere and by default). A slow machine or window
+// manager answers late; this makes a test that reads Qt's state once, instead of waiting for
+// it, fail on a fast machine too.
+int testMapDelayMs();
+// A top-level window shown and mapped by the window system (exposed), at least testMapDelayMs
+// after it was shown.
+bool onScreen(Window* w);
 
 // ---- the default window procedure (DefWindowProc.cpp)
 LRESULT defWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,6 @@
 // Files dropped on windows: WM_DROPFILES and the drop handles it carries, which are DROPFILES
 // blocks in global memory like the clipboard's CF_HDROP lists.
+#include "platform/mfc/internal/Clipboard_p.h"
 #include "platform/mfc/internal/Dispatch_p.h"
 #include "platform/mfc/internal/QtText_p.h"
 #include "platform/mfc/internal/Shell_p.h"
@@ -61,13 +62,11 @@ bool mfc_internal::handleFileDrop(Window* w, QEvent* e)
         e->ignore();
         return true;
     }
-    std::vector<std::string> paths;
-    for (const QUrl& u : mime->urls())
-        if (u.isLocalFile())
-            paths.push_back(us(u.toLocalFile()));
+    const std::vector<std::string> paths = localFiles(*mime);
     QPoint p = de->position().toPoint();
     de->acceptProposedAction();
-    HDROP drop = mfc_testing::makeDrop(paths, POINT { p.x(), p.y() });
+    const bool wide = std::all_of(paths.begin(), paths.end(), validUtf8);
+    HDROP drop = static_cast<HDROP>(platform::MakeDropFiles(paths, POINT { p.x(), p.y() }, wide));
     dispatch(w->hwnd, WM_DROPFILES, (WPARAM)drop, 0);
     return true;
 }

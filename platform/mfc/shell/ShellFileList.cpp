@@ -1,13 +1,13 @@
-// The Explorer-style file list ("ShellFileList"): the entries of one folder from Qt's file
-// system model (loaded and watched by Qt's own thread) in report, large-icon, small-icon or
-// list view, with multiple selection. Opening a folder selects it in the related tree.
+// The Explorer-style file list ("ShellFileList"): the entries of one folder (LocalFolderModel:
+// names kept as their bytes, watched for changes) in report, large-icon, small-icon or list
+// view, with multiple selection. Opening a folder selects it in the related tree.
 #include "platform/mfc/internal/Controls_p.h"
 #include "platform/mfc/internal/Input_p.h"
 #include "platform/mfc/internal/ItemViews_p.h"
+#include "platform/mfc/internal/LocalFolderModel_p.h"
 #include "platform/mfc/internal/ShellNamespace_p.h"
 #include "platform/mfc/shell/ShellControls.h"
 
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -15,7 +15,6 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
-#include <sys/stat.h>
 
 IMPLEMENT_DYNAMIC(CShellFolderView, CWnd)
 IMPLEMENT_DYNAMIC(CShellFileList, CShellFolderView)
@@ -36,7 +35,7 @@ struct ShellListData : ControlData {
 class ShellIconDelegate : public QStyledItemDelegate
 {
 public:
-    ShellIconDelegate(QFileSystemModel* model, QObject* parent)
+    ShellIconDelegate(LocalFolderModel* model, QObject* parent)
         : QStyledItemDelegate(parent)
         , model_(model)
     {
@@ -49,7 +48,7 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.column() != 0)
             return;
-        QIcon icon = shellIcon(model_->filePath(index).toStdString(), !large);
+        QIcon icon = shellIcon(model_->pathOf(index), !large);
         if (!icon.isNull()) {
             option->icon = icon;
             option->features |= QStyleOptionViewItem::HasDecoration;
@@ -58,7 +57,7 @@ protected:
     }
 
 private:
-    QFileSystemModel* model_;
+    LocalFolderModel* model_;
 };
 
 class ShellListWidget : public Host<QWidget>
@@ -67,9 +66,7 @@ public:
     explicit ShellListWidget(Window* w)
         : Host(w)
     {
-        model = new QFileSystemModel(this);
-        model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
-        model->setReadOnly(true);
+        model = new LocalFolderModel(this);
         report = new QTreeView(this);
         report->setModel(model);
         report->setRootIsDecorated(false);
@@ -92,7 +89,7 @@ public:
         stack->addWidget(report);
         stack->addWidget(icons);
     }
-    QFileSystemModel* model;
+    LocalFolderModel* model;
     QTreeView* report;
     QListView* icons;
     ShellIconDelegate* iconDelegate;
@@ -162,9 +159,9 @@ void opened(HWND hwnd, const QModelIndex& index)
     nm.iItem = index.row();
     if (sendNm(w, &nm.hdr, NM_DBLCLK) || !(w = find(hwnd)))
         return;
-    if (!l->model->isDir(index))
+    if (!l->model->isFolder(index))
         return;
-    std::string path = l->model->filePath(index).toStdString();
+    std::string path = l->model->pathOf(index);
     if (d->tree && ::SendMessage(d->tree, SHTM_SELECTPATH, 0, (LPARAM)path.c_str()))
         return;
     if (find(hwnd))
@@ -208,21 +205,16 @@ LRESULT shellListProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case SHVM_SETFOLDER: {
         std::string folder = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        if (folder.empty()) { // the desktop: the file system's root entries, as at the start
+        if (folder.empty()) { // the desktop: the file system's root entry, as at the start
             d->folder.clear();
             l->report->selectionModel()->clearSelection();
-            l->report->setRootIndex(QModelIndex());
-            l->icons->setRootIndex(QModelIndex());
+            l->model->showRoot();
             return TRUE;
         }
-        struct stat st;
-        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!l->model->setFolder(folder))
             return FALSE;
         d->folder = folder;
-        QModelIndex root = l->model->setRootPath(QString::fromStdString(folder));
         l->report->selectionModel()->clearSelection();
-        l->report->setRootIndex(root);
-        l->icons->setRootIndex(root);
         return TRUE;
     }
     case SHVM_GETFOLDER:
@@ -244,7 +236,7 @@ LRESULT shellListProc(Window* w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         if (auto* out = reinterpret_cast<CStringArray*>(lParam)) {
             out->RemoveAll();
             for (const QModelIndex& i : rows)
-                out->Add(l->model->filePath(i).toUtf8().constData());
+                out->Add(l->model->pathOf(i).c_str());
         }
         return (LRESULT)rows.size();
     }

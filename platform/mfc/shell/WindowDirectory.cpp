@@ -100,8 +100,7 @@ bool offScreen(HWND h)
     QWidget* q = w->widget;
     if (!(w->style & WS_VISIBLE) || q->isMinimized() || !q->isVisible())
         return true;
-    QWindow* shown = q->windowHandle();
-    return !shown || !shown->isExposed();
+    return !onScreen(w);
 }
 
 // Puts the window back on the screen and in front.
@@ -114,16 +113,16 @@ void bringBack(HWND h)
     if (remapping.count(h))
         return;
     QWidget* q = w->widget;
-    QWindow* shown = q->windowHandle();
-    if ((w->style & WS_VISIBLE) && q->isVisible() && !(shown && shown->isExposed())) {
+    if ((w->style & WS_VISIBLE) && q->isVisible() && !onScreen(w)) {
         // Shown here but not on the screen: mapped again once the window manager has taken
         // the withdrawal.
         remapping.insert(h);
         q->hide();
-        QTimer::singleShot(kRemapDelayMs, qApp, [h] {
+        QTimer::singleShot(kRemapDelayMs + testMapDelayMs(), qApp, [h] {
             remapping.erase(h);
             Window* x = find(h);
             if (x && x->widget && (x->style & WS_VISIBLE)) {
+                x->shownAt = std::chrono::steady_clock::now();
                 x->widget->showNormal();
                 SetForegroundWindow(GetLastActivePopup(h));
             }

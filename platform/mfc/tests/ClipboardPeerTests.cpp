@@ -85,6 +85,8 @@ TEST_F(ClipboardBetweenProcesses, TheProgramReadsWhatXclipPlaced)
         { "text/uri-list",
             "file:///home/u/My%20Disc/a.mp3\r\nhttps://example.invalid/x\r\nfile:///srv/b.iso\r\n", "files",
             "/home/u/My Disc/a.mp3\n/srv/b.iso\n" },
+        // A name that is not UTF-8, as a file manager writes it: the file's own bytes come back.
+        { "text/uri-list", "file:///srv/caf%E9.txt\r\n", "files", "/srv/caf\xe9.txt\n" },
     };
     for (const Case& c : cases) {
         const std::string file = dir.write("content", c.content);

@@ -51,14 +51,13 @@ TEST(Visibility, AHideUndoneInTheSamePassNeverReachesTheWindowSystem)
         EXPECT_TRUE(q->isVisible());
     }
 
-    // A hide that stands takes effect in the same pass.
+    // A hide that stands reaches the window system (at the end of the pass; later where the
+    // window system answers late).
     top.ShowWindow(SW_HIDE);
-    gui_test::pump();
-    EXPECT_EQ(counter.hides, 1);
+    EXPECT_TRUE(gui_test::pumpUntil([&] { return counter.hides == 1; }));
     EXPECT_FALSE(q->isVisible());
     top.ShowWindow(SW_SHOW);
-    gui_test::pump();
-    EXPECT_TRUE(q->isVisible());
+    EXPECT_TRUE(gui_test::pumpUntil([&] { return q->isVisible(); }));
     q->removeEventFilter(&counter);
     top.DestroyWindow();
 }

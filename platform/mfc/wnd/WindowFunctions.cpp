@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 
 using namespace mfc_internal;
 
@@ -156,17 +159,18 @@ void hideTopLevelLater(Window* w)
         return;
     w->hidePending = true;
     const HWND hwnd = w->hwnd;
-    QMetaObject::invokeMethod(
-        qApp,
-        [hwnd] {
-            Window* x = find(hwnd);
-            if (!x || !x->hidePending)
-                return;
-            x->hidePending = false;
-            if (!(x->style & WS_VISIBLE) && x->widget)
-                x->widget->hide();
-        },
-        Qt::QueuedConnection);
+    auto hide = [hwnd] {
+        Window* x = find(hwnd);
+        if (!x || !x->hidePending)
+            return;
+        x->hidePending = false;
+        if (!(x->style & WS_VISIBLE) && x->widget)
+            x->widget->hide();
+    };
+    if (const int late = testMapDelayMs())
+        QTimer::singleShot(late, qApp, hide);
+    else
+        QMetaObject::invokeMethod(qApp, hide, Qt::QueuedConnection);
 }
 
 // A tool window (a floating bar) owned by a window not on the screen yet waits for it: mapped
@@ -195,6 +199,28 @@ void showWaitingOwned(HWND hwnd)
 
 } // namespace
 
+int mfc_internal::testMapDelayMs()
+{
+#ifdef SUITE_TEST_HOOKS
+    static const int ms = [] {
+        const char* v = std::getenv("CDSUITE_TEST_MAP_DELAY_MS");
+        return v ? std::clamp(std::atoi(v), 0, 5000) : 0;
+    }();
+    return ms;
+#else
+    return 0;
+#endif
+}
+
+bool mfc_internal::onScreen(Window* w)
+{
+    const QWindow* shown = w && w->widget ? w->widget->windowHandle() : nullptr;
+    if (!shown || !shown->isExposed())
+        return false;
+    const int late = testMapDelayMs();
+    return !late || std::chrono::steady_clock::now() - w->shownAt >= std::chrono::milliseconds(late);
+}
+
 BOOL ShowWindow(HWND hwnd, int cmd)
 {
     Window* w = find(hwnd);
@@ -222,6 +248,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         w->showPending = cmd;
         return wasVisible;
     }
+    if (show && !(w->style & WS_CHILD) && !q->isVisible())
+        w->shownAt = std::chrono::steady_clock::now();
     switch (cmd) {
     case SW_HIDE:
         if (w->style & WS_CHILD)

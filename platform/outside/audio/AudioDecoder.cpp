@@ -62,7 +62,26 @@ std::unique_ptr<AudioDecoder> AudioDecoder::openFile(
     auto bytes = openFileBytes(path, error);
     if (!bytes)
         return nullptr;
-    return open(std::move(bytes), format, outputRate, error);
+    std::unique_ptr<AudioDecoder> decoder = open(std::move(bytes), format, outputRate, error);
+    if (decoder)
+        decoder->path_ = path;
+    return decoder;
+}
+
+bool AudioDecoder::sameFileAsOpened(std::string* why) const
+{
+    if (path_.empty())
+        return true;
+    FileStamp now;
+    if (!bytes_->currentStamp(&now) || now != stamp_) {
+        *why = path_ + ": written to while it was read";
+        return false;
+    }
+    if (!stampOfPath(path_, &now) || now != stamp_) {
+        *why = path_ + ": replaced while it was read";
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<AudioDecoder> AudioDecoder::openBytes(
@@ -81,12 +100,17 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(
     std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
     decoder->outputRate_ = outputRate;
     decoder->sourceBytes_ = uint64_t(bytes->size());
+    decoder->bytes_ = bytes.get();
+    bytes->openedStamp(&decoder->stamp_);
     decoder->source_ = format == AudioFormat::Wav ? openWavSource(std::move(bytes), error)
                                                   : openMp3Source(std::move(bytes), error);
     if (!decoder->source_)
         return nullptr;
     const AudioSourceInfo& info = decoder->source_->info();
     decoder->direct_ = info.sampleRate == outputRate && info.channels <= 2;
+    // At the output rate MP3 decodes straight to 16 bits, as libmpg123 rounds them.
+    if (decoder->direct_)
+        decoder->source_->useInt16();
     decoder->passThrough_
         = decoder->direct_ && decoder->source_->hasInt16() && info.channels == 2 && info.bitsPerSample == 16;
     decoder->outputFrames_

@@ -6,8 +6,9 @@
 // doubled, more channels are folded to stereo (StereoMix.h), other rates are converted with
 // libsoxr. A 16-bit stereo WAVE file already at the output rate is passed through unchanged;
 // other integer samples at the output rate keep their 16 most significant bits; everything
-// that is mixed or resampled is rounded from floats. Damaged streams, read errors and files
-// that change while they are read are failures, never silence.
+// that is mixed or resampled is rounded from floats; MP3 at the output rate comes straight as
+// libmpg123's 16-bit samples. An MP3 with damaged frames decodes what is left (source() says
+// so); read errors and files that change while they are read are failures, never silence.
 #include "platform/outside/audio/AudioTypes.h"
 
 #include <cstddef>
@@ -49,6 +50,11 @@ public:
     uint64_t sourceBytes() const { return sourceBytes_; }
     // True when the samples are passed through unchanged.
     bool passesThrough() const { return passThrough_; }
+    // The file's stamp when it was opened (all zero for bytes).
+    const FileStamp& openedStamp() const { return stamp_; }
+    // Whether the file is still the one opened, through the open file (written over in place)
+    // and by its path (replaced); false with the reason in `why`. True for bytes.
+    bool sameFileAsOpened(std::string* why) const;
 
     // Up to `frames` stereo frames (left, right; native byte order): the number delivered,
     // 0 after the last one, -1 on failure (error() says why; later calls fail as well).
@@ -65,6 +71,9 @@ private:
     int64_t fail(const AudioError& error);
 
     std::unique_ptr<SampleSource> source_;
+    const ByteSource* bytes_ = nullptr; // owned by source_
+    std::string path_;
+    FileStamp stamp_;
     std::unique_ptr<StereoMix> mix_;
     std::unique_ptr<Resampler> resampler_;
     int outputRate_ = 0;

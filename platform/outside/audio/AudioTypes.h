@@ -34,6 +34,23 @@ struct AudioSourceInfo {
     bool floatingPoint = false;
     uint32_t channelMask = 0; // speaker positions (WAVE_FORMAT_EXTENSIBLE order)
     uint64_t frames = 0; // exact count of sample frames
+    // MP3: bytes that are no frames were skipped between frames (frames lost to damage), or
+    // the stream ends before its last frame (a cut file); what is left is decoded.
+    bool damagedFrames = false;
+    bool cutShort = false;
+};
+
+// One version of a file: which file it is, its size, and its modification and change times to
+// the nanosecond. Copying a file over another and setting its time back keeps the size and the
+// modification time; the change time no user tool can set.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
 };
 
 // Sets `error` (when given) and returns false, for one-line failure returns.

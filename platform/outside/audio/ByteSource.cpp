@@ -26,12 +26,24 @@ bool ByteSource::readExactly(void* buffer, size_t count)
 namespace
 {
 
+FileStamp stampOf(const struct stat& st)
+{
+    FileStamp stamp;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 class FileBytes final : public ByteSource
 {
 public:
-    FileBytes(int fd, int64_t size)
+    FileBytes(int fd, const struct stat& st)
         : fd_(fd)
-        , size_(size)
+        , size_(int64_t(st.st_size))
+        , stamp_(stampOf(st))
     {
     }
     ~FileBytes() override { ::close(fd_); }
@@ -64,9 +76,26 @@ public:
 
     std::string errorText() const override { return error_ ? std::strerror(error_) : std::string(); }
 
+    bool openedStamp(FileStamp* stamp) const override
+    {
+        *stamp = stamp_;
+        return true;
+    }
+
+    bool currentStamp(FileStamp* stamp) const override
+    {
+        struct stat st {
+        };
+        if (::fstat(fd_, &st) != 0)
+            return false;
+        *stamp = stampOf(st);
+        return true;
+    }
+
 private:
     int fd_;
     int64_t size_;
+    FileStamp stamp_;
     int64_t position_ = 0;
     int error_ = 0;
 };
@@ -127,7 +156,17 @@ std::unique_ptr<ByteSource> openFileBytes(const std::string& path, AudioError* e
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<FileBytes>(fd, int64_t(st.st_size));
+    return std::make_unique<FileBytes>(fd, st);
+}
+
+bool stampOfPath(const std::string& path, FileStamp* stamp)
+{
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    *stamp = stampOf(st);
+    return true;
 }
 
 std::unique_ptr<ByteSource> memoryBytes(const void* data, size_t size)

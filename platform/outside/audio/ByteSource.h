@@ -23,6 +23,10 @@ public:
     virtual bool seek(int64_t offset) = 0;
     virtual int64_t tell() const = 0;
     virtual std::string errorText() const { return {}; }
+    // A file's stamp when it was opened, and the file's stamp now (through the open file, so
+    // an overwrite in place shows); false for memory.
+    virtual bool openedStamp(FileStamp*) const { return false; }
+    virtual bool currentStamp(FileStamp*) const { return false; }
 
     // Reads exactly `count` bytes or fails.
     bool readExactly(void* buffer, size_t count);
@@ -31,6 +35,8 @@ public:
 // Opens a regular file (after following links); anything else fails with Open, without
 // blocking on FIFOs or devices.
 std::unique_ptr<ByteSource> openFileBytes(const std::string& path, AudioError* error);
+// The stamp of the file a path names now (links followed); false when it cannot be read.
+bool stampOfPath(const std::string& path, FileStamp* stamp);
 // Bytes the caller keeps alive while the source is used.
 std::unique_ptr<ByteSource> memoryBytes(const void* data, size_t size);
 

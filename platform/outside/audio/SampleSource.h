@@ -20,6 +20,9 @@ public:
     virtual int64_t readFloat(float* out, size_t frames) = 0;
     // Only where hasInt16() says so.
     virtual bool hasInt16() const { return false; }
+    // Asks for 16-bit integer samples before the first read, where the source can give them
+    // (MP3 decodes straight to them); whether it does.
+    virtual bool useInt16() { return hasInt16(); }
     virtual int64_t readInt16(int16_t*, size_t) { return fail(AudioFailure::Output, "no integer samples"); }
     const AudioError& error() const { return error_; }
 

@@ -98,6 +98,61 @@ TEST(VcdxbuildOutput, CountsTheItemsToScanOutsideComments)
                       "<sequence-item\r\n src=\"b.mpg\" id=\"seq2-movie\"/></sequence-items></videocd>";
     EXPECT_EQ(CountVcdItems(xml), 3);
     EXPECT_EQ(CountVcdItems(""), 0);
+    // What each names, with its entities and character references decoded.
+    const auto items = VcdItems("<sequence-item\nsrc=\"/V&#xE9;/a &amp; b.mpg\" id=\"seq1-movie\"/>"
+                                "<segment-item id=\"s\" src=\"s.mpg\"/>");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].src, "/V\xC3\xA9/a & b.mpg");
+    EXPECT_EQ(items[0].id, "seq1-movie");
+    EXPECT_FALSE(items[0].segment);
+    EXPECT_EQ(items[1].src, "s.mpg");
+    EXPECT_TRUE(items[1].segment);
+}
+
+TEST(VcdxbuildOutput, TextsAreJudgedByWhatTheyMeanForTheMovies)
+{
+    using C = ImagerConcern;
+    struct Case {
+        int kind;
+        const char* text;
+        C concern;
+        bool aboutMovie;
+    } cases[] = {
+        { kImagerWarning,
+            "bad packet at packet #661 (stream byte offset 1536164) -- remaining 1935892 bytes of stream "
+            "will be "
+            "ignored",
+            C::ContentLost, true },
+        { kImagerWarning, "invalid mpeg packet found at packet# 12 -- please fix this mpeg file!",
+            C::ContentLost, true },
+        { kImagerWarning, "audio stream #0 has sampling frequency 48000 Hz (should be 44100 Hz)",
+            C::NotCompliant, true },
+        { kImagerWarning, "audio stream #0 has bitrate 128 kbps (should be 224 kbps for this vcd type)",
+            C::NotCompliant, true },
+        { kImagerStatus, "writing track 2, MPEG1, NTSC UNKNOWN (640x480/25.00fps), audio[0]: l2/48.0kHz ...",
+            C::NotCompliant, true },
+        { kImagerStatus, "writing track 2, MPEG1, NTSC SIF (352x240/29.97fps), audio[0]: l2/44.1kHz ...",
+            C::None, false },
+        { kImagerWarning, "string 'Brovak Software' fails a-character constraint (pos = 1)", C::Quiet,
+            false },
+        { kImagerWarning, "string 'my label' fails d-character constraint (pos = 0)", C::Quiet, false },
+        { kImagerWarning, "mpeg stream will be padded on the fly -- hope that's ok for you!", C::None, true },
+        { kImagerWarning, "Volume label too long, will be truncated", C::None, false },
+        { kImagerError, "input mpeg stream has been deemed invalid -- aborting", C::None, true },
+        { kImagerError, "could not stat() file `x.mpg': No such file or directory", C::None, false },
+        { kImagerDebug, "bad packet ... will be ignored", C::None, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ImagerRemark r = JudgeImagerText(c.kind, c.text);
+        EXPECT_EQ(r.concern, c.concern);
+        EXPECT_EQ(r.aboutMovie, c.aboutMovie);
+    }
+    EXPECT_EQ(WrittenTrack("writing track 12, MPEG2, PAL ..."), 12);
+    EXPECT_EQ(WrittenTrack("writing track 1 (ISO9660)..."), 0);
+    EXPECT_EQ(UnknownVideoFormat("writing track 3, MPEG1, PAL UNKNOWN (704x576/25.00fps), audio[0]: x"),
+        "PAL UNKNOWN (704x576/25.00fps)");
+    EXPECT_EQ(UnknownVideoFormat("writing track 3, MPEG1, NTSC SIF (352x240/29.97fps)"), "");
 }
 
 TEST(VcdxbuildOutput, OverallProgressClimbsThroughScanAndWriteWithoutGoingBack)

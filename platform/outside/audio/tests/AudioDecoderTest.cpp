@@ -110,6 +110,63 @@ TEST(AudioDecoder, AgreesWithFfmpegOnEverySampleTypeRateAndLayout)
     }
 }
 
+TEST(AudioDecoder, Mp3AtTheDiscRateIsMpg123sOwnSixteenBitDecode)
+{
+    // Straight to 16 bits, gapless: the same samples as `mpg123 -s`, also for the file whose
+    // encoder left no gapless tag and the one behind an ID3v2 tag.
+    for (const char* stem :
+        { "cbr_44k_stereo", "vbr_44k_stereo", "notag_44k_stereo", "id3_44k_stereo", "long_44k_stereo" }) {
+        SCOPED_TRACE(stem);
+        AudioError error;
+        auto decoder = AudioDecoder::openFile(made(std::string(stem) + ".mp3"), kCdSampleRate, &error);
+        ASSERT_TRUE(decoder) << error.message;
+        EXPECT_FALSE(decoder->source().damagedFrames);
+        EXPECT_FALSE(decoder->source().cutShort);
+        const std::vector<int16_t> ours = decodeAll(*decoder, 1000);
+        EXPECT_TRUE(ours == readReference(made(std::string(stem) + ".m123")));
+    }
+}
+
+TEST(AudioDecoder, DamagedAndCutMp3sDecodeWhatIsLeftWithoutTheEncoderDelay)
+{
+    const std::vector<int16_t> intact = readReference(made("long_44k_stereo.ref")); // ffmpeg
+    const size_t second = 2 * 44100;
+    const size_t frame = 2 * 1152;
+
+    // 3,000 bytes overwritten at 15 s: the frames there are lost, the rest is decoded. Before
+    // the damage the samples are the intact file's, from the first one (no encoder delay left
+    // in); after it they are the intact file's whole frames later, to the last one (the padding
+    // cut); ffmpeg's decode of the damaged file has about the same length.
+    AudioError error;
+    auto damaged = AudioDecoder::openFile(made("damaged_44k_stereo.mp3"), kCdSampleRate, &error);
+    ASSERT_TRUE(damaged) << error.message;
+    EXPECT_TRUE(damaged->source().damagedFrames);
+    EXPECT_FALSE(damaged->source().cutShort);
+    const std::vector<int16_t> ours = decodeAll(*damaged);
+    ASSERT_EQ(ours.size(), 2 * damaged->outputFrames());
+    ASSERT_LT(ours.size(), intact.size());
+    const size_t lost = intact.size() - ours.size();
+    EXPECT_EQ(lost % frame, 0u) << lost / 2 << " samples";
+    EXPECT_LE(lost / frame, 10u);
+    const std::vector<int16_t> head(ours.begin(), ours.begin() + 14 * second);
+    EXPECT_LE(compare(head, intact).max, 1);
+    const std::vector<int16_t> tail(ours.end() - 14 * second, ours.end());
+    const std::vector<int16_t> intactTail(intact.end() - 14 * second, intact.end());
+    EXPECT_LE(compare(tail, intactTail).max, 1);
+    const std::vector<int16_t> peer = readReference(made("damaged_44k_stereo.ref"));
+    EXPECT_LE(std::abs(double(ours.size()) - double(peer.size())), double(3 * frame));
+
+    // The first half of the file: what it holds, as ffmpeg decodes it (its cut last frame too).
+    auto half = AudioDecoder::openFile(made("half_44k_stereo.mp3"), kCdSampleRate, &error);
+    ASSERT_TRUE(half) << error.message;
+    EXPECT_FALSE(half->source().damagedFrames);
+    EXPECT_TRUE(half->source().cutShort);
+    const std::vector<int16_t> halfOurs = decodeAll(*half);
+    const std::vector<int16_t> halfPeer = readReference(made("half_44k_stereo.ref"));
+    EXPECT_EQ(halfOurs.size(), halfPeer.size());
+    EXPECT_LE(compare(halfOurs, halfPeer).max, 1);
+}
+
 TEST(AudioDecoder, OtherOutputRatesKeepTheLengthExact)
 {
     // The player asks for its sink's rate.
@@ -184,6 +241,40 @@ TEST(AudioDecoder, AFileThatShrinksWhileDecodedFailsInsteadOfGivingSilence)
         EXPECT_EQ(decoder->error().kind, AudioFailure::Decode) << decoder->error().message;
         EXPECT_EQ(decoder->read(buffer.data(), 4096), -1);
     }
+}
+
+TEST(AudioDecoder, AFileWrittenOverOrReplacedWhileReadIsNoLongerTheOneOpened)
+{
+    testing_support::TempDir dir;
+    const std::string path = dir.file("song.mp3");
+    std::filesystem::copy_file(made("cbr_44k_stereo.mp3"), path);
+    const auto modified = std::filesystem::last_write_time(path);
+    std::vector<int16_t> buffer(2 * 4096);
+
+    // Written over in place with bytes of the same size, its time set back.
+    AudioError error;
+    auto decoder = AudioDecoder::openFile(path, kCdSampleRate, &error);
+    ASSERT_TRUE(decoder) << error.message;
+    ASSERT_GT(decoder->read(buffer.data(), 4096), 0);
+    std::string why;
+    EXPECT_TRUE(decoder->sameFileAsOpened(&why)) << why;
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(20000);
+        file.write(std::string(3000, 'x').data(), 3000);
+    }
+    std::filesystem::last_write_time(path, modified);
+    EXPECT_FALSE(decoder->sameFileAsOpened(&why));
+    EXPECT_NE(why.find(path), std::string::npos) << why;
+
+    // Another file put in its place under its name.
+    decoder = AudioDecoder::openFile(path, kCdSampleRate, &error);
+    ASSERT_TRUE(decoder) << error.message;
+    EXPECT_TRUE(decoder->sameFileAsOpened(&why)) << why;
+    std::filesystem::copy_file(path, dir.file("other.mp3"));
+    std::filesystem::rename(dir.file("other.mp3"), path);
+    EXPECT_FALSE(decoder->sameFileAsOpened(&why));
+    EXPECT_NE(why.find(path), std::string::npos) << why;
 }
 
 TEST(AudioDecoder, CutFilesDecodeWhatTheyHold)

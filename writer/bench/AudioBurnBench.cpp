@@ -1,0 +1,199 @@
+// Burning an hour of MP3 (15 tracks of 4 minutes at 192 kbit/s) through the writer control onto
+// a simulated CD-R taking data as fast as it comes, against `mpg123 -w` decoding the same files
+// to WAVE files, the floor of any burn from MP3. The two run alternately, seven rounds; each
+// side's median and spread and the median of the rounds' ratios are printed. The goal is met
+// when even the third-worst ratio is within it, missed when even the third-best is not; in
+// between the spread allows no verdict and the figure reads "unstable". Before any figure the
+// disc's samples are compared with mpg123's own 16-bit decode of each file: bit for bit.
+#include "platform/outside/ChildProcess.h"
+#include "platform/win/windows.h"
+#include "testing/TempDir.h"
+#include "testing/drive/SimAspi.h"
+#include "writer/CdWriterControl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kTracks = 15;
+constexpr int kDistinct = 3; // different sounds; each file is a file of its own
+constexpr int kSeconds = 240;
+constexpr int kRounds = 7;
+constexpr double kGoal = 1.2;
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void run(const std::vector<std::string>& argv)
+{
+    if (!outside::RunChild(argv).succeeded()) {
+        fprintf(stderr, "failed: %s\n", argv[0].c_str());
+        std::exit(2);
+    }
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Sink : writer::WriterEventSink {
+    bool ended = false;
+    bool failed = false;
+
+    void raise(const writer::WriterEvent& e) override
+    {
+        using writer::WriterEventId;
+        if (e.id == WriterEventId::WriteComplete)
+            ended = true;
+        if (e.id == WriterEventId::WriteError || e.id == WriterEventId::WriteCancelled
+            || e.id == WriterEventId::FileError) {
+            ended = failed = true;
+            fprintf(stderr, "write failed: event %d, %ld, %ld %s\n", int(e.id), e.first, e.second,
+                e.file.c_str());
+        }
+    }
+};
+
+// One burn of the files on a fresh blank CD-R; its wall time. With `check`, the disc's samples
+// are compared with the decodes.
+double burn(const std::vector<std::string>& files, const std::vector<std::string>* check)
+{
+    testing_support::SimAspi sim(testing_support::SimAspi::DriveTime::Platform);
+    sim.addDrive("cdr");
+    writer::CdWriterControl control;
+    Sink sink;
+    control.setEventSink(&sink);
+    control.SetWriteMode(0);
+    if (!control.SelectDrive(0)) {
+        fprintf(stderr, "no simulated drive\n");
+        std::exit(2);
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!control.InsertTrack(files[i].c_str(), SHORT(i + 1))) {
+            fprintf(stderr, "%s was not taken\n", files[i].c_str());
+            std::exit(2);
+        }
+    // From the burn command to the end of the write.
+    const double start = now();
+    if (!control.StartWrite()) {
+        fprintf(stderr, "the write did not start\n");
+        std::exit(2);
+    }
+    while (!sink.ended) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        if (!sink.ended)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    const double took = now() - start;
+    if (sink.failed)
+        std::exit(2);
+    if (check) {
+        const aspi::sim::Disc disc = sim.drive(0).disc();
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string& expected = (*check)[i % check->size()];
+            std::string ours;
+            for (int block = int(disc.tracks[i].start); ours.size() < expected.size(); ++block) {
+                const std::vector<uint8_t> b = testing_support::storedBlock(sim.drive(0), block);
+                ours.append(reinterpret_cast<const char*>(b.data()), 2352);
+            }
+            // The track's padding to a whole sector is silence.
+            const bool same = ours.compare(0, expected.size(), expected) == 0
+                && ours.find_first_not_of('\0', expected.size()) == std::string::npos;
+            if (!same) {
+                printf("track %zu on the disc differs from mpg123's decode of %s\n", i + 1, files[i].c_str());
+                std::exit(1);
+            }
+        }
+    }
+    return took;
+}
+
+double mpg123(const std::vector<std::string>& files, const testing_support::TempDir& dir)
+{
+    const double start = now();
+    for (size_t i = 0; i < files.size(); ++i)
+        run({ "mpg123", "-q", "-w", dir.file("out" + std::to_string(i) + ".wav"), files[i] });
+    return now() - start;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void side(const char* name, std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    printf("  %-28s median %6.2f s  spread %6.2f .. %6.2f s\n", name, median(v), v.front(), v.back());
+}
+
+} // namespace
+
+int main()
+{
+    testing_support::TempDir dir;
+    std::vector<std::string> distinct, decodes;
+    const std::vector<std::string> sweeps[kDistinct]
+        = { { "sine", "220-880" }, { "sine", "330-1320" }, { "sine", "440-110" } };
+    for (int i = 0; i < kDistinct; ++i) {
+        const std::string wav = dir.file("s" + std::to_string(i) + ".wav");
+        const std::string mp3 = dir.file("s" + std::to_string(i) + ".mp3");
+        const std::string raw = dir.file("s" + std::to_string(i) + ".raw");
+        std::vector<std::string> synth
+            = { "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", std::to_string(kSeconds) };
+        synth.insert(synth.end(), sweeps[i].begin(), sweeps[i].end());
+        synth.insert(synth.end(), { "pinknoise", "gain", "-6" });
+        run(synth);
+        run({ "lame", "--quiet", "-q", "7", "-b", "192", wav, mp3 });
+        run({ "sh", "-c", "mpg123 -q -s \"$0\" > \"$1\"", mp3, raw });
+        std::remove(wav.c_str());
+        distinct.push_back(mp3);
+        decodes.push_back(readFile(raw));
+    }
+    std::vector<std::string> files;
+    for (int i = 0; i < kTracks; ++i) {
+        const std::string name = dir.file("track" + std::to_string(i + 1) + ".mp3");
+        run({ "cp", distinct[size_t(i % kDistinct)], name });
+        files.push_back(name);
+    }
+    std::vector<std::string> checks;
+    for (int i = 0; i < kTracks; ++i)
+        checks.push_back(decodes[size_t(i % kDistinct)]);
+
+    std::vector<double> ours, floor, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        const double a = burn(files, round == 0 ? &checks : nullptr);
+        const double b = mpg123(files, dir);
+        ours.push_back(a);
+        floor.push_back(b);
+        ratios.push_back(a / b);
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const double lowQuartile = sorted[kRounds / 4], highQuartile = sorted[kRounds - 1 - kRounds / 4];
+    const char* verdict = highQuartile <= kGoal ? "met" : lowQuartile > kGoal ? "NOT MET" : "unstable";
+    printf("an hour of MP3 in %d tracks burned on a simulated CD-R, against mpg123 -w (%d rounds)\n", kTracks,
+        kRounds);
+    side("burn through the control", ours);
+    side("mpg123 -w", floor);
+    printf("  ratio median %.2f  spread %.2f .. %.2f  goal <= %.2f: %s\n", median(ratios), sorted.front(),
+        sorted.back(), kGoal, verdict);
+    printf("  the disc's samples are mpg123's 16-bit decode, bit for bit\n");
+    return std::strcmp(verdict, "NOT MET") == 0 ? 1 : 0;
+}
