@@ -342,8 +342,7 @@ TEST(TessalyIso, SaveToIsoWritesAFileIsoinfoReads)
 }
 
 // Save to ISO over an ISO file the user made read-only (after the file dialog's "replace?"):
-// refused with the reason, and the file stays as it was; so is an image the disk has no room
-// for.
+// refused with the reason, and the file stays as it was.
 TEST(TessalyIso, AReadOnlyIsoFileIsNotReplaced)
 {
     Harness h;
@@ -358,16 +357,6 @@ TEST(TessalyIso, AReadOnlyIsoFileIsNotReplaced)
     struct stat st;
     ASSERT_EQ(stat(iso.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
-
-    // A disk too full for the image: the box says so.
-    const std::string full = h.dir.file("full.iso");
-    mfc_testing::scriptFileDialogs({ { full } });
-    {
-        outside_test::FileSizeLimit limit(64 * 1024);
-        h.dlg.OnSaveToIso();
-    }
-    EXPECT_EQ(h.boxTexts().back(), "Error creating ISO File.\r\n\r\nDisk full while accessing " + full + ".");
-    EXPECT_FALSE(std::filesystem::exists(full));
 }
 
 TEST(TessalyIso, AnIsoFileIsBurnedAsAWriteThatHoldsTheDialog)

@@ -17,12 +17,11 @@ bool outputFailed(const platform::StagedFile& staged, IsoFailure& result)
 {
     int err = staged.error();
     const bool full = err == ENOSPC || err == EFBIG || err == EDQUOT;
-    // A file the user protected and a full disk in the class library's words; others as the
-    // system gives them.
+    // A file the user protected in the class library's words; others as the system gives them.
     const bool refused = err == EACCES || err == EPERM || err == EROFS;
     result = { full ? IsoFailure::Kind::NoSpace : IsoFailure::Kind::Output, staged.target(),
-        full || refused ? platform::FileErrorText(err, staged.target())
-                        : staged.target() + ": " + std::strerror(err) };
+        refused ? platform::FileErrorText(err, staged.target())
+                : staged.target() + ": " + std::strerror(err) };
     return false;
 }
 
