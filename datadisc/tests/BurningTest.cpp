@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <sys/stat.h>
 
 using datadisc_test::Harness;
 using datadisc_test::pumpUntil;
@@ -338,6 +340,24 @@ TEST(TessalyIso, SaveToIsoWritesAFileIsoinfoReads)
     mfc_testing::scriptFileDialogs({ {} });
     h.command(ID_SAVE_TO_ISO); // cancelled: nothing
     EXPECT_EQ(h.boxTexts().size(), 2u);
+}
+
+// Save to ISO over an ISO file the user made read-only (after the file dialog's "replace?"):
+// refused with the reason, and the file stays as it was.
+TEST(TessalyIso, AReadOnlyIsoFileIsNotReplaced)
+{
+    Harness h;
+    addFixtureTree(h);
+    const std::string iso = h.dir.write("kept.iso", "an older image");
+    ASSERT_EQ(chmod(iso.c_str(), 0444), 0);
+    mfc_testing::scriptFileDialogs({ { iso } });
+    h.dlg.OnSaveToIso();
+    EXPECT_EQ(h.boxTexts(), Rows { "Error creating ISO File.\r\n\r\nAccess to " + iso + " was denied." });
+    EXPECT_EQ(testing_support::TempDir::read(iso), "an older image");
+    EXPECT_FALSE(testing_support::TempDir::stagedCopyLeft(iso));
+    struct stat st;
+    ASSERT_EQ(stat(iso.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST(TessalyIso, AnIsoFileIsBurnedAsAWriteThatHoldsTheDialog)

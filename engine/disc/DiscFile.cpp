@@ -14,6 +14,7 @@ void DiscFile::fail(int err)
 {
     if (err == 0)
         err = errno ? errno : EIO;
+    errorNumber_ = err;
     error_ = std::strerror(err);
 }
 
@@ -171,12 +172,13 @@ int64_t DiscFile::readStream(unsigned char* out, uint64_t count)
     return int64_t(done);
 }
 
-int discFileSize(const char* path, uint64_t* bytes)
+int discFileSize(const char* path, uint64_t* bytes, int* error)
 {
     DiscFile file;
-    if (!file.open(path))
-        return 1;
-    return file.size(bytes) ? 0 : 2;
+    const int rc = !file.open(path) ? 1 : file.size(bytes) ? 0 : 2;
+    if (error)
+        *error = rc != 0 ? file.errorNumber() : 0;
+    return rc;
 }
 
 bool discPathReadable(const char* path, std::string* reason)

@@ -32,8 +32,9 @@ public:
     // pipe wait in short steps and fail when the thread's abort word is set or the pipe stays
     // silent for kStreamIdleLimitMs.
     int64_t read(void* buffer, uint64_t count);
-    // The system's text for the last failure.
+    // The system's text for the last failure, and its errno value.
     const char* errorText() const { return error_.c_str(); }
+    int errorNumber() const { return errorNumber_; }
 
 private:
     static constexpr size_t kBufferBytes = 65536;
@@ -42,6 +43,7 @@ private:
     bool owned_ = false;
     bool stream_ = false;
     std::string error_;
+    int errorNumber_ = 0;
     // Read-ahead of a regular file: buffer_[bufferPos_, bufferEnd_) comes next.
     std::unique_ptr<unsigned char[]> buffer_;
     size_t bufferPos_ = 0;
@@ -52,8 +54,9 @@ private:
     int64_t readFile(unsigned char* out, uint64_t count);
 };
 
-// Size of a file: 0, 1 (cannot open), 2 (size cannot be read); errno tells why.
-int discFileSize(const char* path, uint64_t* bytes);
+// Size of a file: 0, 1 (cannot open), 2 (size cannot be read, as of a pipe or a device);
+// `error` gets the errno value of the failure.
+int discFileSize(const char* path, uint64_t* bytes, int* error = nullptr);
 // True when the path exists and may be read; `reason` gets the system's text otherwise.
 bool discPathReadable(const char* path, std::string* reason);
 // Text for a double-quoted toc-file string: quotes, backslashes and control bytes escaped.

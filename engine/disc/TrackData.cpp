@@ -192,10 +192,10 @@ const char* TrackData::subChannelName(int subChannelType)
     }
 }
 
-int TrackData::fileByteLength(const char* fileName, uint64_t offset, uint64_t* byteCount)
+int TrackData::fileByteLength(const char* fileName, uint64_t offset, uint64_t* byteCount, int* error)
 {
     uint64_t size = 0;
-    int rc = discFileSize(fileName, &size);
+    int rc = discFileSize(fileName, &size, error);
     if (rc != 0)
         return 1;
     if (size < offset)
@@ -207,12 +207,12 @@ int TrackData::fileByteLength(const char* fileName, uint64_t offset, uint64_t* b
     return 0;
 }
 
-int TrackData::audioDataLength(const char* fileName, uint64_t offset, uint64_t* sampleCount)
+int TrackData::audioDataLength(const char* fileName, uint64_t offset, uint64_t* sampleCount, int* error)
 {
     if (sampleCount)
         *sampleCount = 0;
     uint64_t size = 0;
-    int rc = discFileSize(fileName, &size);
+    int rc = discFileSize(fileName, &size, error);
     if (rc == 1)
         return 1;
     if (rc != 0)
@@ -340,14 +340,15 @@ int TrackData::determineLength()
     if (kind_ != PIECE_FILE)
         return 0;
     const char* name = fileName_.c_str();
+    int error = 0;
     if (mode_ != AUDIO) {
         uint64_t bytes = 0;
-        switch (fileByteLength(name, offset_, &bytes)) {
+        switch (fileByteLength(name, offset_, &bytes, &error)) {
         case 0:
             length_ = bytes;
             return 0;
         case 1:
-            logMessage(logERR, where, "Cannot open data file \"%s\": %s", name, std::strerror(errno));
+            logMessage(logERR, where, "Cannot open data file \"%s\": %s", name, std::strerror(error));
             return 1;
         case 2:
             logMessage(logERR, where, "Invalid offset %" PRIu64 " for data file \"%s\".", offset_, name);
@@ -358,15 +359,15 @@ int TrackData::determineLength()
         }
     }
     uint64_t samples = 0;
-    switch (audioDataLength(name, offset_, &samples)) {
+    switch (audioDataLength(name, offset_, &samples, &error)) {
     case 0:
         break;
     case 1:
-        logMessage(logERR, where, "Cannot open audio file \"%s\": %s", name, std::strerror(errno));
+        logMessage(logERR, where, "Cannot open audio file \"%s\": %s", name, std::strerror(error));
         return 1;
     case 2:
         logMessage(
-            logERR, where, "Cannot determine length of audio file \"%s\": %s", name, std::strerror(errno));
+            logERR, where, "Cannot determine length of audio file \"%s\": %s", name, std::strerror(error));
         return 1;
     case 3:
         logMessage(logERR, where, "Header of audio file \"%s\" is corrupted.", name);
@@ -415,14 +416,15 @@ int TrackData::check(int trackNumber) const
         break;
     }
 
+    int error = 0;
     if (mode_ != AUDIO) {
         uint64_t bytes = 0;
-        switch (fileByteLength(name, offset_, &bytes)) {
+        switch (fileByteLength(name, offset_, &bytes, &error)) {
         case 0:
             break;
         case 1:
             logMessage(logERR, where, "Track %d: Cannot open data file \"%s\": %s", trackNumber, name,
-                std::strerror(errno));
+                std::strerror(error));
             return 2;
         case 2:
             logMessage(logERR, where, "Track %d: Invalid offset %" PRIu64 " for data file \"%s\".",
@@ -452,16 +454,16 @@ int TrackData::check(int trackNumber) const
         return 2;
     }
     uint64_t samples = 0;
-    switch (audioDataLength(name, offset_, &samples)) {
+    switch (audioDataLength(name, offset_, &samples, &error)) {
     case 0:
         break;
     case 1:
         logMessage(logERR, where, "Track %d: Cannot open audio file \"%s\": %s", trackNumber, name,
-            std::strerror(errno));
+            std::strerror(error));
         return 2;
     case 2:
         logMessage(logERR, where, "Track %d: Cannot access audio file \"%s\": %s", trackNumber, name,
-            std::strerror(errno));
+            std::strerror(error));
         return 2;
     case 3:
         logMessage(logERR, where, "Track %d: %s: Unacceptable WAVE file.", trackNumber, name);

@@ -82,11 +82,14 @@ public:
     static int waveLength(
         const char* fileName, uint64_t offset, uint64_t* headerLength, uint64_t* sampleCount);
     // Samples of audio in a raw or WAVE file after `offset`: 0; 1 cannot open; 2 size unknown;
-    // 3 unusable WAVE header; 4 file shorter than offset.
-    static int audioDataLength(const char* fileName, uint64_t offset, uint64_t* sampleCount);
+    // 3 unusable WAVE header; 4 file shorter than offset. `error` gets the errno value of 1
+    // and 2.
+    static int audioDataLength(
+        const char* fileName, uint64_t offset, uint64_t* sampleCount, int* error = nullptr);
     // Bytes after `offset`: 0, 1 (cannot open or size unknown), 2 (file shorter than offset),
-    // 3 (file larger than kMaxFileSize).
-    static int fileByteLength(const char* fileName, uint64_t offset, uint64_t* byteCount);
+    // 3 (file larger than kMaxFileSize). `error` gets the errno value of 1.
+    static int fileByteLength(
+        const char* fileName, uint64_t offset, uint64_t* byteCount, int* error = nullptr);
     static FileType fileTypeOf(const char* name);
     static int blockSize(int mode, int subChannelType);
     static int subChannelLength(int subChannelType);

@@ -188,18 +188,19 @@ void CZelvaneView::CreateObjectFromRect(int tool, CRect surfacePixels)
     if (tool == toolImage) {
         CFileDialog dialog(TRUE, "*.*", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kImportFilter, this);
         dialog.m_ofn.lpstrTitle = "Import Image Files";
-        if (dialog.DoModal() == IDOK) {
-            const CString path = dialog.GetPathName();
-            if (CBaseObject* picture = ImportPictureFile(path, box)) {
-                doc->AddObject(picture);
-                DeselectAll();
-                SelectObject(picture);
-            } else {
-                CString text;
-                text.Format("Can not open file %s", (LPCTSTR)path);
-                AfxMessageBox(text, MB_OK);
-            }
+        if (dialog.DoModal() != IDOK)
+            return; // nothing changed: no step, not modified
+        const CString path = dialog.GetPathName();
+        CBaseObject* picture = ImportPictureFile(path, box);
+        if (!picture) {
+            CString text;
+            text.Format("Can not open file %s", (LPCTSTR)path);
+            AfxMessageBox(text, MB_OK);
+            return;
         }
+        doc->AddObject(picture);
+        DeselectAll();
+        SelectObject(picture);
         OnDocumentChanged();
         return;
     }

@@ -1,5 +1,7 @@
 #include "labeldoc/image/ImageLimits.h"
 
+#include "platform/win/MemoryStatus.h"
+
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -10,6 +12,26 @@ namespace image_limits
 namespace
 {
 std::atomic<uint64_t> g_maxPixels { kMaxPixels };
+thread_local bool t_checkFreeMemory = false;
+
+bool fitsInFreeMemory(uint64_t bytes)
+{
+    MEMORYSTATUSEX status {};
+    status.dwLength = sizeof status;
+    return !GlobalMemoryStatusEx(&status) || bytes <= status.ullAvailPhys;
+}
+} // namespace
+
+FreeMemoryCheck::FreeMemoryCheck()
+    : outer_(!t_checkFreeMemory)
+{
+    t_checkFreeMemory = true;
+}
+
+FreeMemoryCheck::~FreeMemoryCheck()
+{
+    if (outer_)
+        t_checkFreeMemory = false;
 }
 
 uint64_t maxPixels()
@@ -37,7 +59,10 @@ bool sizeAllowed(int64_t width, int64_t height, int bitCount)
     if (uint64_t(width) * uint64_t(height) > maxPixels())
         return false;
     uint64_t stride = rowStride(width, bitCount);
-    return stride != 0 && stride * uint64_t(height) <= INT32_MAX;
+    if (stride == 0 || stride * uint64_t(height) > INT32_MAX)
+        return false;
+    return !t_checkFreeMemory
+        || fitsInFreeMemory(stride * uint64_t(height) + uint64_t(width) * uint64_t(height));
 }
 
 int clampToInt(double value)

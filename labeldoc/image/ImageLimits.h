@@ -20,6 +20,22 @@ uint64_t rowStride(int64_t width, int bitCount);
 // at most maxPixels() pixels, and the pixel bytes within 31 bits.
 bool sizeAllowed(int64_t width, int64_t height, int bitCount);
 
+// While one lives on a thread, sizeAllowed also refuses a picture whose pixels, with an alpha
+// plane of the same size, would not fit in the memory the machine has free now: a picture
+// being placed in a document is refused before it is decoded, instead of the system swapping
+// or ending the program for it. Documents and effects are not limited by it.
+class FreeMemoryCheck
+{
+public:
+    FreeMemoryCheck();
+    ~FreeMemoryCheck();
+    FreeMemoryCheck(const FreeMemoryCheck&) = delete;
+    FreeMemoryCheck& operator=(const FreeMemoryCheck&) = delete;
+
+private:
+    bool outer_;
+};
+
 // a * b, or false when the product does not fit size_t.
 inline bool multiply(size_t a, size_t b, size_t* out)
 {

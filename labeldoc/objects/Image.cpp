@@ -1,6 +1,7 @@
 #include "labeldoc/objects/Image.h"
 
 #include "labeldoc/buffers/BackBufferDC.h"
+#include "labeldoc/image/ImageLimits.h"
 #include "labeldoc/objects/ArchiveFields.h"
 #include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Numbers.h"
@@ -55,7 +56,9 @@ BOOL CImage::LoadFile(LPCTSTR path)
     const int format = ImageFormatOfExtension(extension);
     if (format < 0)
         return FALSE;
-    // A failed decode leaves the picture as it was, but for its error text.
+    // A failed decode leaves the picture as it was, but for its error text. A picture the
+    // machine has no memory free for is refused before it is decoded.
+    image_limits::FreeMemoryCheck check;
     return Load(path, format);
 }
 

@@ -64,8 +64,9 @@ public:
             uint8_t* s = sectors_[lba].data();
             using cdcodec::fromBcd;
             cdcodec::completeMode2Xa(s, cdcodec::msfToLba(fromBcd(s[12]), fromBcd(s[13]), fromBcd(s[14])));
-            if (pwrite(fd_, s, kSector, off_t(lba) * kSector) != kSector) {
-                *error = std::strerror(errno);
+            const ssize_t n = pwrite(fd_, s, kSector, off_t(lba) * kSector);
+            if (n != kSector) {
+                *error = std::strerror(n < 0 ? errno : ENOSPC); // a short write: the disk is full
                 return false;
             }
         }

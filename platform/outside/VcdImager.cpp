@@ -119,15 +119,12 @@ bool cancelRequested(const int* cancel)
     return cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
 }
 
-// An existing file this process may not write: replacing it (a rename needs only the
-// folder) would undo its protection.
+// An existing file this process may not write, or one its owner made read-only: replacing it
+// (a rename needs only the folder) would undo its protection.
 bool writeDenied(const std::string& file)
 {
-    struct stat st;
-    if (::stat(file.c_str(), &st) != 0)
-        return false;
-    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0
-        && (errno == EACCES || errno == EPERM || errno == EROFS);
+    const int refused = platform::WriteRefusal(file);
+    return refused == EACCES || refused == EPERM || refused == EROFS;
 }
 
 // The staged file takes the permissions of the file it replaces.

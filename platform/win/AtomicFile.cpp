@@ -145,6 +145,8 @@ bool StagedFile::open()
     const size_t slash = resolved_.rfind('/');
     const std::string name = slash == std::string::npos ? resolved_ : resolved_.substr(slash + 1);
     const std::string folder = folderOf(resolved_);
+    if (const int refused = WriteRefusal(resolved_))
+        return fail(refused);
     removeStaleStaged(folder, name);
     std::string pattern = folder + "/." + name + ".XXXXXX";
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
@@ -179,8 +181,11 @@ bool StagedFile::commit(Commit how)
     }
     struct stat st;
     const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (mode_ & ~currentUmask());
-    bool ok = ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
-    int err = ok ? 0 : errno;
+    // Made read-only while it was written: still refused.
+    int err = how == Replace ? WriteRefusal(resolved_) : 0;
+    bool ok = err == 0 && ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
+    if (!ok && err == 0)
+        err = errno;
     if (ok) {
         // Renamed while still open and locked; closed after.
         if (how == KeepExisting) {
@@ -218,6 +223,20 @@ void StagedFile::discard()
     staged_.clear();
 }
 
+int WriteRefusal(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno ? errno : EACCES;
+    // Permission bits that let nobody write, or not the owner, mean "read-only" here: the
+    // file-permission override of root would let it write, Windows does not.
+    if ((st.st_mode & 0222) == 0 || (st.st_uid == ::geteuid() && !(st.st_mode & S_IWUSR)))
+        return EACCES;
+    return 0;
+}
+
 std::string FollowLinks(const std::string& path)
 {
     return followLinks(path);
@@ -225,8 +244,15 @@ std::string FollowLinks(const std::string& path)
 
 bool ReplaceFileContents(const std::string& path, const std::string& bytes)
 {
-    StagedFile out(path);
-    return out.open() && out.write(bytes.data(), bytes.size()) && out.commit();
+    int err;
+    {
+        StagedFile out(path);
+        if (out.open() && out.write(bytes.data(), bytes.size()) && out.commit())
+            return true;
+        err = out.error();
+    }
+    errno = err; // after the staged file went, whose removal may have set it
+    return false;
 }
 
 int ReadOpenFile(int fd, std::string& bytes, size_t limit)

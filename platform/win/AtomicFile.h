@@ -3,7 +3,8 @@
 // unpredictable name made with O_EXCL, mode 0600 while it is written) and take the target's
 // place by rename only when all of it was written and synced, so readers see the old file or
 // the new one and a failure leaves the old one as it was. A target that is a symbolic link
-// stays one: the file it leads to is replaced. Staged files that earlier saves of the same
+// stays one: the file it leads to is replaced. A read-only target is refused (EACCES) and
+// stays as it was. Staged files that earlier saves of the same
 // file left behind (a crash) are removed by the next one.
 //
 //     platform::StagedFile out(path);
@@ -56,6 +57,11 @@ private:
 
     bool fail(int err);
 };
+
+// 0 when the existing file at `path` may be written or replaced (or there is none), else why
+// not: the user has no write permission, or the file is read-only (no write permission for its
+// owner, or for anybody) as the read-only attribute refuses writing also to an administrator.
+int WriteRefusal(const std::string& path);
 
 // The file `path` names once its symbolic links are followed, as StagedFile replaces it (the
 // path itself when it is no link; a link to a file not yet made gives that file's path).

@@ -42,9 +42,11 @@ DWORD errorFromErrno(int e)
     }
 }
 
+// The Windows error for the caller, and errno for code that reads it (messages built from it).
 bool fail(int e)
 {
     SetLastError(errorFromErrno(e));
+    errno = e;
     return false;
 }
 
@@ -131,6 +133,7 @@ UINT GetTempFileName(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR out)
         if (unique == 0)
             unlink(name.c_str());
         SetLastError(ERROR_BUFFER_OVERFLOW);
+        errno = ENAMETOOLONG;
         return 0;
     }
     std::memcpy(out, name.c_str(), name.size() + 1);
@@ -157,7 +160,7 @@ DWORD GetFileAttributes(LPCSTR fileName)
     DWORD attributes = 0;
     if (S_ISDIR(st.st_mode))
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
-    if (access(fileName, W_OK) != 0)
+    if (S_ISDIR(st.st_mode) ? access(fileName, W_OK) != 0 : platform::WriteRefusal(fileName) != 0)
         attributes |= FILE_ATTRIBUTE_READONLY;
     const char* base = std::strrchr(fileName, '/');
     if ((base ? base[1] : fileName[0]) == '.')
@@ -300,8 +303,7 @@ std::string SettingsFilePath(const std::string& path)
     if (stat(moved.c_str(), &st) == 0)
         return moved;
     // Files are replaced through a temporary file beside them: the folder must be writable.
-    bool writable
-        = folderWritable(folder) && (stat(local.c_str(), &st) != 0 || access(local.c_str(), W_OK) == 0);
+    bool writable = folderWritable(folder) && WriteRefusal(local) == 0;
     if (writable)
         return local;
     fs::create_directories(ConfigFolder() + program, ec);

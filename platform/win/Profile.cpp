@@ -10,10 +10,12 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -53,11 +55,24 @@ struct Line {
     std::string value;
 };
 
+// A name as reads compare it: trimmed and folded to lower case.
+std::string folded(const std::string& name)
+{
+    std::string out = trim(name);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 struct IniFile {
     std::vector<Line> lines;
     bool crlf = false;
     bool exists = false;
     int readError = 0; // errno of a failed read of an existing file
+    // For reads of a file as loaded (writes change `lines` and search them): the first header
+    // of each section name, and each key of that section by "section\0key", both folded.
+    std::unordered_map<std::string, size_t> sectionIndex;
+    std::unordered_map<std::string, size_t> keyIndex;
 
     // [first line after the header, end) of the first section of that name; npos if none.
     size_t findSection(const char* section, size_t& end) const
@@ -82,6 +97,42 @@ struct IniFile {
             if (lines[i].kind == Line::Key && sameName(lines[i].name, key))
                 return &lines[i];
         return nullptr;
+    }
+
+    // Fills the indexes: later sections of a name already seen, and later keys of a name
+    // already seen in a section, are never found, as findSection and findKey find none.
+    void buildIndex()
+    {
+        sectionIndex.clear();
+        keyIndex.clear();
+        std::string prefix;
+        bool counted = false;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            if (l.kind == Line::Section) {
+                prefix = folded(l.name);
+                counted = sectionIndex.emplace(prefix, i).second;
+                prefix += '\0';
+            } else if (l.kind == Line::Key && counted) {
+                keyIndex.emplace(prefix + folded(l.name), i);
+            }
+        }
+    }
+    // findSection and findKey through the indexes.
+    size_t indexedSection(const char* section, size_t& end) const
+    {
+        const auto it = sectionIndex.find(folded(section));
+        if (it == sectionIndex.end())
+            return std::string::npos;
+        end = it->second + 1;
+        while (end < lines.size() && lines[end].kind != Line::Section)
+            ++end;
+        return it->second;
+    }
+    const Line* indexedKey(const char* section, const char* key) const
+    {
+        const auto it = keyIndex.find(folded(section) + '\0' + folded(key));
+        return it == keyIndex.end() ? nullptr : &lines[it->second];
     }
 };
 
@@ -159,12 +210,14 @@ IniFile parse(const std::string& bytes)
     return ini;
 }
 
-// Files read lately, so a run of calls on an unchanged file reads it once (callers hold
+// Files read lately, so a run of calls on an unchanged file reads and parses it once; a read
+// shares the parsed file, so each call costs the same however long the file is (callers hold
 // profileMutex()).
+using SharedIni = std::shared_ptr<const IniFile>;
 struct CachedFile {
     std::string path;
     FileIdentity id;
-    IniFile ini;
+    SharedIni ini;
 };
 std::deque<CachedFile>& cache()
 {
@@ -183,7 +236,7 @@ void forget(const std::string& path)
     }
 }
 
-IniFile load(const std::string& path)
+SharedIni load(const std::string& path)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -195,10 +248,11 @@ IniFile load(const std::string& path)
     std::string bytes;
     FileIdentity id;
     const int err = readSettingsFile(path, bytes, id);
-    IniFile ini = parse(bytes);
-    ini.exists = err == 0;
+    auto ini = std::make_shared<IniFile>(parse(bytes));
+    ini->exists = err == 0;
     if (err != 0 && err != ENOENT)
-        ini.readError = err;
+        ini->readError = err;
+    ini->buildIndex();
     if (err == 0) {
         cache().push_front({ path, id, ini });
         if (cache().size() > 8)
@@ -278,11 +332,12 @@ DWORD GetPrivateProfileString(
 {
     if (!buffer || size == 0)
         return 0;
-    IniFile ini;
+    SharedIni shared = std::make_shared<const IniFile>();
     if (fileName) {
         std::lock_guard<std::mutex> lk(profileMutex());
-        ini = load(pathOf(fileName));
+        shared = load(pathOf(fileName));
     }
+    const IniFile& ini = *shared;
     if (!section) {
         std::string list;
         for (const Line& l : ini.lines)
@@ -293,14 +348,14 @@ DWORD GetPrivateProfileString(
     if (!key) {
         std::string list;
         size_t end;
-        size_t header = ini.findSection(section, end);
+        size_t header = ini.indexedSection(section, end);
         if (header != std::string::npos)
             for (size_t i = header + 1; i < end; ++i)
                 if (ini.lines[i].kind == Line::Key)
                     list += ini.lines[i].name + '\0';
         return copyList(list, buffer, size);
     }
-    if (const Line* l = ini.findKey(section, key))
+    if (const Line* l = ini.indexedKey(section, key))
         return copyText(unquote(l->value), buffer, size);
     std::string fallback = defaultValue ? defaultValue : "";
     fallback.erase(fallback.find_last_not_of(' ') + 1);
@@ -316,8 +371,8 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
     std::string value;
     {
         std::lock_guard<std::mutex> lk(profileMutex());
-        IniFile ini = load(pathOf(fileName));
-        const Line* l = ini.findKey(section, key);
+        const SharedIni ini = load(pathOf(fileName));
+        const Line* l = ini->indexedKey(section, key);
         if (!l)
             return static_cast<UINT>(defaultValue);
         value = unquote(l->value);
@@ -346,14 +401,15 @@ DWORD GetPrivateProfileSection(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR 
 {
     if (!section || !fileName)
         return copyList(std::string(), buffer, size);
-    IniFile ini;
+    SharedIni shared;
     {
         std::lock_guard<std::mutex> lk(profileMutex());
-        ini = load(pathOf(fileName));
+        shared = load(pathOf(fileName));
     }
+    const IniFile& ini = *shared;
     std::string list;
     size_t end;
-    size_t header = ini.findSection(section, end);
+    size_t header = ini.indexedSection(section, end);
     if (header != std::string::npos)
         for (size_t i = header + 1; i < end; ++i)
             if (ini.lines[i].kind == Line::Key)
@@ -435,7 +491,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     std::string path = pathOf(fileName);
     // Other processes change the file too: read, change and replace it under their lock.
     platform::FolderLock folderLock(path);
-    IniFile ini = load(path);
+    IniFile ini = *load(path);
     if (ini.readError != 0) {
         SetLastError(ERROR_READ_FAULT);
         return FALSE;
@@ -496,7 +552,7 @@ bool ProfileBatch::commit(bool privateFile)
     std::lock_guard<std::mutex> lk(profileMutex());
     std::string path = pathOf(fileName_.c_str());
     platform::FolderLock folderLock(path);
-    IniFile ini = load(path);
+    IniFile ini = *load(path);
     forget(path);
     if (ini.readError != 0) {
         SetLastError(ERROR_READ_FAULT);

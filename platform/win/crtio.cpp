@@ -1,5 +1,6 @@
 #include "platform/win/crtio.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Clock.h"
 
 #include <cerrno>
@@ -32,6 +33,13 @@ int _open(const char* path, int oflag, int pmode)
         flags |= O_TRUNC;
     if (oflag & _O_EXCL)
         flags |= O_EXCL;
+    // A read-only file is not opened for writing, by root either.
+    if ((flags & (O_WRONLY | O_RDWR)) != 0) {
+        if (const int refused = platform::WriteRefusal(path)) {
+            errno = refused;
+            return -1;
+        }
+    }
     mode_t mode = 0;
     if (pmode & _S_IREAD)
         mode |= 0444;

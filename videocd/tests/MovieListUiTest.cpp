@@ -4,6 +4,7 @@
 #include "resources/morvell/resource.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace
 {
@@ -252,6 +253,26 @@ TEST_F(MovieListUi, APathWithALineBreakIsNotWrittenIntoAListFile)
         std::vector<std::string> {
             "Could not write file " + list + "!\nThe path of movie 2 holds a line break." });
     EXPECT_EQ(TempDir::read(list), before);
+}
+
+// A list file the user made read-only is not replaced: the save says it could not write it,
+// and the file keeps its movies and its mode.
+TEST_F(MovieListUi, AReadOnlyListFileIsNotReplaced)
+{
+    const std::string a = copy("pal-vcd.mpg", "a.mpg");
+    dlg_->AddMovieFile(0, a.c_str());
+    const std::string list
+        = files_.write("kept.vcd", "[S/VCD file list]\nVcd type=3\nFile count=1\nFile 1=/x/1.mpg\n");
+    ASSERT_EQ(chmod(list.c_str(), 0444), 0);
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    mfc_testing::scriptFileDialogs({ { list } });
+    dlg_->OnSaveList();
+    EXPECT_EQ(texts(boxes), std::vector<std::string> { "Could not write file " + list + "!" });
+    EXPECT_EQ(TempDir::read(list), "[S/VCD file list]\nVcd type=3\nFile count=1\nFile 1=/x/1.mpg\n");
+    EXPECT_FALSE(TempDir::stagedCopyLeft(list));
+    struct stat st;
+    ASSERT_EQ(stat(list.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST_F(MovieListUi, DroppedFilesNeedAnMpgName)

@@ -1,5 +1,7 @@
 #include "writer/iso/IsoFile.h"
 
+#include "platform/win/FileErrors.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -13,9 +15,12 @@ namespace
 bool outputFailed(const platform::StagedFile& staged, IsoFailure& result)
 {
     int err = staged.error();
-    result = { err == ENOSPC || err == EFBIG || err == EDQUOT ? IsoFailure::Kind::NoSpace
-                                                              : IsoFailure::Kind::Output,
-        staged.target(), staged.target() + ": " + std::strerror(err) };
+    const bool full = err == ENOSPC || err == EFBIG || err == EDQUOT;
+    // A file the user protected in the class library's words; others as the system gives them.
+    const bool refused = err == EACCES || err == EPERM || err == EROFS;
+    result = { full ? IsoFailure::Kind::NoSpace : IsoFailure::Kind::Output, staged.target(),
+        refused ? platform::FileErrorText(err, staged.target())
+                : staged.target() + ": " + std::strerror(err) };
     return false;
 }
 

@@ -85,6 +85,16 @@ int boundEntry(IsoImage* image, IsoFileSource* file)
     return 1;
 }
 
+// The layout name of an imported entry: "." and ".." (which Rock Ridge and Joliet names can
+// be) become as many "_", as the other bytes a disc path cannot hold do; so no entry of the
+// session is left out of the layout, and out of the next session.
+std::string importedName(const std::string& raw)
+{
+    if (raw == "." || raw == "..")
+        return std::string(raw.size(), '_');
+    return sanitizedName(raw);
+}
+
 // Builds the layout tree of an imported directory.
 struct TreeReader {
     const ImportLimits& limits;
@@ -112,7 +122,7 @@ struct TreeReader {
             if (type != LIBISO_DIR && type != LIBISO_FILE)
                 continue; // links, special files and boot catalogues are not layout entries
             const std::string raw = iso_node_get_name(n);
-            std::string name = sanitizedName(raw);
+            std::string name = importedName(raw);
             if (name.empty())
                 continue;
             name = uniqueName(name, [into](const std::string& n) { return into->child(n) != nullptr; });

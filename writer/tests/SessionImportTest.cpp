@@ -213,3 +213,30 @@ TEST(SessionImport, ALoopingSessionOnTheDiscLeavesTheLayoutAlone)
     EXPECT_EQ(burn.control->lastImportFailure(), "the session's folders loop (a folder is reached twice)");
     EXPECT_EQ(listing(*burn.control, "\\"), (std::vector<std::string> { "\\keep.txt 1 local" }));
 }
+
+// Entries whose Rock Ridge and Joliet names are ".." (a file) and "." (a folder): imported
+// under cleaned names like other names a disc path cannot hold, and so written again with
+// the next session.
+TEST(SessionImport, EntriesNamedWithDotsAreKeptUnderCleanedNames)
+{
+    TempDir dir;
+    WriterBurn burn("cdrw");
+    burn.control->SetCloseDisc(FALSE);
+    ASSERT_EQ(burn.control->WriteIsoImage(fixture("session-dots.iso").c_str()), TRUE);
+    ASSERT_TRUE(burn.waitEnd());
+    ASSERT_EQ(burn.sink.events.back().id, WriterEventId::WriteComplete);
+
+    ASSERT_EQ(burn.control->ImportLastSession(TRUE), TRUE);
+    EXPECT_EQ(
+        listing(*burn.control, "\\"), (std::vector<std::string> { "\\_/", "\\__ 9", "\\readme.txt 14" }));
+    EXPECT_EQ(listing(*burn.control, "\\_"), std::vector<std::string> { "\\_\\inside.txt 28" });
+
+    ASSERT_TRUE(burn.control->AddLayoutFile("\\new.txt", dir.write("new.txt", "new\n").c_str()));
+    burn.control->SetCloseDisc(TRUE);
+    ASSERT_TRUE(burnLayout(burn));
+    const aspi::sim::Disc disc = burn.drive().disc();
+    ASSERT_EQ(disc.sessions.size(), 2u);
+    EXPECT_EQ(extractSession(burn.exportFlat(dir), uint32_t(disc.tracks[1].start), dir),
+        (std::map<std::string, std::string> { { "readme.txt", "names of dots\n" }, { "__", "two dots\n" },
+            { "_/inside.txt", "in the folder named one dot\n" }, { "new.txt", "new\n" } }));
+}

@@ -1,12 +1,16 @@
 #include "engine/disc/TrackData.h"
 
 #include "WaveBuilder.h"
+#include "engine/disc/Toc.h"
 #include "testing/LogCapture.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <sys/stat.h>
 
 using testing_support::LogCapture;
 using testing_support::sourcePath;
@@ -207,6 +211,35 @@ TEST(TrackData, CheckBeforeWriting)
         if (!c.message.empty()) {
             EXPECT_TRUE(log.contains(c.message, logERR)) << c.what << "\n" << log.dump();
         }
+    }
+}
+
+// A toc naming a device or a named pipe as a data file: opened, but without a size. The reason
+// given is the one the size query failed with, never the "Success" of a later call.
+TEST(TrackData, FilesWithoutASizeAreRefusedWithTheirReason)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string illegalSeek = std::strerror(ESPIPE);
+    for (const std::string& file : { std::string("/dev/zero"), fifo }) {
+        SCOPED_TRACE(file);
+        const std::string toc = dir.write("disc.toc", "CD_ROM\nTRACK MODE1\nDATAFILE \"" + file + "\"\n");
+        LogCapture log;
+        EXPECT_EQ(std::unique_ptr<Toc>(Toc::read(toc.c_str())), nullptr);
+        EXPECT_TRUE(log.contains("Cannot open data file \"" + file + "\": " + illegalSeek, logERR))
+            << log.dump();
+
+        log.lines.clear();
+        EXPECT_EQ(TrackData(TrackData::MODE1, TrackData::SUBCHAN_NONE, file.c_str(), 0, 2048).check(3), 2);
+        EXPECT_TRUE(log.contains("Track 3: Cannot open data file \"" + file + "\": " + illegalSeek, logERR))
+            << log.dump();
+        log.lines.clear();
+        EXPECT_EQ(TrackData(file.c_str(), 0, 0, 0).determineLength(), 1);
+        EXPECT_TRUE(
+            log.contains("Cannot determine length of audio file \"" + file + "\": " + illegalSeek, logERR))
+            << log.dump();
+        EXPECT_FALSE(log.contains("Success")) << log.dump();
     }
 }
 

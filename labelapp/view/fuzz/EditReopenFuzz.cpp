@@ -1,9 +1,11 @@
 // Fuzz target: edit scripts (fuzz/EditScript.h) on the editing view, offscreen. Every document
 // the editor makes must open again and save the same bytes, and every undo and redo must
-// rebuild its state.
+// rebuild its state. The screen has one pixel a millimetre and the window is small: drawing
+// takes time by the pixel, and what the scripts reach does not depend on the pixels' number.
 #include "labelapp/view/fuzz/EditScript.h"
 #include "labeldoc/objects/Numbers.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/gdi/GdiTesting.h"
 #include "resources/zelvane/resource.h"
 #include "testing/FuzzSupport.h"
 
@@ -14,6 +16,7 @@
 
 namespace
 {
+constexpr int kStartZoomStep = 7; // 1.4, as the program starts
 class CFuzzFrame : public CFrameWnd
 {
     DECLARE_DYNCREATE(CFuzzFrame)
@@ -24,6 +27,10 @@ struct Session {
     Session()
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        mfc_internal::ScreenMetrics screen;
+        screen.widthPixels = screen.heightPixels = 50;
+        screen.widthMm = screen.heightMm = 100;
+        mfc_internal::setScreenMetrics(screen);
         static int argc = 1;
         static char name[] = "fuzz_labelapp_edit_reopen";
         static char* argv[] = { name, nullptr };
@@ -32,8 +39,26 @@ struct Session {
             RUNTIME_CLASS(CZelvaneView));
         app.AddDocTemplate(tmpl);
         app.OnFileNew();
-        fuzzCheck(frame() && view());
-        frame()->MoveWindow(0, 0, 700, 600);
+        fuzzCheck(frame() && view() && view()->ZoomStep() == kStartZoomStep);
+        frame()->MoveWindow(0, 0, 320, 240);
+    }
+    // What an input made goes with it: a new document at the zoom every input starts with, so
+    // the next input starts where this one did, and an input frees what it made (libFuzzer
+    // runs an input that ends with more allocations than frees again to look for leaks).
+    void startOver()
+    {
+        CZelvaneView* v = view();
+        v->GetDocument()->SetModifiedFlag(FALSE);
+        app.OnFileNew();
+        // Zoomed back on the empty page, which draws at once.
+        for (int before = v->ZoomStep(); before != kStartZoomStep; before = v->ZoomStep()) {
+            frame()->SendMessage(WM_COMMAND, before < kStartZoomStep ? ID_ZOOM_IN : ID_ZOOM_OUT, 0);
+            if (v->ZoomStep() == before)
+                break;
+        }
+        // The wrappers FromHandle made while drawing, dropped as an idle pass would.
+        CDC::DeleteTempMap();
+        CGdiObject::DeleteTempMap();
     }
     CFrameWnd* frame() const { return static_cast<CFrameWnd*>(app.m_pMainWnd); }
     CZelvaneView* view() const { return static_cast<CZelvaneView*>(frame()->GetActiveView()); }
@@ -47,19 +72,13 @@ struct Session {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Session* session = new Session;
-    session->view()->GetDocument()->SetModifiedFlag(FALSE);
-    session->app.OnFileNew();
-    g_fZoom = 1.4f;
     const std::string failure = edit_script::Run(session->frame(), session->view(), data, size);
     // What the script copied goes with it (the clipboard would keep it past the process's end).
     if (::OpenClipboard(session->view()->m_hWnd)) {
         ::EmptyClipboard();
         ::CloseClipboard();
     }
-    // The wrappers FromHandle made while drawing, dropped as an idle pass would: kept, every
-    // input left more allocations than it freed and libFuzzer ran it again to scan for leaks.
-    CDC::DeleteTempMap();
-    CGdiObject::DeleteTempMap();
+    session->startOver();
     if (!failure.empty()) {
         std::fprintf(stderr, "%s\n", failure.c_str());
         std::abort();

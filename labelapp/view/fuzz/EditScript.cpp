@@ -19,7 +19,7 @@ namespace edit_script
 namespace
 {
 
-constexpr int kMaxSteps = 48;
+constexpr int kMaxSteps = 24;
 
 class Script
 {
@@ -34,10 +34,11 @@ public:
 
     std::string run()
     {
-        // The view repaints after every step: longer scripts ran past the fuzzer's time-out
-        // and reach nothing a shorter one cannot.
+        // Longer scripts ran past the fuzzer's time-out and reach nothing a shorter one cannot.
         for (int steps = 0; pos_ < size_ && failure_.empty() && steps < kMaxSteps; ++steps)
             step();
+        // The view paints what the script made (also where no step asked for it).
+        QCoreApplication::processEvents();
         if (failure_.empty())
             reopen();
         return failure_;
@@ -185,9 +186,11 @@ private:
         if (can && d->m_undo.GetCount() == before)
             failure_ = forward ? "a redo could not rebuild its state" : "an undo could not rebuild its state";
     }
+    // Every edit renders the page; the window paints only when a step lets the events run (a
+    // paint after every step took three quarters of the time and covers nothing more).
     void step()
     {
-        switch (byte() % 14) {
+        switch (byte() % 15) {
         case 0:
         case 1:
             insertPicture();
@@ -224,11 +227,13 @@ private:
         case 12:
             view_->SendMessage(WM_SELECT_PAGE, byte() % 4, 0);
             break;
-        default:
+        case 13:
             command(byte() % 2 ? ID_ZOOM_IN : ID_ZOOM_OUT);
             break;
+        default:
+            QCoreApplication::processEvents();
+            break;
         }
-        QCoreApplication::processEvents();
     }
 
     void reopen()

@@ -6,6 +6,7 @@
 #include "labeldoc/objects/Numbers.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/MemoryStatus.h"
 #include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
 #include "testing/TempDir.h"
@@ -48,7 +49,9 @@ TEST_F(Pictures, TheImageToolImportsAFile)
     EXPECT_EQ(image->m_x, 800);
     EXPECT_EQ(bar().shown, image);
     EXPECT_EQ(undoSteps(), 1);
-    // A file neither loader takes is said so, and still leaves a step.
+    // A file neither loader takes is said so and changes nothing: no step, and a saved
+    // document stays unmodified.
+    doc()->SetModifiedFlag(FALSE);
     const std::string text = dir_.write("notes.png", "not a picture");
     command(ID_TOOL_IMAGE);
     mfc_testing::scriptFileDialogs({ { text } });
@@ -58,7 +61,39 @@ TEST_F(Pictures, TheImageToolImportsAFile)
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + text);
     EXPECT_EQ(objectCount(), 1);
-    EXPECT_EQ(undoSteps(), 2);
+    EXPECT_EQ(undoSteps(), 1);
+    EXPECT_FALSE(doc()->IsModified());
+    command(ID_EDIT_UNDO); // the step of the import before it
+    EXPECT_EQ(objectCount(), 0);
+}
+
+// A small file of a large picture (8192 x 8192, 192 MiB of pixels) while the machine has
+// 64 MiB free: refused with the tool's message before it is decoded; nothing changes.
+TEST_F(Pictures, APictureTheMachineHasNoMemoryForIsRefused)
+{
+    QImage picture(8192, 8192, QImage::Format_Mono);
+    picture.fill(0);
+    const std::string big = dir_.file("big.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(big), "PNG"));
+    platform::FakeAvailableMemory memory(uint64_t(64) << 20);
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { big } });
+    platform::ScriptedMessageBoxes boxes({ IDOK, IDOK });
+    drag(100, 100, 200, 150);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + big);
+    EXPECT_EQ(objectCount(), 0);
+    EXPECT_FALSE(doc()->IsModified());
+    view()->SetBackgroundImageFile(big.c_str());
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[1].text, "Invalid image format!");
+    EXPECT_EQ(page()->m_pBackground, nullptr);
+    // A picture that fits is placed as before.
+    platform::FakeAvailableMemory plenty(uint64_t(1) << 40);
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { png_ } });
+    drag(100, 100, 200, 150);
+    EXPECT_EQ(objectCount(), 1);
 }
 
 TEST_F(Pictures, AFileBecomesTheBackgroundOfThePageSize)

@@ -308,7 +308,7 @@ TEST_F(Tools, ArrowKeysNudgeAndLeaveOneStep)
     EXPECT_EQ(bar().shown, nullptr);
 }
 
-TEST_F(Tools, CancelledImageImportStillRecordsAStep)
+TEST_F(Tools, CancelledImageImportChangesNothing)
 {
     command(ID_TOOL_IMAGE);
     mfc_testing::scriptFileDialogs({ {} });
@@ -316,8 +316,8 @@ TEST_F(Tools, CancelledImageImportStillRecordsAStep)
     up(100, 100);
     ASSERT_EQ(mfc_testing::fileDialogCalls().size(), 1u);
     EXPECT_EQ(mfc_testing::fileDialogCalls()[0].title, "Import Image Files");
-    EXPECT_EQ(undoSteps(), 1);
-    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(undoSteps(), 0);
+    EXPECT_FALSE(doc()->IsModified());
     EXPECT_EQ(view()->Gesture().CurrentTool(), CZelvaneView::toolSelect);
 }
 

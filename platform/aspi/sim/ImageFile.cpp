@@ -51,8 +51,11 @@ bool writeAll(int fd, long long offset, const void* data, size_t size)
         ssize_t n = pwrite(fd, p, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             return false;
+        }
         p += n;
         size -= static_cast<size_t>(n);
         offset += n;

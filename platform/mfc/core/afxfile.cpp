@@ -1,5 +1,6 @@
 #include "platform/mfc/afxfile.h"
 #include "platform/mfc/internal/Errors_p.h"
+#include "platform/win/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,8 +102,11 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
             flags |= O_TRUNC;
     }
     // Opened without blocking, so a FIFO nobody writes to (or reads from) cannot hang the caller;
-    // the descriptor blocks again once open.
-    int fd = ::open(nativePath(fileName).c_str(), flags | O_NONBLOCK, 0666);
+    // the descriptor blocks again once open. A read-only file is not opened for writing.
+    const int refused = (openFlags & 3) != modeRead ? platform::WriteRefusal(nativePath(fileName)) : 0;
+    if (refused)
+        errno = refused;
+    int fd = refused ? -1 : ::open(nativePath(fileName).c_str(), flags | O_NONBLOCK, 0666);
     if (fd >= 0)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fd < 0) {

@@ -8,8 +8,56 @@
 #include "platform/mfc/docview/View.h"
 #include "platform/mfc/frame/FrameWnd.h"
 
+#include <optional>
+#include <string>
+
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
+
+namespace
+{
+
+// The document's contents as its Serialize stores them; none when they cannot be stored.
+std::optional<std::string> storedContents(CDocument* doc)
+{
+    try {
+        CMemFile mem;
+        CArchive ar(&mem, CArchive::store | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = doc;
+        doc->Serialize(ar);
+        ar.Close();
+        std::string bytes(size_t(mem.GetLength()), '\0');
+        mem.SeekToBegin();
+        if (!bytes.empty())
+            mem.Read(bytes.data(), UINT(bytes.size()));
+        return bytes;
+    } catch (CException* e) {
+        e->Delete();
+        return std::nullopt;
+    }
+}
+
+// Reads stored contents back into the emptied document; false (and emptied again) when they
+// do not read.
+bool restoreContents(CDocument* doc, std::string& bytes)
+{
+    if (bytes.size() > ~UINT(0))
+        return false;
+    try {
+        CMemFile mem(reinterpret_cast<BYTE*>(bytes.data()), UINT(bytes.size()));
+        CArchive ar(&mem, CArchive::load | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = doc;
+        doc->Serialize(ar);
+        ar.Close();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+        doc->DeleteContents();
+        return false;
+    }
+}
+
+} // namespace
 
 CDocTemplate::CDocTemplate(
     UINT idResource, CRuntimeClass* docClass, CRuntimeClass* frameClass, CRuntimeClass* viewClass)
@@ -232,14 +280,21 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
         }
     } else {
         BOOL wasModified = doc->IsModified();
+        // What the document held, for a file that fails midway (reading empties it first).
+        std::optional<std::string> held = created ? std::nullopt : storedContents(doc);
         doc->SetModifiedFlag(FALSE);
         if (!doc->OnOpenDocument(path)) {
             if (created) {
                 frame->DestroyWindow();
             } else if (!doc->IsModified()) {
                 doc->SetModifiedFlag(wasModified); // the file never opened: the document is as it was
+            } else if (held && restoreContents(doc, *held)) {
+                // Reading failed midway: the document that was open comes back, with its
+                // changes; its views start over, as after any open.
+                doc->SetModifiedFlag(wasModified);
+                InitialUpdateFrame(frame, doc, makeVisible);
             } else {
-                // Reading failed midway: the document is emptied and made new.
+                // Nothing to bring back: the document is emptied and made new.
                 SetDefaultTitle(doc);
                 doc->OnNewDocument();
                 InitialUpdateFrame(frame, doc, makeVisible);

@@ -10,10 +10,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <list>
 #include <map>
 #include <set>
 #include <strings.h>
@@ -130,16 +132,9 @@ void bringBack(HWND h)
     ShowWindow(h, SW_RESTORE);
 }
 
-void answer(int client)
+// Answers one request ("VERB\ttitle") on the peer's socket, then acts on it.
+void answer(int client, std::string req)
 {
-    char buf[1024];
-    ssize_t n = recv(client, buf, sizeof buf - 1, 0);
-    if (n <= 0)
-        return;
-    buf[n] = '\0';
-    std::string req(buf, (size_t)n);
-    if (!req.empty() && req.back() == '\n')
-        req.pop_back();
     size_t tab = req.find('\t');
     std::string verb = req.substr(0, tab);
     std::string title = tab == std::string::npos ? "" : req.substr(tab + 1);
@@ -150,13 +145,92 @@ void answer(int client)
     const bool yes = h && (verb != "ICONIC" || offScreen(h));
     const char* reply = yes ? "YES\n" : "NO\n";
     // Answer first: the asking program should not wait on our window manager.
-    send(client, reply, strlen(reply), MSG_NOSIGNAL);
+    send(client, reply, strlen(reply), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (!h)
         return;
     if ((verb == "RAISE" || verb == "RESTORE") && offScreen(h))
         bringBack(h);
     if (verb == "RAISE")
         SetForegroundWindow(GetLastActivePopup(h));
+}
+
+// A peer whose request is still coming. Its bytes are read as they arrive (the GUI thread
+// never waits for a peer), and a peer that sends nothing whole in time, or that the newest
+// ones push out, is dropped.
+constexpr size_t kMaxRequest = 1023;
+constexpr int kRequestTimeoutMs = 2000;
+constexpr size_t kMaxPeers = 16;
+
+struct Peer {
+    int fd = -1;
+    std::string request;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* timer = nullptr;
+};
+
+std::list<Peer*>& peers()
+{
+    static std::list<Peer*> list;
+    return list;
+}
+
+// Takes the peer out of the loop: nothing of it is called again. Its socket stays open.
+void detach(Peer* peer)
+{
+    peers().remove(peer);
+    peer->notifier->setEnabled(false);
+    peer->notifier->deleteLater();
+    peer->timer->stop();
+    peer->timer->deleteLater();
+}
+
+void drop(Peer* peer)
+{
+    detach(peer);
+    close(peer->fd);
+    delete peer;
+}
+
+void readPeer(Peer* peer)
+{
+    char buf[1024];
+    for (;;) {
+        const ssize_t n = recv(peer->fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return; // the rest comes later
+        if (n < 0) {
+            drop(peer);
+            return;
+        }
+        peer->request.append(buf, size_t(n));
+        if (n == 0 || peer->request.find('\n') != std::string::npos || peer->request.size() >= kMaxRequest)
+            break;
+    }
+    std::string req = peer->request.substr(0, std::min(peer->request.find('\n'), kMaxRequest));
+    // Out of the loop before acting: raising a window may run a nested one.
+    detach(peer);
+    if (!req.empty())
+        answer(peer->fd, std::move(req));
+    close(peer->fd);
+    delete peer;
+}
+
+void addPeer(int fd)
+{
+    if (peers().size() >= kMaxPeers)
+        drop(peers().front());
+    auto* peer = new Peer;
+    peer->fd = fd;
+    peer->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    peer->timer = new QTimer;
+    peer->timer->setSingleShot(true);
+    peers().push_back(peer);
+    QObject::connect(peer->notifier, &QSocketNotifier::activated, [peer] { readPeer(peer); });
+    QObject::connect(peer->timer, &QTimer::timeout, [peer] { drop(peer); });
+    peer->timer->start(kRequestTimeoutMs);
+    readPeer(peer); // what came with the connection
 }
 
 int connectTo(const std::string& path)
@@ -277,13 +351,9 @@ void mfc_internal::startWindowDirectory()
     d.fd = fd;
     d.notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     QObject::connect(d.notifier, &QSocketNotifier::activated, [] {
-        int client = accept4(directory().fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            return;
-        timeval tv { 1, 0 };
-        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        answer(client);
-        close(client);
+        int client;
+        while ((client = accept4(directory().fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0)
+            addPeer(client);
     });
     static struct Cleanup {
         ~Cleanup()

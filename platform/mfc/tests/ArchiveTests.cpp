@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class CItem : public CObject
 {
@@ -318,6 +320,17 @@ TEST(CFile, OpenReadWriteAndErrors)
         ex->Delete();
     }
     EXPECT_EQ(cause, CFileException::fileNotFound);
+    // A read-only file opens for reading only (also for root): access denied, kept as it was.
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    for (UINT mode :
+        { UINT(CFile::modeWrite), UINT(CFile::modeReadWrite), UINT(CFile::modeCreate | CFile::modeWrite) }) {
+        CFile protectedFile;
+        EXPECT_FALSE(protectedFile.Open(path.c_str(), mode, &e)) << mode;
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+    }
+    ASSERT_TRUE(f.Open(path.c_str(), CFile::modeRead, &e));
+    EXPECT_EQ(f.GetLength(), 5u);
+    f.Close();
     CFile::Remove(path.c_str());
     rmdir(dir);
 }

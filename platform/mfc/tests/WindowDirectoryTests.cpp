@@ -1,16 +1,21 @@
 // The window directory: a socket left by a program that ended is cleaned up by the next
-// question; a socket still being set up (under its temporary name) is left alone.
+// question; a socket still being set up (under its temporary name) is left alone; peers that
+// connect and send nothing never hold up the window or another peer's answer.
 #include "testing/TempDir.h"
 #include "testing/gui/GuiSupport.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -53,6 +58,65 @@ TEST(WindowDirectory, StaleSocketsGoAndSocketsBeingSetUpStay)
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else
         unsetenv("XDG_RUNTIME_DIR");
+}
+
+int connectTo(const std::string& path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a {};
+    a.sun_family = AF_UNIX;
+    memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Idle peers connect to this program's socket and send nothing; another peer's question is
+// answered while they wait, and the window keeps handling its messages.
+TEST(WindowDirectory, IdlePeersHoldUpNobody)
+{
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "Directory test window",
+        WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    const std::string socketPath = std::string(runtime && *runtime ? runtime : "/tmp") + "/cdsuite-windows-"
+        + std::to_string(getuid()) + "/" + std::to_string(getpid());
+    ASSERT_TRUE(std::filesystem::exists(socketPath));
+
+    constexpr int kIdlePeers = 10; // each held the window for a second
+    std::vector<int> idle;
+    std::atomic<int> answer { 0 }; // 1 yes, 2 anything else
+    std::thread peers([&] {
+        for (int i = 0; i < kIdlePeers; ++i)
+            idle.push_back(connectTo(socketPath));
+        const int asking = connectTo(socketPath);
+        timeval tv { 20, 0 };
+        setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        const std::string request = "FIND\tDirectory test window\n";
+        char reply[8] = {};
+        const bool sent
+            = send(asking, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size());
+        answer
+            = sent && recv(asking, reply, sizeof reply - 1, 0) >= 3 && strncmp(reply, "YES", 3) == 0 ? 1 : 2;
+        close(asking);
+    });
+    const bool answered = gui_test::pumpUntil([&] { return answer != 0; }, 5000);
+    EXPECT_TRUE(answered);
+    // The peers that never asked are let go in their time.
+    if (answered) {
+        ASSERT_EQ(answer, 1);
+        for (int fd : idle) {
+            ASSERT_GE(fd, 0);
+            char byte;
+            EXPECT_TRUE(gui_test::pumpUntil([&] { return recv(fd, &byte, 1, MSG_DONTWAIT) == 0; }, 10000));
+        }
+    }
+    peers.join();
+    for (int fd : idle)
+        close(fd);
+    window.DestroyWindow();
 }
 
 } // namespace

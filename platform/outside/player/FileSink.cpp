@@ -107,15 +107,19 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioSink> makeFileSink(const std::string& path)
+std::unique_ptr<AudioSink> makeFileSink(const std::string& path, std::string* why)
 {
     // A new file each run; a link in its place is not followed.
     // Opened without waiting, so that a FIFO in its place is refused instead of blocking.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        *why = std::strerror(errno);
         return nullptr;
+    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    const bool opened = ::fstat(fd, &st) == 0;
+    if (!opened || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        *why = opened && !S_ISREG(st.st_mode) ? "not a regular file" : std::strerror(errno);
         ::close(fd);
         return nullptr;
     }

@@ -1,8 +1,6 @@
 // Which sink CDSUITE_AUDIO names.
 #include "platform/outside/player/Sinks_p.h"
 
-#include <cstring>
-
 namespace player
 {
 
@@ -12,10 +10,10 @@ std::unique_ptr<AudioSink> makeAudioSink(const char* setting, std::string* notic
     if (s == "null")
         return makeNullSink();
     if (s.rfind("file:", 0) == 0 && s.size() > 5) {
-        if (auto sink = makeFileSink(s.substr(5)))
+        std::string why;
+        if (auto sink = makeFileSink(s.substr(5), &why))
             return sink;
-        *notice = "CDSUITE_AUDIO: cannot write " + s.substr(5) + ": " + std::strerror(errno)
-            + "; the preview plays silently";
+        *notice = "CDSUITE_AUDIO: cannot write " + s.substr(5) + ": " + why + "; the preview plays silently";
         return makeNullSink();
     }
     if (!s.empty()) {

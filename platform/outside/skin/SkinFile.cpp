@@ -2,7 +2,11 @@
 
 #include "platform/win/SmallFile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -91,6 +95,138 @@ bool substituteColors(const std::string& sheet, const SkinColors& colors, std::s
         i = j;
     }
     return true;
+}
+
+// Sizes a style sheet may give, beyond which nothing a window can show is gained (a font of
+// millions of pixels, or a padding as large, costs gigabytes to lay out and draw): lengths up
+// to about half a screen, fonts up to a large heading; points and font-relative units alike.
+constexpr double kMaxLengthPx = 512;
+constexpr double kMaxFontPx = 128;
+constexpr double kMaxFontRelative = 4; // em, ex
+constexpr double kPointsPerPixel = 0.75;
+
+bool identifierChar(char c)
+{
+    return std::isalnum((unsigned char)c) || c == '_' || c == '-';
+}
+
+// Properties whose plain numbers are pixels (qproperty-* set a widget's own numbers, font
+// and font-weight take weights).
+bool lengthProperty(const std::string& property)
+{
+    if (property.rfind("qproperty-", 0) == 0 || property == "font" || property == "font-weight")
+        return false;
+    for (const char* part : { "width", "height", "padding", "margin", "border", "radius", "spacing", "size",
+             "left", "top", "right", "bottom", "outline" })
+        if (property.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string numberText(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// The sheet with every length past those bounds brought back to them. Comments, strings,
+// url(...) and selectors stay as they are; within a declaration a number with the unit px,
+// pt, em or ex, or a plain number of a length property, is bounded.
+std::string boundLengths(const std::string& sheet)
+{
+    std::string out;
+    out.reserve(sheet.size());
+    int depth = 0;
+    std::string property; // of the declaration being read, lower case
+    bool inValue = false;
+    for (size_t i = 0; i < sheet.size();) {
+        const char c = sheet[i];
+        if (c == '/' && i + 1 < sheet.size() && sheet[i + 1] == '*') {
+            const size_t end = sheet.find("*/", i + 2);
+            const size_t stop = end == std::string::npos ? sheet.size() : end + 2;
+            out.append(sheet, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            size_t j = i + 1;
+            while (j < sheet.size() && sheet[j] != c)
+                j += sheet[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, sheet.size());
+            out.append(sheet, i, j - i);
+            i = j;
+            continue;
+        }
+        if (depth > 0 && inValue && lower(std::string_view(sheet).substr(i, 4)) == "url(") {
+            const size_t end = sheet.find(')', i);
+            const size_t stop = end == std::string::npos ? sheet.size() : end + 1;
+            out.append(sheet, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == '{' || c == '}' || c == ';') {
+            depth += c == '{' ? 1 : c == '}' ? (depth > 0 ? -1 : 0) : 0;
+            property.clear();
+            inValue = false;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (depth == 0) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (!inValue) {
+            if (c == ':') {
+                inValue = true;
+                property = lower(trim(property));
+            } else {
+                property += c;
+            }
+            out += c;
+            ++i;
+            continue;
+        }
+        // A number starts a token (with its sign): not inside a name, a #colour or another
+        // number.
+        const size_t digits = (c == '-' || c == '+') ? i + 1 : i;
+        const bool starts = digits < sheet.size()
+            && (std::isdigit((unsigned char)sheet[digits])
+                || (sheet[digits] == '.' && digits + 1 < sheet.size()
+                    && std::isdigit((unsigned char)sheet[digits + 1])))
+            && (i == 0 || (!identifierChar(sheet[i - 1]) && sheet[i - 1] != '#' && sheet[i - 1] != '.'));
+        if (!starts) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t j = digits;
+        while (j < sheet.size() && (std::isdigit((unsigned char)sheet[j]) || sheet[j] == '.'))
+            ++j;
+        size_t u = j;
+        while (u < sheet.size() && std::isalpha((unsigned char)sheet[u]))
+            ++u;
+        const std::string unit = lower(std::string_view(sheet).substr(j, u - j));
+        const bool font = property == "font" || property == "font-size";
+        double limit = 0;
+        if (unit == "px" || (unit.empty() && lengthProperty(property)))
+            limit = font ? kMaxFontPx : kMaxLengthPx;
+        else if (unit == "pt")
+            limit = (font ? kMaxFontPx : kMaxLengthPx) * kPointsPerPixel;
+        else if (unit == "em" || unit == "ex")
+            limit = kMaxFontRelative;
+        const std::string number = sheet.substr(i, j - i);
+        const double value = std::strtod(number.c_str(), nullptr);
+        if (limit > 0 && std::fabs(value) > limit)
+            out += numberText(value < 0 ? -limit : limit);
+        else
+            out += number;
+        out.append(sheet, j, u - j);
+        i = u;
+    }
+    return out;
 }
 
 struct Parser {
@@ -206,7 +342,7 @@ struct Parser {
                 error = "[" + s.name + "]: the style sheet names an unknown colour " + bad;
                 return false;
             }
-            s.styleSheet = std::move(sheet);
+            s.styleSheet = boundLengths(sheet);
         }
         return true;
     }

@@ -347,6 +347,21 @@ TEST(VcdImager, ReadOnlyImageFilesAreRefusedAndOthersKeepTheirMode)
     EXPECT_EQ(mode(bin), 0600u);
 }
 
+// The image files follow the rule of every other writer: a file its owner made read-only is
+// refused also where root's file-permission override would let it be written.
+TEST(VcdImager, AReadOnlyImageFileIsRefusedAsEveryWriterRefusesIt)
+{
+    testing_support::TempDir dir;
+    const std::string xml = twoMovieXml(dir);
+    const std::string cue = dir.write("image.cue", "old cue"), bin = dir.write("image.bin", "old bin");
+    fs::permissions(bin, fs::perms(0444));
+    Report report;
+    EXPECT_EQ(build(makeArgs(xml, cue, bin), &report), VCDIMAGER_CANNOT_RUN) << report.all();
+    EXPECT_TRUE(report.hasText(VCDIMAGER_ERROR, "Access to " + bin + " was denied.")) << report.all();
+    EXPECT_TRUE(testing_support::TempDir::read(bin) == "old bin");
+    EXPECT_EQ(mode(bin), 0444u);
+}
+
 TEST(VcdImager, LinksToTheImageFilesStayLinksAndTheFilesTheyLeadToAreReplaced)
 {
     testing_support::TempDir dir;

@@ -1,5 +1,6 @@
 // Files replaced as a whole, and the settings stores under several writing processes.
 #include "platform/win/AtomicFile.h"
+#include "platform/win/crtio.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
 
@@ -97,6 +98,75 @@ TEST(StagedFile, ReplacesOnlyWhenCommittedAndNeverThroughAPlantedName)
     EXPECT_FALSE(nowhere.open());
     EXPECT_EQ(nowhere.error(), ENOENT);
     EXPECT_FALSE(nowhere.commit());
+}
+
+// A file without write permission (chmod a-w, also as root, whose override would let it
+// write; or read-only for its owner) is refused as Windows refuses a read-only file: every way
+// of replacing it fails with "access denied" and the file stays as it was, mode included.
+TEST(StagedFile, ReadOnlyFilesAreRefusedAndStay)
+{
+    TempDir dir;
+    const std::string copySource = dir.write("source", "copied");
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> write;
+    } writers[] = {
+        { "replace", [](const std::string& p) { return platform::ReplaceFileContents(p, "new"); } },
+        { "staged file",
+            [](const std::string& p) {
+                platform::StagedFile out(p);
+                const bool ok = out.open() && out.write("new", 3) && out.commit();
+                EXPECT_EQ(out.error(), ok ? 0 : EACCES);
+                return ok;
+            } },
+        { "copy", [&](const std::string& p) { return CopyFile(copySource.c_str(), p.c_str(), FALSE) != 0; } },
+        { "profile",
+            [](const std::string& p) { return WritePrivateProfileString("S", "k", "new", p.c_str()) != 0; } },
+        { "crt open",
+            [](const std::string& p) {
+                const int fd = _open(p.c_str(), _O_WRONLY | _O_TRUNC, 0);
+                EXPECT_EQ(fd < 0 ? errno : 0, EACCES);
+                if (fd >= 0)
+                    _close(fd);
+                return fd >= 0;
+            } },
+        { "profile batch",
+            [](const std::string& p) {
+                platform::ProfileBatch batch(p);
+                batch.write("S", "k", "new");
+                return batch.commit();
+            } },
+    };
+    for (mode_t mode : { 0444, 0400, 0466 }) {
+        for (const auto& w : writers) {
+            SCOPED_TRACE(std::string(w.what) + " mode " + std::to_string(mode));
+            const std::string file = dir.write("protected.ini", "[S]\nk=old\n");
+            ASSERT_EQ(chmod(file.c_str(), mode), 0);
+            // Through a link too: the file it leads to is the one protected.
+            const std::string link = dir.file("link.ini");
+            std::filesystem::remove(link);
+            ASSERT_EQ(symlink("protected.ini", link.c_str()), 0);
+            for (const std::string& target : { file, link }) {
+                SetLastError(0);
+                EXPECT_FALSE(w.write(target));
+                EXPECT_EQ(TempDir::read(file), "[S]\nk=old\n");
+                EXPECT_TRUE(std::filesystem::is_symlink(link));
+                EXPECT_FALSE(TempDir::stagedCopyLeft(file));
+            }
+            EXPECT_NE(GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+            struct stat st;
+            ASSERT_EQ(stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, mode);
+            ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+            std::filesystem::remove(file);
+        }
+    }
+    // Writable ones are still replaced; a new file is made as before.
+    const std::string writable = dir.write("writable", "old");
+    EXPECT_TRUE(platform::ReplaceFileContents(writable, "new"));
+    EXPECT_EQ(TempDir::read(writable), "new");
+    EXPECT_EQ(GetFileAttributes(writable.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(platform::WriteRefusal(dir.file("not yet")), 0);
 }
 
 TEST(StagedFile, SavingThroughALinkReplacesTheFileItLeadsTo)

@@ -202,9 +202,10 @@ TEST_F(DocView, FailedSaveKeepsTheOldFile)
     EXPECT_NE(boxes.boxes()[1].text.find("x.tst"), std::string::npos);
 }
 
-TEST_F(DocView, FailedOpenLeavesAnEmptyNewDocumentOrTheOldOne)
+TEST_F(DocView, FailedOpenKeepsTheDocumentThatWasOpen)
 {
-    // A damaged file: reading fails midway, the document is emptied and made new.
+    // A damaged file: reading fails midway; the document that was open comes back as it was,
+    // its unsaved changes and its name included.
     std::string good = dir.file("good.tst");
     doc()->text = "content";
     doc()->count = 7;
@@ -212,23 +213,28 @@ TEST_F(DocView, FailedOpenLeavesAnEmptyNewDocumentOrTheOldOne)
     std::string bytes = TempDir::read(good);
     std::string damaged = dir.write("damaged.tst", bytes.substr(0, bytes.size() - 2));
     ASSERT_TRUE(app.OpenDocumentFile(good.c_str()));
-    platform::ScriptedMessageBoxes boxes({ IDOK, IDOK });
+    doc()->count = 8;
+    doc()->SetModifiedFlag();
+    const int updates = view()->initialUpdates;
+    platform::ScriptedMessageBoxes boxes({ IDNO, IDOK });
     EXPECT_EQ(app.OpenDocumentFile(damaged.c_str()), nullptr);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Unexpected file format.");
-    EXPECT_TRUE(doc()->text.IsEmpty());
-    EXPECT_EQ(doc()->count, 0);
-    EXPECT_TRUE(doc()->GetPathName().IsEmpty());
-    EXPECT_FALSE(doc()->IsModified());
-    EXPECT_EQ(title(), CString("Untitled - Note Test"));
+    ASSERT_EQ(boxes.boxes().size(), 2u); // the save question, then the failure
+    EXPECT_EQ(boxes.boxes()[1].text, "Unexpected file format.");
+    EXPECT_EQ(doc()->text, CString("content"));
+    EXPECT_EQ(doc()->count, 8);
+    EXPECT_EQ(doc()->GetPathName(), CString(good.c_str()));
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(title(), CString("good.tst - Note Test"));
+    EXPECT_EQ(view()->initialUpdates, updates + 1); // the views let go of what was read
+    doc()->SetModifiedFlag(FALSE);
 
     // A file that is not there: the document stays as it was, modified flag included.
     doc()->text = "unsaved";
     doc()->SetModifiedFlag();
     boxes.answer(IDNO); // the save question before opening
     EXPECT_EQ(app.OpenDocumentFile(dir.file("missing.tst").c_str()), nullptr);
-    ASSERT_EQ(boxes.boxes().size(), 3u);
-    EXPECT_NE(boxes.boxes()[2].text.find("missing.tst was not found"), std::string::npos);
+    ASSERT_EQ(boxes.boxes().size(), 4u);
+    EXPECT_NE(boxes.boxes()[3].text.find("missing.tst was not found"), std::string::npos);
     EXPECT_EQ(doc()->text, CString("unsaved"));
     EXPECT_TRUE(doc()->IsModified());
 }

@@ -3,6 +3,7 @@
 // length, stale ends dropped after Stop and after a new playback, destruction mid-playback,
 // and the file sink holding exactly the decoder's output.
 #include "platform/outside/audio/AudioDecoder.h"
+#include "platform/outside/player/AudioSink.h"
 #include "platform/outside/player/Mp3Play.h"
 #include "platform/outside/player/Mp3PlayControl.h"
 #include "platform/outside/player/tests/resource.h"
@@ -262,6 +263,26 @@ TEST_F(PlayerTest, AnUnusableSettingPlaysSilentlyAndSaysSoOnce)
     ASSERT_TRUE(pumpUntil([&] { return dlg.ended == 1; }, 10000));
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("plays silently"), std::string::npos) << said;
+}
+
+// The notice says why the file cannot be the sink: the failure's own reason, never the
+// "Success" of a later call.
+TEST(SinkChoice, TheNoticeGivesTheReason)
+{
+    const struct {
+        const char* setting;
+        const char* reason;
+    } cases[] = {
+        { "file:/dev/null", "/dev/null: not a regular file;" },
+        { "file:/nonexistent-folder/out.wav", "out.wav: No such file or directory;" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::string notice;
+        EXPECT_TRUE(player::makeAudioSink(c.setting, &notice));
+        EXPECT_NE(notice.find(c.reason), std::string::npos) << notice;
+        EXPECT_EQ(notice.find("Success"), std::string::npos) << notice;
+    }
 }
 
 } // namespace

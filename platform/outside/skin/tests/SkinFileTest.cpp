@@ -108,6 +108,41 @@ TEST(SkinFile, MalformedFilesAreRefusedWithTheirLine)
     }
 }
 
+// Lengths a window cannot show are brought back to what it can; everything else of the sheet
+// stays as written.
+TEST(SkinFile, HugeSizesAreBounded)
+{
+    const std::string head
+        = "[Dialog]\nFace=#000000\nText=#FFFFFF\nControlFace=#FFFFFF\nControlText=#000000\n"
+          "Highlight=#0000FF\nHighlightText=#FFFFFF\nStyleSheet = <<END\n";
+    const struct {
+        const char* sheet;
+        const char* bounded;
+    } cases[] = {
+        { "QLabel { font-size: 10000000px; padding: 500000px; }",
+            "QLabel { font-size: 128px; padding: 512px; }" },
+        { "QLabel { font: bold 900000pt \"Sans 99999\"; margin: -700000px 3px; }",
+            "QLabel { font: bold 96pt \"Sans 99999\"; margin: -512px 3px; }" },
+        { "QPushButton { min-width: 100000; border: 99999 solid @Face; padding: 1e3em; }",
+            "QPushButton { min-width: 512; border: 512 solid #000000; padding: 1e3em; }" },
+        { "QLabel { padding: 20em; spacing: .5ex; }", "QLabel { padding: 4em; spacing: .5ex; }" },
+        // Selectors, colours, weights, gradients, pictures and widgets' own numbers stay.
+        { "QLabel#l900000 { font: 75 12pt; color: #999999; background: url(bg123456.png); "
+          "qproperty-maximum: 1000000; background: qlineargradient(x1:0, y1:0, stop:0.5 #123456); }",
+            "QLabel#l900000 { font: 75 12pt; color: #999999; background: url(bg123456.png); "
+            "qproperty-maximum: 1000000; background: qlineargradient(x1:0, y1:0, stop:0.5 #123456); }" },
+        { "/* padding: 900000px */ QLabel { padding: 2px 10px; }",
+            "/* padding: 900000px */ QLabel { padding: 2px 10px; }" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        SkinFile f;
+        std::string error;
+        ASSERT_TRUE(parseSkinFile(head + c.sheet + "\nEND\n", &f, &error)) << error;
+        EXPECT_EQ(f.section("Dialog")->styleSheet, std::string(c.bounded) + "\n");
+    }
+}
+
 TEST(SkinFile, OnlySmallRegularFilesAreRead)
 {
     SkinFile f;

@@ -224,6 +224,30 @@ TEST_F(SkinKitTest, LoadingRecoloursSkinnedWindowsAndABadFileChangesNothing)
     EXPECT_TRUE(isSkinned(second.m_hWnd));
 }
 
+// A skin asking for sizes no window can show: the dialog takes bounded ones (a font of ten
+// million pixels took gigabytes to draw).
+TEST_F(SkinKitTest, HugeSizesOfASkinAreBounded)
+{
+    testing_support::TempDir dir;
+    std::ofstream(dir.file("huge.smf")) << "[Skin]\nName=Huge\n[Dialog]\nFace=#202020\nText=#FFFFFF\n"
+                                           "ControlFace=#FFFFFF\nControlText=#000000\nHighlight=#0000FF\n"
+                                           "HighlightText=#FFFFFF\nStyleSheet = <<END\n"
+                                           "QLabel[cdsuiteSkin=\"1\"], QPushButton[cdsuiteSkin=\"1\"] "
+                                           "{ font-size: 10000000px; padding: 500000px; }\nEND\n";
+    ASSERT_TRUE(SkinLoadFile(dir.file("huge.smf").c_str()));
+    ASSERT_TRUE(SkinApplyToAllDialogs("Dialog"));
+    show(first);
+    QWidget* label = mfc_testing::widgetOf(first.item(IDC_LABEL));
+    QWidget* button = mfc_testing::widgetOf(first.item(IDC_APPLY));
+    ASSERT_TRUE(label && button);
+    ASSERT_TRUE(pumpUntil([&] { return label->font().pixelSize() > 20; }, 10000));
+    EXPECT_LE(label->font().pixelSize(), 128);
+    EXPECT_LE(button->sizeHint().width(), 2 * 512 + 1000);
+    EXPECT_LE(button->sizeHint().height(), 2 * 512 + 200);
+    first.RedrawWindow();
+    pump();
+}
+
 TEST_F(SkinKitTest, ExitTakesEverySkinOffAndCallsBeforeInitDoNothing)
 {
     ASSERT_TRUE(SkinLoadFile((kSkins + "/kromo.smf").c_str()));
