@@ -351,7 +351,7 @@ TEST(TessalyIso, AReadOnlyIsoFileIsNotReplaced)
     const std::string iso = h.dir.write("kept.iso", "an older image");
     ASSERT_EQ(chmod(iso.c_str(), 0444), 0);
     mfc_testing::scriptFileDialogs({ { iso } });
-    h.dlg.OnSaveToIso();
+    h.command(ID_SAVE_TO_ISO);
     EXPECT_EQ(h.boxTexts(), Rows { "Error creating ISO File.\r\n\r\nAccess to " + iso + " was denied." });
     EXPECT_EQ(testing_support::TempDir::read(iso), "an older image");
     EXPECT_FALSE(testing_support::TempDir::stagedCopyLeft(iso));
