@@ -228,22 +228,11 @@ TEST(CantrelSpeedList, NoRecorderLeavesBothListsEmptyAndSays)
 TEST(CantrelSpeedList, DrivesLeftOutAreSaidWithTheLayersReason)
 {
     testing_support::TempDir dir;
-    const std::string held = dir.file("held.simcd"), missing = dir.file("no/such/folder/x.simcd");
-    std::string error;
-    std::shared_ptr<aspi::Target> other = aspi::sim::openDrive(held, {}, error); // another program
-    ASSERT_TRUE(other) << error;
+    const testing_support::LeftOutDrives drives(dir.path().string());
+    ASSERT_TRUE(drives.held);
     const std::string noDrives
         = "There are no compatible CDR drives reported.\nSome older CDR drives are not currently supported.";
-    struct Case {
-        std::string setting;
-        std::string reason;
-    } cases[] = {
-        { "sim:" + held, "Simulated drive " + held + " left out: " + held + " is in use by another program" },
-        { "sim:" + missing,
-            "Simulated drive " + missing + " left out: cannot create " + missing
-                + ": No such file or directory" },
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::LeftOutDrive& c : drives.cases) {
         SCOPED_TRACE(c.setting);
         platform::FakeClock clock;
         testing_support::LayerFromSetting layer(c.setting);

@@ -26,21 +26,9 @@ constexpr const char* kNoDrives
 TEST(TessalyReasons, NoDrivesSaysWhyTheLayerLeftThemOut)
 {
     testing_support::TempDir dir;
-    const std::string held = dir.file("held.simcd");
-    std::string error;
-    // Another program has the image open.
-    std::shared_ptr<aspi::Target> other = aspi::sim::openDrive(held, {}, error);
-    ASSERT_TRUE(other) << error;
-    struct Case {
-        std::string setting;
-        std::string reason;
-    } cases[] = {
-        { "sim:" + held, "Simulated drive " + held + " left out: " + held + " is in use by another program" },
-        { "sim:" + dir.file("no/such/folder/x.simcd"),
-            "Simulated drive " + dir.file("no/such/folder/x.simcd") + " left out: cannot create "
-                + dir.file("no/such/folder/x.simcd") + ": No such file or directory" },
-    };
-    for (const Case& c : cases) {
+    const testing_support::LeftOutDrives drives(dir.path().string()); // one held by another program
+    ASSERT_TRUE(drives.held);
+    for (const testing_support::LeftOutDrive& c : drives.cases) {
         SCOPED_TRACE(c.setting);
         platform::FakeClock clock;
         testing_support::LayerFromSetting layer(c.setting);
