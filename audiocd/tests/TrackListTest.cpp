@@ -205,23 +205,35 @@ TEST(CantrelSpeedList, StepsDownFromTheDrivesHighestSpeed)
     }
 }
 
-TEST(CantrelSpeedList, NoRecorderLeavesBothListsEmptyAndSays)
+namespace
 {
-    platform::FakeClock clock;
-    testing_support::SimAspi sim; // no drive
+
+const std::string kNoDrives
+    = "There are no compatible CDR drives reported.\nSome older CDR drives are not currently supported.";
+
+// Opens the main dialog where the layer gives no drive: the one box it says, and both lists empty.
+void expectNoDrivesSaid(const std::string& said)
+{
     platform::ScriptedMessageBoxes boxes;
     controls::SetComponentConfig(CantrelComponents());
     AfxEnableControlContainer();
     RegisterMp3PlayControl();
     CCantrelDlg dlg;
     ASSERT_TRUE(dlg.Create(CCantrelDlg::IDD));
-    EXPECT_EQ(texts(boxes),
-        (std::vector<std::string> { "There are no compatible CDR drives reported.\nSome older CDR drives are "
-                                    "not currently supported." }));
+    EXPECT_EQ(texts(boxes), std::vector<std::string> { said });
     EXPECT_EQ(dlg.DriveBox().GetCount(), 0);
     EXPECT_EQ(dlg.SpeedBox().GetCount(), 0);
     EXPECT_EQ(dlg.SelectedDrive(), -1);
     dlg.DestroyWindow();
+}
+
+} // namespace
+
+TEST(CantrelSpeedList, NoRecorderLeavesBothListsEmptyAndSays)
+{
+    platform::FakeClock clock;
+    testing_support::SimAspi sim; // no drive
+    expectNoDrivesSaid(kNoDrives);
 }
 
 // Drives the ASPI layer left out: its reason follows the box's two lines.
@@ -230,20 +242,10 @@ TEST(CantrelSpeedList, DrivesLeftOutAreSaidWithTheLayersReason)
     testing_support::TempDir dir;
     const testing_support::LeftOutDrives drives(dir.path().string());
     ASSERT_TRUE(drives.held);
-    const std::string noDrives
-        = "There are no compatible CDR drives reported.\nSome older CDR drives are not currently supported.";
     for (const testing_support::LeftOutDrive& c : drives.cases) {
         SCOPED_TRACE(c.setting);
         platform::FakeClock clock;
         testing_support::LayerFromSetting layer(c.setting);
-        platform::ScriptedMessageBoxes boxes;
-        controls::SetComponentConfig(CantrelComponents());
-        AfxEnableControlContainer();
-        RegisterMp3PlayControl();
-        CCantrelDlg dlg;
-        ASSERT_TRUE(dlg.Create(CCantrelDlg::IDD));
-        EXPECT_EQ(texts(boxes), std::vector<std::string> { noDrives + "\r\n\r\n" + c.reason });
-        EXPECT_EQ(dlg.DriveBox().GetCount(), 0);
-        dlg.DestroyWindow();
+        expectNoDrivesSaid(kNoDrives + "\r\n\r\n" + c.reason);
     }
 }
