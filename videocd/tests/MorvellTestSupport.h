@@ -36,7 +36,7 @@ using gui_test::AnsweringBoxes;
 using gui_test::pump;
 using gui_test::pumpUntil;
 
-// A click on button `id` of the main window; it fails the test when the button is disabled.
+// A click on button `id` of a dialog; it fails the test when the button is disabled.
 inline void press(CWnd& dlg, int id)
 {
     EXPECT_TRUE(gui_test::click(dlg, id)) << "button " << id << " is disabled";
