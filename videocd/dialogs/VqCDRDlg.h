@@ -124,8 +124,7 @@ protected:
     afx_msg LRESULT OnImagerNotify(WPARAM kind, LPARAM data);
     afx_msg LRESULT OnJobDone(WPARAM operation, LPARAM result);
 
-public:
-    // Handlers (public for the tests that drive them).
+    // Buttons, combo boxes and commands.
     afx_msg void OnAddFiles();
     afx_msg void OnMoveUp();
     afx_msg void OnMoveTop();

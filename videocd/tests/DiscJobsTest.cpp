@@ -96,7 +96,7 @@ TEST_F(DiscJobs, BurnOntoABlankDisc)
     write.lines = { { logINFO, "Starting write at speed 8..." } };
     engine_->add(write);
     platform::ScriptedMessageBoxes boxes;
-    dlg_->OnBurn();
+    press(*dlg_, IDC_BURN);
     ASSERT_TRUE(waitForBox(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
     EXPECT_EQ(texts(boxes).size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "success");
@@ -128,7 +128,7 @@ TEST_F(DiscJobs, BurnOntoWrittenDiscs)
     // A written CD-R: refused.
     engine_->add(ScriptedEngine::probe(false, false, true));
     platform::ScriptedMessageBoxes boxes({ IDOK, IDOK, IDOK });
-    dlg_->OnBurn();
+    press(*dlg_, IDC_BURN);
     ASSERT_TRUE(waitForBox(boxes, "Not empty disc!"));
     EXPECT_EQ(engine_->count(), 1);
 
@@ -139,7 +139,7 @@ TEST_F(DiscJobs, BurnOntoWrittenDiscs)
     blank.progress = { CdrProgress { 6, 0, 0, 0, 500, 0 } };
     engine_->add(blank);
     engine_->add(ScriptedJob {});
-    dlg_->OnBurn();
+    press(*dlg_, IDC_BURN);
     ASSERT_TRUE(waitForBox(boxes, "Burn S/VCD success!"));
     auto shown = boxes.boxes();
     ASSERT_EQ(shown.size(), 3u);
@@ -169,7 +169,7 @@ TEST_F(DiscJobs, AFailedWriteIsRetriedWithTheSameImage)
     second.action = stamp;
     engine_->add(second);
     platform::ScriptedMessageBoxes boxes({ IDOK });
-    dlg_->OnBurn();
+    press(*dlg_, IDC_BURN);
     ASSERT_TRUE(waitForBox(boxes, "Burn S/VCD success!"));
     // The engine's reason comes with the question.
     EXPECT_EQ(texts(boxes),
@@ -191,7 +191,7 @@ TEST_F(DiscJobs, DecliningTheRetryDeletesOnlyAnImageNobodyAskedFor)
     engine_->add(ScriptedEngine::probe(false, true, false));
     engine_->add(ScriptedJob { {}, {}, 1, nullptr });
     platform::ScriptedMessageBoxes boxes({ IDCANCEL, IDCANCEL });
-    dlg_->OnBurn();
+    press(*dlg_, IDC_BURN);
     ASSERT_TRUE(waitForBox(boxes, "Burn S/VCD failured!\nTry again?"));
     EXPECT_TRUE(idle());
     EXPECT_FALSE(fs::exists(image("cue")));
@@ -204,7 +204,7 @@ TEST_F(DiscJobs, DecliningTheRetryDeletesOnlyAnImageNobodyAskedFor)
     engine_->add(ScriptedEngine::probe(false, true, false));
     engine_->add(ScriptedJob { {}, {}, 1, nullptr });
     platform::ScriptedMessageBoxes again({ IDOK, IDCANCEL });
-    dlg_->OnBurnAndSaveImage();
+    sendCommand(*dlg_, ID_CMD_BURN_AND_SAVE_IMAGE);
     ASSERT_TRUE(pumpUntil([&] { return again.boxes().size() == 2; }, 60000));
     EXPECT_TRUE(idle());
     auto files = engine_->tocFiles();
@@ -236,7 +236,7 @@ TEST_F(DiscJobs, EraseAndDiscInformation)
         if (c.blanks)
             engine_->add(ScriptedJob {});
         platform::ScriptedMessageBoxes boxes;
-        dlg_->OnErase();
+        press(*dlg_, IDC_ERASE);
         ASSERT_TRUE(waitForBox(boxes, c.box));
         EXPECT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].caption, c.caption);
@@ -246,7 +246,7 @@ TEST_F(DiscJobs, EraseAndDiscInformation)
 
     engine_->add(ScriptedEngine::probe(true, true, false));
     platform::ScriptedMessageBoxes boxes;
-    dlg_->OnDiscInfo();
+    press(*dlg_, IDC_DISC_INFO);
     ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }));
     EXPECT_EQ(boxes.boxes()[0].caption, "Disc information");
     EXPECT_EQ(boxes.boxes()[0].text,
@@ -259,7 +259,7 @@ TEST_F(DiscJobs, EraseAndDiscInformation)
     silent.lines = { { logINFO, "Inserted disk" } };
     engine_->add(silent);
     platform::ScriptedMessageBoxes unread;
-    dlg_->OnDiscInfo();
+    press(*dlg_, IDC_DISC_INFO);
     ASSERT_TRUE(pumpUntil([&] { return !unread.boxes().empty(); }));
     EXPECT_EQ(unread.boxes()[0].caption, "error");
 }
@@ -309,7 +309,7 @@ TEST_F(DiscJobs, NoDiscIsSaidOnlyWhenTheDriveSaysSo)
         if (c.blanks)
             engine_->add(ScriptedJob {});
         platform::ScriptedMessageBoxes boxes;
-        dlg_->OnErase();
+        press(*dlg_, IDC_ERASE);
         ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }));
         EXPECT_TRUE(idle());
         pump();
@@ -323,7 +323,7 @@ TEST_F(DiscJobs, ImageFromDiscAndCopy)
     engine_->add(ScriptedJob {});
     mfc_testing::scriptFileDialogs({ { files_.file("disc") } });
     platform::ScriptedMessageBoxes boxes;
-    dlg_->OnGenerateImageFromDisc();
+    sendCommand(*dlg_, ID_CMD_IMAGE_FROM_DISC);
     ASSERT_TRUE(waitForBox(boxes, "Generate image file from disc success!"));
     auto jobs = engine_->jobs();
     ASSERT_EQ(jobs.size(), 2u);
@@ -359,7 +359,7 @@ TEST_F(DiscJobs, ImageFromTheListAndImagerFailures)
     addMovies();
     mfc_testing::scriptFileDialogs({ { files_.file("list.CUE") } });
     platform::ScriptedMessageBoxes boxes;
-    dlg_->OnGenerateImageFromList();
+    sendCommand(*dlg_, ID_CMD_IMAGE_FROM_LIST);
     ASSERT_EQ(texts(boxes).size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Make image file");
     EXPECT_EQ(boxes.boxes()[0].text,
@@ -373,7 +373,7 @@ TEST_F(DiscJobs, ImageFromTheListAndImagerFailures)
     platform::ScriptedMessageBoxes failing({ IDYES });
     dlg_->AddMovieFile(2, junk.c_str());
     mfc_testing::scriptFileDialogs({ { files_.file("broken") } });
-    dlg_->OnGenerateImageFromList();
+    sendCommand(*dlg_, ID_CMD_IMAGE_FROM_LIST);
     auto shown = texts(failing);
     ASSERT_EQ(shown.size(), 2u);
     // The imager's own words, after the name of the movie they are about.
@@ -387,7 +387,7 @@ TEST_F(DiscJobs, ImageFromTheListAndImagerFailures)
     dlg_->RemoveMovie(2);
     platform::ScriptedMessageBoxes quoted;
     mfc_testing::scriptFileDialogs({ { files_.file("say \"cheese\"") } });
-    dlg_->OnGenerateImageFromList();
+    sendCommand(*dlg_, ID_CMD_IMAGE_FROM_LIST);
     ASSERT_EQ(texts(quoted).size(), 1u);
     EXPECT_EQ(quoted.boxes()[0].text,
         "the name of the BIN file cannot hold a double quote or a line break: "
@@ -507,7 +507,7 @@ TEST_F(DiscJobs, MoviesThatCannotMakeTheDiscAreRefusedBeforeImaging)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        dlg_->OnClearList();
+        press(*dlg_, IDC_CLEAR_LIST);
         for (const std::string& m : c.movies)
             ASSERT_EQ(dlg_->AddMovieFile(movieList(*dlg_).GetItemCount(), m.c_str()), -1);
         if (c.movies.back() == gone)
@@ -515,7 +515,7 @@ TEST_F(DiscJobs, MoviesThatCannotMakeTheDiscAreRefusedBeforeImaging)
         const int before = engine_->count();
         engine_->add(probeWithCapacity(c.capacity));
         platform::ScriptedMessageBoxes boxes;
-        dlg_->OnBurn();
+        press(*dlg_, IDC_BURN);
         ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 60000));
         ASSERT_TRUE(idle());
         ASSERT_EQ(boxes.boxes().size(), 1u);
@@ -527,7 +527,7 @@ TEST_F(DiscJobs, MoviesThatCannotMakeTheDiscAreRefusedBeforeImaging)
     // Both lengths are given.
     platform::ScriptedMessageBoxes boxes;
     engine_->add(probeWithCapacity("00:10:00 (750 blocks, 1/1 MB)"));
-    dlg_->OnBurn();
+    press(*dlg_, IDC_BURN);
     ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 60000));
     const std::string text = boxes.boxes()[0].text;
     EXPECT_NE(text.find(" blocks),\nthe disc holds 0:10 (750 blocks)."), std::string::npos) << text;
@@ -559,7 +559,7 @@ TEST_F(DiscJobs, AnImageTheEngineRefusesIsNotWrittenAgain)
         refused.result = 1;
         engine_->add(refused);
         platform::ScriptedMessageBoxes boxes;
-        dlg_->OnBurn();
+        press(*dlg_, IDC_BURN);
         ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 60000));
         ASSERT_TRUE(idle());
         pump();
@@ -596,7 +596,7 @@ TEST_F(DiscJobs, ARetryThatEndsBeforeWritingDeletesItsImage)
         engine_->add(ScriptedJob { { { logERR, "Write error: medium error" } }, {}, 1, nullptr });
         engine_->add(c.probe);
         platform::ScriptedMessageBoxes boxes(c.answers);
-        dlg_->OnBurn();
+        press(*dlg_, IDC_BURN);
         ASSERT_TRUE(waitForBox(boxes, c.box)) << ::testing::PrintToString(texts(boxes));
         ASSERT_TRUE(idle());
         pump();

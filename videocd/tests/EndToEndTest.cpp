@@ -48,8 +48,7 @@ protected:
     }
     void addMovies(CVqCDRDlg& dlg, int type = kVcd)
     {
-        videoTypeBox(dlg).SetCurSel(type);
-        dlg.OnVideoTypeChange();
+        choose(dlg, IDC_VIDEO_TYPE, type);
         const char* kind = type == kVcd ? "vcd" : "svcd";
         dlg.AddMovieFile(0, movies_->file(std::string("pal-") + kind + ".mpg").c_str());
         dlg.AddMovieFile(1, movies_->file(std::string("ntsc-") + kind + ".mpg").c_str());
@@ -160,7 +159,7 @@ TEST_F(EndToEnd, BurnTwoMoviesOntoABlankCdR)
     addMovies(*dlg);
     const int yearBefore = thisYear();
     mfc_testing::scriptFileDialogs({ { out_.file("holiday") } });
-    dlg->OnBurnAndSaveImage();
+    sendCommand(*dlg, ID_CMD_BURN_AND_SAVE_IMAGE);
     ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
     EXPECT_EQ(texts(boxes).size(), 1u);
     ASSERT_TRUE(idle(*dlg));
@@ -188,7 +187,7 @@ TEST_F(EndToEnd, BurnTwoMoviesOntoABlankCdR)
     EXPECT_TRUE(sim.drive(0).trayOpen());
     sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
     platform::ScriptedMessageBoxes again;
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     ASSERT_TRUE(waitFor(again, "Not empty disc!")) << ::testing::PrintToString(texts(again));
     closeMain(dlg);
 }
@@ -200,7 +199,7 @@ TEST_F(EndToEnd, BurnOntoAWrittenCdRwAndRetryAFailedWrite)
     platform::ScriptedMessageBoxes boxes({ IDCANCEL });
     auto dlg = openMain();
     addMovies(*dlg);
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
     sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs); // the write ejected the disc
     EXPECT_FALSE(fs::exists(ImageFolder() + "QuorrelBurner.cue"));
@@ -212,7 +211,7 @@ TEST_F(EndToEnd, BurnOntoAWrittenCdRwAndRetryAFailedWrite)
     fault.lba = 1000;
     sim.drive(0).addFault(fault);
     platform::ScriptedMessageBoxes second({ IDOK, IDOK, IDOK, IDOK, IDCANCEL });
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     ASSERT_TRUE(waitFor(second, "Burn S/VCD success!", 4)) << ::testing::PrintToString(texts(second));
     const auto said = texts(second);
     ASSERT_EQ(said.size(), 4u);
@@ -247,10 +246,9 @@ TEST_P(EndToEndTypes, CopiesAndImagesOfADiscKeepItsMoviesWhole)
     platform::ScriptedMessageBoxes boxes({ IDCANCEL });
     auto dlg = openMain();
     ASSERT_EQ(dlg->Drives().deviceCount(), 2) << ::testing::PrintToString(texts(boxes));
-    deviceBox(*dlg).SetCurSel(0);
-    dlg->OnDeviceChange();
+    choose(*dlg, IDC_DEVICE, 0);
     addMovies(*dlg, type);
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
     ASSERT_TRUE(idle(*dlg));
     sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
@@ -266,7 +264,7 @@ TEST_P(EndToEndTypes, CopiesAndImagesOfADiscKeepItsMoviesWhole)
     // "Generate image file from disc" of the copy.
     platform::ScriptedMessageBoxes read({ IDCANCEL });
     mfc_testing::scriptFileDialogs({ { out_.file("fromdisc") } });
-    dlg->OnGenerateImageFromDisc();
+    sendCommand(*dlg, ID_CMD_IMAGE_FROM_DISC);
     ASSERT_TRUE(waitFor(read, "Generate image file from disc success!"))
         << ::testing::PrintToString(texts(read));
     ASSERT_TRUE(idle(*dlg));
@@ -394,7 +392,7 @@ TEST_F(EndToEnd, ACueSheetAsPeopleWriteItIsBurntFromTheImage)
     platform::ScriptedMessageBoxes boxes({ IDCANCEL });
     auto dlg = openMain();
     mfc_testing::scriptFileDialogs({ { cue } });
-    dlg->OnBurnFromImage();
+    sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
     ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
     ASSERT_TRUE(idle(*dlg));
     closeMain(dlg);
@@ -428,7 +426,7 @@ size_t writesOfABurnBefore(const std::string& cue, int32_t lba)
     auto dlg = std::make_unique<CVqCDRDlg>(g_settings, MorvellCommandLine());
     EXPECT_TRUE(dlg->Create(CVqCDRDlg::IDD));
     mfc_testing::scriptFileDialogs({ { cue } });
-    dlg->OnBurnFromImage();
+    sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
     EXPECT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 120000));
     EXPECT_EQ(texts(boxes), std::vector<std::string> { "Burn S/VCD success!" });
     pumpUntil([&] { return dlg->IsWindowEnabled() && !dlg->WriteDialog(); });
@@ -465,7 +463,7 @@ TEST_F(EndToEnd, AFailedWriteShowsWhatTheDriveSaidAndNoDiscOnlyWhenThereIsNone)
     fault.asc = 0x44;
     sim.drive(0).addFault(fault);
     mfc_testing::scriptFileDialogs({ { cue } });
-    dlg->OnBurnFromImage();
+    sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
     ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes().empty(); }, 120000));
     ASSERT_TRUE(idle(*dlg));
     EXPECT_EQ(texts(boxes),
@@ -475,7 +473,7 @@ TEST_F(EndToEnd, AFailedWriteShowsWhatTheDriveSaidAndNoDiscOnlyWhenThereIsNone)
 
     auto erase = [&] {
         platform::ScriptedMessageBoxes said;
-        dlg->OnErase();
+        press(*dlg, IDC_ERASE);
         pumpUntil([&] { return !said.boxes().empty(); }, 60000);
         EXPECT_TRUE(idle(*dlg));
         pump();
@@ -514,10 +512,9 @@ TEST_F(EndToEnd, AFailedCopyIsNotCalledABurn)
     platform::ScriptedMessageBoxes boxes({ IDCANCEL });
     auto dlg = openMain();
     ASSERT_EQ(dlg->Drives().deviceCount(), 2);
-    deviceBox(*dlg).SetCurSel(0);
-    dlg->OnDeviceChange();
+    choose(*dlg, IDC_DEVICE, 0);
     mfc_testing::scriptFileDialogs({ { cue } });
-    dlg->OnBurnFromImage();
+    sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
     ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
     ASSERT_TRUE(idle(*dlg));
     sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
@@ -597,15 +594,14 @@ TEST_F(EndToEnd, ListsAndImagesThatCannotMakeTheDiscLeaveTheBlankAlone)
         platform::ScriptedMessageBoxes boxes;
         auto dlg = openMain();
         ASSERT_EQ(dlg->Drives().deviceCount(), 1);
-        videoTypeBox(*dlg).SetCurSel(c.type);
-        dlg->OnVideoTypeChange();
+        choose(*dlg, IDC_VIDEO_TYPE, c.type);
         for (const std::string& m : c.movies)
             ASSERT_EQ(dlg->AddMovieFile(movieList(*dlg).GetItemCount(), m.c_str()), -1) << m;
         if (c.image.empty()) {
-            dlg->OnBurn();
+            press(*dlg, IDC_BURN);
         } else {
             mfc_testing::scriptFileDialogs({ { c.image } });
-            dlg->OnBurnFromImage();
+            sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
         }
         pumpUntil([&] { return !boxes.boxes().empty(); }, 120000);
         ASSERT_TRUE(idle(*dlg));

@@ -47,8 +47,7 @@ protected:
 
     void add(CVqCDRDlg& dlg, const std::vector<std::string>& paths, int type = kVcd)
     {
-        videoTypeBox(dlg).SetCurSel(type);
-        dlg.OnVideoTypeChange();
+        choose(dlg, IDC_VIDEO_TYPE, type);
         for (const std::string& p : paths)
             ASSERT_EQ(dlg.AddMovieFile(movieList(dlg).GetItemCount(), p.c_str()), -1) << p;
     }
@@ -145,7 +144,7 @@ TEST_F(ImageRoads, AMovieWithADamagedMiddleStopsTheBurnBeforeWriting)
     auto dlg = openMain();
     add(*dlg, { movie("five.mpg"), damaged });
     platform::ScriptedMessageBoxes boxes;
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     const auto shown = said(boxes, *dlg);
     ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
     EXPECT_EQ(boxes.boxes()[0].caption, "error");
@@ -155,10 +154,10 @@ TEST_F(ImageRoads, AMovieWithADamagedMiddleStopsTheBurnBeforeWriting)
     EXPECT_TRUE(noTemporaryImage());
 
     // The list without the damaged movie, and a whole one in its place.
-    dlg->OnClearListCommand();
+    sendCommand(*dlg, ID_CMD_CLEAR_LIST);
     add(*dlg, { movie("five.mpg"), movie("twenty.mpg") });
     platform::ScriptedMessageBoxes burn({ IDCANCEL });
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     ASSERT_EQ(said(burn, *dlg), std::vector<std::string> { "Burn S/VCD success!" });
     closeMain(dlg);
     const auto ripped = rip(exportDisc(sim, 0, "disc"));
@@ -185,7 +184,7 @@ TEST_F(ImageRoads, AMovieOutsideTheDiscFormatIsAskedAboutBeforeWriting)
     auto dlg = openMain();
     add(*dlg, { odd });
     platform::ScriptedMessageBoxes declined({ IDCANCEL });
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     auto shown = said(declined, *dlg);
     ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
     EXPECT_EQ(declined.boxes()[0].caption, "warning");
@@ -198,7 +197,7 @@ TEST_F(ImageRoads, AMovieOutsideTheDiscFormatIsAskedAboutBeforeWriting)
     EXPECT_TRUE(noTemporaryImage());
 
     platform::ScriptedMessageBoxes accepted({ IDOK, IDCANCEL });
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     shown = said(accepted, *dlg, 2);
     ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
     EXPECT_EQ(shown[1].rfind("Burn S/VCD success!", 0), 0u) << shown[1];
@@ -237,7 +236,7 @@ TEST_F(ImageRoads, AMovieThatChangesWhileImagedStopsTheBurn)
         }
     });
     platform::ScriptedMessageBoxes boxes({ IDCANCEL });
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     const auto shown = said(boxes, *dlg);
     stop.store(true);
     user.join();
@@ -262,20 +261,18 @@ TEST_F(ImageRoads, ARetryRefusesAnImageThatChangedMeanwhile)
     fault.kind = aspi::sim::Fault::WriteError;
     fault.lba = 300;
     sim.drive(0).addFault(fault);
-    std::vector<std::string> shown;
     const std::string bin = program_.file("QuorrelBurner.bin");
     // While the question is up, another program writes into the image.
-    auto previous = platform::SetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
-        shown.push_back(text);
-        if (shown.back().rfind("Burn S/VCD failured!", 0) == 0)
+    AnsweringBoxes boxes([&](const std::string& text) {
+        if (text.rfind("Burn S/VCD failured!", 0) == 0)
             std::ofstream(bin, std::ios::binary | std::ios::app) << "more";
         return IDOK;
     });
-    dlg->OnBurn();
-    pumpUntil([&] { return shown.size() >= 3; }, 120000);
+    press(*dlg, IDC_BURN);
+    pumpUntil([&] { return boxes.shown.size() >= 3; }, 120000);
     idle(*dlg);
     pump();
-    platform::SetMessageBoxHandler(previous);
+    const auto shown = boxes.texts();
     ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
     EXPECT_EQ(shown[0].rfind("Burn S/VCD failured!", 0), 0u) << shown[0];
     EXPECT_EQ(shown[1], "Not empty but Rewritable disc!\nErase it?");
@@ -305,7 +302,7 @@ TEST_F(ImageRoads, ADiscTakesNinetyEightMovies)
         const std::string name = type == kVcd ? "vcd98" : "svcd98";
         mfc_testing::scriptFileDialogs({ { out_.file(name) } });
         platform::ScriptedMessageBoxes made;
-        dlg->OnGenerateImageFromList();
+        sendCommand(*dlg, ID_CMD_IMAGE_FROM_LIST);
         const auto shown = said(made, *dlg);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].rfind("Generate image file success", 0), 0u) << shown[0];
@@ -328,10 +325,10 @@ TEST_F(ImageRoads, SavingAsksAboutTheFilesReallyWrittenAndTheirPartners)
         std::function<void()> command;
         std::string typed;
     } cases[] = {
-        { "list", { "L.vcd" }, [&] { dlg->OnSaveList(); }, "L" },
-        { "image from the list", { "img.bin" }, [&] { dlg->OnGenerateImageFromList(); }, "img" },
-        { "image from the list, both", { "both.cue", "both.bin" }, [&] { dlg->OnGenerateImageFromList(); },
-            "both" },
+        { "list", { "L.vcd" }, [&] { press(*dlg, IDC_SAVE_LIST); }, "L" },
+        { "image from the list", { "img.bin" }, [&] { sendCommand(*dlg, ID_CMD_IMAGE_FROM_LIST); }, "img" },
+        { "image from the list, both", { "both.cue", "both.bin" },
+            [&] { sendCommand(*dlg, ID_CMD_IMAGE_FROM_LIST); }, "both" },
         { "image from a disc", { "t.toc", "t.data" }, [&] { dlg->ChooseTocPath(); }, "t" },
     };
     for (const Case& c : cases) {
@@ -394,7 +391,7 @@ TEST_F(ImageRoads, ExtensionsInAnyCaseAreKept)
     // A list saved as "Movies.Vcd" is that file.
     add(*dlg, { testing_support::sourcePath("videocd/tests/fixtures/ntsc-vcd.mpg") });
     mfc_testing::scriptFileDialogs({ { out_.file("Movies.Vcd") } });
-    dlg->OnSaveList();
+    press(*dlg, IDC_SAVE_LIST);
     EXPECT_TRUE(fs::exists(out_.file("Movies.Vcd")));
     EXPECT_FALSE(fs::exists(out_.file("Movies.Vcd.vcd")));
     closeMain(dlg);
@@ -434,7 +431,7 @@ TEST_F(ImageRoads, AccentedFoldersNamesAndLabels)
 
     volumeEdit(*dlg).SetWindowText("ETE \xC3\xA9");
     platform::ScriptedMessageBoxes refused;
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     auto shown = said(refused, *dlg);
     ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
     EXPECT_EQ(
@@ -446,7 +443,7 @@ TEST_F(ImageRoads, AccentedFoldersNamesAndLabels)
 
     volumeEdit(*dlg).SetWindowText("ETE 2024");
     platform::ScriptedMessageBoxes burnt({ IDCANCEL });
-    dlg->OnBurn();
+    press(*dlg, IDC_BURN);
     shown = said(burnt, *dlg);
     ASSERT_EQ(shown, std::vector<std::string> { "Burn S/VCD success!" });
     closeMain(dlg);
@@ -480,7 +477,7 @@ TEST_F(ImageRoads, ReadOnlyFoldersSendTheImageToTheTemporaryFolderOrAreNamed)
     {
         testing_support::WithoutFileOverride asUser;
         platform::ScriptedMessageBoxes refused;
-        dlg->OnBurn();
+        press(*dlg, IDC_BURN);
         shown = said(refused, *dlg);
     }
     ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
@@ -494,7 +491,7 @@ TEST_F(ImageRoads, ReadOnlyFoldersSendTheImageToTheTemporaryFolderOrAreNamed)
     {
         testing_support::WithoutFileOverride asUser;
         platform::ScriptedMessageBoxes burnt({ IDCANCEL });
-        dlg->OnBurn();
+        press(*dlg, IDC_BURN);
         shown = said(burnt, *dlg);
     }
     EXPECT_EQ(shown, std::vector<std::string> { "Burn S/VCD success!" });
@@ -528,15 +525,13 @@ TEST_F(ImageRoads, TheImagerDialogShowsProgressAndCancels)
         step->m_text.GetWindowText(text);
         if (seenBar > 0 && !text.IsEmpty()) {
             seenText = (LPCTSTR)text;
-            clicked = true;
-            step->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STEP_CANCEL, BN_CLICKED),
-                (LPARAM)step->GetDlgItem(IDC_STEP_CANCEL)->m_hWnd);
+            clicked = gui_test::click(*step, IDC_STEP_CANCEL);
         }
     };
     const UINT_PTR timer = SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR, DWORD) { tick(); });
     mfc_testing::scriptFileDialogs({ { out_.file("cancelled") } });
     platform::ScriptedMessageBoxes boxes;
-    dlg->OnGenerateImageFromList();
+    sendCommand(*dlg, ID_CMD_IMAGE_FROM_LIST);
     const auto shown = said(boxes, *dlg);
     KillTimer(nullptr, timer);
     tick = nullptr;
@@ -566,7 +561,7 @@ TEST_F(ImageRoads, ImageFilesTheUserProtectedOrLinkedStaySo)
         testing_support::WithoutFileOverride asUser;
         mfc_testing::scriptFileDialogs({ { out_.file("x") } });
         platform::ScriptedMessageBoxes boxes({ IDYES, IDYES });
-        dlg->OnGenerateImageFromList();
+        sendCommand(*dlg, ID_CMD_IMAGE_FROM_LIST);
         shown = said(boxes, *dlg, 3);
     }
     ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
@@ -584,7 +579,7 @@ TEST_F(ImageRoads, ImageFilesTheUserProtectedOrLinkedStaySo)
     fs::create_symlink("real/y.bin", out_.path() / "lnk.bin");
     mfc_testing::scriptFileDialogs({ { out_.file("lnk.cue") } });
     platform::ScriptedMessageBoxes boxes({ IDYES, IDOK });
-    dlg->OnGenerateImageFromList();
+    sendCommand(*dlg, ID_CMD_IMAGE_FROM_LIST);
     shown = said(boxes, *dlg, 2);
     ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
     EXPECT_EQ(shown[1].rfind("Generate image file success", 0), 0u) << shown[1];

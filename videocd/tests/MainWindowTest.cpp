@@ -48,9 +48,9 @@ TEST_F(MainWindow, StartsWithoutDrives)
 
     // Every disc job stops at its own warning.
     const char* noDrive = "You have not a CDRW-ROM, or the device\nis used by other application!";
-    dlg->OnErase();
-    dlg->OnDiscInfo();
-    dlg->OnGenerateImageFromDisc();
+    press(*dlg, IDC_ERASE);
+    press(*dlg, IDC_DISC_INFO);
+    sendCommand(*dlg, ID_CMD_IMAGE_FROM_DISC);
     auto shown = texts(boxes);
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[1], noDrive);
@@ -106,12 +106,11 @@ TEST_F(MainWindow, TheDriveChosenLastTimeWinsOverTheBestMatch)
 
         // Choosing the other drive copies its pair; choosing the same one changes nothing.
         const int other = c.chosen == 1 ? 2 : 1;
-        deviceBox(*dlg).SetCurSel(other - 1);
-        dlg->OnDeviceChange();
+        choose(*dlg, IDC_DEVICE, other - 1);
         EXPECT_EQ(dlg->Drives().selectedDevice(), other);
         EXPECT_EQ(dlg->Drives().jobDevices()->recorder->address, dlg->Drives().entry(other, 1).address);
         dlg->Drives().jobDevices()->recorder->driverOptions = 77;
-        dlg->OnDeviceChange();
+        choose(*dlg, IDC_DEVICE, other - 1);
         EXPECT_EQ(dlg->Drives().entry(0, 1).driverOptions, 77);
         closeMain(dlg);
         EXPECT_EQ(GetPrivateProfileInt("General", "Selected device", 0, SettingsPath().c_str()), (UINT)other);
@@ -151,8 +150,7 @@ TEST_F(MainWindow, TheDriveChosenLastTimeIsFoundByWhatItIs)
             FakeDrives drives(c.before.drives, c.before.targets);
             platform::ScriptedMessageBoxes boxes;
             auto dlg = openMain();
-            deviceBox(*dlg).SetCurSel(c.pick - 1);
-            dlg->OnDeviceChange();
+            choose(*dlg, IDC_DEVICE, c.pick - 1);
             closeMain(dlg);
         }
         FakeDrives drives(c.after.drives, c.after.targets);
@@ -190,8 +188,8 @@ TEST_F(MainWindow, OnlyTheCloseBoxEndsIt)
     FakeDrives drives({ { "RW", 1 } });
     platform::ScriptedMessageBoxes boxes;
     auto dlg = openMain();
-    dlg->SendMessage(WM_COMMAND, IDOK);
-    dlg->SendMessage(WM_COMMAND, IDCANCEL);
+    sendCommand(*dlg, IDOK); // Enter
+    sendCommand(*dlg, IDCANCEL); // Esc
     pump();
     EXPECT_TRUE(dlg->IsWindowVisible());
     EXPECT_FALSE(dlg->Closing());
@@ -214,9 +212,9 @@ TEST_F(MainWindow, CommandsMenuReachesItsHandlers)
     platform::ScriptedMessageBoxes boxes;
     auto dlg = openMain();
     mfc_testing::scriptMenuChoices({ ID_CMD_IMAGE_FROM_LIST, ID_CMD_BURN_AND_SAVE_IMAGE });
-    dlg->OnCommandsButton();
+    press(*dlg, IDC_COMMANDS);
     pump();
-    dlg->OnCommandsButton();
+    press(*dlg, IDC_COMMANDS);
     pump();
     EXPECT_EQ(texts(boxes),
         (std::vector<std::string> {
@@ -239,13 +237,13 @@ TEST_F(MainWindow, CopyDialogRefusesTheSameDrive)
     source->GetLBText(0, text);
     EXPECT_EQ(std::string(text), "VENDOR,RW");
     EXPECT_FALSE(copy.GetDlgItem(IDC_COPY_IMAGE_PATH)->IsWindowEnabled());
-    copy.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COPY_KEEP_IMAGE, BN_CLICKED));
+    press(copy, IDC_COPY_KEEP_IMAGE);
     EXPECT_TRUE(copy.GetDlgItem(IDC_COPY_IMAGE_PATH)->IsWindowEnabled());
     EXPECT_TRUE(copy.GetDlgItem(IDC_COPY_CHANGE)->IsWindowEnabled());
-    copy.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COPY_KEEP_IMAGE, BN_CLICKED));
+    press(copy, IDC_COPY_KEEP_IMAGE);
     EXPECT_FALSE(copy.GetDlgItem(IDC_COPY_IMAGE_PATH)->IsWindowEnabled());
     EXPECT_FALSE(copy.GetDlgItem(IDC_COPY_CHANGE)->IsWindowEnabled());
-    copy.SendMessage(WM_COMMAND, IDOK);
+    press(copy, IDOK);
     pump();
     EXPECT_EQ(texts(boxes), std::vector<std::string> { "Don't set source and destination the same device!" });
     EXPECT_EQ(boxes.boxes()[0].caption, "Kavora S/VCD Burner");
@@ -299,7 +297,7 @@ TEST_F(MainWindow, AboutHomePageAndHelpOfTheBuiltProgramOpenWithoutErrorBoxes)
     auto dlg = openMain();
     std::vector<mfc_testing::ShellCall> opened;
     mfc_testing::recordShellCalls(&opened);
-    dlg->OnHomePage();
+    press(*dlg, IDC_HOME_PAGE);
     mfc_testing::recordShellCalls(nullptr);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].file, std::string(MORVELL_DIR) + "/" + about.m_homePage.GetUrl());
@@ -307,12 +305,12 @@ TEST_F(MainWindow, AboutHomePageAndHelpOfTheBuiltProgramOpenWithoutErrorBoxes)
     // Help opens the topic of the help folder beside the program with the desktop's handler.
     SetExeFolder(MORVELL_DIR);
     auto previous = outside::SetDesktopOpener({ "/bin/sh", "-c", "test -f \"$0\"" });
-    dlg->OnHelp();
+    press(*dlg, IDC_HELP_BUTTON);
     EXPECT_EQ(texts(boxes), std::vector<std::string> {});
 
     // Without a program for web pages the user hears why nothing opened.
     outside::SetDesktopOpener({ "/bin/sh", "-c", "exit 3" });
-    dlg->OnHelp();
+    press(*dlg, IDC_HELP_BUTTON);
     outside::SetDesktopOpener(previous);
     ASSERT_EQ(texts(boxes).size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Help");
@@ -329,8 +327,8 @@ TEST_F(MainWindow, ProgressDialogsIgnoreEnterAndEscape)
     CCheckFilesDlg check;
     ASSERT_TRUE(check.Open("Check device", "Checking device..."));
     for (CDialog* d : { (CDialog*)&step, (CDialog*)&write, (CDialog*)&check }) {
-        d->SendMessage(WM_COMMAND, IDOK);
-        d->SendMessage(WM_COMMAND, IDCANCEL);
+        sendCommand(*d, IDOK); // Enter
+        sendCommand(*d, IDCANCEL); // Esc
     }
     pump();
     EXPECT_TRUE(step.IsWindowVisible());

@@ -10,13 +10,13 @@
 #include "platform/win/windows.h"
 #include "resources/morvell/resource.h"
 #include "testing/TempDir.h"
+#include "testing/gui/AnsweringBoxes.h"
+#include "testing/gui/Driver.h"
 #include "testing/gui/GuiSupport.h"
 #include "videocd/dialogs/Components.h"
 #include "videocd/dialogs/VqCDRDlg.h"
 #include "videocd/project/Settings.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -32,15 +32,21 @@ namespace morvell_test
 
 using testing_support::TempDir;
 
-inline bool pumpUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    return gui_test::pumpUntil(done, ms);
-}
+using gui_test::AnsweringBoxes;
+using gui_test::pump;
+using gui_test::pumpUntil;
 
-inline void pump(int rounds = 10)
+// A click on button `id` of a dialog; it fails the test when the button is disabled.
+inline void press(CWnd& dlg, int id)
 {
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(gui_test::click(dlg, id)) << "button " << id << " is disabled";
+}
+// Command `id` as an item of the Commands menu sends it.
+using gui_test::sendCommand;
+// Item `index` of combo box `id` chosen from its list.
+inline void choose(CWnd& dlg, int id, int index)
+{
+    EXPECT_TRUE(gui_test::choose(dlg, id, index)) << "combo box " << id << " has no item " << index;
 }
 
 // A drive that answers INQUIRY; other commands end with NOT READY.

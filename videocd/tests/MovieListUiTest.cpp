@@ -78,14 +78,13 @@ TEST_F(MovieListUi, TheFirstMovieChoosesTheDiscType)
     EXPECT_EQ(std::string(movieList(*dlg_).GetItemText(0, 3)), "0:00:00");
 
     // A changed type is refused while movies are listed.
-    videoTypeBox(*dlg_).SetCurSel(0);
-    dlg_->OnVideoTypeChange();
+    choose(*dlg_, IDC_VIDEO_TYPE, 0);
     EXPECT_EQ(dlg_->VideoType(), 3);
     EXPECT_EQ(videoTypeBox(*dlg_).GetCurSel(), 1);
     EXPECT_EQ(boxes.boxes().back().text,
         "VCD support mpeg1 file only,you must remove\nall the files in the movies list at first.");
 
-    dlg_->OnClearList();
+    press(*dlg_, IDC_CLEAR_LIST);
     EXPECT_EQ(dlg_->AddMovieFile(0, vcd.c_str()), -1);
     EXPECT_EQ(dlg_->VideoType(), 2);
     EXPECT_EQ(dlg_->CheckMovieType(fixture("vcd-still.mpg").c_str()), 3);
@@ -111,7 +110,7 @@ TEST_F(MovieListUi, AFileThatFailsTheProbeIsAddedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(std::string(movieList(*dlg_).GetItemText(0, 3)), "0:16:40");
     EXPECT_EQ(dlg_->TotalSeconds(), 0);
     select(0);
-    dlg_->OnRemove();
+    press(*dlg_, IDC_REMOVE);
     EXPECT_EQ(dlg_->TotalSeconds(), 0); // the stand-in length never counted
 }
 
@@ -139,36 +138,36 @@ TEST_F(MovieListUi, ReorderingAndRemoving)
         dlg_->AddMovieFile(movieList(*dlg_).GetItemCount(), copy("pal-vcd.mpg", n).c_str());
     ASSERT_EQ(rows(), "1:a.mpg 2:b.mpg 3:c.mpg 4:d.mpg ");
     struct Step {
-        void (CVqCDRDlg::*handler)();
+        int button;
         int select;
         const char* rows;
         int selectedAfter;
     };
     const Step steps[] = {
-        { &CVqCDRDlg::OnMoveUp, 0, "1:a.mpg 2:b.mpg 3:c.mpg 4:d.mpg ", 0 }, // the top row stays
-        { &CVqCDRDlg::OnMoveDown, 3, "1:a.mpg 2:b.mpg 3:c.mpg 4:d.mpg ", 3 }, // so does the bottom one
-        { &CVqCDRDlg::OnMoveUp, 2, "1:a.mpg 2:c.mpg 3:b.mpg 4:d.mpg ", 1 },
-        { &CVqCDRDlg::OnMoveBottom, 0, "1:c.mpg 2:b.mpg 3:d.mpg 4:a.mpg ", 3 },
-        { &CVqCDRDlg::OnMoveTop, 2, "1:d.mpg 2:c.mpg 3:b.mpg 4:a.mpg ", 0 },
-        { &CVqCDRDlg::OnMoveDown, 1, "1:d.mpg 2:b.mpg 3:c.mpg 4:a.mpg ", 2 },
-        { &CVqCDRDlg::OnRemove, 3, "1:d.mpg 2:b.mpg 3:c.mpg ", 2 }, // the new last row
-        { &CVqCDRDlg::OnRemove, 0, "1:b.mpg 2:c.mpg ", 0 },
+        { IDC_MOVE_UP, 0, "1:a.mpg 2:b.mpg 3:c.mpg 4:d.mpg ", 0 }, // the top row stays
+        { IDC_MOVE_DOWN, 3, "1:a.mpg 2:b.mpg 3:c.mpg 4:d.mpg ", 3 }, // so does the bottom one
+        { IDC_MOVE_UP, 2, "1:a.mpg 2:c.mpg 3:b.mpg 4:d.mpg ", 1 },
+        { IDC_MOVE_BOTTOM, 0, "1:c.mpg 2:b.mpg 3:d.mpg 4:a.mpg ", 3 },
+        { IDC_MOVE_TOP, 2, "1:d.mpg 2:c.mpg 3:b.mpg 4:a.mpg ", 0 },
+        { IDC_MOVE_DOWN, 1, "1:d.mpg 2:b.mpg 3:c.mpg 4:a.mpg ", 2 },
+        { IDC_REMOVE, 3, "1:d.mpg 2:b.mpg 3:c.mpg ", 2 }, // the new last row
+        { IDC_REMOVE, 0, "1:b.mpg 2:c.mpg ", 0 },
     };
     for (const Step& s : steps) {
         select(s.select);
-        (dlg_.get()->*s.handler)();
+        press(*dlg_, s.button);
         EXPECT_EQ(rows(), s.rows);
         EXPECT_EQ(selected(), s.selectedAfter) << s.rows;
     }
     platform::ScriptedMessageBoxes boxes;
     select(-1);
-    dlg_->OnMoveUp();
+    press(*dlg_, IDC_MOVE_UP);
     EXPECT_EQ(texts(boxes), std::vector<std::string> { "No item was selected!" });
-    dlg_->OnRemove();
+    press(*dlg_, IDC_REMOVE);
     select(0);
-    dlg_->OnRemove();
+    press(*dlg_, IDC_REMOVE);
     select(0);
-    dlg_->OnRemove();
+    press(*dlg_, IDC_REMOVE);
     EXPECT_EQ(movieList(*dlg_).GetItemCount(), 0);
     EXPECT_EQ(selected(), -1);
     EXPECT_TRUE(dlg_->Movies().IsEmpty());
@@ -177,15 +176,15 @@ TEST_F(MovieListUi, ReorderingAndRemoving)
 TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
 {
     platform::ScriptedMessageBoxes boxes({ IDOK, IDCANCEL });
-    dlg_->OnSaveList();
+    press(*dlg_, IDC_SAVE_LIST);
     EXPECT_EQ(texts(boxes), std::vector<std::string> { "You must add one record at least." });
 
     const std::string a = copy("pal-vcd.mpg", "a.mpg"), b = copy("ntsc-vcd.mpg", "b.mpg");
     dlg_->AddMovieFile(0, a.c_str());
     dlg_->AddMovieFile(1, b.c_str());
     mfc_testing::scriptFileDialogs({ { files_.file("movies") }, { files_.file("other.VCD") } });
-    dlg_->OnSaveList();
-    dlg_->OnSaveListCommand();
+    press(*dlg_, IDC_SAVE_LIST);
+    sendCommand(*dlg_, ID_CMD_SAVE_LIST);
     EXPECT_EQ(TempDir::read(files_.file("movies.vcd")),
         "[S/VCD file list]\nVcd type=2\nFile count=2\nFile 1=" + a + "\nFile 2=" + b + "\n");
     EXPECT_TRUE(std::filesystem::exists(files_.file("other.VCD")));
@@ -198,7 +197,7 @@ TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
         "[S/VCD file list]\nVcd type=3\nFile count=4\nFile 1=/x/1.mpg\nFile 2=/x/2.mpg\nFile 3=/x/3.mpg\n"
         "File 4=/x/4.mpg\n");
     mfc_testing::scriptFileDialogs({ { longer } });
-    dlg_->OnSaveList();
+    press(*dlg_, IDC_SAVE_LIST);
     EXPECT_EQ(TempDir::read(longer),
         "[S/VCD file list]\nVcd type=2\nFile count=2\nFile 1=" + a + "\nFile 2=" + b + "\n");
 
@@ -212,12 +211,12 @@ TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
             + "\nFile 3=" + b + "\n");
     platform::ScriptedMessageBoxes openBoxes({ IDOK, IDOK, IDOK, IDCANCEL });
     mfc_testing::scriptFileDialogs({ { bad4 }, { noCount }, { gap }, { gap } });
-    dlg_->OnOpenList();
-    dlg_->OnOpenList();
+    press(*dlg_, IDC_OPEN_LIST);
+    press(*dlg_, IDC_OPEN_LIST);
     EXPECT_EQ(movieList(*dlg_).GetItemCount(), 2); // untouched so far
-    dlg_->OnOpenList(); // OK on the missing file: goes on
+    press(*dlg_, IDC_OPEN_LIST); // OK on the missing file: goes on
     EXPECT_EQ(rows(), "1:a.mpg 2:b.mpg ");
-    dlg_->OnOpenList(); // Cancel: stops
+    press(*dlg_, IDC_OPEN_LIST); // Cancel: stops
     EXPECT_EQ(rows(), "1:a.mpg ");
     auto shown = texts(openBoxes);
     ASSERT_EQ(shown.size(), 4u);
@@ -230,7 +229,7 @@ TEST_F(MovieListUi, ListFilesAreSavedAndOpened)
     const std::string svcd = files_.write(
         "svcd.vcd", "[S/VCD file list]\nVcd type=3\nFile count=1\nFile 1=" + fixture("pal-svcd.mpg") + "\n");
     mfc_testing::scriptFileDialogs({ { svcd } });
-    dlg_->OnOpenList();
+    press(*dlg_, IDC_OPEN_LIST);
     EXPECT_EQ(dlg_->VideoType(), 3);
     EXPECT_EQ(videoTypeBox(*dlg_).GetCurSel(), 1);
     EXPECT_EQ(rows(), "1:pal-svcd.mpg ");
@@ -248,7 +247,7 @@ TEST_F(MovieListUi, APathWithALineBreakIsNotWrittenIntoAListFile)
     const std::string before = TempDir::read(list);
     platform::ScriptedMessageBoxes boxes({ IDOK });
     mfc_testing::scriptFileDialogs({ { list } });
-    dlg_->OnSaveList();
+    press(*dlg_, IDC_SAVE_LIST);
     EXPECT_EQ(texts(boxes),
         std::vector<std::string> {
             "Could not write file " + list + "!\nThe path of movie 2 holds a line break." });
@@ -266,7 +265,7 @@ TEST_F(MovieListUi, AReadOnlyListFileIsNotReplaced)
     ASSERT_EQ(chmod(list.c_str(), 0444), 0);
     platform::ScriptedMessageBoxes boxes({ IDOK });
     mfc_testing::scriptFileDialogs({ { list } });
-    dlg_->OnSaveList();
+    press(*dlg_, IDC_SAVE_LIST);
     EXPECT_EQ(texts(boxes), std::vector<std::string> { "Could not write file " + list + "!" });
     EXPECT_EQ(TempDir::read(list), "[S/VCD file list]\nVcd type=3\nFile count=1\nFile 1=/x/1.mpg\n");
     EXPECT_FALSE(TempDir::stagedCopyLeft(list));

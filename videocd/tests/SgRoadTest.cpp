@@ -59,11 +59,10 @@ protected:
         SimAspi none;
         platform::ScriptedMessageBoxes boxes({ IDOK, IDOK });
         auto dlg = openMain();
-        videoTypeBox(*dlg).SetCurSel(type);
-        dlg->OnVideoTypeChange();
+        choose(*dlg, IDC_VIDEO_TYPE, type);
         dlg->AddMovieFile(0, movie.c_str());
         mfc_testing::scriptFileDialogs({ { cue } });
-        dlg->OnGenerateImageFromList();
+        sendCommand(*dlg, ID_CMD_IMAGE_FROM_LIST);
         auto made = [&] {
             const auto said = texts(boxes);
             return !said.empty() && said.back().rfind("Generate image file success", 0) == 0;
@@ -91,17 +90,13 @@ protected:
     {
         return pumpUntil([&] { return dlg.IsWindowEnabled() && !dlg.WriteDialog() && !dlg.StepDialog(); });
     }
-    static void choose(CVqCDRDlg& dlg, int item)
-    {
-        deviceBox(dlg).SetCurSel(item);
-        dlg.OnDeviceChange();
-    }
+    static void chooseDrive(CVqCDRDlg& dlg, int item) { choose(dlg, IDC_DEVICE, item); }
     // Burns the image chosen in the file dialog; true when the burn said it succeeded.
     static bool burnImage(CVqCDRDlg& dlg, const std::string& cue)
     {
         platform::ScriptedMessageBoxes boxes({ IDCANCEL });
         mfc_testing::scriptFileDialogs({ { cue } });
-        dlg.OnBurnFromImage();
+        sendCommand(dlg, ID_CMD_BURN_FROM_IMAGE);
         const bool ok = waitFor(boxes, "Burn S/VCD success!");
         EXPECT_TRUE(ok) << ::testing::PrintToString(texts(boxes));
         return ok && idle(dlg);
@@ -169,7 +164,7 @@ TEST_F(SgRoad, BurnCopyReadAndEraseMakeTheDiscsOfTheInProcessRoad)
             deviceBox(*dlg).GetLBText(i, text);
             r.drives.push_back((LPCTSTR)text);
         }
-        choose(*dlg, 0);
+        chooseDrive(*dlg, 0);
         ASSERT_TRUE(burnImage(*dlg, cue));
         sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs); // the write ejected the disc
         r.burnt = exported(sim, 0, exports);
@@ -184,7 +179,7 @@ TEST_F(SgRoad, BurnCopyReadAndEraseMakeTheDiscsOfTheInProcessRoad)
         platform::ScriptedMessageBoxes read({ IDCANCEL });
         const std::string toc = exports.file("fromdisc");
         mfc_testing::scriptFileDialogs({ { toc } });
-        dlg->OnGenerateImageFromDisc();
+        sendCommand(*dlg, ID_CMD_IMAGE_FROM_DISC);
         ASSERT_TRUE(waitFor(read, "Generate image file from disc success!"))
             << ::testing::PrintToString(texts(read));
         ASSERT_TRUE(idle(*dlg));
@@ -194,9 +189,9 @@ TEST_F(SgRoad, BurnCopyReadAndEraseMakeTheDiscsOfTheInProcessRoad)
         for (size_t at; (at = r.toc.find(exports.path().string())) != std::string::npos;)
             r.toc.replace(at, exports.path().string().size(), "<folder>");
 
-        choose(*dlg, 0);
+        chooseDrive(*dlg, 0);
         platform::ScriptedMessageBoxes erase({ IDOK });
-        dlg->OnErase();
+        press(*dlg, IDC_ERASE);
         ASSERT_TRUE(waitFor(erase, "Erasing success!")) << ::testing::PrintToString(texts(erase));
         ASSERT_TRUE(idle(*dlg));
         r.erasedTracks = sim.drive(0).disc().tracks.size();
@@ -341,7 +336,7 @@ TEST_F(SgRoad, FaultsDuringAWriteEndWithTheDrivesReason)
         c.arrange(sim);
         platform::ScriptedMessageBoxes boxes({ IDCANCEL });
         mfc_testing::scriptFileDialogs({ { cue } });
-        dlg->OnBurnFromImage();
+        sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
         pumpUntil([&] { return !boxes.boxes().empty(); }, 120000);
         ASSERT_TRUE(idle(*dlg));
         pump();
@@ -390,7 +385,7 @@ TEST_F(SgRoad, DrivesThatCannotBeOpenedAreNamedWithTheReason)
             std::string::npos)
             << diagnostics().back();
         mfc_testing::scriptFileDialogs({ { out_.file("none.cue") } });
-        dlg->OnBurnFromImage();
+        sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
         pump();
         EXPECT_EQ(texts(boxes),
             (std::vector<std::string> {
