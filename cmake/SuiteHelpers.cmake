@@ -46,6 +46,11 @@ function(suite_add_tests name)
   # so that tests with and without Qt compile alike.
   target_precompile_headers(${name} REUSE_FROM testing_pch)
   target_compile_options(${name} PRIVATE -fPIC -Winvalid-pch)
+  # Fixtures in anonymous namespaces: GCC warns about the test classes derived from them once
+  # their file is included into a unity batch instead of being the file compiled.
+  if(SUITE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   set(labels unit ${T_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
