@@ -25,6 +25,8 @@ set(SUITE_UNITY_APART
   engine/drivers/vendor/SonyCDU920.cpp       # YamahaCDR10x.cpp: bcd, appendEntry
   engine/drivers/vendor/TeacCdr55.cpp        # YamahaCDR10x.cpp: bcd
   engine/drivers/tests/SonyCDU920Test.cpp    # YamahaCDR10xTest.cpp: tocWithEntries
+  engine/drivers/tests/TeacCdr55Test.cpp     # DriverDeviceTest.cpp: checkCondition
+  engine/drivers/tests/YamahaCDR10xTest.cpp  # DriverDeviceTest.cpp: checkCondition
   engine/drivers/tests/CDD2600Test.cpp       # using namespace chain_test: VendorDrive of VendorSim.h
   engine/drivers/tests/PlextorReaderTest.cpp # using namespace chain_test: VendorDrive of VendorSim.h
   engine/encode/tests/PQChannelEncoderTest.cpp # CdTextEncoderTest.cpp: text
@@ -35,6 +37,7 @@ set(SUITE_UNITY_APART
   # label designer
   labelapp/tracks/CddbParse.cpp              # CddbHttp.cpp, Playlist.cpp: isMultiLine, startsWith
   labelapp/view/ViewTools.cpp                # ViewCommands.cpp: objectOf
+  labelapp/view/tests/RenderTest.cpp         # PrintTest.cpp: kRed
   labeldoc/docclass/tests/UndoTest.cpp       # ZelvaneDocTest.cpp: newDocument
   labeldoc/document/tests/PictureFileTest.cpp # DocumentFileTest.cpp: objectAt
   labeldoc/image/GifDecode.cpp               # JpegDecode.cpp, IconDecode.cpp: kNoMemory, bitCountOf
@@ -52,6 +55,7 @@ set(SUITE_UNITY_APART
   platform/mfc/tests/ShellControlTests.cpp   # ComboBoxExTests.cpp, TreeViewTests.cpp: kCombo, kTree
   platform/mfc/gdi/Blit.cpp                  # Bitmaps.cpp: kBlack, kWhite
   platform/mfc/gdi/UiDraw.cpp                # Icons.cpp: kWhite
+  platform/mfc/gdi/Icons.cpp                 # Bitmaps.cpp: kBlack
   platform/mfc/gdi/tests/BlitTest.cpp        # BitmapsTest.cpp: kBlack, kWhite
   platform/mfc/gdi/tests/IconsTest.cpp       # BitmapsTest.cpp: fixture
   platform/mfc/gdi/tests/LinesAndShapesTest.cpp # BitmapsTest.cpp: kBlack, kWhite
