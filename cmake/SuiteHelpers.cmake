@@ -25,6 +25,16 @@ function(suite_glob_sources var)
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
+# suite_test_code_options(<target>)
+# How test code compiles: the test executables and the precompiled headers they share, which
+# must match. -fPIC as Qt asks of its users, so that tests with and without Qt compile alike.
+# -O0 in the test builds: under the sanitizers the optimizer's work on GoogleTest's expanded
+# macros is most of a test file's compile time, while the time a test runs is spent in the
+# libraries it tests, which keep the build type's flags.
+function(suite_test_code_options target)
+  target_compile_options(${target} PRIVATE -fPIC $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # suite_add_tests(<name> DIR <folder> LINK <libs...> [GUI] [LABELS <labels...>])
 # One test executable from the .cpp files of <folder>. GUI tests get a main that
 # creates an offscreen Qt application. Tests labelled "tsan" also run under `make tsan`; tests
@@ -42,52 +52,50 @@ function(suite_add_tests name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LINK} testing_main)
   endif()
-  # The shared precompiled headers (testing/CMakeLists.txt); -fPIC as Qt asks of its users,
-  # so that tests with and without Qt compile alike.
+  # The shared precompiled headers (testing/CMakeLists.txt).
   target_precompile_headers(${name} REUSE_FROM testing_pch)
-  target_compile_options(${name} PRIVATE -fPIC -Winvalid-pch)
+  suite_test_code_options(${name})
+  target_compile_options(${name} PRIVATE -Winvalid-pch)
+  # Position-dependent: a sanitized test executable of this size spends a third of its start
+  # on relocations when it is position-independent, and each test suite is a process.
+  # (ThreadSanitizer keeps its own memory layout for position-independent programs.)
+  if(NOT SUITE_SANITIZE MATCHES thread)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
+  # Fixtures in anonymous namespaces: GCC warns about the test classes derived from them once
+  # their file is included into a unity batch instead of being the file compiled.
+  if(SUITE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   set(labels unit ${T_LABELS})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    TEST_LIST ${name}_TESTS
-    PROPERTIES TIMEOUT 300)
-  # List-valued properties (several labels, several variables) do not survive the discovery
-  # script's argument passing, so they are set on the discovered tests by a script of our own
-  # that ctest includes after the discovery.
+  # One ctest test per GoogleTest suite (cmake/SuiteTestDiscovery.cmake), listed when ctest
+  # starts; suite_lock_tests() below adds locks through the target's SUITE_TEST_LOCKS.
   set(environment "QT_QPA_PLATFORM=offscreen"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp"
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/tsan.supp")
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-  file(WRITE ${script}
-    "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${environment}\")\n"
-    "endif()\n")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  string(CONCAT content
+    "set(suite_exe \"$<TARGET_FILE:${name}>\")\n"
+    "set(suite_target ${name})\n"
+    "set(suite_list_file \"${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake\")\n"
+    "set(suite_workdir \"${CMAKE_CURRENT_BINARY_DIR}\")\n"
+    "set(suite_labels \"${labels}\")\n"
+    "set(suite_environment \"${environment}\")\n"
+    "set(suite_locks \"$<TARGET_PROPERTY:${name},SUITE_TEST_LOCKS>\")\n"
+    "include(\"${PROJECT_SOURCE_DIR}/cmake/SuiteTestDiscovery.cmake\")\n")
+  file(GENERATE OUTPUT ${script} CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# suite_lock_tests(<test executable> <regex> <lock>) (write a dot in <regex> as [.]: the regex is
-# written into a script where a backslash would be read as an escape)
-# The discovered tests of <test executable> whose names match <regex> never run at the same
-# time as other tests holding <lock> (for example the ones that write a settings file beside
-# the program, which the program's smoke test writes too).
-function(suite_lock_tests name regex lock)
+# suite_lock_tests(<test executable> <suite> <lock>)
+# The tests of GoogleTest suite <suite> of <test executable> never run at the same time as
+# other tests holding <lock> (for example the ones that write a settings file beside the
+# program, which the program's smoke test writes too).
+function(suite_lock_tests name suite lock)
   if(NOT SUITE_BUILD_TESTS)
     return()
   endif()
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
-  file(WRITE ${script}
-    "set(locked)\n"
-    "foreach(t IN LISTS ${name}_TESTS)\n"
-    "  if(t MATCHES \"${regex}\")\n"
-    "    list(APPEND locked \${t})\n"
-    "  endif()\n"
-    "endforeach()\n"
-    "if(locked)\n"
-    "  set_tests_properties(\${locked} PROPERTIES RESOURCE_LOCK ${lock})\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  set_property(TARGET ${name} APPEND PROPERTY SUITE_TEST_LOCKS "${suite}=${lock}")
 endfunction()
 
 # suite_add_program_smoke(<program target> <main window title> [DISMISS <window title>...]

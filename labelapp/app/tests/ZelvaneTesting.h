@@ -58,7 +58,16 @@ protected:
         return placement.rcNormalPosition;
     }
 
-    TempDir config_, runtime_, program_;
+    // One runtime folder for the whole test process, as a session has one: the window layer
+    // offers the process's windows to other programs there from the first start on.
+    static TempDir& processRuntime()
+    {
+        static TempDir runtime;
+        return runtime;
+    }
+
+    TempDir config_, program_;
+    TempDir& runtime_ = processRuntime();
     CZelvaneApp app_;
 };
 
