@@ -293,16 +293,7 @@ void Mmc::composeSaoBlock(
         encodeIsrc(t->isrc, q + 1);
         q[9] = toBcd(af);
     } else {
-        int rel = index == 0 ? t->start - lba : lba - t->start;
-        q[0] = uint8_t(t->control << 4 | 1);
-        q[1] = toBcd(t->number);
-        q[2] = toBcd(index);
-        q[3] = toBcd(rel / 4500);
-        q[4] = toBcd(rel / 75 % 60);
-        q[5] = toBcd(rel % 75);
-        q[7] = toBcd(am);
-        q[8] = toBcd(as);
-        q[9] = toBcd(af);
+        positionQ(t->control, t->number, index, t->start, lba, q);
     }
     finishQ(q);
     putQ(pw, q);
