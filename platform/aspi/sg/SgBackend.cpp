@@ -190,7 +190,7 @@ bool SgTarget::execute(ScsiCommand& c)
                                                        : SG_DXFER_NONE;
     h.dxfer_len = c.direction == ScsiCommand::None ? 0 : c.dataLength;
     h.dxferp = c.direction == ScsiCommand::None ? nullptr : c.data;
-    h.timeout = (c.timeoutMs ? c.timeoutMs : timeoutMs_) + kKernelGraceMs;
+    h.timeout = (c.timeoutMs ? c.timeoutMs : timeoutMs_.load(std::memory_order_relaxed)) + kKernelGraceMs;
 
     SgOutcome o;
     o.ioctlResult = system_->sgIo(fd_, &h, o.error);

@@ -5,6 +5,7 @@
 // types (disks, scanners) are not offered.
 #include "platform/aspi/AspiManager.h"
 
+#include <atomic>
 #include <memory>
 #include <scsi/sg.h>
 #include <string>
@@ -53,14 +54,15 @@ public:
 
     bool execute(ScsiCommand& command) override;
     bool runsOnWorker() const override { return true; }
-    void setTimeoutMs(uint32_t ms) override { timeoutMs_ = ms; }
+    // Set by the thread that drives the device while its worker may be sending a command.
+    void setTimeoutMs(uint32_t ms) override { timeoutMs_.store(ms, std::memory_order_relaxed); }
     int deviceType() const override { return type_; }
 
 private:
     std::shared_ptr<SgSystem> system_;
     int fd_;
     int type_;
-    uint32_t timeoutMs_ = 30000;
+    std::atomic<uint32_t> timeoutMs_ { 30000 };
 };
 
 } // namespace aspi::sg
