@@ -296,6 +296,15 @@ int BuildVcdImage(
         text(VCDIMAGER_ERROR, run.error);
         return VCDIMAGER_CANNOT_RUN;
     }
+    // A movie that changed meanwhile explains whatever else the imager met in it.
+    bool changed = false;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!(StampFile(items[i].src) == before[i])) {
+            text(VCDIMAGER_ERROR, items[i].src + ": the file changed while the image was made");
+            changed = true;
+        }
+    if (changed)
+        return VCDIMAGER_FAILED;
     if (!run.succeeded()) {
         text(VCDIMAGER_ERROR,
             run.status == ChildResult::Status::Signalled
@@ -307,15 +316,6 @@ int BuildVcdImage(
         text(VCDIMAGER_ERROR, "the image was not made: part of a movie would be missing from it");
         return VCDIMAGER_FAILED;
     }
-    bool changed = false;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (!(StampFile(items[i].src) == before[i])) {
-            text(VCDIMAGER_ERROR, items[i].src + ": the file changed while the image was made");
-            changed = true;
-        }
-    if (changed)
-        return VCDIMAGER_FAILED;
-
     if (!RestampIsoDates(stagedBin, std::time(nullptr), &why)) {
         text(VCDIMAGER_WARNING, "the files of the image keep the imager's dates: " + why);
         warnings = true;
