@@ -54,11 +54,7 @@ inline std::string madeAudio(const std::string& name)
 using gui_test::AnsweringBoxes;
 using writer::WriterEventId;
 
-// A click on button `id` of the dialog; it fails the test when the button is disabled.
-inline void press(CWnd& dlg, int id)
-{
-    EXPECT_TRUE(gui_test::click(dlg, id)) << "button " << id << " is disabled";
-}
+using gui_test::press;
 using gui_test::sendCommand;
 
 // An event of the writer control, raised as the control raises it.

@@ -102,7 +102,7 @@ struct Harness {
     // A double-click on the row of `name`.
     void open(const char* name) { gui_test::notify(dlg, IDC_DISC_LIST, NM_DBLCLK, rowOf(name)); }
     // A click on button `id`; it fails the test when the button is disabled.
-    void press(int id) { EXPECT_TRUE(gui_test::click(dlg, id)) << "button " << id << " is disabled"; }
+    void press(int id) { gui_test::press(dlg, id); }
     // Command `id` as its menu item or accelerator sends it.
     void command(UINT id) { gui_test::sendCommand(dlg, id); }
     // An event of the writer control, raised as the control raises it.

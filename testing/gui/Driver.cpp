@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <gtest/gtest.h>
 
 namespace gui_test
 {
@@ -37,6 +38,11 @@ bool click(CWnd& dialog, int id)
         return false;
     button->click();
     return true;
+}
+
+void press(CWnd& dialog, int id)
+{
+    EXPECT_TRUE(click(dialog, id)) << "button " << id << " is disabled";
 }
 
 bool choose(CWnd& dialog, int id, int index)

@@ -17,6 +17,8 @@ void sendCommand(CWnd& window, UINT id);
 
 // Clicks button `id` of `dialog`; false (nothing happens) when there is none or it is disabled.
 bool click(CWnd& dialog, int id);
+// The same click, failing the test when the button is not there to click.
+void press(CWnd& dialog, int id);
 
 // Chooses item `index` of combo box `id` from its list (the dialog hears CBN_SELCHANGE); false
 // when there is no such box or item.

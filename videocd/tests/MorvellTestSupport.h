@@ -36,11 +36,7 @@ using gui_test::AnsweringBoxes;
 using gui_test::pump;
 using gui_test::pumpUntil;
 
-// A click on button `id` of a dialog; it fails the test when the button is disabled.
-inline void press(CWnd& dlg, int id)
-{
-    EXPECT_TRUE(gui_test::click(dlg, id)) << "button " << id << " is disabled";
-}
+using gui_test::press;
 // Command `id` as an item of the Commands menu sends it.
 using gui_test::sendCommand;
 // Item `index` of combo box `id` chosen from its list.
