@@ -50,6 +50,33 @@ def copy_program(program, folder):
     return os.path.join(folder, name)
 
 
+def clients(x, pid):
+    """(window, title, viewable) of each top-level client window of the process, looked for
+    below the window manager's frames."""
+    from Xlib import X, error
+
+    pid_atom = x.intern_atom("_NET_WM_PID")
+    name_atom = x.intern_atom("_NET_WM_NAME")
+    found = []
+
+    def walk(w, depth):
+        try:
+            prop = w.get_full_property(pid_atom, X.AnyPropertyType)
+            if prop and prop.value[0] == pid:
+                name = w.get_full_property(name_atom, 0)
+                title = name.value.decode("utf-8", "replace") if name else (w.get_wm_name() or "")
+                found.append((w, title, w.get_attributes().map_state == X.IsViewable))
+                return
+            if depth < 3:
+                for child in w.query_tree().children:
+                    walk(child, depth + 1)
+        except error.XError:
+            pass  # gone while we looked
+
+    walk(x.screen().root, 0)
+    return found
+
+
 class Desktop:
     """Xvfb with openbox; programs started on it see only its display."""
 
@@ -92,30 +119,8 @@ class Desktop:
                        env=dict(os.environ, **self.screen.environment()))
 
     def clients(self, pid):
-        """(window, title, viewable) of each top-level client window of the process, looked for
-        below the window manager's frames."""
-        from Xlib import X, error
-
-        pid_atom = self.x.intern_atom("_NET_WM_PID")
-        name_atom = self.x.intern_atom("_NET_WM_NAME")
-        found = []
-
-        def walk(w, depth):
-            try:
-                prop = w.get_full_property(pid_atom, X.AnyPropertyType)
-                if prop and prop.value[0] == pid:
-                    name = w.get_full_property(name_atom, 0)
-                    title = name.value.decode("utf-8", "replace") if name else (w.get_wm_name() or "")
-                    found.append((w, title, w.get_attributes().map_state == X.IsViewable))
-                    return
-                if depth < 3:
-                    for child in w.query_tree().children:
-                        walk(child, depth + 1)
-            except error.XError:
-                pass  # gone while we looked
-
-        walk(self.x.screen().root, 0)
-        return found
+        """(window, title, viewable) of each top-level client window of the process."""
+        return clients(self.x, pid)
 
     def outer_corner(self, w):
         """Where the window's frame (the window manager's decoration around it) begins on the

@@ -22,37 +22,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "testing"))
 
 import under_window_manager  # noqa: E402
+from desktop_programs import clients  # noqa: E402
 
 MAP_LIMIT = 120  # seconds for the frame to be mapped (a sanitized build on a loaded machine)
 TITLE = "Kavora Zelvane"
 TIP = "Tip of the Day"
-
-
-def clients(x, pid):
-    """(window, title, viewable) of each top-level client window of the process, looked for
-    below the window manager's frames."""
-    from Xlib import X, error
-
-    pid_atom = x.intern_atom("_NET_WM_PID")
-    name_atom = x.intern_atom("_NET_WM_NAME")
-    found = []
-
-    def walk(w, depth):
-        try:
-            prop = w.get_full_property(pid_atom, X.AnyPropertyType)
-            if prop and prop.value[0] == pid:
-                name = w.get_full_property(name_atom, 0)
-                title = name.value.decode("utf-8", "replace") if name else (w.get_wm_name() or "")
-                found.append((w, title, w.get_attributes().map_state == X.IsViewable))
-                return
-            if depth < 3:
-                for child in w.query_tree().children:
-                    walk(child, depth + 1)
-        except error.XError:
-            pass  # gone while we looked
-
-    walk(x.screen().root, 0)
-    return found
 
 
 def main():
