@@ -115,6 +115,11 @@ SYSTEM_FREE = re.compile(
     r"unistd\.h|fcntl\.h|poll\.h|pwd\.h|dlfcn\.h|pthread\.h|signal\.h|termios\.h|dirent\.h)$")
 SYSTEM_FREE_EXEMPT = ["platform", "tools", "testing"]
 
+# A header of platform/ that includes Qt or the system (itself or through another of its
+# headers), or is named *_p.h, is private to the layer: code outside platform/ may not include
+# it, tests only where TEST_EXCEPTIONS lists them (Qt and the system they may use directly).
+PRIVATE_NAME = re.compile(r"_p\.h$")
+
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".c")
 SKIP_DIRS = {"build", ".git", ".ci"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -153,7 +158,31 @@ def sources(root):
                 yield os.path.normpath(os.path.join(rel_dir, name))
 
 
-def allowed(path, target, rules):
+def resolve(path, name, files):
+    """The tree file a quoted include of `path` names, or None (a generated header)."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
+    target = beside if beside in files else os.path.normpath(name)
+    return target if target in files else None
+
+
+def private_headers(root, files, includes):
+    """The headers of platform/ that are the layer's own (see PRIVATE_NAME)."""
+    headers = [f for f in files if f.startswith("platform/") and f.endswith((".h", ".hpp"))
+               and not is_test(f)]
+    private = {h for h in headers if PRIVATE_NAME.search(h)
+               or any(kind == "<" and SYSTEM_FREE.match(name) for _, kind, name in includes[h])}
+    grown = True
+    while grown:
+        grown = False
+        for h in headers:
+            if h not in private and any(kind == '"' and resolve(h, name, files) in private
+                                        for _, kind, name in includes[h]):
+                private.add(h)
+                grown = True
+    return private
+
+
+def allowed(path, target, rules, private=frozenset()):
     """None when `path` may include `target`, else the reason."""
     mine = owner(path, rules)
     theirs = owner(target, rules)
@@ -167,6 +196,13 @@ def allowed(path, target, rules):
         if test and any(path.startswith(u) for u in users):
             return None
         return "the window layer's internals are its own"
+    if target in private and not path.startswith("platform/"):
+        if test and (not PRIVATE_NAME.search(target)
+                     or any(path.startswith(u) for u in TEST_EXCEPTIONS.get(target, []))):
+            return None
+        if not test and any(within(path, e) for e in SYSTEM_FREE_EXEMPT):
+            return None
+        return "a header of the platform that includes Qt or the system, or is named _p.h, is its own"
     entries = list(rules[mine])
     if test:
         entries += TEST_EXTRA
@@ -184,25 +220,24 @@ def allowed(path, target, rules):
 def check(root):
     rules = all_rules()
     files = set(sources(root))
+    includes = {}
+    for path in files:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            includes[path] = [(number, m.group(1), m.group(2))
+                              for number, m in ((n, INCLUDE.match(line)) for n, line in enumerate(f, 1)) if m]
+    private = private_headers(root, files, includes)
     problems = []
     for path in sorted(files):
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            lines = f.readlines()
-        for number, line in enumerate(lines, 1):
-            m = INCLUDE.match(line)
-            if not m:
-                continue
-            kind, name = m.groups()
+        for number, kind, name in includes[path]:
             if kind == "<":
                 if (SYSTEM_FREE.match(name) and not is_test(path)
                         and not any(within(path, e) for e in SYSTEM_FREE_EXEMPT)):
                     problems.append("%s:%d: <%s>: only platform/ uses Qt and the system" % (path, number, name))
                 continue
-            beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
-            target = beside if beside in files else os.path.normpath(name)
-            if target not in files:
+            target = resolve(path, name, files)
+            if target is None:
                 continue  # generated headers of the build tree
-            reason = allowed(path, target, rules)
+            reason = allowed(path, target, rules, private)
             if reason:
                 problems.append("%s:%d: %s: %s" % (path, number, target, reason))
     return problems

@@ -21,7 +21,16 @@ TREE = [
     "platform/outside/VcdImager.h", "platform/outside/UserFolder.h", "platform/outside/tests/OutsideTestSupport.h",
     "platform/aspi/sim/Codec.h", "platform/cdcodec/Codec.h",
     "videocd/dialogs/Dialogs.h", "videocd/jobs/DiscRoad.h", "videocd/project/MovieList.h",
+    "platform/mfc/gdi/PrinterDC.h", "platform/mfc/controls/ListView_p.h", "platform/mfc/gdi/Printing.h",
+    "platform/aspi/sg/SgBackend.h",
 ]
+
+# What some of those headers hold (the rest hold only "#pragma once").
+CONTENT = {
+    "platform/mfc/gdi/PrinterDC.h": "#include <QPrinter>",
+    "platform/mfc/gdi/Printing.h": '#include "PrinterDC.h"',  # private through another header
+    "platform/aspi/sg/SgBackend.h": "#include <linux/sg.h>",
+}
 
 # (file, include line, reported)
 CASES = [
@@ -100,6 +109,17 @@ CASES = [
     ("engine/core/A.cpp", "#include <cstdio>", False),
     ("videocd/tests/T.cpp", "#include <QWidget>", False),
     ("platform/mfc/A.cpp", "#include <QWidget>", False),
+    # headers of the platform that bring Qt or the system, or are named _p.h, are its own
+    ("labelapp/A.cpp", '#include "platform/mfc/gdi/PrinterDC.h"', True),
+    ("labelapp/A.cpp", '#include "platform/mfc/gdi/Printing.h"', True),
+    ("datadisc/A.cpp", '#include "platform/mfc/controls/ListView_p.h"', True),
+    ("labeldoc/print/A.cpp", '#include "platform/mfc/gdi/PrinterDC.h"', True),
+    ("platform/mfc/print/A.cpp", '#include "platform/mfc/gdi/PrinterDC.h"', False),
+    ("labeldoc/print/tests/T.cpp", '#include "platform/mfc/gdi/PrinterDC.h"', False),  # tests use Qt
+    ("datadisc/tests/T.cpp", '#include "platform/mfc/controls/ListView_p.h"', True),
+    ("engine/scsi/A.cpp", '#include "platform/aspi/sg/SgBackend.h"', True),
+    ("engine/scsi/tests/T.cpp", '#include "platform/aspi/sg/SgBackend.h"', False),
+    ("testing/drive/K.h", '#include "platform/aspi/sg/SgBackend.h"', False),
 ]
 
 
@@ -109,7 +129,7 @@ class CheckLayersTest(unittest.TestCase):
             for f in TREE + [path]:
                 os.makedirs(os.path.join(root, os.path.dirname(f)), exist_ok=True)
                 with open(os.path.join(root, f), "w") as out:
-                    out.write(line + "\n" if f == path else "#pragma once\n")
+                    out.write(line + "\n" if f == path else CONTENT.get(f, "#pragma once") + "\n")
             return check_layers.check(root)
 
     def test_cases(self):
