@@ -12,7 +12,7 @@ CMAKE_GEN   += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif
 
-.PHONY: all setup test test-build build-check tsan-config fuzz-config bench-config format-check run release bench fuzz tsan clean ci-time
+.PHONY: all setup test test-build test-one build-check tsan-config fuzz-config bench-config format-check run release bench fuzz tsan clean ci-time
 
 all: release
 
@@ -29,6 +29,18 @@ TEST_FLAGS  := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DCMAK
 test-build: setup
 	cmake -S . -B $(BUILD)/test $(CMAKE_GEN) $(TEST_FLAGS) -DSUITE_SANITIZE=address,undefined
 	cmake --build $(BUILD)/test -j $(JOBS)
+
+# One test executable built alone and run, a suite or a case of it chosen with F (a GoogleTest
+# filter): make test-one T=engine_disc_tests F='Toc*'. Configures build/test the first time.
+test-one: setup
+	@test -n "$(T)" || { echo "usage: make test-one T=<test executable> [F='<Suite>.<Case>']" >&2; exit 2; }
+	@test -f $(BUILD)/test/build.ninja || \
+	  cmake -S . -B $(BUILD)/test $(CMAKE_GEN) $(TEST_FLAGS) -DSUITE_SANITIZE=address,undefined
+	cmake --build $(BUILD)/test -j $(JOBS) --target $(T)
+	@exe=$$(find $(BUILD)/test -name '$(T)' -type f -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1); \
+	  test -n "$$exe" || { echo "test-one: no test executable $(T) in $(BUILD)/test" >&2; exit 2; }; \
+	  echo "$$exe --gtest_filter='$(or $(F),*)'"; \
+	  cd $$(dirname $$exe) && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/testing/lsan.supp ./$(T) --gtest_filter='$(or $(F),*)'
 
 # The window tests run again as on a slow machine: the window system maps windows and takes
 # hides late, so a test that reads Qt's window state once instead of waiting for it fails here.
