@@ -24,6 +24,10 @@ CDiscFolderList::CDiscFolderList()
 
 CDiscFolderList::~CDiscFolderList()
 {
+    // A list that outlives none of its windows frees its rows here: the window layer's own
+    // destruction no longer reaches this class's OnDestroy.
+    if (GetSafeHwnd())
+        DestroyWindow();
     m_smallImages.Detach();
     m_largeImages.Detach();
 }

@@ -28,6 +28,14 @@ void CDiscPathCombo::CreateImageList()
     }
 }
 
+CDiscPathCombo::~CDiscPathCombo()
+{
+    // The levels' records go with the window, which the base class's destructor would end
+    // without this class's OnDestroy.
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
 void CDiscPathCombo::FreeLevels()
 {
     for (int i = 0; i < GetCount(); ++i) {

@@ -15,7 +15,7 @@ class CDiscPathCombo : public CComboBox
 {
 public:
     CDiscPathCombo() = default;
-    ~CDiscPathCombo() override = default;
+    ~CDiscPathCombo() override;
 
     // The level images: 0 the disc (icon 140), 1 a folder (icon 141).
     void CreateImageList();
