@@ -137,3 +137,28 @@ TEST(LabelStock, ShippedStocksAllReadForTheirKind)
         }
     }
 }
+
+// Stock files written by hand or by other tools spell keys and sections in any case, as
+// Windows profile files may.
+TEST(LabelStock, KeysAndSectionsAreReadWhateverTheirCase)
+{
+    ScratchFolder scratch;
+    const CLabelStock stock = read(scratch.write("cased.ini",
+                                       "[General]\nName=Cased\nPaper Width=21590\nPAPER HEIGHT=27940\n"
+                                       "Label Number=1\n[Label.1]\nSource.1=cd disc\nLeft Offset=300\n"
+                                       "TOP OFFSET=400\nWidth=11800\nHeight=11700\nHole.1.Width=4000\n"
+                                       "HOLE.1.HEIGHT=3900\n"),
+        "cd disc");
+    EXPECT_STREQ((LPCTSTR)stock.m_strName, "Cased");
+    EXPECT_EQ(stock.m_nPaperWidth, 21590);
+    EXPECT_EQ(stock.m_nPaperHeight, 27940);
+    ASSERT_EQ(stock.m_nLabelCount, 1);
+    EXPECT_TRUE(stock.m_labels[0].m_bUseForPrint);
+    const RECT r = stock.m_labels[0].m_rcLabel;
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 400);
+    EXPECT_EQ(r.right - r.left, 11800);
+    EXPECT_EQ(r.bottom - r.top, 11700);
+    EXPECT_EQ(stock.m_nHoleWidth, 4000);
+    EXPECT_EQ(stock.m_nHoleHeight, 3900);
+}
