@@ -34,12 +34,26 @@ void expectEmpty(CLabelDocument& doc)
 
 TEST(DocumentFile, GoldenDocumentsLoadAndAreWrittenBackExactly)
 {
-    for (const char* name : { "empty.zvd", "objects.zvd" }) {
+    for (const char* name : { "empty.zvd", "objects.zvd", "turned-text.zvd" }) {
         const std::string bytes = fixtureBytes(name);
         CLabelDocument doc;
         ASSERT_TRUE(doc.LoadBytes(bytes.data(), bytes.size())) << name;
         EXPECT_EQ(doc.StoreBytes(), bytes) << name;
     }
+}
+
+TEST(DocumentFile, AFontsEscapementAndOrientationAreKeptApart)
+{
+    const std::string bytes = fixtureBytes("turned-text.zvd");
+    CLabelDocument doc;
+    ASSERT_TRUE(doc.LoadBytes(bytes.data(), bytes.size()));
+    CText* text = objectAt<CText>(doc.m_pages[0], 0);
+    CCirText* arc = objectAt<CCirText>(doc.m_pages[0], 1);
+    ASSERT_TRUE(text && arc);
+    EXPECT_EQ(text->m_lf.lfEscapement, 900);
+    EXPECT_EQ(text->m_lf.lfOrientation, 450);
+    EXPECT_EQ(arc->m_lf.lfEscapement, -300);
+    EXPECT_EQ(arc->m_lf.lfOrientation, 2700);
 }
 
 TEST(DocumentFile, LoadedObjectsCarryTheirFieldsAndSelection)
