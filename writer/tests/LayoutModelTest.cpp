@@ -84,6 +84,33 @@ TEST(DiscPath, ATakenNameGetsTheFirstFreeNumber)
     EXPECT_TRUE(isValidName(longer));
 }
 
+// Long names cut to the longest length end on a whole character: the cut never splits the
+// two, three or four bytes of one, whichever byte the limit falls on.
+TEST(DiscPath, NamesCutToTheLimitEndOnAWholeCharacter)
+{
+    for (const std::string character : { "\xc3\xa9", "\xe6\x97\xa5", "\xf0\x9f\x8e\xb5" }) {
+        for (size_t lead = 0; lead < character.size(); ++lead) {
+            std::string name(lead, 'a');
+            while (name.size() < 300)
+                name += character;
+            const std::string cut = sanitizedName(name);
+            EXPECT_TRUE(isValidName(cut)) << lead << " " << character.size();
+            EXPECT_GT(cut.size(), 255 - character.size());
+            EXPECT_EQ(name.compare(0, cut.size(), cut), 0);
+
+            std::string stem(lead, 'a');
+            while (stem.size() < 255 - 4)
+                stem += character;
+            const std::string full = stem.substr(0, 255 - 4) + ".txt";
+            const std::string fullValid = sanitizedName(full);
+            const std::string numbered
+                = uniqueName(fullValid, [&](const std::string& n) { return n == fullValid; });
+            EXPECT_TRUE(isValidName(numbered)) << numbered.size();
+            EXPECT_EQ(numbered.substr(numbered.size() - 6), "~1.txt");
+        }
+    }
+}
+
 TEST(LayoutModel, AddingFilesAndFoldersMakesParentsAndKeepsOneEntryPerPath)
 {
     testing_support::TempDir dir;
