@@ -85,6 +85,60 @@ TEST(SimDrive, BlankCdrDescribesItself)
     EXPECT_EQ(be32(run(sim.d(), cdb10(0x52, 0xFF, 36, 0x01), {}, 36).data.data() + 12), -150);
 }
 
+// The full table of contents of a disc of data and audio tracks, every descriptor whole: the
+// points A0 and A1 carry the control of the first and the last track, A0 the disc type.
+TEST(SimDrive, FullTocOfAMixedDiscDescribesEachPointWhole)
+{
+    TestTrack audio;
+    audio.length = 600;
+    TestTrack data;
+    data.control = 4;
+    data.form = 0x10;
+    data.length = 300;
+    TestTrack xa = data;
+    xa.form = 0x20;
+    TestTrack audioAfterData = audio;
+    audioAfterData.pregap = 150;
+    TestTrack dataAfterAudio = data;
+    dataAfterAudio.pregap = 150;
+    TestTrack xaAfterAudio = xa;
+    xaAfterAudio.pregap = 150;
+    using Entry = std::vector<uint8_t>;
+    const struct {
+        const char* disc;
+        std::vector<TestTrack> tracks;
+        int format;
+        std::vector<Entry> entries; // control, point, pmin, psec, pframe
+    } cases[] = {
+        { "data then audio", { data, audioAfterData }, 0x00,
+            { { 0x14, 0xA0, 1, 0x00, 0 }, { 0x10, 0xA1, 2, 0, 0 }, { 0x10, 0xA2, 0, 16, 0 },
+                { 0x14, 1, 0, 2, 0 }, { 0x10, 2, 0, 8, 0 } } },
+        { "audio then data", { audio, dataAfterAudio }, 0x00,
+            { { 0x10, 0xA0, 1, 0x00, 0 }, { 0x14, 0xA1, 2, 0, 0 }, { 0x14, 0xA2, 0, 16, 0 },
+                { 0x10, 1, 0, 2, 0 }, { 0x14, 2, 0, 12, 0 } } },
+        { "audio then XA", { audio, xaAfterAudio }, 0x20,
+            { { 0x10, 0xA0, 1, 0x20, 0 }, { 0x14, 0xA1, 2, 0, 0 }, { 0x14, 0xA2, 0, 16, 0 },
+                { 0x10, 1, 0, 2, 0 }, { 0x14, 2, 0, 12, 0 } } },
+    };
+    for (const auto& c : cases) {
+        Sim sim;
+        TestSession s;
+        s.tracks = c.tracks;
+        s.sessionFormat = c.format;
+        ASSERT_EQ(recordSession(sim.d(), s).sk(), "GOOD") << c.disc;
+        Answer full = run(sim.d(), readToc(2, 1), {}, 200);
+        ASSERT_TRUE(full.good()) << c.disc;
+        ASSERT_EQ(full.data.size(), 4u + 11 * c.entries.size()) << c.disc;
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            const uint8_t* e = full.data.data() + 4 + 11 * i;
+            const Entry& want = c.entries[i];
+            EXPECT_EQ(Entry({ e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10] }),
+                Entry({ 1, want[0], 0, want[1], 0, 0, 0, 0, want[2], want[3], want[4] }))
+                << c.disc << ", descriptor " << i;
+        }
+    }
+}
+
 TEST(SimDrive, UnsupportedCommandsAreIllegalRequests)
 {
     Sim sim;
