@@ -138,6 +138,9 @@ public:
     LONG GetTotalTime() const;
     BOOL RemoveTrack(SHORT position);
     BOOL InsertTrack(const char* file, SHORT position);
+    // What the person adding it is told about the file the last InsertTrack refused, when the
+    // decoder knows ("the file is an MP3"); empty otherwise.
+    const std::string& lastTrackRefusal() const { return trackRefusal_; }
     // What is wrong with the MP3 at `position` that still decodes: kTrackDamagedFrames (frames
     // lost to damage), kTrackCutShort (the file ends early); 0 for a sound file or position.
     LONG GetTrackDamage(SHORT position) const;
@@ -230,6 +233,7 @@ private:
     TrackList tracks_;
     IsoFailure isoFailure_;
     std::string importFailure_;
+    std::string trackRefusal_;
     std::string scanReport_;
     RefusedFile refused_;
     // The session the layout's imported entries come from.

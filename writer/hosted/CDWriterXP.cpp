@@ -342,6 +342,12 @@ BOOL CCDWriterXP::InsertTrack(LPCTSTR file, short position)
         this, [=](CdWriterControl& c) { return c.InsertTrack(file, position); }, FALSE);
 }
 
+CString CCDWriterXP::GetTrackRefusal() const
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return CString(c.lastTrackRefusal().c_str()); }, CString());
+}
+
 long CCDWriterXP::GetTrackDamage(short position)
 {
     return onControl(

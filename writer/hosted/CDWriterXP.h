@@ -93,6 +93,9 @@ public:
     long GetTotalTime();
     BOOL RemoveTrack(short position);
     BOOL InsertTrack(LPCTSTR file, short position);
+    // Why the last InsertTrack refused its file, when the control can say ("the file is an
+    // MP3"); empty otherwise.
+    CString GetTrackRefusal() const;
     // Frames lost to damage (1) or a file that ends early (2) in the MP3 at `position`.
     long GetTrackDamage(short position);
     // Raises TrackListed for each track during the call.

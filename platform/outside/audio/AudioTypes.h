@@ -21,6 +21,9 @@ enum class AudioFailure {
 struct AudioError {
     AudioFailure kind = AudioFailure::None;
     std::string message;
+    // What the person who chose the file is told, when the decoder knows more than that it
+    // failed ("the file is an MP3"); empty otherwise.
+    std::string hint;
 
     explicit operator bool() const { return kind != AudioFailure::None; }
 };
