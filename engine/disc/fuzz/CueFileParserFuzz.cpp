@@ -46,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QuietLog quiet;
     captureOutput(1, nullptr);
     std::vector<CueTrackRecord> records;
-    CueSheetHead head;
-    bool ok = parseCueSheet(reinterpret_cast<const char*>(data), size, "fuzz.cue", &records, &head);
+    std::string named;
+    bool ok = parseCueSheet(reinterpret_cast<const char*>(data), size, "fuzz.cue", &records, &named);
     captureOutput(0, "cueParser");
-    findCueBinFile("/fuzz/fuzz.cue", head.dataFile);
+    findCueBinFile("/fuzz/fuzz.cue", named);
     if (ok && *binFile()) {
-        std::unique_ptr<Toc> toc(buildTocFromCue("fuzz.cue", binFile(), records, &head));
+        std::unique_ptr<Toc> toc(buildTocFromCue("fuzz.cue", binFile(), records));
         if (toc) {
             std::ostringstream out;
             toc->print(out);
