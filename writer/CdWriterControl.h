@@ -176,6 +176,7 @@ public:
     struct RefusedFile {
         long kind = -1;
         std::string file;
+        std::string reason; // as the FileError's reason
     };
     const RefusedFile& lastRefusedFile() const { return refused_; }
     // The image settings a data write or an ISO file uses, for a session at `startBlock`.
@@ -193,7 +194,7 @@ private:
     // the reason when it gives false.
     bool importLast(ImportedSession* session, CdrDriveQuery* seen, std::string* why);
     // Queues FileError(kind, file) for a refused start and keeps it as lastRefusedFile().
-    void refuseFile(long kind, const std::string& file);
+    void refuseFile(long kind, const std::string& file, const std::string& reason = {});
     // Whether the layout's imported entries (if any) can still be written: the disc ends with
     // their session, open; `session` gets it read again. Otherwise FileError 0 names the first.
     bool importedSourcesPresent(ImportedSession* session);

@@ -160,8 +160,8 @@ struct IsoTreeBuilder {
             }
             // The image takes the file as the layout recorded it; the stream holds it to that.
             if (!measuring && !sameSource(*child, facts)) {
-                failure = failureOf(IsoFailure::Kind::SourceRead, child->localPath,
-                    child->localPath + ": changed after it was added");
+                failure = failureOf(
+                    IsoFailure::Kind::SourceRead, child->localPath, changedAfterAddedText(child->localPath));
                 return false;
             }
             int status = 0;
