@@ -273,7 +273,8 @@ void CTessalyDlg::OnWriteError(LONG unused, LONG code)
     // that failed on a local file by that file's error.
     // The drive's own report, when it gave one, follows the code's text.
     if (g_burnState != kBurnErasing && !m_bWriteFileErrorShown)
-        AfxMessageBox(WithReason(GetWriterErrorText(unused, code), m_writer.GetEventReason()), MB_ICONINFORMATION);
+        AfxMessageBox(
+            WithReason(GetWriterErrorText(unused, code), m_writer.GetEventReason()), MB_ICONINFORMATION);
     m_bWriteFileErrorShown = FALSE;
     EnableDriveControls(TRUE);
     BringStatusBack();

@@ -64,8 +64,10 @@ TEST_F(CantrelAdding, PlaylistsWithAnyLineEndCommentsKindsRelativeMissingEmptyOr
         // A UTF-8 byte-order mark before the header or the first entry is no part of them.
         { "bom.m3u", "\xEF\xBB\xBF#EXTM3U\n#EXTINF:1,Tune\n" + mp3_ + "\n", 1, "" },
         { "bom-entry.m3u", "\xEF\xBB\xBF" + mp3_ + "\n", 1, "" },
-        { "bom.pls", "\xEF\xBB\xBF" "File1=tune.mp3\n[playlist]\nFile2=clip.ogg\n", 1,
-            "1 playlist entry names neither MP3 nor WAV files: skipped." },
+        { "bom.pls",
+            "\xEF\xBB\xBF"
+            "File1=tune.mp3\n[playlist]\nFile2=clip.ogg\n",
+            1, "1 playlist entry names neither MP3 nor WAV files: skipped." },
     };
     openMain();
     for (const auto& c : cases) {
@@ -117,8 +119,9 @@ TEST_F(CantrelAdding, StreamedWavesAreTakenAndMisnamedOrOtherFilesAreSaidWithThe
     add({ streamed, mp3AsWav, wavAsMp3, m4a });
     EXPECT_EQ(rows(), (std::vector<std::string> { streamed }));
     EXPECT_EQ(boxes.texts(),
-        (std::vector<std::string> { "Unsupport file : " + mp3AsWav + " (the file is an MP3)\nUnsupport file : "
-            + wavAsMp3 + " (the file is a WAVE file)\nUnsupport file : " + m4a }));
+        (std::vector<std::string> { "Unsupport file : " + mp3AsWav
+            + " (the file is an MP3)\nUnsupport file : " + wavAsMp3
+            + " (the file is a WAVE file)\nUnsupport file : " + m4a }));
 }
 
 // A playlist entry of 10 MB: the report holds both ends of the name in a few hundred

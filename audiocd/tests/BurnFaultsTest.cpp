@@ -290,7 +290,8 @@ TEST_F(CantrelBurnFaults, AFileReplacedInPlaceAfterItWasAddedEndsTheBurnWithOneB
     EXPECT_EQ(dlg.events, (std::vector<std::string> { "FileError 1", "WriteError 1000" }));
     const std::vector<std::string> shown = boxes.texts();
     ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
-    EXPECT_EQ(shown[1], "Error reading file: " + song + "\r\n\r\n" + song + " changed after it was added; add it again");
+    EXPECT_EQ(shown[1],
+        "Error reading file: " + song + "\r\n\r\n" + song + " changed after it was added; add it again");
     // Nothing was written, and the status says so.
     EXPECT_TRUE(sim_.drive(0).disc().blank());
     EXPECT_EQ(status(), before);
@@ -315,7 +316,8 @@ TEST_F(CantrelBurnFaults, AWriteErrorIsOneBoxAndTheStatusTellsWhatTheDiscHoldsNo
     const std::vector<std::string> shown = boxes.texts();
     ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
     // The drive's own report follows the code's text.
-    EXPECT_EQ(shown[1], "Writing error of unknown origin.\r\n\r\nThe drive reports: Medium Error, write error (3/0C/00).");
+    EXPECT_EQ(shown[1],
+        "Writing error of unknown origin.\r\n\r\nThe drive reports: Medium Error, write error (3/0C/00).");
     // Not the last step of the write, nor the blank disc's free time.
     EXPECT_EQ(status(), listStatus());
     EXPECT_NE(status(), "00:10 of 79:57 Used");

@@ -122,6 +122,7 @@ TEST(TessalyReasons, AWriteErrorMidBurnGivesTheDrivesReport)
     gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
     EXPECT_EQ(h.boxTexts(),
         (Rows { "Do you want to start burn?",
-            "Writing error of unknown origin.\r\n\r\nThe drive reports: Medium Error, write error (3/0C/00)." }));
+            "Writing error of unknown origin.\r\n\r\nThe drive reports: Medium Error, write error "
+            "(3/0C/00)." }));
     EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
 }

@@ -219,7 +219,9 @@ TEST(TessalySourceChange, AttributeChangesBurnAndContentChangesAreRefusedWithThe
             },
             true, "-r-xr-xr-x" },
         { "a new hard link",
-            [](Harness& h, const std::string& f) { std::filesystem::create_hard_link(f, h.dir.file("link.sh")); },
+            [](Harness& h, const std::string& f) {
+                std::filesystem::create_hard_link(f, h.dir.file("link.sh"));
+            },
             true, "-r--r--r--" },
         { "chmod and a link, then the link removed",
             [](Harness& h, const std::string& f) {
@@ -250,7 +252,8 @@ TEST(TessalySourceChange, AttributeChangesBurnAndContentChangesAreRefusedWithThe
         gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
         if (!c.burns) {
             EXPECT_EQ(h.boxTexts(),
-                Rows { "Error reading file: " + file + "\r\n\r\n" + file + " changed after it was added; add it again" });
+                Rows { "Error reading file: " + file + "\r\n\r\n" + file
+                    + " changed after it was added; add it again" });
             EXPECT_TRUE(h.sim.drive(0).disc().blank());
             continue;
         }

@@ -451,7 +451,8 @@ TEST(IsoImage, RockRidgeModesKeepExecuteBitsAsLinuxToolsDo)
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         const size_t bracket = line.find("]  ");
-        if (line.size() > 10 && (line[0] == '-' || line[0] == 'd' || line[0] == 'l') && bracket != std::string::npos)
+        if (line.size() > 10 && (line[0] == '-' || line[0] == 'd' || line[0] == 'l')
+            && bracket != std::string::npos)
             modes[line.substr(bracket + 3)] = line.substr(0, 10);
     }
     for (const auto& f : files)

@@ -109,7 +109,8 @@ void WriteRun::finish(int result)
             reason = image->failure().message;
         events_.push({ WriterEventId::FileError, 1, 0, 0, file, reason });
     }
-    events_.push({ WriterEventId::WriteError, 0, writeErrorCode(job.failure), 0, {}, driveReport(job.failure) });
+    events_.push(
+        { WriterEventId::WriteError, 0, writeErrorCode(job.failure), 0, {}, driveReport(job.failure) });
 }
 
 } // namespace writer

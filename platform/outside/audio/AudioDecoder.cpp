@@ -98,11 +98,13 @@ bool AudioDecoder::sameFileAsOpened(std::string* why) const
         return true;
     // Attributes may change meanwhile (chmod, a new link); the content may not.
     FileStamp now;
-    if (!bytes_->currentStamp(&now) || platform::CompareFileVersions(stamp_, now) == platform::FileChange::Content) {
+    if (!bytes_->currentStamp(&now)
+        || platform::CompareFileVersions(stamp_, now) == platform::FileChange::Content) {
         *why = path_ + ": written to while it was read";
         return false;
     }
-    if (!stampOfPath(path_, &now) || platform::CompareFileVersions(stamp_, now) == platform::FileChange::Content) {
+    if (!stampOfPath(path_, &now)
+        || platform::CompareFileVersions(stamp_, now) == platform::FileChange::Content) {
         *why = path_ + ": replaced while it was read";
         return false;
     }

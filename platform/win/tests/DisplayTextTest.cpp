@@ -47,7 +47,8 @@ TEST(DisplayText, LongNamesAreShortenedInTheMiddleBetweenCharacters)
         std::string head, tail; // what the shortened text starts and ends with
     } cases[] = {
         { "ASCII", std::string(50, 'a') + std::string(50, 'b'), 11, "aaaaa", "bbbbb" },
-        { "three-byte characters", stars + "x", 11, star + star + star + star + star, star + star + star + star + "x" },
+        { "three-byte characters", stars + "x", 11, star + star + star + star + star,
+            star + star + star + star + "x" },
         { "two-byte characters", std::string(40, 'z') + eAcute20, 9, "zzzz", eAcute20.substr(0, 8) },
     };
     for (const auto& c : cases) {
@@ -71,7 +72,8 @@ TEST(DisplayText, BoxesShowShortTextAsItIsAndBoundLongWordsLinesAndLineCounts)
     EXPECT_EQ(platform::BoundDisplayText(""), "");
 
     // A long word keeps the words around it and its own two ends.
-    const std::string withWord = platform::BoundDisplayText("File not found : /m/" + word + ".mp3 (gone)\nnext");
+    const std::string withWord
+        = platform::BoundDisplayText("File not found : /m/" + word + ".mp3 (gone)\nnext");
     EXPECT_EQ(withWord.rfind("File not found : /m/www", 0), 0u) << withWord;
     EXPECT_NE(withWord.find("www.mp3 (gone)\nnext"), std::string::npos) << withWord;
     size_t chars = 0;
