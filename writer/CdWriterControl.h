@@ -90,10 +90,11 @@ public:
     // a drive, with nothing to write or a local file gone (FileError 0 follows).
     BOOL StartWrite();
     // Whether the layout's local files are all there, readable and as they were added (size,
-    // identity, modification and change times): FALSE with FileError (0 gone or unreadable, 1 changed) naming
-    // the first that is not. Entries imported from a disc need the disc in the drive to still end with their
-    // session, open: else FALSE with FileError 0 naming the first of them by its layout path. The drive is
-    // read, nothing on it is changed.
+    // identity, modification time, and a change time moved only with its attributes): FALSE with FileError
+    // (0 gone or unreadable, 1 changed, with the reason "<file> changed after it was added; add it again")
+    // naming the first that is not. Entries imported from a disc need the disc in the drive to still end with
+    // their session, open: else FALSE with FileError 0 naming the first of them by its layout path. The drive
+    // is read, nothing on it is changed.
     BOOL CheckLayoutSources();
     // Writes an ISO file to a blank disc as its data track. FALSE (nothing raised) when busy,
     // without a drive, or for a file that is not an ISO 9660 image; a disc that cannot take it
