@@ -1,16 +1,24 @@
 #include "audiocd/AddReport.h"
 
-#include <algorithm>
+#include "platform/win/DisplayText.h"
+
+void CAddReport::Refused(const CString& line)
+{
+    if ((int)lines_.size() >= kShownLines) {
+        ++moreLines_;
+        return;
+    }
+    lines_.push_back(CString(platform::BoundDisplayText((LPCTSTR)line).c_str()));
+}
 
 CString CAddReport::Text(int maxTracks) const
 {
     CString text;
-    const int shown = std::min<int>(kShownLines, (int)lines_.size());
-    for (int i = 0; i < shown; ++i)
-        text += lines_[i] + "\n";
-    if ((int)lines_.size() > shown) {
+    for (const CString& line : lines_)
+        text += line + "\n";
+    if (moreLines_ > 0) {
         CString more;
-        more.Format("... and %d more.\n", (int)lines_.size() - shown);
+        more.Format("... and %d more.\n", moreLines_);
         text += more;
     }
     if (skipped_ > 0) {

@@ -12,8 +12,9 @@ public:
     // Lines shown before the rest are only counted.
     static constexpr int kShownLines = 20;
 
-    // One file or entry and what was wrong with it ("File not found : /a/b.mp3").
-    void Refused(const CString& line) { lines_.push_back(line); }
+    // One file or entry and what was wrong with it ("File not found : /a/b.mp3"). Only the
+    // lines shown are kept, their names shortened; the others are counted.
+    void Refused(const CString& line);
     // Entries not added because the list holds as many tracks as a disc can.
     void LeftOut(int count = 1) { leftOut_ += count; }
     // Playlist entries passed over because they name neither MP3 nor WAVE files.
@@ -25,6 +26,7 @@ public:
 
 private:
     std::vector<CString> lines_;
+    int moreLines_ = 0;
     int leftOut_ = 0;
     int skipped_ = 0;
 };

@@ -172,7 +172,7 @@ void CCantrelDlg::OnWriteError(LONG first, LONG code)
     // file error was reported by that file's box.
     const bool erasing = g_burnState == kBurnErasing;
     if (!erasing && !m_bFileErrorShown)
-        notice(this, GetWriterErrorText(first, code));
+        notice(this, WithReason(GetWriterErrorText(first, code), m_writer.GetEventReason()));
     m_bFileErrorShown = false;
     EnableDriveControls(TRUE);
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
@@ -201,7 +201,7 @@ CString CCantrelDlg::FormatFileError(LONG kind, LPCTSTR file)
 
 void CCantrelDlg::OnFileError(LONG kind, LPCTSTR file)
 {
-    notice(this, FormatFileError(kind, file));
+    notice(this, WithReason(FormatFileError(kind, file), m_writer.GetEventReason()));
     if (BurnWriteRunning())
         m_bFileErrorShown = true;
 }

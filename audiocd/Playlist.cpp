@@ -62,7 +62,10 @@ void ReadPlaylistText(const char* bytes, size_t size, bool pls, CStringArray& en
 {
     // The text ends at its first NUL byte.
     const void* nul = std::memchr(bytes, 0, size);
-    const std::string text(bytes, nul ? static_cast<const char*>(nul) - bytes : size);
+    std::string text(bytes, nul ? static_cast<const char*>(nul) - bytes : size);
+    // Editors on every system may begin UTF-8 text with a byte-order mark.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
     for (size_t start = 0, next; start < text.size(); start = next) {
         std::string line = text.substr(start, lineEnd(text, start, next) - start);
         if (line.find_first_not_of(" \t") == std::string::npos || (!pls && line[0] == '#'))

@@ -9,7 +9,8 @@ CString GetFileExtension(const CString& path);
 // Whether a path names an MP3 or WAVE file by its extension, in any case.
 bool IsAudioFileName(const CString& path);
 
-// The MP3 and WAVE entries (extensions in any case) of an "m3u" or "pls" file (the same): lines
+// The MP3 and WAVE entries (extensions in any case) of an "m3u" or "pls" file (the same), after
+// a UTF-8 byte-order mark if the file begins with one: lines
 // end at CR LF, LF or CR; blank lines and M3U lines starting with "#" are passed over; a PLS
 // entry is the text after the first "=" (the whole line without one); an entry that is not an
 // absolute path is taken from the playlist's folder. `skipped` (when given) counts the entries

@@ -155,10 +155,12 @@ void CCantrelDlg::AddTrack(const CString& path, int& pos, CAddReport& report, co
         report.Refused("File not found : " + path);
         return;
     }
-    if (m_writer.InsertTrack(path, (short)(pos + 1)))
+    if (m_writer.InsertTrack(path, (short)(pos + 1))) {
         ++pos;
-    else
-        report.Refused(refused + path);
+        return;
+    }
+    const CString why = m_writer.GetTrackRefusal();
+    report.Refused(refused + path + (why.IsEmpty() ? CString() : " (" + why + ")"));
 }
 
 bool CCantrelDlg::AddMusicPath(const CString& path, int& pos, bool reportOtherKinds, CAddReport& report)
@@ -216,8 +218,9 @@ void CCantrelDlg::OnAddMusic()
     BeginWaitCursor();
     CAddReport report;
     int pos = m_list.GetItemCount();
+    // A name typed in the dialog may be of any kind: one the list cannot take is said.
     for (const CString& path : paths)
-        AddMusicPath(path, pos, false, report);
+        AddMusicPath(path, pos, true, report);
     RefreshTrackList();
     EndWaitCursor();
     ShowAddReport(report);

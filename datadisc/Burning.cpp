@@ -58,11 +58,11 @@ void CTessalyDlg::StartWriteSteps()
         EnableDriveControls(TRUE);
         // One box: the file the control refused goes with it, and its FileError is not shown
         // again when it arrives.
-        CString file;
-        const long kind = m_writer.GetRefusedFile(&file);
+        CString file, reason;
+        const long kind = m_writer.GetRefusedFile(&file, &reason);
         CString text = "Disc Write could not be started.";
         if (kind >= 0) {
-            text = WithReason(text, FormatFileError(kind, file));
+            text = WithReason(WithReason(text, FormatFileError(kind, file)), reason);
             m_toldFileError = FormatFileError(kind, file);
         }
         AfxMessageBox(text, MB_ICONINFORMATION);
@@ -271,8 +271,10 @@ void CTessalyDlg::OnWriteError(LONG unused, LONG code)
 {
     // One box per failure: a failed erase is reported by the erase that waits for it, a write
     // that failed on a local file by that file's error.
+    // The drive's own report, when it gave one, follows the code's text.
     if (g_burnState != kBurnErasing && !m_bWriteFileErrorShown)
-        AfxMessageBox(GetWriterErrorText(unused, code), MB_ICONINFORMATION);
+        AfxMessageBox(
+            WithReason(GetWriterErrorText(unused, code), m_writer.GetEventReason()), MB_ICONINFORMATION);
     m_bWriteFileErrorShown = FALSE;
     EnableDriveControls(TRUE);
     BringStatusBack();
@@ -307,7 +309,8 @@ void CTessalyDlg::OnFileError(LONG kind, LPCTSTR file)
     m_toldFileError.Empty();
     if (BurnWriteRunning())
         m_bWriteFileErrorShown = TRUE;
-    AfxMessageBox(text, MB_ICONINFORMATION);
+    // Why, when the control knows: a file whose content changed since it was added.
+    AfxMessageBox(WithReason(text, m_writer.GetEventReason()), MB_ICONINFORMATION);
 }
 
 void CTessalyDlg::OnEraseComplete()

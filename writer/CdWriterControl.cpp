@@ -286,7 +286,14 @@ BOOL CdWriterControl::RemoveTrack(SHORT position)
 
 BOOL CdWriterControl::InsertTrack(const char* file, SHORT position)
 {
-    return !text(file).empty() && tracks_.insert(std::string(text(file)), position);
+    trackRefusal_.clear();
+    if (text(file).empty())
+        return FALSE;
+    audio::AudioError why;
+    if (tracks_.insert(std::string(text(file)), position, &why))
+        return TRUE;
+    trackRefusal_ = why.hint;
+    return FALSE;
 }
 
 LONG CdWriterControl::GetTrackDamage(SHORT position) const

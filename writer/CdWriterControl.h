@@ -90,10 +90,11 @@ public:
     // a drive, with nothing to write or a local file gone (FileError 0 follows).
     BOOL StartWrite();
     // Whether the layout's local files are all there, readable and as they were added (size,
-    // identity, modification and change times): FALSE with FileError (0 gone or unreadable, 1 changed) naming
-    // the first that is not. Entries imported from a disc need the disc in the drive to still end with their
-    // session, open: else FALSE with FileError 0 naming the first of them by its layout path. The drive is
-    // read, nothing on it is changed.
+    // identity, modification time, and a change time moved only with its attributes): FALSE with FileError
+    // (0 gone or unreadable, 1 changed, with the reason "<file> changed after it was added; add it again")
+    // naming the first that is not. Entries imported from a disc need the disc in the drive to still end with
+    // their session, open: else FALSE with FileError 0 naming the first of them by its layout path. The drive
+    // is read, nothing on it is changed.
     BOOL CheckLayoutSources();
     // Writes an ISO file to a blank disc as its data track. FALSE (nothing raised) when busy,
     // without a drive, or for a file that is not an ISO 9660 image; a disc that cannot take it
@@ -138,6 +139,9 @@ public:
     LONG GetTotalTime() const;
     BOOL RemoveTrack(SHORT position);
     BOOL InsertTrack(const char* file, SHORT position);
+    // What the person adding it is told about the file the last InsertTrack refused, when the
+    // decoder knows ("the file is an MP3"); empty otherwise.
+    const std::string& lastTrackRefusal() const { return trackRefusal_; }
     // What is wrong with the MP3 at `position` that still decodes: kTrackDamagedFrames (frames
     // lost to damage), kTrackCutShort (the file ends early); 0 for a sound file or position.
     LONG GetTrackDamage(SHORT position) const;
@@ -173,6 +177,7 @@ public:
     struct RefusedFile {
         long kind = -1;
         std::string file;
+        std::string reason; // as the FileError's reason
     };
     const RefusedFile& lastRefusedFile() const { return refused_; }
     // The image settings a data write or an ISO file uses, for a session at `startBlock`.
@@ -190,7 +195,7 @@ private:
     // the reason when it gives false.
     bool importLast(ImportedSession* session, CdrDriveQuery* seen, std::string* why);
     // Queues FileError(kind, file) for a refused start and keeps it as lastRefusedFile().
-    void refuseFile(long kind, const std::string& file);
+    void refuseFile(long kind, const std::string& file, const std::string& reason = {});
     // Whether the layout's imported entries (if any) can still be written: the disc ends with
     // their session, open; `session` gets it read again. Otherwise FileError 0 names the first.
     bool importedSourcesPresent(ImportedSession* session);
@@ -230,6 +235,7 @@ private:
     TrackList tracks_;
     IsoFailure isoFailure_;
     std::string importFailure_;
+    std::string trackRefusal_;
     std::string scanReport_;
     RefusedFile refused_;
     // The session the layout's imported entries come from.

@@ -25,9 +25,9 @@ namespace
 constexpr long kErrorNoDisc = 1033;
 constexpr long kErrorDiscClosed = 1032;
 
-// The first local file of the tree that is gone or cannot be opened (`kind` 0) or is no longer
-// as it was added (1), or null.
-const LayoutNode* failingSource(const LayoutNode& node, long* kind)
+// The first local file of the tree that is gone or cannot be opened (`kind` 0) or whose content
+// is no longer as it was added (1, with `reason`), or null.
+const LayoutNode* failingSource(const LayoutNode& node, long* kind, std::string* reason)
 {
     if (!node.folder) {
         if (node.imported())
@@ -41,12 +41,13 @@ const LayoutNode* failingSource(const LayoutNode& node, long* kind)
         }
         if (!sameSource(node, facts)) {
             *kind = 1;
+            *reason = changedAfterAddedText(node.localPath);
             return &node;
         }
         return nullptr;
     }
     for (const auto& child : node.children)
-        if (const LayoutNode* failing = failingSource(*child, kind))
+        if (const LayoutNode* failing = failingSource(*child, kind, reason))
             return failing;
     return nullptr;
 }
@@ -139,7 +140,10 @@ void CdWriterControl::audioPrepared()
         return;
     }
     const PrepareFailure& failure = run->audio->preparation().failure();
-    events_.push({ WriterEventId::FileError, long(failure.kind), 0, 0, failure.file });
+    // A file that is no longer the one added, or could not be read, is said why; other failures
+    // keep their kind's text.
+    const std::string reason = failure.kind == PrepareFailure::Reading ? failure.message : std::string();
+    events_.push({ WriterEventId::FileError, long(failure.kind), 0, 0, failure.file, reason });
     events_.push({ WriterEventId::WriteError, 0, kErrorNoData });
 }
 
@@ -149,8 +153,9 @@ BOOL CdWriterControl::startDataWrite()
         return FALSE;
     std::unique_ptr<LayoutNode> snapshot = layout_.root().clone();
     long kind = 0;
-    if (const LayoutNode* failing = failingSource(*snapshot, &kind)) {
-        refuseFile(kind, failing->localPath);
+    std::string reason;
+    if (const LayoutNode* failing = failingSource(*snapshot, &kind, &reason)) {
+        refuseFile(kind, failing->localPath, reason);
         return FALSE;
     }
     ImportedSession imported;
@@ -164,8 +169,10 @@ BOOL CdWriterControl::startDataWrite()
         = IsoImageStream::start(*snapshot, isoSettings(appendable ? uint32_t(query.disc.thisSessionLba) : 0),
             &failure, imported.image ? &imported.image : nullptr);
     if (!stream) {
-        if (!failure.file.empty())
-            refuseFile(failure.kind == IsoFailure::Kind::SourceMissing ? 0 : 1, failure.file);
+        if (!failure.file.empty()) {
+            const bool missing = failure.kind == IsoFailure::Kind::SourceMissing;
+            refuseFile(missing ? 0 : 1, failure.file, missing ? std::string() : failure.message);
+        }
         return FALSE;
     }
     run->image = std::make_shared<IsoBlockSource>(std::move(stream));
@@ -201,18 +208,19 @@ bool CdWriterControl::importedSourcesPresent(ImportedSession* session)
     return false;
 }
 
-void CdWriterControl::refuseFile(long kind, const std::string& file)
+void CdWriterControl::refuseFile(long kind, const std::string& file, const std::string& reason)
 {
-    refused_ = { kind, file };
-    events_.push({ WriterEventId::FileError, kind, 0, 0, file });
+    refused_ = { kind, file, reason };
+    events_.push({ WriterEventId::FileError, kind, 0, 0, file, reason });
 }
 
 BOOL CdWriterControl::CheckLayoutSources()
 {
     refused_ = {};
     long kind = 0;
-    if (const LayoutNode* failing = failingSource(layout_.root(), &kind)) {
-        refuseFile(kind, failing->localPath);
+    std::string reason;
+    if (const LayoutNode* failing = failingSource(layout_.root(), &kind, &reason)) {
+        refuseFile(kind, failing->localPath, reason);
         return FALSE;
     }
     ImportedSession imported;

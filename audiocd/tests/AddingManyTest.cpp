@@ -61,6 +61,13 @@ TEST_F(CantrelAdding, PlaylistsWithAnyLineEndCommentsKindsRelativeMissingEmptyOr
         { "empty.m3u", "", 0, "Empty playlist (no MP3 or WAV entries) : @" },
         { "comments.m3u", "#EXTM3U\n#EXTINF:1,x.mp3\n\n", 0, "Empty playlist (no MP3 or WAV entries) : @" },
         { "long.m3u", many, 99, "The list is full: an audio CD holds 99 tracks. 9901 more were not added." },
+        // A UTF-8 byte-order mark before the header or the first entry is no part of them.
+        { "bom.m3u", "\xEF\xBB\xBF#EXTM3U\n#EXTINF:1,Tune\n" + mp3_ + "\n", 1, "" },
+        { "bom-entry.m3u", "\xEF\xBB\xBF" + mp3_ + "\n", 1, "" },
+        { "bom.pls",
+            "\xEF\xBB\xBF"
+            "File1=tune.mp3\n[playlist]\nFile2=clip.ogg\n",
+            1, "1 playlist entry names neither MP3 nor WAV files: skipped." },
     };
     openMain();
     for (const auto& c : cases) {
@@ -93,6 +100,47 @@ TEST_F(CantrelAdding, FilesThatCannotBeAddedAreToldInOneMessage)
     EXPECT_EQ(boxes.texts(),
         (std::vector<std::string> { "Unsupport file : " + broken
             + "\nFile not found : " + files_.file("music/gone.wav") + "\nUnsupport file : " + text }));
+}
+
+// Everyday files: a WAVE file streamed with its sizes left at 0 is taken whole; files named as
+// the other kind are refused with what they are; a name of another kind typed into Add Music is
+// said, once, with the rest.
+TEST_F(CantrelAdding, StreamedWavesAreTakenAndMisnamedOrOtherFilesAreSaidWithTheirReason)
+{
+    const std::string streamed = files_.file("music/streamed.wav");
+    fs::copy_file(madeAudio("streamed0_44k_stereo.wav"), streamed);
+    const std::string mp3AsWav = files_.file("music/mp3.wav");
+    fs::copy_file(madeAudio("mp3_named.wav"), mp3AsWav);
+    const std::string wavAsMp3 = files_.file("music/wav.mp3");
+    fs::copy_file(madeAudio("wav_named.mp3"), wavAsMp3);
+    const std::string m4a = files_.write("music/song.m4a", "....ftypM4A ");
+    openMain();
+    AnsweringBoxes boxes;
+    add({ streamed, mp3AsWav, wavAsMp3, m4a });
+    EXPECT_EQ(rows(), (std::vector<std::string> { streamed }));
+    EXPECT_EQ(boxes.texts(),
+        (std::vector<std::string> { "Unsupport file : " + mp3AsWav
+            + " (the file is an MP3)\nUnsupport file : " + wavAsMp3
+            + " (the file is a WAVE file)\nUnsupport file : " + m4a }));
+}
+
+// A playlist entry of 10 MB: the report holds both ends of the name in a few hundred
+// characters, and nothing of the rest (before, the box laid out the whole name, the window
+// dead for minutes).
+TEST_F(CantrelAdding, AHugeNameInAPlaylistIsShortenedInTheReport)
+{
+    const std::string huge = "/nowhere/" + std::string(10 << 20, 'n') + "/end.mp3";
+    const std::string list = files_.write("music/huge.m3u", huge + "\n" + mp3_ + "\n");
+    openMain();
+    AnsweringBoxes boxes;
+    add({ list });
+    EXPECT_EQ(rows(), (std::vector<std::string> { mp3_ }));
+    const std::vector<std::string> said = boxes.texts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_LT(said[0].size(), 500u);
+    EXPECT_EQ(said[0].rfind("File not found : /nowhere/nnn", 0), 0u) << said[0].substr(0, 200);
+    EXPECT_NE(said[0].find("\xE2\x80\xA6"), std::string::npos);
+    EXPECT_EQ(said[0].substr(said[0].size() - 12), "nnnn/end.mp3");
 }
 
 TEST_F(CantrelAdding, FiveHundredFilesChosenAtOnceAllReachTheList)

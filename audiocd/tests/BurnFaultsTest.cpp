@@ -246,6 +246,25 @@ TEST_F(CantrelBurnFaults, TheDriveChoiceStaysFixedWhileABurnRuns)
     EXPECT_EQ(sim_.drive(1).disc().tracks.size(), 1u);
 }
 
+// A chmod or a new hard link after adding moves the file's change time, not its samples: the
+// burn takes it, bit for bit (before, "Error reading file: ..." ended it).
+TEST_F(CantrelBurnFaults, AFileWhoseAttributesChangedAfterItWasAddedIsBurned)
+{
+    sim_.addDrive("cdr");
+    const std::string song = writeWave(files_, "song.wav", 5 * 44100, 4);
+    AnsweringBoxes boxes(yesToBurn);
+    CRecordingDlg& dlg = openRecording();
+    drop({ song });
+    fs::permissions(song, fs::perms(0600));
+    fs::create_hard_link(song, files_.file("song-link.wav"));
+    press(dlg, IDC_BURN);
+    ASSERT_TRUE(waitEnd(dlg)) << ::testing::PrintToString(dlg.events);
+    EXPECT_EQ(dlg.events.back(), "WriteComplete");
+    EXPECT_EQ(boxes.texts().back(), "Writing is successful!");
+    const std::string pcm = TempDir::read(song).substr(44);
+    EXPECT_EQ(discAudio().substr(0, pcm.size()), pcm);
+}
+
 TEST_F(CantrelBurnFaults, AFileReplacedInPlaceAfterItWasAddedEndsTheBurnWithOneBoxNamingIt)
 {
     sim_.addDrive("cdr");
@@ -271,7 +290,8 @@ TEST_F(CantrelBurnFaults, AFileReplacedInPlaceAfterItWasAddedEndsTheBurnWithOneB
     EXPECT_EQ(dlg.events, (std::vector<std::string> { "FileError 1", "WriteError 1000" }));
     const std::vector<std::string> shown = boxes.texts();
     ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
-    EXPECT_EQ(shown[1], "Error reading file: " + song);
+    EXPECT_EQ(shown[1],
+        "Error reading file: " + song + "\r\n\r\n" + song + " changed after it was added; add it again");
     // Nothing was written, and the status says so.
     EXPECT_TRUE(sim_.drive(0).disc().blank());
     EXPECT_EQ(status(), before);
@@ -295,6 +315,9 @@ TEST_F(CantrelBurnFaults, AWriteErrorIsOneBoxAndTheStatusTellsWhatTheDiscHoldsNo
     ASSERT_EQ(dlg.events.back().rfind("WriteError", 0), 0u) << dlg.events.back();
     const std::vector<std::string> shown = boxes.texts();
     ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
+    // The drive's own report follows the code's text.
+    EXPECT_EQ(shown[1],
+        "Writing error of unknown origin.\r\n\r\nThe drive reports: Medium Error, write error (3/0C/00).");
     // Not the last step of the write, nor the blank disc's free time.
     EXPECT_EQ(status(), listStatus());
     EXPECT_NE(status(), "00:10 of 79:57 Used");

@@ -49,12 +49,11 @@ TEST_F(CantrelTrackList, AddsFilesAndPlaylistEntriesInOrderAndReportsWhatItCanno
         { { wav_, upper, files_.file("missing.pls"), m3u, files_.file("notes.txt"), mp3_ } });
     press(dlg, IDC_ADD_MUSIC);
 
-    // A capital extension is the same kind; other kinds are skipped without a word; a missing
-    // playlist and a missing entry are told in one message at the end; the playlist's WAVE
-    // entry is added.
+    // A capital extension is the same kind; a missing playlist, a missing entry and a name of
+    // another kind are told in one message at the end; the playlist's WAVE entry is added.
     EXPECT_EQ(texts(boxes),
-        (std::vector<std::string> {
-            "File not found : " + files_.file("missing.pls") + "\nFile not found : /gone/lost.mp3" }));
+        (std::vector<std::string> { "File not found : " + files_.file("missing.pls")
+            + "\nFile not found : /gone/lost.mp3\nUnsupport file : " + files_.file("notes.txt") }));
     ASSERT_EQ(rows(), (std::vector<std::string> { wav_, upper, mp3_, wav_, mp3_ }));
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(0, 0)), "1");
     EXPECT_EQ(std::string((LPCTSTR)dlg.List().GetItemText(2, 0)), "3");

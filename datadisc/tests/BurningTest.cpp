@@ -147,7 +147,8 @@ TEST(TessalyBurn, NothingIsErasedWhenTheBurnCannotGoAhead)
                 const std::string file = h.localFile("late/grown.txt", "grown");
                 h.addLocal(file);
                 std::ofstream(file, std::ios::app) << " and more";
-                return "Error reading file: " + file;
+                return "Error reading file: " + file + "\r\n\r\n" + file
+                    + " changed after it was added; add it again";
             } },
         { "larger than the blank disc",
             [](Harness& h) {

@@ -103,3 +103,26 @@ TEST(TessalyReasons, EraseOnADriveThatNoLongerAnswersIsAFailedErase)
     user.stop();
     EXPECT_EQ(h.boxTexts(), (Rows { "Error Erasing Disc!!", "Error Erasing Disc!!" }));
 }
+
+// The drive fails a WRITE midway (a medium error, as a spoiled blank or a full disk under the
+// disc's image gives): the box gives the drive's report after the code's text (before, only
+// "Writing error of unknown origin.").
+TEST(TessalyReasons, AWriteErrorMidBurnGivesTheDrivesReport)
+{
+    Harness h;
+    aspi::sim::Fault fault;
+    fault.kind = aspi::sim::Fault::WriteError;
+    fault.lba = 200;
+    h.sim.drive(0).addFault(fault);
+    h.addLocal(h.localFile("big.bin", std::string(2 << 20, 'b')));
+    h.boxes.answer(IDYES);
+    h.press(IDC_BURN);
+    ASSERT_EQ(g_burnState, kBurnWriting);
+    ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
+    gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
+    EXPECT_EQ(h.boxTexts(),
+        (Rows { "Do you want to start burn?",
+            "Writing error of unknown origin.\r\n\r\nThe drive reports: Medium Error, write error "
+            "(3/0C/00)." }));
+    EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
+}

@@ -131,7 +131,9 @@ TEST(TessalySourceChange, AFileRewrittenDuringTheBurnEndsItWithTheFilesError)
         ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle; }));
         gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
         EXPECT_TRUE(rewritten);
-        EXPECT_EQ(h.boxTexts(), (Rows { "Do you want to start burn?", "Error reading file: " + mid }));
+        EXPECT_EQ(h.boxTexts(),
+            (Rows { "Do you want to start burn?",
+                "Error reading file: " + mid + "\r\n\r\n" + mid + ": changed while it was read" }));
         const std::string onDisc = extractedFile(h, "mid.bin");
         EXPECT_TRUE(onDisc.empty() || onDisc == old) << "a spliced file of " << onDisc.size() << " bytes";
         EXPECT_TRUE(h.dlg.DriveCombo().IsWindowEnabled());
@@ -194,7 +196,72 @@ TEST(TessalySourceChange, SaveToIsoRefusesAFileRewrittenSinceItWasAdded)
         mfc_testing::scriptFileDialogs({ { iso } });
         h.command(ID_SAVE_TO_ISO);
         EXPECT_EQ(h.boxTexts(),
-            Rows { "Error creating ISO File.\r\n\r\n" + file + ": changed after it was added" });
+            Rows { "Error creating ISO File.\r\n\r\n" + file + " changed after it was added; add it again" });
         EXPECT_FALSE(std::filesystem::exists(iso));
+    }
+}
+
+// After adding, a chmod or a new hard link moves a file's change time, not its content: the
+// burn reads it (before, "Error reading file: ..." refused it). Content written since, even
+// with its old modification time put back, is still refused, now saying why. The disc is read
+// back with xorriso, its modes with isoinfo.
+TEST(TessalySourceChange, AttributeChangesBurnAndContentChangesAreRefusedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Harness&, const std::string& file)> change;
+        bool burns;
+        const char* mode; // the file's Rock Ridge mode on the disc
+    } cases[] = {
+        { "chmod +x",
+            [](Harness&, const std::string& f) {
+                std::filesystem::permissions(f, std::filesystem::perms(0755));
+            },
+            true, "-r-xr-xr-x" },
+        { "a new hard link",
+            [](Harness& h, const std::string& f) {
+                std::filesystem::create_hard_link(f, h.dir.file("link.sh"));
+            },
+            true, "-r--r--r--" },
+        { "chmod and a link, then the link removed",
+            [](Harness& h, const std::string& f) {
+                std::filesystem::create_hard_link(f, h.dir.file("link.sh"));
+                std::filesystem::permissions(f, std::filesystem::perms(0700));
+                std::filesystem::remove(h.dir.file("link.sh"));
+            },
+            true, "-r-xr-xr-x" },
+        { "rewritten, its time put back",
+            [](Harness& h, const std::string& f) {
+                const std::string ref = h.dir.file("ref");
+                capture({ "touch", "-r", f, ref });
+                rewriteKeepingTime(kRewrites[0], h.localFile("other.sh", content(4096, 8)), f, ref);
+            },
+            false, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const std::string bytes = content(4096, 7);
+        const std::string file = h.localFile("run.sh", bytes);
+        std::filesystem::permissions(file, std::filesystem::perms(0644));
+        h.addLocal(file);
+        c.change(h, file);
+        h.boxes.answer(IDYES);
+        h.press(IDC_BURN);
+        ASSERT_TRUE(pumpUntil([&] { return g_burnState == kBurnIdle && !h.boxTexts().empty(); }));
+        gui_test::pumpUntil([] { return false; }, 300); // any further box would show now
+        if (!c.burns) {
+            EXPECT_EQ(h.boxTexts(),
+                Rows { "Error reading file: " + file + "\r\n\r\n" + file
+                    + " changed after it was added; add it again" });
+            EXPECT_TRUE(h.sim.drive(0).disc().blank());
+            continue;
+        }
+        EXPECT_EQ(h.boxTexts(), (Rows { "Do you want to start burn?", "Writing is successful!" }));
+        EXPECT_EQ(extractedFile(h, "run.sh"), bytes);
+        const std::string listing = capture({ "isoinfo", "-R", "-l", "-i", h.dir.file("flat.iso") });
+        const size_t at = listing.find("run.sh");
+        ASSERT_NE(at, std::string::npos) << listing;
+        EXPECT_EQ(listing.substr(listing.rfind('\n', at) + 1, 10), c.mode) << listing;
     }
 }

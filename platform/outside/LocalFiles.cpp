@@ -33,6 +33,7 @@ LocalFileFacts factsOf(const struct stat& st)
     facts.device = uint64_t(st.st_dev);
     facts.inode = uint64_t(st.st_ino);
     facts.permissions = uint32_t(st.st_mode & 07777);
+    facts.version = platform::FileVersionOf(st);
     return facts;
 }
 

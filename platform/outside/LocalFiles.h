@@ -2,6 +2,8 @@
 // Local files for the CD-writer control: what a path is (after links), the names in a folder,
 // a private temporary folder, and files written in one piece (new files, and replacements that
 // appear under their name only once complete).
+#include "platform/win/FileVersion.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,6 +28,9 @@ struct LocalFileFacts {
     uint64_t device = 0;
     uint64_t inode = 0;
     uint32_t permissions = 0; // the mode's permission bits
+    // All of the above and the attributes, for telling a change of content from one of
+    // attributes alone.
+    platform::FileVersion version;
     std::string error; // why the path could not be examined (Missing)
 };
 

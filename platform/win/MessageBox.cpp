@@ -1,5 +1,7 @@
 #include "platform/win/MessageBox.h"
 
+#include "platform/win/DisplayText.h"
+
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -45,6 +47,11 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         caption = "Error";
     if (!text)
         text = "";
+    // Every box of every program: a name of megabytes is shortened, never laid out whole.
+    const std::string shown = platform::BoundDisplayText(text);
+    const std::string title = platform::ShortenMiddle(caption, platform::kDisplayWordChars);
+    text = shown.c_str();
+    caption = title.c_str();
     platform::MessageBoxHandler handler;
     {
         std::lock_guard<std::mutex> lk(handlers().mutex);

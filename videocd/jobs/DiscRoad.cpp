@@ -1,6 +1,6 @@
 #include "videocd/jobs/DiscRoad.h"
 
-#include "engine/scsi/scsiSense.h"
+#include "engine/scsi/DriveReport.h"
 
 #include <cstdio>
 
@@ -132,18 +132,8 @@ std::string DiscRoad::failureText(const char* first, const char* last) const
 std::string DiscRoad::failureLines() const
 {
     std::string text;
-    const CdrFailure& f = job_.failure;
-    if (f.command && f.sense) {
-        const char* what = scsiSense::senseCodeText(0, f.asc, f.ascq);
-        if (!what)
-            what = scsiSense::senseCodeText(0, f.asc, 0);
-        char line[256];
-        std::snprintf(line, sizeof line, "The drive reports: %s, %s (%X/%02X/%02X).",
-            scsiSense::senseKeyName(f.senseKey), what ? what : "no description", f.senseKey, f.asc, f.ascq);
-        text += std::string("\n") + line;
-    } else if (f.command && f.timedOut) {
-        text += "\nThe drive did not answer in time.";
-    }
+    if (const std::string drive = driveReport(job_.failure); !drive.empty())
+        text += "\n" + drive;
     for (const std::string& e : jobErrors_)
         text += "\n" + e;
     return text;

@@ -21,12 +21,14 @@ enum class WriterEventId : int {
 
 struct WriterEvent {
     WriterEvent() = default;
-    WriterEvent(WriterEventId id, long first = 0, long second = 0, long third = 0, std::string file = {})
+    WriterEvent(WriterEventId id, long first = 0, long second = 0, long third = 0, std::string file = {},
+        std::string reason = {})
         : id(id)
         , first(first)
         , second(second)
         , third(third)
         , file(std::move(file))
+        , reason(std::move(reason))
     {
     }
 
@@ -35,6 +37,10 @@ struct WriterEvent {
     long second = 0; // size, done, or the WriteError code
     long third = 0; // buffer fill
     std::string file;
+    // What the control can say of the failure beyond the event's numbers (FileError, WriteError):
+    // "<file> changed after it was added; add it again", the drive's report. Not an argument of
+    // the event: the hosting wrapper keeps it for the handler to ask.
+    std::string reason;
 
     bool operator==(const WriterEvent&) const = default;
 };

@@ -242,13 +242,21 @@ CString CCDWriterXP::GetLastImportFailure() const
         this, [](CdWriterControl& c) { return CString(c.lastImportFailure().c_str()); }, CString());
 }
 
-long CCDWriterXP::GetRefusedFile(CString* file) const
+CString CCDWriterXP::GetEventReason() const
+{
+    writer::WriterHost* host = AfxGetHostedControl<writer::WriterHost>(this);
+    return host ? CString(host->eventReason().c_str()) : CString();
+}
+
+long CCDWriterXP::GetRefusedFile(CString* file, CString* reason) const
 {
     const CdWriterControl* c = control();
     if (!c || c->lastRefusedFile().kind < 0)
         return -1;
     if (file)
         *file = c->lastRefusedFile().file.c_str();
+    if (reason)
+        *reason = c->lastRefusedFile().reason.c_str();
     return c->lastRefusedFile().kind;
 }
 
@@ -340,6 +348,12 @@ BOOL CCDWriterXP::InsertTrack(LPCTSTR file, short position)
 {
     return onControl(
         this, [=](CdWriterControl& c) { return c.InsertTrack(file, position); }, FALSE);
+}
+
+CString CCDWriterXP::GetTrackRefusal() const
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return CString(c.lastTrackRefusal().c_str()); }, CString());
 }
 
 long CCDWriterXP::GetTrackDamage(short position)

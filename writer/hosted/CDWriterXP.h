@@ -71,7 +71,11 @@ public:
     CString GetLastImportFailure() const;
     // The local file the last StartWrite or CheckLayoutSources refused, with the kind of the
     // FileError queued for it; -1 (the file left alone) when it refused none.
-    long GetRefusedFile(CString* file) const;
+    long GetRefusedFile(CString* file, CString* reason = nullptr) const;
+    // During a FileError or WriteError handler: what the control can say of that failure beyond
+    // its numbers ("<file> changed after it was added; add it again", "The drive reports:
+    // Medium Error, write error (3/0C/00)."); empty when it has nothing more.
+    CString GetEventReason() const;
     // The layout holds entries imported from the disc's last session.
     BOOL HasImportedEntries() const;
 
@@ -93,6 +97,9 @@ public:
     long GetTotalTime();
     BOOL RemoveTrack(short position);
     BOOL InsertTrack(LPCTSTR file, short position);
+    // Why the last InsertTrack refused its file, when the control can say ("the file is an
+    // MP3"); empty otherwise.
+    CString GetTrackRefusal() const;
     // Frames lost to damage (1) or a file that ends early (2) in the MP3 at `position`.
     long GetTrackDamage(short position);
     // Raises TrackListed for each track during the call.

@@ -71,6 +71,7 @@ WriterHost::~WriterHost()
 
 void WriterHost::raise(const WriterEvent& event)
 {
+    eventReason_ = event.reason;
     // The handler may destroy the window and with it this object: nothing is touched after it.
     FireEvent(DISPID(event.id), arguments(event));
 }

@@ -29,11 +29,14 @@ public:
     ~WriterHost() override;
 
     CdWriterControl& control() { return *control_; }
+    // The reason carried by the event being raised (or raised last); empty when it had none.
+    const std::string& eventReason() const { return eventReason_; }
 
 private:
     void raise(const WriterEvent& event) override;
 
     std::unique_ptr<CdWriterControl> control_;
+    std::string eventReason_;
 };
 
 } // namespace writer

@@ -60,6 +60,13 @@ void takeImportedFiles(
                 iso_node_remove(n);
 }
 
+// A file's mode on the disc, as Linux tools burn a tree for others: readable by everyone,
+// writable by nobody, executable by everyone when the source is executable by anyone.
+mode_t discFileMode(uint32_t permissions)
+{
+    return mode_t(0444 | ((permissions & 0111) ? 0111 : 0));
+}
+
 } // namespace
 
 // The libisofs tree of a layout. In measuring mode local files that are gone are left out.
@@ -114,6 +121,7 @@ struct IsoTreeBuilder {
         }
         IsoNode* node = it->second;
         importedFiles.erase(it);
+        iso_node_set_permissions(node, discFileMode(uint32_t(iso_node_get_permissions(node))));
         int status = iso_image_set_node_name(image, node, file.name.c_str(), 0);
         if (status >= 0)
             status = iso_dir_add_node(dir, node, ISO_REPLACE_NEVER);
@@ -152,8 +160,8 @@ struct IsoTreeBuilder {
             }
             // The image takes the file as the layout recorded it; the stream holds it to that.
             if (!measuring && !sameSource(*child, facts)) {
-                failure = failureOf(IsoFailure::Kind::SourceRead, child->localPath,
-                    child->localPath + ": changed after it was added");
+                failure = failureOf(
+                    IsoFailure::Kind::SourceRead, child->localPath, changedAfterAddedText(child->localPath));
                 return false;
             }
             int status = 0;
@@ -166,7 +174,7 @@ struct IsoTreeBuilder {
                 iso_stream_unref(stream);
                 return internal(status, child->name);
             }
-            iso_node_set_permissions(reinterpret_cast<IsoNode*>(added), mode_t(facts.permissions));
+            iso_node_set_permissions(reinterpret_cast<IsoNode*>(added), discFileMode(facts.permissions));
             setTimes(reinterpret_cast<IsoNode*>(added), child->modified);
             if (sources)
                 sources->push_back({ child->localPath, child->size });
@@ -206,8 +214,9 @@ struct IsoTreeBuilder {
             iso_write_opts_set_joliet(opts, settings.extensions ? 1 : 0);
             iso_write_opts_set_joliet_long_names(opts, 1);
             iso_write_opts_set_joliet_longer_paths(opts, 1);
-            // Readable by everyone on any system, as a distributed disc should be.
-            iso_write_opts_set_replace_mode(opts, 1, 1, 1, 1);
+            // Readable by everyone on any system, as a distributed disc should be; files keep
+            // the modes set above (discFileMode).
+            iso_write_opts_set_replace_mode(opts, 1, 0, 1, 1);
             iso_write_opts_set_dir_rec_mtime(opts, 1);
             iso_write_opts_set_ms_block(opts, settings.startBlock);
             iso_write_opts_set_appendable(opts, appending ? 1 : 0);

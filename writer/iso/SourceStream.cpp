@@ -52,11 +52,12 @@ struct SourceData {
 
     const std::string& path() const { return recorded.localPath; }
 
-    int fail(IsoFailure::Kind kind, const std::string& why)
+    int fail(IsoFailure::Kind kind, const std::string& why) { return failSaying(kind, path() + ": " + why); }
+    int failSaying(IsoFailure::Kind kind, std::string message)
     {
         failed = true;
         input.reset();
-        watch->fail({ kind, path(), path() + ": " + why });
+        watch->fail({ kind, path(), std::move(message) });
         return int(ISO_FILE_READ_ERROR);
     }
 
@@ -94,7 +95,7 @@ int sourceOpen(IsoStream* stream)
     if (facts.kind != outside::LocalKind::Regular)
         return d->fail(IsoFailure::Kind::SourceMissing, "no longer a regular file");
     if (!sameSource(d->recorded, facts))
-        return d->fail(IsoFailure::Kind::SourceRead, "changed after it was added");
+        return d->failSaying(IsoFailure::Kind::SourceRead, changedAfterAddedText(d->path()));
     return ISO_SUCCESS;
 }
 

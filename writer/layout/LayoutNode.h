@@ -1,5 +1,7 @@
 #pragma once
 // One entry of the data layout: a folder or a file, with where it came from.
+#include "platform/win/FileVersion.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,15 +12,9 @@ namespace writer
 {
 
 // A local file as it was when it was added: the same path later naming another file, or this
-// file written to (even with its old modification time put back), no longer matches.
-struct SourceStamp {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t modifiedNs = 0; // nanoseconds since 1970 UTC
-    int64_t changedNs = 0; // the inode's change time, which no user tool can set back
-
-    bool operator==(const SourceStamp&) const = default;
-};
+// file written to (even with its old modification time put back), no longer matches; a change
+// of its attributes alone (chmod, a new hard link) does.
+using SourceStamp = platform::FileVersion;
 
 struct LayoutNode {
     std::string name;

@@ -5,7 +5,7 @@ namespace writer
 
 SourceStamp stampOf(const outside::LocalFileFacts& facts)
 {
-    return SourceStamp { facts.device, facts.inode, facts.modifiedNs, facts.changedNs };
+    return facts.version;
 }
 
 void recordSource(LayoutNode& file, const outside::LocalFileFacts& facts)
@@ -15,10 +15,20 @@ void recordSource(LayoutNode& file, const outside::LocalFileFacts& facts)
     file.stamp = stampOf(facts);
 }
 
+bool contentChanged(const SourceStamp& recorded, const SourceStamp& now)
+{
+    return platform::CompareFileVersions(recorded, now) == platform::FileChange::Content;
+}
+
 bool sameSource(const LayoutNode& file, const outside::LocalFileFacts& facts)
 {
     return facts.kind == outside::LocalKind::Regular && facts.size == file.size
-        && stampOf(facts) == file.stamp;
+        && !contentChanged(file.stamp, stampOf(facts));
+}
+
+std::string changedAfterAddedText(const std::string& file)
+{
+    return file + " changed after it was added; add it again";
 }
 
 } // namespace writer

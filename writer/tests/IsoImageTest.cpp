@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 using namespace writer;
@@ -407,4 +408,56 @@ TEST(IsoImage, CancellingFromAnotherThreadEndsTheReader)
     // An unread stream is freed without reading it.
     auto unread = IsoImageStream::start(f.model.root(), {}, &failure);
     EXPECT_TRUE(unread);
+}
+
+// Rock Ridge modes as Linux tools burn a tree (`mkisofs -r`): read for everyone, write for
+// nobody, execute for everyone where the file has any execute bit; folders r-x. A link is
+// burned as the file it names, with that file's modes. Read back with isoinfo's listing.
+TEST(IsoImage, RockRidgeModesKeepExecuteBitsAsLinuxToolsDo)
+{
+    testing_support::TempDir dir;
+    const struct {
+        const char* name;
+        fs::perms mode;
+        const char* onDisc;
+    } files[] = {
+        { "run.sh", fs::perms(0755), "-r-xr-xr-x" },
+        { "mine.sh", fs::perms(0700), "-r-xr-xr-x" },
+        { "group.sh", fs::perms(0610), "-r-xr-xr-x" },
+        { "notes.txt", fs::perms(0644), "-r--r--r--" },
+        { "secret.txt", fs::perms(0600), "-r--r--r--" },
+        { "odd.bin", fs::perms(04751), "-r-xr-xr-x" },
+    };
+    for (const auto& f : files) {
+        dir.write("tree/" + std::string(f.name), "#!/bin/sh\necho hi\n");
+        fs::permissions(dir.file("tree/" + std::string(f.name)), f.mode);
+    }
+    fs::create_directory(dir.file("tree/private"));
+    dir.write("tree/private/x.txt", "x");
+    fs::permissions(dir.file("tree/private"), fs::perms(0700));
+    fs::create_symlink("run.sh", dir.file("tree/link.sh"));
+    LayoutModel model;
+    ASSERT_TRUE(model.addTree("\\tree", dir.file("tree") + "/*.*"));
+    const std::string iso = dir.file("modes.iso");
+    IsoFailure failure;
+    ASSERT_TRUE(writeIsoFile(model.root(), {}, iso, &failure)) << failure.message;
+    bool ok = false;
+    const std::string listing = capture({ "isoinfo", "-R", "-l", "-i", iso }, &ok);
+    ASSERT_TRUE(ok);
+    // "-r-xr-xr-x   1    0    0   18 Jan  1 2024 [ 30 00]  run.sh" -> mode by name.
+    std::map<std::string, std::string> modes;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        const size_t bracket = line.find("]  ");
+        if (line.size() > 10 && (line[0] == '-' || line[0] == 'd' || line[0] == 'l')
+            && bracket != std::string::npos)
+            modes[line.substr(bracket + 3)] = line.substr(0, 10);
+    }
+    for (const auto& f : files)
+        EXPECT_EQ(modes[f.name], f.onDisc) << f.name << "\n" << listing;
+    EXPECT_EQ(modes["link.sh"], "-r-xr-xr-x") << listing;
+    EXPECT_EQ(modes["private"], "dr-xr-xr-x") << listing;
+    EXPECT_EQ(modes["x.txt"], "-r--r--r--") << listing;
 }

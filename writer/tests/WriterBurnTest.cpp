@@ -281,7 +281,10 @@ TEST(WriterBurn, AFileChangedMidBurnFailsTheWrite)
         const auto fileError = std::find_if(sink.events.begin(), sink.events.end(),
             [](const WriterEvent& e) { return e.id == WriterEventId::FileError; });
         ASSERT_NE(fileError, sink.events.end());
-        EXPECT_EQ(*fileError, WriterEvent(WriterEventId::FileError, 1, 0, 0, big));
+        EXPECT_EQ(fileError->first, 1);
+        EXPECT_EQ(fileError->file, big);
+        // The reason names the file and what happened to it.
+        EXPECT_EQ(fileError->reason.rfind(big + ": ", 0), 0u) << fileError->reason;
     }
 }
 

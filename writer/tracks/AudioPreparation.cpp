@@ -1,5 +1,7 @@
 #include "writer/tracks/AudioPreparation.h"
 
+#include "writer/layout/LocalSource.h"
+
 #include "platform/outside/LocalFiles.h"
 #include "platform/outside/audio/AudioDecoder.h"
 
@@ -68,8 +70,8 @@ PrepareResult AudioPreparation::prepare(const Track& track, size_t index, const 
     if (!decoder)
         return fail(kindOf(error.kind), track.path, error.message);
     // The file must still be the one added, from its first byte to its last.
-    if (decoder->openedStamp() != track.stamp || decoder->outputFrames() != track.frames)
-        return fail(PrepareFailure::Reading, track.path, track.path + ": changed since it was added");
+    if (contentChanged(track.stamp, decoder->openedStamp()) || decoder->outputFrames() != track.frames)
+        return fail(PrepareFailure::Reading, track.path, changedAfterAddedText(track.path));
 
     char name[32];
     std::snprintf(name, sizeof name, "track%02zu.raw", index + 1);

@@ -24,7 +24,7 @@ struct PreparedTrack {
 };
 
 // What stopped a preparation, as the control's FileError reports it; a file that is no longer
-// the one added (another size, time or change time, or another file under its name) is a
+// the one added (its content may have changed, `LocalSource.h`, or another file is under its name) is a
 // Reading failure.
 struct PrepareFailure {
     enum Kind { Opening = 0, Reading = 1, Writing = 2, Decoding = 4 };

@@ -1,7 +1,7 @@
 #pragma once
 // A local file (an ISO file the user burns) as the track data of a write, held to what it was
-// when the write was accepted: a file rewritten in place or replaced while it is read (size,
-// identity, modification and change times, checked when reading starts and after the last
+// when the write was accepted: a file rewritten in place or replaced while it is read (its
+// content may have changed, `LocalSource.h`, checked when reading starts and after the last
 // byte) fails the read, so the disc never takes a mixture of two files.
 #include "engine/disc/BlockSource.h"
 #include "platform/outside/LocalFiles.h"

@@ -2,6 +2,8 @@
 
 #include "writer/write/ErrorCodes.h"
 
+#include "engine/scsi/DriveReport.h"
+
 #include <algorithm>
 
 namespace writer
@@ -102,9 +104,13 @@ void WriteRun::finish(int result)
             if (!failure.file.empty())
                 file = failure.file;
         }
-        events_.push({ WriterEventId::FileError, 1, 0, 0, file });
+        std::string reason;
+        if (image)
+            reason = image->failure().message;
+        events_.push({ WriterEventId::FileError, 1, 0, 0, file, reason });
     }
-    events_.push({ WriterEventId::WriteError, 0, writeErrorCode(job.failure) });
+    events_.push(
+        { WriterEventId::WriteError, 0, writeErrorCode(job.failure), 0, {}, driveReport(job.failure) });
 }
 
 } // namespace writer

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace audio
 {
@@ -28,6 +29,29 @@ std::string lowerExtension(const std::string& path)
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext;
+}
+
+// What the first bytes of a file say it is: a WAVE file ("RIFF" ... "WAVE"), or an MP3 (an ID3v2
+// tag, or a layer III frame header of a valid bit rate and sample rate).
+bool sniffFormat(ByteSource& bytes, AudioFormat* format)
+{
+    uint8_t head[12] = {};
+    const bool read = bytes.seek(0) && bytes.readExactly(head, sizeof head);
+    bytes.seek(0);
+    if (!read)
+        return false;
+    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+        *format = AudioFormat::Wav;
+        return true;
+    }
+    const bool id3 = std::memcmp(head, "ID3", 3) == 0 && head[3] < 0xFF;
+    const bool frame = head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) == 0x02
+        && (head[2] >> 4) != 0x0F && ((head[2] >> 2) & 3) != 3;
+    if (id3 || frame) {
+        *format = AudioFormat::Mp3;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -72,12 +96,15 @@ bool AudioDecoder::sameFileAsOpened(std::string* why) const
 {
     if (path_.empty())
         return true;
+    // Attributes may change meanwhile (chmod, a new link); the content may not.
     FileStamp now;
-    if (!bytes_->currentStamp(&now) || now != stamp_) {
+    if (!bytes_->currentStamp(&now)
+        || platform::CompareFileVersions(stamp_, now) == platform::FileChange::Content) {
         *why = path_ + ": written to while it was read";
         return false;
     }
-    if (!stampOfPath(path_, &now) || now != stamp_) {
+    if (!stampOfPath(path_, &now)
+        || platform::CompareFileVersions(stamp_, now) == platform::FileChange::Content) {
         *why = path_ + ": replaced while it was read";
         return false;
     }
@@ -102,10 +129,16 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(
     decoder->sourceBytes_ = uint64_t(bytes->size());
     decoder->bytes_ = bytes.get();
     bytes->openedStamp(&decoder->stamp_);
+    AudioFormat sniffed = format;
+    const bool known = sniffFormat(*bytes, &sniffed);
     decoder->source_ = format == AudioFormat::Wav ? openWavSource(std::move(bytes), error)
                                                   : openMp3Source(std::move(bytes), error);
-    if (!decoder->source_)
+    if (!decoder->source_) {
+        // A file named as the other kind: still refused, and said why.
+        if (error && error->kind == AudioFailure::Format && known && sniffed != format)
+            error->hint = sniffed == AudioFormat::Mp3 ? "the file is an MP3" : "the file is a WAVE file";
         return nullptr;
+    }
     const AudioSourceInfo& info = decoder->source_->info();
     decoder->direct_ = info.sampleRate == outputRate && info.channels <= 2;
     // At the output rate MP3 decodes straight to 16 bits, as libmpg123 rounds them.
@@ -170,7 +203,7 @@ int64_t AudioDecoder::readDirect(int16_t* out, size_t frames)
     if (n < 0)
         return fail(source_->error());
     if (n == 0)
-        return fail({ AudioFailure::Decode, "the stream ends early" });
+        return fail({ AudioFailure::Decode, "the stream ends early", {} });
     if (channels == 1)
         for (int64_t i = n - 1; i >= 0; --i)
             out[2 * i] = out[2 * i + 1] = samples[i];
@@ -216,7 +249,7 @@ bool AudioDecoder::refill()
     if (n == 0) {
         sourceEnded_ = true;
         if (resampler_ && !resampler_->flush(pending_))
-            return fail({ AudioFailure::Output, resampler_->errorText() }) >= 0;
+            return fail({ AudioFailure::Output, resampler_->errorText(), {} }) >= 0;
         return true;
     }
     stereo_.resize(2 * size_t(n));
@@ -226,7 +259,7 @@ bool AudioDecoder::refill()
         return true;
     }
     if (!resampler_->process(stereo_.data(), size_t(n), pending_))
-        return fail({ AudioFailure::Output, resampler_->errorText() }) >= 0;
+        return fail({ AudioFailure::Output, resampler_->errorText(), {} }) >= 0;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // What the audio decoder tells about a file and about its failures.
+#include "platform/win/FileVersion.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,6 +23,9 @@ enum class AudioFailure {
 struct AudioError {
     AudioFailure kind = AudioFailure::None;
     std::string message;
+    // What the person who chose the file is told, when the decoder knows more than that it
+    // failed ("the file is an MP3"); empty otherwise.
+    std::string hint;
 
     explicit operator bool() const { return kind != AudioFailure::None; }
 };
@@ -40,18 +45,9 @@ struct AudioSourceInfo {
     bool cutShort = false;
 };
 
-// One version of a file: which file it is, its size, and its modification and change times to
-// the nanosecond. Copying a file over another and setting its time back keeps the size and the
-// modification time; the change time no user tool can set.
-struct FileStamp {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    uint64_t size = 0;
-    int64_t modifiedNs = 0;
-    int64_t changedNs = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
+// One version of a file: which file it is, its size, times and attributes; only a change of
+// content (`platform::CompareFileVersions`) makes it another file for reading.
+using FileStamp = platform::FileVersion;
 
 // Sets `error` (when given) and returns false, for one-line failure returns.
 inline bool failWith(AudioError* error, AudioFailure kind, std::string message)

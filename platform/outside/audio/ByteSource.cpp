@@ -28,13 +28,7 @@ namespace
 
 FileStamp stampOf(const struct stat& st)
 {
-    FileStamp stamp;
-    stamp.device = uint64_t(st.st_dev);
-    stamp.inode = uint64_t(st.st_ino);
-    stamp.size = uint64_t(st.st_size);
-    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return stamp;
+    return platform::FileVersionOf(st);
 }
 
 class FileBytes final : public ByteSource

@@ -242,8 +242,11 @@ bool parseWavHeader(ByteSource& bytes, WavLayout* layout, AudioError* error)
         } else if (std::memcmp(header, "data", 4) == 0) {
             if (!haveFormat)
                 return formatError(error, "sample data before the fmt chunk");
-            // A size beyond the end (streamed or cut files) is held to what the file has.
-            int64_t available = std::min<int64_t>(int64_t(size), fileSize - body);
+            // A size beyond the end (streamed or cut files) is held to what the file has; a
+            // size of 0 where samples follow is a streamed file's placeholder, as 0xFFFFFFFF
+            // is: the samples run to the end of the file.
+            int64_t available
+                = std::min<int64_t>(size == 0 ? fileSize - body : int64_t(size), fileSize - body);
             int64_t frameBytes = int64_t(layout->bytesPerSample) * layout->info.channels;
             layout->dataOffset = body;
             layout->info.frames = uint64_t(available / frameBytes);

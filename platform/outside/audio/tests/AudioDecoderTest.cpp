@@ -87,6 +87,7 @@ TEST(AudioDecoder, AgreesWithFfmpegOnEverySampleTypeRateAndLayout)
         { "s16_22k_mono.wav", 1, false },
         { "s16_48k_3ch.wav", 2, false },
         { "ext_s16_44k_51.wav", 1, false },
+        { "streamed0_44k_stereo.wav", 0, true },
         { "cbr_44k_stereo.mp3", 1, false },
         { "vbr_44k_stereo.mp3", 1, false },
         { "id3_44k_stereo.mp3", 1, false },
@@ -205,6 +206,22 @@ TEST(AudioDecoder, FilesThatAreNoAudioAreRefusedWithTheirReason)
         EXPECT_FALSE(AudioDecoder::openFile(c.path, kCdSampleRate, &error)) << c.path;
         EXPECT_EQ(error.kind, c.kind) << c.path << ": " << error.message;
         EXPECT_FALSE(error.message.empty());
+        EXPECT_EQ(error.hint, "") << c.path;
+    }
+    // Named as the other kind: refused, with what the file is.
+    const struct {
+        const char* file;
+        const char* hint;
+    } misnamed[] = {
+        { "mp3_named.wav", "the file is an MP3" },
+        { "id3_mp3_named.wav", "the file is an MP3" },
+        { "wav_named.mp3", "the file is a WAVE file" },
+    };
+    for (const auto& m : misnamed) {
+        AudioError error;
+        EXPECT_FALSE(AudioDecoder::openFile(made(m.file), kCdSampleRate, &error)) << m.file;
+        EXPECT_EQ(error.kind, AudioFailure::Format) << m.file;
+        EXPECT_EQ(error.hint, m.hint) << m.file << ": " << error.message;
     }
     // Special files are refused without blocking, whatever their name.
     std::filesystem::create_directory(dir.file("folder.wav"));
