@@ -251,6 +251,7 @@ LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
             }
             ++warnCount;
         } else if (operation == WRITE && !line.where) {
+            // The sheet readers' lines have no tag: what the reader completed in the image.
             m_road.noteImageWarning(text);
         }
         break;
