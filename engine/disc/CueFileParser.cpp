@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/disc/CdTextPacks.h"
 #include "engine/disc/DiscFile.h"
+#include "engine/disc/SheetText.h"
 #include "engine/disc/Toc.h"
 
 #include <cerrno>
@@ -295,11 +296,7 @@ public:
     }
 
     bool parse();
-    // The name of the FILE line, empty without one.
-    const std::string& dataFile() const { return dataFile_; }
-    // The CATALOG line's number, empty without one.
-    const std::string& catalog() const { return catalog_; }
-    const CueDiscText& discText() const { return discText_; }
+    const CueSheetHead& sheetHead() const { return head_; }
 
 private:
     static constexpr size_t kMaxTracks = 99;
@@ -312,10 +309,8 @@ private:
     bool error_ = false;
     int byteOrderFlag_ = 0;
     int trackCount_ = 0;
-    std::string dataFile_;
     bool haveDataFile_ = false;
-    std::string catalog_;
-    CueDiscText discText_;
+    CueSheetHead head_;
 
     void advance() { la_ = lexer_.next(); }
     bool at(CueToken t) const { return la_.kind == t; }
@@ -444,24 +439,31 @@ void CueFileParser::cdTextLine(std::vector<std::pair<int, std::string>>* items)
     const int type = at(T_TITLE) ? CdTextItem::TITLE
         : at(T_PERFORMER)        ? CdTextItem::PERFORMER
                                  : CdTextItem::SONGWRITER;
+    const std::string keyword = la_.text;
+    const int line = la_.line;
     advance();
-    std::string text;
+    std::string text, cdText, misfits;
     name(&text);
-    items->emplace_back(type, text);
+    if (!sheetTextToCdText(text, &cdText, &misfits)) {
+        logMessage(logERR, nullptr, "%s:%d: %s \"%s\" %s.", path_, line, keyword.c_str(), text.c_str(),
+            cdTextMisfitReason(misfits).c_str());
+        error_ = true;
+    }
+    items->emplace_back(type, cdText);
 }
 
 bool CueFileParser::head()
 {
     if (atCdText()) {
-        cdTextLine(&discText_.items);
+        cdTextLine(&head_.discText.items);
         return true;
     }
     if (at(T_CDTEXTFILE)) {
         const int line = la_.line;
         advance();
-        name(&discText_.packFile);
-        discText_.packFileLine = line;
-        if (discText_.packFile.empty()) {
+        name(&head_.discText.packFile);
+        head_.discText.packFileLine = line;
+        if (head_.discText.packFile.empty()) {
             logMessage(logERR, nullptr, "%s:%d: CDTEXTFILE names no file.", path_, line);
             error_ = true;
         }
@@ -478,7 +480,8 @@ bool CueFileParser::head()
                 logERR, nullptr, "%s:%d: Illegal catalog number: %s.", path_, la_.line, la_.text.c_str());
             error_ = true;
         }
-        catalog_ = la_.text;
+        head_.catalog = la_.text;
+        head_.catalogLine = la_.line;
         advance();
         return true;
     }
@@ -487,12 +490,13 @@ bool CueFileParser::head()
     std::string fileName;
     name(&fileName);
     // Every track is read from one data file: a sheet naming two cannot be written as it says.
-    if (haveDataFile_ && fileName != dataFile_) {
+    if (haveDataFile_ && fileName != head_.dataFile) {
         logMessage(logERR, nullptr, "%s:%d: Only one data file is supported.", path_, line);
         error_ = true;
     }
     if (!haveDataFile_) {
-        dataFile_ = fileName;
+        head_.dataFile = fileName;
+        head_.dataFileLine = line;
         haveDataFile_ = true;
     }
     if (at(T_BINARY)) {
@@ -525,6 +529,7 @@ bool CueFileParser::track()
     }
 
     CueTrackRecord record;
+    record.trackLine = trackLine;
     switch (la_.kind) {
     case T_AUDIO:
         record.mode = TrackData::AUDIO;
@@ -576,6 +581,7 @@ bool CueFileParser::track()
                 error_ = true;
             }
             record.isrc = la_.text;
+            record.isrcLine = la_.line;
             advance();
         }
     }
@@ -595,12 +601,15 @@ bool CueFileParser::track()
             syntaxError({ T_INDEX, T_PREGAP, T_FLAGS, T_ISRC, T_TITLE, T_PERFORMER, T_SONGWRITER });
         return false;
     }
+    record.firstIndexLine = la_.line;
     advance();
     int32_t indexNumber = 0;
     if (!integer(&indexNumber) || !msf(&record.firstIndexPosition))
         return false;
-    if (indexNumber == 1)
+    if (indexNumber == 1) {
         record.indexPositions.push_back(record.firstIndexPosition);
+        record.indexLines.push_back(record.firstIndexLine);
+    }
     // A track starts at INDEX 01, after INDEX 00 at most; the numbers then go up by one.
     bool index1Missing = indexNumber > 1;
     bool index1Reported = false;
@@ -632,6 +641,7 @@ bool CueFileParser::track()
             error_ = true;
         } else {
             record.indexPositions.push_back(position);
+            record.indexLines.push_back(line);
         }
     }
 
@@ -740,6 +750,32 @@ bool readCdTextFile(const char* cuePath, const CueDiscText& text, Toc* toc)
     return true;
 }
 
+// Every text field a language block holds for the disc or a track is held by all of them, as
+// CD-TEXT wants it: a track without its own performer is the disc's performer's; any other
+// field the sheet gives no text for is empty (a player would show the disc's title otherwise).
+void completeCdText(Toc* toc)
+{
+    static const int kTexts[] = { CdTextItem::TITLE, CdTextItem::PERFORMER, CdTextItem::SONGWRITER,
+        CdTextItem::COMPOSER, CdTextItem::ARRANGER, CdTextItem::MESSAGE };
+    for (int block = 0; block < CdTextSet::kBlocks; ++block) {
+        if (toc->cdTextLanguage(block) < 0)
+            continue;
+        for (int type : kTexts) {
+            const CdTextItem* disc = toc->findCdTextItem(0, block, type);
+            bool any = disc != nullptr;
+            for (int t = 1; t <= toc->trackCount() && !any; ++t)
+                any = toc->findCdTextItem(t, block, type) != nullptr;
+            if (!any)
+                continue;
+            const std::string inherited
+                = disc && type == CdTextItem::PERFORMER ? disc->text() : std::string();
+            for (int t = 0; t <= toc->trackCount(); ++t)
+                if (!toc->findCdTextItem(t, block, type))
+                    toc->addCdTextItem(t, new CdTextItem(type, block, t == 0 ? "" : inherited.c_str()));
+        }
+    }
+}
+
 // The sheet's CD-TEXT of the disc: the packs of its CDTEXTFILE, then its own lines.
 bool addDiscText(const char* cuePath, const CueDiscText& text, Toc* toc)
 {
@@ -753,23 +789,27 @@ bool addDiscText(const char* cuePath, const CueDiscText& text, Toc* toc)
         any = e->track->cdText().itemCount() > 0;
     if (any && toc->cdTextLanguage(0) < 0)
         toc->setCdTextLanguage(0, 9);
+    completeCdText(toc);
     return true;
+}
+
+// "sheet:line", or the sheet alone for a line it does not have.
+std::string sheetLine(const char* cuePath, int line)
+{
+    return line > 0 ? std::string(cuePath) + ":" + std::to_string(line) : std::string(cuePath);
 }
 
 } // namespace
 
 bool parseCueSheet(const char* text, size_t length, const char* path, std::vector<CueTrackRecord>* records,
-    std::string* dataFile, std::string* catalog, CueDiscText* discText)
+    CueSheetHead* head)
 {
     records->clear();
-    CueFileParser parser(text, length, path ? path : "", records);
+    const size_t bom = utf8BomLength(text, length);
+    CueFileParser parser(text + bom, length - bom, path ? path : "", records);
     const bool ok = parser.parse();
-    if (dataFile)
-        *dataFile = parser.dataFile();
-    if (catalog)
-        *catalog = parser.catalog();
-    if (discText)
-        *discText = parser.discText();
+    if (head)
+        *head = parser.sheetHead();
     return ok;
 }
 
@@ -782,14 +822,13 @@ Toc* readCueFile(std::FILE* file, const char* path)
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         text.append(buffer, n);
     std::vector<CueTrackRecord> records;
-    std::string named, catalog;
-    CueDiscText discText;
-    bool ok = parseCueSheet(text.data(), text.size(), path, &records, &named, &catalog, &discText);
+    CueSheetHead head;
+    bool ok = parseCueSheet(text.data(), text.size(), path, &records, &head);
     captureOutput(0, "cueParser");
     if (!ok || records.empty())
         return nullptr;
-    std::string bin = findCueBinFile(path, named);
-    return buildTocFromCue(path, bin.c_str(), records, catalog, &discText);
+    std::string bin = findCueBinFile(path, head.dataFile);
+    return buildTocFromCue(path, bin.c_str(), records, &head);
 }
 
 std::string findCueBinFile(const char* cuePath, const std::string& named)
@@ -813,28 +852,35 @@ std::string findCueBinFile(const char* cuePath, const std::string& named)
 }
 
 Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector<CueTrackRecord>& records,
-    const std::string& catalog, const CueDiscText* discText)
+    const CueSheetHead* head)
 {
+    const CueSheetHead noHead;
+    if (!head)
+        head = &noHead;
+    const std::string fileLine = sheetLine(cuePath, head->dataFileLine);
     uint64_t size = 0;
     {
         DiscFile bin;
         if (!bin.open(binPath)) {
-            logMessage(logERR, nullptr, "Cannot open bin file '%s': %s", binPath, bin.errorText());
+            logMessage(logERR, nullptr, "%s: Cannot open bin file '%s': %s", fileLine.c_str(), binPath,
+                bin.errorText());
             return nullptr;
         }
         if (!bin.size(&size)) {
-            logMessage(logERR, nullptr, "Cannot access bin file '%s': %s", binPath, bin.errorText());
+            logMessage(logERR, nullptr, "%s: Cannot access bin file '%s': %s", fileLine.c_str(), binPath,
+                bin.errorText());
             return nullptr;
         }
     }
     if (size > TrackData::kMaxFileSize) {
-        logMessage(logERR, nullptr, "Bin file '%s' is larger than 4 GiB.", binPath);
+        logMessage(logERR, nullptr, "%s: Bin file '%s' is larger than 4 GiB.", fileLine.c_str(), binPath);
         return nullptr;
     }
 
     auto toc = std::make_unique<Toc>();
-    if (!catalog.empty() && toc->setCatalog(catalog.c_str()) != 0) {
-        logMessage(logERR, nullptr, "%s: Illegal catalog number: %s.", cuePath, catalog.c_str());
+    if (!head->catalog.empty() && toc->setCatalog(head->catalog.c_str()) != 0) {
+        logMessage(logERR, nullptr, "%s: Illegal catalog number: %s.",
+            sheetLine(cuePath, head->catalogLine).c_str(), head->catalog.c_str());
         return nullptr;
     }
     if (records.empty())
@@ -847,6 +893,7 @@ Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector
     for (size_t i = 0; i < count; ++i) {
         const CueTrackRecord& r = records[i];
         const int number = int(i) + 1;
+        const bool audio = r.mode == TrackData::AUDIO;
         const uint64_t blockSize = uint64_t(TrackData::blockSize(r.mode, 0));
         Track track(r.mode, TrackData::SUBCHAN_NONE);
         switch (r.mode) {
@@ -866,52 +913,71 @@ Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector
         track.setPreEmphasis(r.flags & CueTrackRecord::FLAG_PRE);
         track.setFourChannelAudio(r.flags & CueTrackRecord::FLAG_4CH);
         if (!r.isrc.empty() && track.setIsrc(r.isrc.c_str()) != 0) {
-            logMessage(
-                logERR, nullptr, "%s: Illegal ISRC code of track %d: %s.", cuePath, number, r.isrc.c_str());
+            logMessage(logERR, nullptr, "%s: Illegal ISRC code of track %d: %s.",
+                sheetLine(cuePath, r.isrcLine).c_str(), number, r.isrc.c_str());
             return nullptr;
         }
 
-        uint64_t length = 0;
+        // The track's bytes in the BIN: whole blocks, but for the last track what the BIN holds.
+        uint64_t bytes = 0;
         if (i + 1 < count) {
             int64_t blocks = int64_t(records[i + 1].firstIndexPosition) - r.firstIndexPosition;
             if (blocks <= 0) {
-                logMessage(logERR, nullptr, "%s: Invalid start offset for track %d.", cuePath, number + 1);
+                logMessage(logERR, nullptr, "%s: Invalid start offset for track %d.",
+                    sheetLine(cuePath, records[i + 1].firstIndexLine).c_str(), number + 1);
                 return nullptr;
             }
-            length = uint64_t(blocks);
+            bytes = uint64_t(blocks) * blockSize;
         } else {
+            const std::string line = sheetLine(cuePath, r.firstIndexLine);
             if (size <= byteOffset) {
-                logMessage(logERR, nullptr, "Length of bin file \"%s\" does not match cue file.", binPath);
+                logMessage(logERR, nullptr, "%s: Length of bin file \"%s\" does not match cue file.",
+                    line.c_str(), binPath);
                 return nullptr;
             }
-            if ((size - byteOffset) % blockSize != 0)
-                logMessage(
-                    logWARN, nullptr, "Length of bin file \"%s\" is not a multiple of block size.", binPath);
-            length = (size - byteOffset) / blockSize;
+            bytes = size - byteOffset;
+            // A part of a block is completed with zeros (silence) rather than left out; a part
+            // of an audio sample cannot be.
+            const uint64_t over = bytes % blockSize;
+            if (over != 0 && audio && over % 4 != 0) {
+                logMessage(logERR, nullptr,
+                    "%s: Length of bin file \"%s\" is not a multiple of block size: the %llu bytes after "
+                    "its last whole block are no whole number of audio samples (4 bytes each).",
+                    line.c_str(), binPath, (unsigned long long)over);
+                return nullptr;
+            }
+            if (over != 0)
+                logMessage(logWARN, nullptr,
+                    "Length of bin file \"%s\" is not a multiple of block size: its last %llu bytes were "
+                    "written as the last block of track %d, completed with %llu bytes of %s.",
+                    binPath, (unsigned long long)over, number, (unsigned long long)(blockSize - over),
+                    audio ? "silence" : "zeros");
         }
 
-        if (r.mode != TrackData::AUDIO) {
+        if (!audio) {
             if (r.pregap > 0)
                 track.appendPiece(TrackData(r.mode, TrackData::SUBCHAN_NONE, uint64_t(r.pregap) * blockSize));
-            track.appendPiece(
-                TrackData(r.mode, TrackData::SUBCHAN_NONE, binPath, byteOffset, length * blockSize));
+            track.appendPiece(TrackData(r.mode, TrackData::SUBCHAN_NONE, binPath, byteOffset, bytes));
         } else {
             if (r.pregap > 0)
                 track.appendPiece(TrackData(uint64_t(r.pregap) * MsfTime::kSamplesPerBlock));
-            TrackData audio(binPath, byteOffset, 0, length * MsfTime::kSamplesPerBlock);
-            audio.setSwapSamples(r.flags & CueTrackRecord::FLAG_LITTLE_ENDIAN);
-            track.appendPiece(audio);
+            TrackData samples(binPath, byteOffset, 0, bytes / 4);
+            samples.setSwapSamples(r.flags & CueTrackRecord::FLAG_LITTLE_ENDIAN);
+            track.appendPiece(samples);
         }
 
         if (r.indexPositions.empty() || r.indexPositions[0] < r.firstIndexPosition) {
-            logMessage(logERR, nullptr, "%s: Invalid offset for Index 1 of track %d.", cuePath, number);
+            const int line = r.indexLines.empty() ? r.firstIndexLine : r.indexLines[0];
+            logMessage(logERR, nullptr, "%s: Invalid offset for Index 1 of track %d.",
+                sheetLine(cuePath, line).c_str(), number);
             return nullptr;
         }
         track.setStart(MsfTime(r.indexPositions[0] - r.firstIndexPosition + r.pregap));
         for (size_t k = 1; k < r.indexPositions.size(); ++k) {
             if (r.indexPositions[k] <= r.indexPositions[k - 1]) {
-                logMessage(logERR, nullptr, "%s: Invalid offset for index %d of track %d.", cuePath,
-                    int(k) + 1, number);
+                const int line = k < r.indexLines.size() ? r.indexLines[k] : 0;
+                logMessage(logERR, nullptr, "%s: Invalid offset for index %d of track %d.",
+                    sheetLine(cuePath, line).c_str(), int(k) + 1, number);
                 return nullptr;
             }
             track.appendIndexMark(MsfTime(r.indexPositions[k] - r.indexPositions[0]));
@@ -920,9 +986,9 @@ Toc* buildTocFromCue(const char* cuePath, const char* binPath, const std::vector
             track.addCdTextItem(new CdTextItem(type, 0, text.c_str()));
         if (toc->appendTrack(&track))
             return nullptr;
-        byteOffset += length * blockSize;
+        byteOffset += bytes;
     }
-    if (discText && !addDiscText(cuePath, *discText, toc.get()))
+    if (!addDiscText(cuePath, head->discText, toc.get()))
         return nullptr;
     return toc.release();
 }

@@ -1,6 +1,7 @@
 #include "engine/disc/TocFileLexer.h"
 
 #include "engine/core/Log.h"
+#include "engine/disc/SheetText.h"
 
 #include <cstring>
 
@@ -106,12 +107,19 @@ TocFileLexer::TocFileLexer(std::FILE* file, const char* path)
     : file_(file)
     , path_(path ? path : "")
 {
+    skipByteOrderMark();
 }
 
 TocFileLexer::TocFileLexer(const char* text, size_t length, const char* path)
     : buffer_(text ? std::string(text, length) : std::string())
     , path_(path ? path : "")
 {
+    skipByteOrderMark();
+}
+
+void TocFileLexer::skipByteOrderMark()
+{
+    pos_ += utf8BomLength(buffer_.data() + pos_, available(3));
 }
 
 size_t TocFileLexer::available(size_t n)

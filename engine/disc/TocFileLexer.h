@@ -95,7 +95,8 @@ public:
     // After this many illegal tokens the input is taken to end: it is no toc file.
     static constexpr int kMaxErrors = 100;
 
-    // Reads an open file in chunks; the caller keeps and closes it.
+    // Reads an open file in chunks; the caller keeps and closes it. A UTF-8 byte-order mark
+    // at the start is skipped.
     TocFileLexer(std::FILE* file, const char* path);
     // Reads text in memory, which must outlive the lexer.
     TocFileLexer(const char* text, size_t length, const char* path);
@@ -116,6 +117,8 @@ private:
     char peek(size_t k = 0) { return available(k + 1) > k ? buffer_[pos_ + k] : '\0'; }
     bool atEnd() { return available(1) == 0; }
     void illegal(const std::string& text);
+    // Editors may start a UTF-8 file with a byte-order mark; it is no part of the text.
+    void skipByteOrderMark();
     TocFileToken make(TocToken kind, std::string text, int line) const;
     TocFileToken nextInStart();
     TocFileToken nextInString();

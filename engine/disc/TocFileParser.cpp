@@ -1,6 +1,7 @@
 #include "engine/disc/TocFileParser.h"
 
 #include "engine/core/Log.h"
+#include "engine/disc/SheetText.h"
 #include "engine/disc/Toc.h"
 #include "engine/disc/TocFileLexer.h"
 #include "engine/disc/TocPaths.h"
@@ -12,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // An LL(1) recursive-descent parser over TocFileLexer. After a syntax error a rule skips
@@ -139,7 +141,12 @@ private:
     bool samples(uint64_t* value, const TokenSet& follow);
     bool dataLength(
         TrackData::Mode mode, TrackData::SubChannelMode sub, uint64_t* bytes, const TokenSet& follow);
-    bool string(std::string* out, bool allowEmpty, bool fileName, const TokenSet& follow);
+    // The pieces of a string as written, with whether each is text as typed (not an escape).
+    using StringPieces = std::vector<std::pair<bool, std::string>>;
+    bool string(std::string* out, bool allowEmpty, bool fileName, const TokenSet& follow,
+        StringPieces* pieces = nullptr);
+    // A CD-TEXT item's text, in ISO 8859-1: typed text in UTF-8 is converted.
+    bool cdTextString(std::string* out, int packType, int line, const TokenSet& follow);
     bool fileName(std::string* out, const TokenSet& follow);
 
     // --- rules
@@ -306,7 +313,8 @@ bool TocFileParser::dataLength(
 
 // A quoted string. In file names a backslash that starts no escape is a Windows separator;
 // an escaped one (\134) stays a backslash.
-bool TocFileParser::string(std::string* out, bool allowEmpty, bool fileName, const TokenSet& follow)
+bool TocFileParser::string(
+    std::string* out, bool allowEmpty, bool fileName, const TokenSet& follow, StringPieces* pieces)
 {
     out->clear();
     if (!at(TOC_BEGIN_STRING)) {
@@ -321,6 +329,8 @@ bool TocFileParser::string(std::string* out, bool allowEmpty, bool fileName, con
             *out += '/';
         else
             *out += la_.text;
+        if (pieces)
+            pieces->emplace_back(at(TOC_STRING), la_.text);
         any = true;
         advance();
     }
@@ -335,6 +345,32 @@ bool TocFileParser::string(std::string* out, bool allowEmpty, bool fileName, con
         return false;
     }
     advance();
+    return true;
+}
+
+bool TocFileParser::cdTextString(std::string* out, int packType, int line, const TokenSet& follow)
+{
+    StringPieces pieces;
+    if (!string(out, true, false, follow, &pieces))
+        return false;
+    // Escapes are bytes; typed text is UTF-8 when all of it is, else bytes as they stand.
+    bool utf8 = true;
+    for (const auto& [typed, text] : pieces)
+        utf8 = utf8 && (!typed || isUtf8(text));
+    if (!utf8)
+        return true;
+    const std::string written = *out;
+    out->clear();
+    std::string misfits;
+    for (const auto& [typed, text] : pieces) {
+        std::string latin1;
+        if (typed)
+            utf8ToLatin1(text, &latin1, &misfits);
+        *out += typed ? latin1 : text;
+    }
+    if (!misfits.empty())
+        error(line, "%s \"%s\" %s.", CdTextItem::packTypeName(false, packType), written.c_str(),
+            cdTextMisfitReason(misfits).c_str());
     return true;
 }
 
@@ -787,7 +823,7 @@ void TocFileParser::cdTextItem(Track* track, int block, const TokenSet& follow)
     std::unique_ptr<CdTextItem> item;
     if (at(TOC_BEGIN_STRING)) {
         std::string text;
-        if (!string(&text, true, false, follow))
+        if (!cdTextString(&text, packType, line, follow))
             return;
         item = std::make_unique<CdTextItem>(packType, block, text.c_str());
     } else if (at(TOC_LBRACE)) {

@@ -250,10 +250,16 @@ LRESULT CVqCDRDlg::OnCdrLog(WPARAM level, LPARAM data)
                 EnableMainWindow(FALSE);
             }
             ++warnCount;
+        } else if (operation == WRITE && !line.where) {
+            // The sheet readers' lines have no tag: what the reader completed in the image.
+            m_road.noteImageWarning(text);
         }
         break;
     case logERR:
         m_road.noteError(text);
+        break;
+    case logDUMP:
+        m_road.noteDumpLine(line.text);
         break;
     case logPROGRESS_TEXT:
         if (operation == WRITE)
@@ -293,7 +299,7 @@ LRESULT CVqCDRDlg::OnJobDone(WPARAM serial, LPARAM result)
     }
     EnableMainWindow(TRUE);
     JobEnd end = EndOfJob(m_road, (int)result);
-    end.notes = imagerReport.notes(false);
+    end.notes += imagerReport.notes(false);
     follow(NextStepAfterJob(end));
     return 0;
 }

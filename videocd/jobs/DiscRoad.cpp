@@ -101,6 +101,8 @@ CdrJob& DiscRoad::newJob(int operation, CdrJobDevices* devices)
     discError_ = false;
     ++postedJobs_;
     jobErrors_.clear();
+    inParserDump_ = false;
+    imageWarnings_.clear();
     return job_;
 }
 
@@ -113,6 +115,35 @@ void DiscRoad::noteError(const char* text)
         if (e == text)
             return;
     jobErrors_.push_back(text);
+}
+
+void DiscRoad::noteDumpLine(const char* text)
+{
+    // Each dump begins with its header: "<name>: Dump of 'stderr'", or without the name.
+    static const std::string kHeader = "Dump of 'stderr'";
+    const std::string line = text ? text : "";
+    const size_t at = line.rfind(kHeader);
+    if (at != std::string::npos && at + kHeader.size() == line.size()) {
+        const std::string name = line.substr(0, at);
+        inParserDump_ = name == "cueParser: " || name == "tocParser: ";
+        return;
+    }
+    if (inParserDump_)
+        noteError(text);
+}
+
+void DiscRoad::noteImageWarning(const char* text)
+{
+    if (text && *text && imageWarnings_.size() < kMaxJobErrors)
+        imageWarnings_.push_back(text);
+}
+
+std::string DiscRoad::imageNotes() const
+{
+    std::string text;
+    for (const std::string& w : imageWarnings_)
+        text += (text.empty() ? "\n\n" : "\n") + w;
+    return text;
 }
 
 bool DiscRoad::noDisc() const

@@ -99,6 +99,14 @@ public:
 
     // An error line of the running job.
     void noteError(const char* text);
+    // A dump line of the running job: what the cue-sheet and toc-file readers printed of a
+    // sheet they refused (the lines after their dump's header) counts as its error lines.
+    void noteDumpLine(const char* text);
+    // A warning of the running job's image reader (its lines have no tag): what it had to
+    // complete in the image, said with the end of the road.
+    void noteImageWarning(const char* text);
+    // Those warnings, "\n\n" before the first and "\n" before each other; "" when none.
+    std::string imageNotes() const;
     bool discError() const { return discError_; }
     // The drive answered the running job that it holds no disc (NOT READY, MEDIUM NOT
     // PRESENT); other errors do not tell that the disc is missing.
@@ -131,5 +139,7 @@ private:
     int currentOperation_ = 0;
     bool discError_ = false;
     std::vector<std::string> jobErrors_;
+    bool inParserDump_ = false;
+    std::vector<std::string> imageWarnings_;
     DiscProbe probe_;
 };

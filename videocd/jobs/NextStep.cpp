@@ -233,6 +233,7 @@ JobEnd EndOfJob(const DiscRoad& road, int result)
     const CdrFailure& why = road.job().failure;
     end.imageRefused = why.tocRefused || why.capacityExceeded || why.notAppendable;
     end.failure = road.failureLines();
+    end.notes = road.imageNotes();
     return end;
 }
 

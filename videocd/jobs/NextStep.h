@@ -19,7 +19,8 @@ struct JobEnd {
     bool noDisc = false; // the drive answered that it holds no disc
     bool imageRefused = false; // the engine refused the image itself: no retry can help
     std::string failure; // what the drive and the engine said of the failure, "\n" before each line
-    std::string notes; // the imager's warnings, shown after a burn's success
+    std::string
+        notes; // what the image reader completed and the imager's warnings, shown after a burn's success
 };
 
 // A burn pass is asked for (`BurnDisc`).
@@ -69,7 +70,8 @@ struct NextStep {
 NextStep NextStepAfterJob(const JobEnd& end);
 NextStep NextBurnStep(const BurnStart& start);
 
-// The end of the road's running job with `result`, as the road knows it (no notes).
+// The end of the road's running job with `result`, as the road knows it (its notes: the image
+// reader's, not the imager's).
 JobEnd EndOfJob(const DiscRoad& road, int result);
 // A burn pass of the road with the movies and drives at hand.
 BurnStart BurnStartOf(const DiscRoad& road, bool moviesListed, bool driveFound);

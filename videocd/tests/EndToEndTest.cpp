@@ -1,6 +1,7 @@
 // The S/VCD burner end to end: the real engine, the real imager (vcdxbuild) and simulated
 // recorders behind the ASPI layer; what it records, copies and reads is checked by the
 // independent tools (simdisc export, cd-info, vcd-info, vcdxrip, ffmpeg).
+#include "DiscJudges.h"
 #include "MorvellTestSupport.h"
 #include "testing/ShellCommands.h"
 #include "testing/drive/SimAspi.h"
@@ -75,10 +76,7 @@ protected:
     std::string exportDisc(testing_support::SimAspi& sim, size_t index, const std::string& name)
     {
         const std::string cue = out_.file(name + ".cue");
-        int status = -1;
-        const std::string said
-            = run(quote(SIMDISC_PATH) + " export " + quote(sim.imagePath(index)) + " " + quote(cue), &status);
-        EXPECT_EQ(status, 0) << said;
+        morvell_test::exportDisc(sim.imagePath(index), cue);
         return cue;
     }
     static std::string binOf(const std::string& cue) { return cue.substr(0, cue.size() - 4) + ".bin"; }
@@ -342,34 +340,6 @@ INSTANTIATE_TEST_SUITE_P(
     Discs, EndToEndTypes, ::testing::Values(kVcd, kSvcd), [](const ::testing::TestParamInfo<int>& info) {
         return std::string(info.param == kVcd ? "VCD" : "SVCD");
     });
-
-// Track starts as cd-info lists them: track number (170: lead-out) -> LSN.
-std::map<int, long> cdInfoStarts(const std::string& cue)
-{
-    std::map<int, long> starts;
-    const std::string info
-        = run("cd-info --no-header --no-device-info --no-cddb --no-analyze -c " + quote(cue));
-    std::istringstream in(info);
-    for (std::string line; std::getline(in, line);) {
-        int number = 0, m = 0, s = 0, f = 0;
-        long lsn = 0;
-        if (std::sscanf(line.c_str(), " %d: %d:%d:%d %ld", &number, &m, &s, &f, &lsn) == 5)
-            starts[number] = lsn;
-    }
-    return starts;
-}
-
-// An audio image of `blocks` blocks whose every block differs (a shifted block shows).
-std::string patternedBin(long blocks)
-{
-    std::string bin(size_t(blocks) * 2352, '\0');
-    uint32_t x = 12345;
-    for (char& c : bin) {
-        x = x * 1103515245u + 12345u;
-        c = char(x >> 24);
-    }
-    return bin;
-}
 
 // A cue sheet as people write it (comments, CD-TEXT, a generated pre-gap) burnt with "Burn from
 // image file": the disc holds the BIN's blocks with the PREGAP's silence before track 2, which

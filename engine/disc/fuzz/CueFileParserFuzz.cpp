@@ -46,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QuietLog quiet;
     captureOutput(1, nullptr);
     std::vector<CueTrackRecord> records;
-    std::string named;
-    bool ok = parseCueSheet(reinterpret_cast<const char*>(data), size, "fuzz.cue", &records, &named);
+    CueSheetHead head;
+    bool ok = parseCueSheet(reinterpret_cast<const char*>(data), size, "fuzz.cue", &records, &head);
     captureOutput(0, "cueParser");
-    findCueBinFile("/fuzz/fuzz.cue", named);
+    findCueBinFile("/fuzz/fuzz.cue", head.dataFile);
     if (ok && *binFile()) {
-        std::unique_ptr<Toc> toc(buildTocFromCue("fuzz.cue", binFile(), records));
+        std::unique_ptr<Toc> toc(buildTocFromCue("fuzz.cue", binFile(), records, &head));
         if (toc) {
             std::ostringstream out;
             toc->print(out);

@@ -121,8 +121,15 @@ TEST(CueSheetPeer, ASheetAsPeopleWriteItReadsAsCdInfoReadsIt)
     EXPECT_EQ(toc->findTrackEntry(2)->track->isrc(), "USABC0412345");
 
     const CdInfo peer = cdInfo(sheet.dir, sheet.cue);
-    // CD-TEXT: the same texts for the disc and each track, in English.
-    const Texts texts = tocTexts(*toc);
+    // CD-TEXT: the same texts for the disc and each track, in English; the fields a track's lines
+    // leave out, which cd-info lists as missing, are empty but the performer, which is the disc's.
+    Texts texts = tocTexts(*toc);
+    EXPECT_EQ(texts.at(key(1, "SONGWRITER")), "");
+    EXPECT_EQ(texts.at(key(3, "SONGWRITER")), "");
+    EXPECT_EQ(texts.at(key(3, "PERFORMER")), "The Band");
+    EXPECT_EQ(toc->checkCdTextData(), 0);
+    for (const char* completed : { "1 SONGWRITER", "3 SONGWRITER", "3 PERFORMER" })
+        texts.erase(completed);
     EXPECT_EQ(texts, peer.texts) << peer.output;
     EXPECT_EQ(texts.at(key(0, "SONGWRITER")), "Writer");
     EXPECT_EQ(peer.language, "English") << peer.output;

@@ -94,9 +94,14 @@ TEST(CueSheet, AudioPregapFlagsIndexMarksAndCatalog)
     const Track* data = toc->findTrackEntry(2)->track;
     EXPECT_FALSE(data->isrcValid());
     EXPECT_EQ(data->mode(), TrackData::MODE1);
-    EXPECT_EQ(data->length().blocks(), 300);
     EXPECT_EQ(dataPiece(data)->offset(), 375u * 2352);
-    EXPECT_TRUE(log.contains("is not a multiple of block size.", logWARN)) << log.dump();
+    // The 100 bytes after the last whole block are written, completed with zeros.
+    EXPECT_EQ(dataPiece(data)->length(), 300u * 2048 + 100);
+    EXPECT_EQ(data->length().blocks(), 301);
+    EXPECT_TRUE(log.contains("audio disc.bin\" is not a multiple of block size: its last 100 bytes were "
+                             "written as the last block of track 2, completed with 1948 bytes of zeros.",
+        logWARN))
+        << log.dump();
     EXPECT_TRUE(log.contains("ISRC: USABC0412345", logDEBUG));
 }
 
@@ -144,12 +149,18 @@ TEST(CueSheet, RefusedSheets)
             "x.cue:3: syntax error at \"99999999999\" number out of range" },
         { "non-increasing starts",
             head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 MODE1/2048\nINDEX 01 00:00:00\n",
-            2048 * 300, "x.cue: Invalid start offset for track 2." },
+            2048 * 300, "x.cue:5: Invalid start offset for track 2." },
         { "BIN too short",
             head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 MODE1/2048\nINDEX 01 00:05:00\n",
-            2048 * 375, "does not match cue file." },
+            2048 * 375, "x.cue:5: Length of bin file \"" },
         { "missing BIN", head + "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\n", UINT64_MAX,
-            "Cannot open bin file '" },
+            "x.cue:1: Cannot open bin file '" },
+        { "audio ending in part of a sample", head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300 + 1001,
+            "x.cue:3: Length of bin file \"" },
+        { "a text beyond ISO 8859-1",
+            head + "TRACK 01 AUDIO\n  TITLE \"Café 日本語 日\"\nINDEX 01 00:00:00\n", 2352 * 300,
+            "x.cue:3: TITLE \"Café 日本語 日\" holds characters CD-TEXT cannot hold: "
+            "日本語 (CD-TEXT is written in ISO 8859-1, Western European letters)." },
         { "unknown file type", "FILE \"x.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
             "x.cue:1: Illegal token: WAVE" },
         { "lower-case title", head + "title \"x\"\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 2352 * 300,
@@ -175,9 +186,9 @@ TEST(CueSheet, RefusedSheets)
         { "colon missing", head + "TRACK 01 AUDIO\nINDEX 01 00 00:00\n", 2352 * 300,
             "x.cue:3: syntax error at \"00\" missing :" },
         { "index 1 before the first index", head + "TRACK 01 AUDIO\nINDEX 00 00:04:00\nINDEX 01 00:02:00\n",
-            2352 * 1000, "x.cue: Invalid offset for Index 1 of track 1." },
+            2352 * 1000, "x.cue:4: Invalid offset for Index 1 of track 1." },
         { "descending index", head + "TRACK 01 AUDIO\nINDEX 01 00:02:00\nINDEX 02 00:01:00\n", 2352 * 1000,
-            "x.cue: Invalid offset for index 2 of track 1." },
+            "x.cue:4: Invalid offset for index 2 of track 1." },
         { "100 tracks", hundredTracks, 0, "x.cue:200, Too many tracks." },
         // What the disc model cannot carry as written is refused, naming the line.
         { "POSTGAP",
@@ -213,6 +224,95 @@ TEST(CueSheet, RefusedSheets)
         if (message.rfind("x.cue", 0) == 0)
             message = image.cue + message.substr(5);
         EXPECT_TRUE(log.contains(message)) << c.what << "\n" << log.dump();
+    }
+}
+
+// Sheets saved by today's editors: a byte-order mark first, texts in UTF-8, which CD-TEXT
+// carries as ISO 8859-1; sheets of older programs hold ISO 8859-1 already. A field a track
+// lacks is empty, but the performer, which is the disc's.
+TEST(CueSheet, TextsOfSheetsInUtf8AndIso8859)
+{
+    const std::string tracks
+        = "FILE \"x.bin\" BINARY\nTRACK 01 AUDIO\nTITLE \"Café Müller\"\nINDEX 01 00:00:00\n"
+          "TRACK 02 AUDIO\nTITLE \"Zwei\"\nSONGWRITER \"Ünal\"\nINDEX 01 00:05:00\n"
+          "TRACK 03 AUDIO\nINDEX 01 00:10:00\n";
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "UTF-8", "CATALOG 0123456789012\nPERFORMER \"Die Band\"\nTITLE \"Album\"\n" + tracks },
+        { "UTF-8 after a byte-order mark",
+            "\xEF\xBB\xBF"
+            "CATALOG 0123456789012\nPERFORMER \"Die Band\"\nTITLE \"Album\"\n"
+                + tracks },
+        { "ISO 8859-1",
+            "CATALOG 0123456789012\nPERFORMER \"Die Band\"\nTITLE \"Album\"\nFILE \"x.bin\" BINARY\n"
+            "TRACK 01 AUDIO\nTITLE \"Caf\xE9 M\xFCller\"\nINDEX 01 00:00:00\n"
+            "TRACK 02 AUDIO\nTITLE \"Zwei\"\nSONGWRITER \"\xDCnal\"\nINDEX 01 00:05:00\n"
+            "TRACK 03 AUDIO\nINDEX 01 00:10:00\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image image(c.text, 2352 * 1125);
+        LogCapture log;
+        auto toc = image.read();
+        ASSERT_NE(toc, nullptr) << log.dump();
+        EXPECT_EQ(toc->catalogText(), "0123456789012");
+        auto text = [&](int track, int type) {
+            const CdTextItem* item = toc->findCdTextItem(track, 0, type);
+            return item ? item->text() : std::string("(none)");
+        };
+        EXPECT_EQ(text(1, CdTextItem::TITLE), "Caf\xE9 M\xFCller");
+        EXPECT_EQ(text(2, CdTextItem::SONGWRITER), "\xDCnal");
+        EXPECT_EQ(text(3, CdTextItem::TITLE), "") << "not the album's";
+        EXPECT_EQ(text(0, CdTextItem::SONGWRITER), "");
+        EXPECT_EQ(text(1, CdTextItem::SONGWRITER), "");
+        EXPECT_EQ(text(3, CdTextItem::PERFORMER), "Die Band");
+        EXPECT_EQ(toc->checkCdTextData(), 0) << log.dump();
+    }
+
+    // Texts that are no UTF-8 stand as they are, byte for byte.
+    for (const std::string& latin1 :
+        { std::string("\xC3\xA9t\xE9"), std::string("\xE9\xE8"), std::string("\xFF") }) {
+        Image image("FILE \"x.bin\" BINARY\nTRACK 01 AUDIO\nTITLE \"" + latin1 + "\"\nINDEX 01 00:00:00\n",
+            2352 * 300);
+        LogCapture log;
+        auto toc = image.read();
+        ASSERT_NE(toc, nullptr) << log.dump();
+        EXPECT_EQ(toc->findCdTextItem(1, 0, CdTextItem::TITLE)->text(), latin1);
+    }
+}
+
+// A BIN that ends in part of a block: the part is written, completed with silence or zeros, and
+// a warning says so.
+TEST(CueSheet, ABinEndingInPartOfABlockIsCompleted)
+{
+    struct Case {
+        const char* mode;
+        uint64_t blockSize;
+        uint64_t over;
+        const char* filler;
+    } cases[] = {
+        { "AUDIO", 2352, 1000, "silence" },
+        { "MODE2/2352", 2352, 4, "zeros" },
+        { "MODE1/2048", 2048, 2047, "zeros" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Image image(std::string("FILE \"x.bin\" BINARY\nTRACK 01 ") + c.mode + "\nINDEX 01 00:00:00\n",
+            750 * c.blockSize + c.over);
+        LogCapture log;
+        auto toc = image.read();
+        ASSERT_NE(toc, nullptr) << log.dump();
+        const Track* track = toc->findTrackEntry(1)->track;
+        EXPECT_EQ(track->length().blocks(), 751);
+        const uint64_t unit = track->mode() == TrackData::AUDIO ? 4 : 1;
+        EXPECT_EQ(dataPiece(track)->length() * unit, 750 * c.blockSize + c.over);
+        EXPECT_TRUE(log.contains("x.bin\" is not a multiple of block size: its last " + std::to_string(c.over)
+                + " bytes were written as the last block of track 1, completed with "
+                + std::to_string(c.blockSize - c.over) + " bytes of " + c.filler + ".",
+            logWARN))
+            << log.dump();
     }
 }
 

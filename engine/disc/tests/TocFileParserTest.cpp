@@ -230,6 +230,40 @@ TRACK AUDIO
     EXPECT_EQ(toc->findCdTextItem(1, 0, CdTextItem::ISRC)->text(), "DEA123456789");
 }
 
+// Toc files saved by today's editors: a byte-order mark first (read from a file and from
+// memory), CD-TEXT typed in UTF-8, which is written in ISO 8859-1; escapes are bytes, and typed
+// text that is no UTF-8 stands as it is.
+TEST(TocFileParser, TextsOfFilesInUtf8)
+{
+    const std::string text = "\xEF\xBB\xBF"
+                             "CD_DA\nCD_TEXT { LANGUAGE_MAP { 0 : EN }\n"
+                             "  LANGUAGE 0 { TITLE \"Café Müller\" PERFORMER \"Caf\\351 \xE9t\xE9\" "
+                             "SONGWRITER \"Grüße \\\"ß\\\"\" } }\n"
+                             "TRACK AUDIO\nSILENCE 00:04:00\n";
+    TempDir dir;
+    const std::string path = dir.write("utf8.toc", text);
+    LogCapture log;
+    std::unique_ptr<Toc> fromFile(Toc::read(path.c_str()));
+    auto fromText = parse(text);
+    for (const Toc* toc : { fromFile.get(), fromText.get() }) {
+        ASSERT_NE(toc, nullptr) << log.dump();
+        EXPECT_EQ(toc->findCdTextItem(0, 0, CdTextItem::TITLE)->text(), "Caf\xE9 M\xFCller");
+        EXPECT_EQ(toc->findCdTextItem(0, 0, CdTextItem::PERFORMER)->text(), "Caf\xE9 \xE9t\xE9");
+        EXPECT_EQ(toc->findCdTextItem(0, 0, CdTextItem::SONGWRITER)->text(),
+            "Gr\xFC\xDF"
+            "e \"\xDF\"");
+    }
+
+    log.clear();
+    EXPECT_EQ(parse("CD_TEXT { LANGUAGE 0 { TITLE \"Ab \\351 日本 本\" } }\nTRACK AUDIO\nSILENCE 00:04:00\n",
+                  "t.toc"),
+        nullptr);
+    EXPECT_EQ(errors(log),
+        std::vector<std::string> {
+            "t.toc:1: TITLE \"Ab \xE9 日本 本\" holds characters CD-TEXT cannot hold: 日本 "
+            "(CD-TEXT is written in ISO 8859-1, Western European letters)." });
+}
+
 // Each input is refused with exactly these messages (error lines, then the captured
 // "missing" lines of syntax errors, in order).
 TEST(TocFileParser, RefusedInputs)

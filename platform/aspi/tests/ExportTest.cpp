@@ -2,9 +2,11 @@
 #include "platform/aspi/tests/SimSupport.h"
 #include "testing/TempDir.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -131,6 +133,73 @@ TEST(Export, CdInfoReadsTheExportedDiscAsRecorded)
         uint8_t block[ImageFile::kBlock];
         ASSERT_TRUE(image->read(10, block));
         EXPECT_EQ(bin.compare(10 * 2352, 2352, std::string(reinterpret_cast<char*>(block), 2352)), 0);
+    }
+}
+
+// TITLE packs of block 0 holding `texts` (the disc's, then one per track) back to back, each
+// ended by a zero byte, with their CRCs.
+std::vector<uint8_t> titlePacks(const std::vector<std::string>& texts)
+{
+    std::string run;
+    std::vector<int> trackAt; // the track whose text holds each byte
+    for (size_t t = 0; t < texts.size(); ++t) {
+        run += texts[t] + '\0';
+        trackAt.resize(run.size(), int(t));
+    }
+    std::vector<uint8_t> packs;
+    for (size_t at = 0, sequence = 0; at < run.size(); at += 12, ++sequence) {
+        uint8_t pack[18] = { 0x80, uint8_t(trackAt[at]), uint8_t(sequence), 0 };
+        std::memcpy(pack + 4, run.data() + at, std::min<size_t>(12, run.size() - at));
+        const uint16_t crc = uint16_t(~cdcodec::crc16(pack, 16));
+        pack[16] = uint8_t(crc >> 8);
+        pack[17] = uint8_t(crc);
+        packs.insert(packs.end(), pack, pack + 18);
+    }
+    return packs;
+}
+
+// The first session's CD-TEXT goes into the sheet as its texts, bytes as the disc holds them
+// (ISO 8859-1, as cd-info reads sheets; the S/VCD burner's tests read them so); a text a sheet
+// cannot quote refuses the export.
+TEST(Export, TheDiscsTextsBecomeTheSheetsTexts)
+{
+    TestSession session;
+    TestTrack track;
+    track.length = 300;
+    session.tracks = { track, track, track };
+    struct Case {
+        const char* what;
+        std::vector<std::string> titles;
+        std::string refusal; // empty: exported
+    } cases[] = {
+        { "texts", { "Disc", "Caf\xE9 M\xFCller", "Two", "" }, "" },
+        { "a quote", { "Disc", "Say \"cheese\"", "Two", "Three" },
+            "the CD-TEXT TITLE of track 1 holds a double quote" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string error;
+        auto drive = makeDrive(dir.file("disc.simcd"), {}, "cdr", std::make_shared<ManualClock>(), error);
+        ASSERT_TRUE(drive) << error;
+        session.cdTextPacks = titlePacks(c.titles);
+        ASSERT_EQ(recordSession(*drive, session).sk(), "GOOD");
+        drive.reset();
+        auto image = ImageFile::open(dir.file("disc.simcd"), error);
+        ASSERT_TRUE(image) << error;
+        const bool exported = exportCueBin(*image, dir.file("disc.cue"), dir.file("disc.bin"), error);
+        if (!c.refusal.empty()) {
+            EXPECT_FALSE(exported);
+            EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << error;
+            EXPECT_FALSE(std::filesystem::exists(dir.file("disc.cue")));
+            continue;
+        }
+        ASSERT_TRUE(exported) << error;
+        const std::string sheet = TempDir::read(dir.file("disc.cue"));
+        EXPECT_EQ(sheet.substr(0, sheet.find("  TRACK 02")),
+            "TITLE \"Disc\"\nFILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"Caf\xE9 M\xFCller\"\n   "
+            " INDEX 01 00:00:00\n");
+        EXPECT_NE(sheet.find("  TRACK 03 AUDIO\n    TITLE \"\"\n"), std::string::npos) << sheet;
     }
 }
 

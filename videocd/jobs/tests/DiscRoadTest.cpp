@@ -93,6 +93,33 @@ TEST(DiscRoad, EachJobGetsTheNextSerialAndItsOwnErrors)
     EXPECT_EQ(road.failureText("Failed!"), "Failed!");
 }
 
+// What the sheet readers printed of a refused sheet are the job's error lines; other dumps are
+// not. What the image reader completed is said after the job, and only for its own job.
+TEST(DiscRoad, ASheetsRefusalAndTheImagesNotesAreTheJobs)
+{
+    DiscRoad road;
+    CdrJobDevices devices;
+    road.newJob(WRITE, &devices);
+    for (const char* line : { "Dump of 'stderr'", "not a sheet's", "cueParser: Dump of 'stderr'",
+             "/d/x.cue:3: Illegal fraction field: 75",
+             "/d/x.cue:5: syntax error at \"EOF\" missing :", "other: Dump of 'stderr'",
+             "not a sheet's either", "tocParser: Dump of 'stderr'", "missing Integer " })
+        road.noteDumpLine(line);
+    EXPECT_EQ(road.failureLines(),
+        "\n/d/x.cue:3: Illegal fraction field: 75\n/d/x.cue:5: syntax error at \"EOF\" missing :\nmissing "
+        "Integer ");
+    EXPECT_EQ(road.imageNotes(), "");
+    road.noteImageWarning("Length of bin file \"a.bin\" is not a multiple of block size: ...");
+    road.noteImageWarning("another");
+    EXPECT_EQ(
+        road.imageNotes(), "\n\nLength of bin file \"a.bin\" is not a multiple of block size: ...\nanother");
+
+    road.newJob(WRITE, &devices);
+    road.noteDumpLine("/d/x.cue:3: a line of no dump");
+    EXPECT_EQ(road.failureLines(), "");
+    EXPECT_EQ(road.imageNotes(), "");
+}
+
 TEST(DiscProbe, ReadsTheDiscStateFromTheLines)
 {
     struct Case {
