@@ -129,7 +129,7 @@ void CdWriterControl::audioPrepared()
         return;
     const PrepareResult result = run_->audio->result();
     if (result == PrepareResult::Done && !run_->aborted()) {
-        buildAudioToc(run_->audio->preparation().prepared(), run_->text, run_->toc, run_->trackBlocks);
+        buildAudioToc(run_->audio->preparation(), run_->text, run_->toc, run_->trackBlocks);
         postWrite();
         return;
     }
@@ -139,12 +139,7 @@ void CdWriterControl::audioPrepared()
         events_.push({ WriterEventId::WriteCancelled });
         return;
     }
-    const PrepareFailure& failure = run->audio->preparation().failure();
-    // A file that is no longer the one added, or could not be read, is said why; other failures
-    // keep their kind's text.
-    const std::string reason = failure.kind == PrepareFailure::Reading ? failure.message : std::string();
-    events_.push({ WriterEventId::FileError, long(failure.kind), 0, 0, failure.file, reason });
-    events_.push({ WriterEventId::WriteError, 0, kErrorNoData });
+    run->preparationFailed();
 }
 
 BOOL CdWriterControl::startDataWrite()

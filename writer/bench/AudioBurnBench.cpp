@@ -3,7 +3,9 @@
 // to WAVE files, the floor of any burn from MP3. The two run alternately in wall time
 // (testing/bench/RatioFigure.h: at least five rounds, a verdict only when the spread allows it,
 // else "unstable"). The first burn, a warm-up, compares the disc's samples with mpg123's own
-// 16-bit decode of each file: bit for bit.
+// 16-bit decode of each file: bit for bit. Then the same hour is burned once on a recorder
+// taking the data in real time at 52x: the ring must never run empty once the write has started
+// (the buffer fill of every WriteProgress after the first second stays above 0).
 #include "platform/outside/ChildProcess.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
@@ -11,6 +13,8 @@
 #include "testing/drive/SimAspi.h"
 #include "writer/CdWriterControl.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,7 +28,13 @@ namespace
 constexpr int kTracks = 15;
 constexpr int kDistinct = 3; // different sounds; each file is a file of its own
 constexpr int kSeconds = 240;
-constexpr double kGoal = 1.2;
+constexpr double kGoal = 1.0;
+constexpr int kRealTimeSpeed = 52;
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void run(const std::vector<std::string>& argv)
 {
@@ -43,10 +53,18 @@ std::string readFile(const std::string& path)
 struct Sink : writer::WriterEventSink {
     bool ended = false;
     bool failed = false;
+    long minFill = 100; // of the ring, after the first second of progress
+    double started = 0;
 
     void raise(const writer::WriterEvent& e) override
     {
         using writer::WriterEventId;
+        if (e.id == WriterEventId::WriteProgress) {
+            if (!started)
+                started = now();
+            if (now() - started > 1.0)
+                minFill = std::min(minFill, e.third);
+        }
         if (e.id == WriterEventId::WriteComplete)
             ended = true;
         if (e.id == WriterEventId::WriteError || e.id == WriterEventId::WriteCancelled
@@ -58,12 +76,22 @@ struct Sink : writer::WriterEventSink {
     }
 };
 
-// One burn of the files on a fresh blank CD-R; its cost. With `check`, the disc's samples are
-// compared with the decodes.
-bench_support::Cost burn(const std::vector<std::string>& files, const std::vector<std::string>* check)
+// One burn of the files on a fresh blank CD-R, as fast as it takes data or at `speed` in real
+// time; its cost. With `check`, the disc's samples are compared with the decodes; with
+// `minFill`, the ring's lowest fill.
+bench_support::Cost burn(const std::vector<std::string>& files, const std::vector<std::string>* check,
+    int speed = 0, long* minFill = nullptr)
 {
     testing_support::SimAspi sim(testing_support::SimAspi::DriveTime::Platform);
-    sim.addDrive("cdr");
+    aspi::sim::DriveOptions options;
+    std::string error;
+    if (speed
+        && (!options.set("speed", std::to_string(speed), error)
+            || !options.set("max-write-speed", std::to_string(speed), error))) {
+        fprintf(stderr, "%s\n", error.c_str());
+        std::exit(2);
+    }
+    sim.addDrive("cdr", options);
     writer::CdWriterControl control;
     Sink sink;
     control.setEventSink(&sink);
@@ -72,6 +100,8 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
         fprintf(stderr, "no simulated drive\n");
         std::exit(2);
     }
+    if (speed)
+        control.SetWriteSpeed(speed);
     for (size_t i = 0; i < files.size(); ++i)
         if (!control.InsertTrack(files[i].c_str(), SHORT(i + 1))) {
             fprintf(stderr, "%s was not taken\n", files[i].c_str());
@@ -93,6 +123,8 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
     });
     if (sink.failed)
         std::exit(2);
+    if (minFill)
+        *minFill = sink.minFill;
     if (check) {
         const aspi::sim::Disc disc = sim.drive(0).disc();
         for (size_t i = 0; i < files.size(); ++i) {
@@ -166,5 +198,11 @@ int main()
     goal.rounds = 7;
     bench_support::compare(goal, ours, bench_support::side("mpg123", [&] { mpg123(files, dir); }));
     printf("audio  the disc's samples are mpg123's 16-bit decode, bit for bit\n");
-    return bench_support::exitStatus();
+
+    long minFill = 0;
+    const bench_support::Cost realTime = burn(files, nullptr, kRealTimeSpeed, &minFill);
+    printf("audio  the same hour at %dx in real time: %.1f s, cpu %.2f s, ring min %ld %%: ring never empty "
+           "%s\n",
+        kRealTimeSpeed, realTime.wall, realTime.cpu, minFill, minFill > 0 ? "met" : "NOT MET");
+    return minFill > 0 ? bench_support::exitStatus() : 1;
 }

@@ -14,6 +14,7 @@
 using namespace writer;
 using namespace writer_test;
 using testing_support::TempDir;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -144,6 +145,37 @@ TEST(AudioBurn, PreparationEndsCancelledOrFailed)
     EXPECT_EQ(ids(burn.sink.events), (std::vector<int> { kPreparing, kFileError, kError }));
     EXPECT_EQ(burn.sink.events[1].file, wave);
     EXPECT_EQ(burn.drive().disc().tracks.size(), 0u);
+}
+
+TEST(AudioBurn, ATrackFailingWhileTheDiscIsWrittenEndsTheWriteWithItsFileError)
+{
+    // The write job reads the first track (4 s) while the second is decoded, whose temporary file
+    // outgrows the limit before the ring (10 s) is full, so the drive is never written to and
+    // never fails itself.
+    TempDir dir;
+    WriterBurn burn;
+    burn.control->SetWriteMode(0);
+    ASSERT_EQ(burn.control->InsertTrack(writeWaveSamples(dir, "short.wav", waveSamples(44100, 5)).c_str(), 1),
+        TRUE);
+    ASSERT_EQ(
+        burn.control->InsertTrack(writeWaveSamples(dir, "long.wav", waveSamples(20 * 44100, 6)).c_str(), 2),
+        TRUE);
+    {
+        outside_test::FileSizeLimit limit(900000);
+        ASSERT_EQ(burn.control->StartWrite(), TRUE);
+        ASSERT_TRUE(burn.waitEnd());
+    }
+    const std::vector<WriterEvent>& events = burn.sink.events;
+    ASSERT_GE(events.size(), 3u);
+    const WriterEvent& file = events[events.size() - 2];
+    EXPECT_EQ(file.id, WriterEventId::FileError);
+    EXPECT_EQ(file.first, 2); // writing
+    EXPECT_EQ(fs::path(file.file).filename(), "track02.raw");
+    EXPECT_EQ(events.back().id, WriterEventId::WriteError);
+    EXPECT_EQ(events.back().second, 1000);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                  [](const WriterEvent& e) { return e.id == WriterEventId::FileError; }),
+        1);
 }
 
 TEST(AudioBurn, TheControlGoesWhilePreparingOrWriting)

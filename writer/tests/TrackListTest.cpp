@@ -129,8 +129,7 @@ TEST(AudioPreparation, TracksBecomePaddedRawAudioThatMatchesFfmpeg)
     std::string folder;
     {
         AudioPreparation preparation(list.tracks(), dir.path().string());
-        std::atomic<bool> cancel { false };
-        ASSERT_EQ(preparation.run(cancel), PrepareResult::Done) << preparation.failure().message;
+        ASSERT_EQ(preparation.run(), PrepareResult::Done) << preparation.failure().message;
         folder = preparation.folder();
         struct stat st {
         };
@@ -175,14 +174,15 @@ TEST(AudioPreparation, EveryWayOutRemovesTheFilesAndTellsTheFailure)
     for (const std::string& p : { good, gone, changed })
         ASSERT_TRUE(list.insert(p, list.count() + 1));
     std::vector<Track> tracks = list.tracks();
-    std::atomic<bool> cancel { false };
 
     auto runOn = [&](std::vector<Track> subset, PrepareResult expected, PrepareFailure::Kind kind,
-                     const std::string& file, const std::atomic<bool>& stop) {
+                     const std::string& file, bool stop) {
         std::string folder;
         {
             AudioPreparation preparation(std::move(subset), dir.path().string());
-            EXPECT_EQ(preparation.run(stop), expected) << file;
+            if (stop)
+                preparation.cancel();
+            EXPECT_EQ(preparation.run(), expected) << file;
             folder = preparation.folder();
             if (expected == PrepareResult::Failed) {
                 EXPECT_EQ(preparation.failure().kind, kind) << preparation.failure().message;
@@ -192,24 +192,23 @@ TEST(AudioPreparation, EveryWayOutRemovesTheFilesAndTellsTheFailure)
         EXPECT_TRUE(folder.empty() || !fs::exists(folder));
     };
     fs::remove(gone);
-    runOn({ tracks[0], tracks[1] }, PrepareResult::Failed, PrepareFailure::Opening, gone, cancel);
+    runOn({ tracks[0], tracks[1] }, PrepareResult::Failed, PrepareFailure::Opening, gone, false);
     // No longer the file added: a reading failure, as for the data disc's files.
     fs::resize_file(changed, 1000);
-    runOn({ tracks[2] }, PrepareResult::Failed, PrepareFailure::Reading, changed, cancel);
-    std::atomic<bool> stop { true };
-    runOn({ tracks[0] }, PrepareResult::Cancelled, PrepareFailure::Decoding, "", stop);
+    runOn({ tracks[2] }, PrepareResult::Failed, PrepareFailure::Reading, changed, false);
+    runOn({ tracks[0] }, PrepareResult::Cancelled, PrepareFailure::Decoding, "", true);
 
     // Temporary space running out.
     {
         outside_test::FileSizeLimit limit(100000);
         AudioPreparation preparation({ tracks[0] }, dir.path().string());
-        EXPECT_EQ(preparation.run(cancel), PrepareResult::Failed);
+        EXPECT_EQ(preparation.run(), PrepareResult::Failed);
         EXPECT_EQ(preparation.failure().kind, PrepareFailure::Writing);
         EXPECT_EQ(preparation.failure().file, preparation.folder() + "track01.raw");
     }
 
     AudioPreparation nowhere({ tracks[0] }, dir.file("missing"));
-    EXPECT_EQ(nowhere.run(cancel), PrepareResult::Failed);
+    EXPECT_EQ(nowhere.run(), PrepareResult::Failed);
     EXPECT_EQ(nowhere.failure().kind, PrepareFailure::Writing);
     // Nothing is left behind in the parent folder.
     for (const auto& e : fs::directory_iterator(dir.path()))

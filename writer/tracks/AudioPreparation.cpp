@@ -4,6 +4,7 @@
 
 #include "platform/outside/LocalFiles.h"
 #include "platform/outside/audio/AudioDecoder.h"
+#include "platform/outside/audio/ByteSource.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +15,8 @@ namespace writer
 namespace
 {
 
-constexpr size_t kChunkFrames = 16 * kFramesPerSector;
+// Decoded and written in pieces of this many frames; each piece may be read once written.
+constexpr size_t kChunkFrames = 32 * kFramesPerSector;
 
 PrepareFailure::Kind kindOf(audio::AudioFailure failure)
 {
@@ -36,35 +38,125 @@ AudioPreparation::AudioPreparation(std::vector<Track> tracks, std::string tempPa
 {
 }
 
-AudioPreparation::~AudioPreparation() = default;
+AudioPreparation::~AudioPreparation()
+{
+    cancel();
+    wait();
+}
+
+int AudioPreparation::defaultDecoders()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 2, 4);
+}
 
 std::string AudioPreparation::folder() const
 {
     return folder_ ? folder_->path() : std::string();
 }
 
-PrepareResult AudioPreparation::fail(PrepareFailure::Kind kind, std::string file, std::string message)
+bool AudioPreparation::fail(PrepareFailure::Kind kind, std::string file, std::string message)
 {
-    failure_ = { kind, std::move(file), std::move(message) };
-    return PrepareResult::Failed;
+    const PrepareFailure failure { kind, std::move(file), std::move(message) };
+    if (feed_)
+        feed_->stop(&failure);
+    else {
+        startFailed_ = true;
+        startFailure_ = failure;
+    }
+    return false;
 }
 
-PrepareResult AudioPreparation::run(const std::atomic<bool>& cancel)
+PrepareFailure AudioPreparation::failure() const
+{
+    return feed_ ? feed_->failure() : startFailure_;
+}
+
+bool AudioPreparation::failed() const
+{
+    return feed_ ? feed_->failed() : startFailed_;
+}
+
+std::shared_ptr<BlockSource> AudioPreparation::source(size_t index) const
+{
+    return TrackFeed::source(feed_, index);
+}
+
+PrepareResult AudioPreparation::start(int decoders)
 {
     std::string error;
     folder_ = outside::PrivateFolder::create("cdwriter-", &error, tempParent_);
-    if (!folder_)
-        return fail(PrepareFailure::Writing, tempParent_, error);
-    for (size_t i = 0; i < tracks_.size(); ++i) {
-        PrepareResult result = prepare(tracks_[i], i, cancel);
-        if (result != PrepareResult::Done)
-            return result;
+    if (!folder_) {
+        fail(PrepareFailure::Writing, tempParent_, error);
+        return PrepareResult::Failed;
     }
+    // Every file must still be the one added before the write begins.
+    for (const Track& track : tracks_) {
+        audio::AudioError openError;
+        std::unique_ptr<audio::ByteSource> bytes = audio::openFileBytes(track.path, &openError);
+        if (!bytes) {
+            fail(kindOf(openError.kind), track.path, openError.message);
+            return PrepareResult::Failed;
+        }
+        audio::FileStamp opened;
+        if (!bytes->openedStamp(&opened) || contentChanged(track.stamp, opened)) {
+            fail(PrepareFailure::Reading, track.path, changedAfterAddedText(track.path));
+            return PrepareResult::Failed;
+        }
+    }
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "track%02zu.raw", i + 1);
+        prepared_.push_back({ folder_->path() + name, tracks_[i].paddedFrames() });
+    }
+    if (cancelled_.load())
+        return PrepareResult::Cancelled;
+    feed_ = std::make_shared<TrackFeed>(prepared_);
+    const int count = std::clamp(decoders, 1, std::max(1, int(tracks_.size())));
+    for (int i = 0; i < count; ++i)
+        decoders_.emplace_back([this] { decode(); });
+    // A cancel between the check above and the feed is kept by the decoders' own check.
+    if (cancelled_.load())
+        feed_->stop(nullptr);
     return PrepareResult::Done;
 }
 
-PrepareResult AudioPreparation::prepare(const Track& track, size_t index, const std::atomic<bool>& cancel)
+void AudioPreparation::cancel()
 {
+    cancelled_.store(true);
+    // The feed is made on the thread that starts; its decoders see the flag between pieces.
+}
+
+PrepareResult AudioPreparation::wait()
+{
+    for (std::thread& decoder : decoders_)
+        decoder.join();
+    decoders_.clear();
+    if (failed())
+        return PrepareResult::Failed;
+    if (cancelled_.load() || !feed_)
+        return PrepareResult::Cancelled;
+    return PrepareResult::Done;
+}
+
+PrepareResult AudioPreparation::run()
+{
+    const PrepareResult started = start();
+    return started == PrepareResult::Done ? wait() : started;
+}
+
+void AudioPreparation::decode()
+{
+    for (size_t index; (index = next_.fetch_add(1)) < tracks_.size();)
+        if (!prepare(tracks_[index], index))
+            return;
+}
+
+bool AudioPreparation::prepare(const Track& track, size_t index)
+{
+    if (cancelled_.load() || feed_->stopped()) {
+        feed_->stop(nullptr);
+        return false;
+    }
     audio::AudioError error;
     auto decoder = audio::AudioDecoder::openFile(track.path, audio::kCdSampleRate, &error);
     if (!decoder)
@@ -73,9 +165,7 @@ PrepareResult AudioPreparation::prepare(const Track& track, size_t index, const 
     if (contentChanged(track.stamp, decoder->openedStamp()) || decoder->outputFrames() != track.frames)
         return fail(PrepareFailure::Reading, track.path, changedAfterAddedText(track.path));
 
-    char name[32];
-    std::snprintf(name, sizeof name, "track%02zu.raw", index + 1);
-    std::string rawPath = folder_->path() + name;
+    const std::string& rawPath = prepared_[index].rawPath;
     std::string reason;
     auto out = outside::LocalFileOutput::createNew(rawPath, 0600, &reason);
     if (!out)
@@ -85,8 +175,10 @@ PrepareResult AudioPreparation::prepare(const Track& track, size_t index, const 
     const uint64_t padded = track.paddedFrames();
     uint64_t written = 0;
     while (written < padded) {
-        if (cancel.load())
-            return PrepareResult::Cancelled;
+        if (cancelled_.load() || feed_->stopped()) {
+            feed_->stop(nullptr);
+            return false;
+        }
         size_t want = size_t(std::min<uint64_t>(kChunkFrames, padded - written));
         // The audio, then silence after its end.
         size_t audio = size_t(std::min<uint64_t>(want, track.frames - std::min(written, track.frames)));
@@ -106,14 +198,17 @@ PrepareResult AudioPreparation::prepare(const Track& track, size_t index, const 
         if (!out->write(samples.data(), 4 * want))
             return fail(PrepareFailure::Writing, rawPath, out->error());
         written += want;
+        // The last piece waits for the check behind the last sample.
+        if (written < padded)
+            feed_->publish(index, 4 * written);
     }
     std::string changed;
     if (!decoder->sameFileAsOpened(&changed))
         return fail(PrepareFailure::Reading, track.path, changed);
     if (!out->finish())
         return fail(PrepareFailure::Writing, rawPath, out->error());
-    prepared_.push_back({ rawPath, padded });
-    return PrepareResult::Done;
+    feed_->publish(index, 4 * padded);
+    return true;
 }
 
 } // namespace writer

@@ -46,15 +46,17 @@ std::string latin1(const std::string& utf8)
 }
 
 void buildAudioToc(
-    const std::vector<PreparedTrack>& tracks, const AudioText& text, Toc& toc, std::vector<long>& trackBlocks)
+    const AudioPreparation& preparation, const AudioText& text, Toc& toc, std::vector<long>& trackBlocks)
 {
     toc.setDiscType(Toc::CD_DA);
     trackBlocks.clear();
-    for (const PreparedTrack& prepared : tracks) {
+    const std::vector<PreparedTrack>& tracks = preparation.prepared();
+    for (size_t i = 0; i < tracks.size(); ++i) {
         ::Track track(TrackData::AUDIO, TrackData::SUBCHAN_NONE);
-        track.appendPiece(TrackData(prepared.rawPath.c_str(), 0, 0, prepared.frames));
+        track.appendPiece(TrackData::streamed(
+            TrackData::AUDIO, TrackData::SUBCHAN_NONE, preparation.source(i), tracks[i].frames));
         toc.appendTrack(&track);
-        trackBlocks.push_back(long(prepared.frames / kFramesPerSector));
+        trackBlocks.push_back(long(tracks[i].frames / kFramesPerSector));
     }
     if (text.album.empty())
         return;

@@ -1,6 +1,7 @@
 #pragma once
-// The audio disc of prepared tracks: one CD-DA track per raw file, back to back (only the first
-// track has the standard 2-second pre-gap before it), with CD-TEXT when an album title is given.
+// The audio disc of prepared tracks: one CD-DA track per track being decoded, read while it is
+// decoded, back to back (only the first track has the standard 2-second pre-gap before it), with
+// CD-TEXT when an album title is given.
 #include "engine/disc/Toc.h"
 #include "writer/tracks/AudioPreparation.h"
 
@@ -21,9 +22,10 @@ std::string trackTitle(const std::string& path);
 // CD-TEXT's character set of a UTF-8 text.
 std::string latin1(const std::string& utf8);
 
-// Fills `toc` (a new one) and the blocks of each track. With an album title the disc and each
-// track get a TITLE (and an empty PERFORMER, which the disc's text needs) in English.
-void buildAudioToc(const std::vector<PreparedTrack>& tracks, const AudioText& text, Toc& toc,
-    std::vector<long>& trackBlocks);
+// Fills `toc` (a new one) from a started preparation and the blocks of each track. With an album
+// title the disc and each track get a TITLE (and an empty PERFORMER, which the disc's text
+// needs) in English.
+void buildAudioToc(
+    const AudioPreparation& preparation, const AudioText& text, Toc& toc, std::vector<long>& trackBlocks);
 
 } // namespace writer

@@ -7,14 +7,14 @@ AudioWorker::AudioWorker(std::vector<Track> tracks, std::function<void()> done)
     : preparation_(std::move(tracks))
 {
     thread_ = std::thread([this, done = std::move(done)] {
-        result_ = preparation_.run(cancel_);
+        result_ = preparation_.start();
         done();
     });
 }
 
 AudioWorker::~AudioWorker()
 {
-    cancel_.store(true);
+    preparation_.cancel();
     if (thread_.joinable())
         thread_.join();
 }

@@ -35,6 +35,16 @@ void WriteRun::abort()
     cdrRequestAbort(&abortSlot_);
 }
 
+void WriteRun::preparationFailed()
+{
+    const PrepareFailure failure = audio->preparation().failure();
+    // A file that is no longer the one added, or could not be read, is said why; other failures
+    // keep their kind's text.
+    const std::string reason = failure.kind == PrepareFailure::Reading ? failure.message : std::string();
+    events_.push({ WriterEventId::FileError, long(failure.kind), 0, 0, failure.file, reason });
+    events_.push({ WriterEventId::WriteError, 0, kErrorNoData });
+}
+
 void WriteRun::report(int level, LPARAM lParam)
 {
     if (level == logABORTABLE && aborted_)
@@ -95,6 +105,11 @@ void WriteRun::finish(int result)
     if (result == 0) {
         closing();
         events_.push({ WriterEventId::WriteComplete });
+        return;
+    }
+    // A track that failed while the disc was written is told as a failed preparation.
+    if (job.failure.source != SOURCE_OK && audio && audio->preparation().failed()) {
+        preparationFailed();
         return;
     }
     if (job.failure.source != SOURCE_OK) {

@@ -43,6 +43,8 @@ public:
     void report(int level, LPARAM lParam);
     // The job ended with `result`: the last event of the operation.
     void finish(int result);
+    // The audio tracks' preparation failed: its FileError, then WriteError.
+    void preparationFailed();
     // Asks the job to stop; from here on the operation ends with WriteCancelled.
     void abort();
     bool aborted() const { return aborted_; }
