@@ -166,6 +166,41 @@ bool StagedFile::write(const void* data, size_t size)
     return writeAll(fd_, static_cast<const char*>(data), size, -1) || fail(errno);
 }
 
+bool StagedFile::writeUncached(const void* data, size_t size)
+{
+    if (fd_ < 0)
+        return fail(EBADF);
+    const char* at = static_cast<const char*>(data);
+    const bool aligned = reinterpret_cast<uintptr_t>(at) % kUncachedAlignment == 0;
+    if (uncached_ == Uncached::Untried && aligned) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        uncached_ = flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0 ? Uncached::On : Uncached::Off;
+    }
+    if (uncached_ == Uncached::On && aligned) {
+        // The aligned part straight to the disc; what the file system or the device refuses
+        // (EINVAL: its size or place) goes through the page cache, as every later write does.
+        for (size_t whole = size / kUncachedAlignment * kUncachedAlignment; whole > 0;) {
+            const ssize_t n = ::write(fd_, at, whole);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EINVAL)
+                break;
+            if (n <= 0)
+                return fail(n == 0 ? EIO : errno);
+            at += n;
+            whole -= size_t(n);
+            size -= size_t(n);
+        }
+    }
+    if (size > 0 && uncached_ == Uncached::On) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) != 0)
+            return fail(errno);
+        uncached_ = Uncached::Off;
+    }
+    return size == 0 || write(at, size);
+}
+
 bool StagedFile::writeAt(uint64_t offset, const void* data, size_t size)
 {
     if (fd_ < 0)

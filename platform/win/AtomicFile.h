@@ -37,6 +37,12 @@ public:
     bool write(const void* data, size_t size);
     // Writes all of it at `offset`, leaving the current position alone.
     bool writeAt(uint64_t offset, const void* data, size_t size);
+    // Writes all of it at the current position straight to the disc, past the page cache, where
+    // the file system takes such writes of it (`data` aligned to kUncachedAlignment, the size a
+    // multiple of it but for the file's last piece); otherwise as write() does. For large files
+    // written once: no copy into the page cache, and the cache keeps what it held.
+    bool writeUncached(const void* data, size_t size);
+    static constexpr size_t kUncachedAlignment = 4096;
     // Syncs and closes the staged file and puts it in the target's place. With KeepExisting
     // an existing target wins: false with EEXIST and the staged file removed.
     bool commit(Commit how = Replace);
@@ -54,6 +60,8 @@ private:
     unsigned mode_;
     int fd_ = -1;
     int error_ = 0;
+    // Uncached writes: not tried yet, in use, or refused by the file system.
+    enum class Uncached { Untried, On, Off } uncached_ = Uncached::Untried;
 
     bool fail(int err);
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The 600 MB tree of mixed files the writer's benchmarks build their layouts from.
+// The trees the writer's benchmarks build their layouts from: 600 MB of mixed files, and
+// 200,000 small files.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -43,6 +44,26 @@ inline void makeTree(const std::filesystem::path& root)
         for (int i = 0; i < 50; ++i)
             writeFile(dir / ("note" + std::to_string(i) + ".txt"), 2048 + size_t((i * 7919) % 38000), seed++);
     }
+}
+
+// 200,000 files of 0 to 2 KB (about 200 MB), 100 to a folder, in 2,000 folders under 20.
+inline void makeManyFilesTree(const std::filesystem::path& root)
+{
+    std::vector<char> bytes(4096);
+    unsigned seed = 7;
+    for (char& c : bytes)
+        c = char('a' + (seed = seed * 1664525u + 1013904223u) % 26);
+    size_t k = 0;
+    for (int top = 0; top < 20; ++top)
+        for (int d = 0; d < 100; ++d) {
+            const std::filesystem::path dir
+                = root / ("top" + std::to_string(top)) / ("folder" + std::to_string(d));
+            std::filesystem::create_directories(dir);
+            for (int i = 0; i < 100; ++i, ++k) {
+                std::ofstream out(dir / ("file" + std::to_string(i) + ".txt"), std::ios::binary);
+                out.write(bytes.data() + k % 2048, std::streamsize((k * 7919) % 2048));
+            }
+        }
 }
 
 } // namespace writer_bench

@@ -1,7 +1,8 @@
 // Building an ISO file of a 600 MB tree of 2,755 mixed files (made here) through the layout and
 // libisofs, against `genisoimage -R -J` and `xorriso -as mkisofs -R -J` on the same tree; and
 // the burn's feed from the same image stream (read a block at a time, as the engine's reader
-// takes a data track), against the ISO file.
+// takes a data track), against the ISO file. Then the ISO file of a tree of 200,000 small files
+// against `genisoimage -R -J`.
 //
 // Ours counts, as Save to ISO does, from the layout (made beforehand, as the user has it) to the
 // last block written, before the final sync (the peers do not sync); every output is synced
@@ -98,22 +99,20 @@ Side burnFeed(const writer::LayoutModel& layout)
             } };
 }
 
-} // namespace
+constexpr double kGenisoimageGoal = 0.7;
 
-int main()
+void treeFigures(
+    const fs::path& dir, const std::string& ours, const std::string& genisoimage, const std::string& xorriso)
 {
-    const fs::path dir = fs::temp_directory_path() / ("iso-bench-" + std::to_string(getpid()));
     const fs::path tree = dir / "tree";
     writer_bench::makeTree(tree);
     writer::LayoutModel layout;
     if (!layout.addTree("\\tree", tree.string() + "/*.*"))
         fail("the layout of the tree");
-    const std::string ours = (dir / "ours.iso").string();
-    const std::string genisoimage = (dir / "genisoimage.iso").string();
-    const std::string xorriso = (dir / "xorriso.iso").string();
 
     const Side oursSide = isoFile(layout, ours);
-    compare({ "iso", "ISO file of a 600 MB tree / genisoimage -R -J", Clock::Cpu, 1.0 }, oursSide,
+    compare({ "iso", "ISO file of a 600 MB tree / genisoimage -R -J", Clock::Cpu, kGenisoimageGoal },
+        oursSide,
         peer("genisoimage", { "genisoimage", "-quiet", "-R", "-J", "-o", genisoimage, tree.string() },
             genisoimage));
     compare({ "iso", "ISO file of a 600 MB tree / xorriso -as mkisofs -R -J", Clock::Cpu, 1.0 }, oursSide,
@@ -124,6 +123,42 @@ int main()
     printf("sizes: ours %ju bytes, genisoimage %ju bytes, xorriso %ju bytes\n",
         uintmax_t(fs::file_size(ours)), uintmax_t(fs::file_size(genisoimage)),
         uintmax_t(fs::file_size(xorriso)));
+    for (const std::string& file : { ours, genisoimage, xorriso })
+        fs::remove(file);
+    fs::remove_all(tree);
+}
+
+void manyFilesFigure(const fs::path& dir, const std::string& ours, const std::string& genisoimage)
+{
+    const fs::path many = dir / "many";
+    writer_bench::makeManyFilesTree(many);
+    writer::LayoutModel layout;
+    if (!layout.addTree("\\many", many.string() + "/*.*"))
+        fail("the layout of the 200,000 files");
+    compare({ "iso", "ISO file of 200,000 small files / genisoimage -R -J", Clock::Cpu, kGenisoimageGoal },
+        isoFile(layout, ours),
+        peer("genisoimage", { "genisoimage", "-quiet", "-R", "-J", "-o", genisoimage, many.string() },
+            genisoimage));
+    printf("sizes: ours %ju bytes, genisoimage %ju bytes\n", uintmax_t(fs::file_size(ours)),
+        uintmax_t(fs::file_size(genisoimage)));
+    fs::remove(ours);
+    fs::remove(genisoimage);
+}
+
+} // namespace
+
+// With an argument, only its tree's figures: "tree" (600 MB) or "many" (200,000 files).
+int main(int argc, char** argv)
+{
+    const std::string only = argc > 1 ? argv[1] : "";
+    const fs::path dir = fs::temp_directory_path() / ("iso-bench-" + std::to_string(getpid()));
+    const std::string ours = (dir / "ours.iso").string();
+    const std::string genisoimage = (dir / "genisoimage.iso").string();
+    const std::string xorriso = (dir / "xorriso.iso").string();
+    if (only != "many")
+        treeFigures(dir, ours, genisoimage, xorriso);
+    if (only != "tree")
+        manyFilesFigure(dir, ours, genisoimage);
     fs::remove_all(dir);
     return exitStatus();
 }

@@ -3,8 +3,9 @@
 #include "platform/win/FileErrors.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace writer
 {
@@ -36,20 +37,27 @@ bool IsoFileWriter::write(const LayoutNode& root, const IsoSettings& settings, I
     platform::StagedFile& staged = staged_;
     if (!staged.open())
         return outputFailed(staged, result);
-    // Whole pieces of the fifo, taken straight into the buffer that is written out; writes of
-    // this size also keep the page cache's pieces small (larger ones may have the kernel
-    // compact memory for them).
+    // Whole pieces of the fifo, taken straight into the buffer that is written out, which goes
+    // to the disc past the page cache: no copy into the cache, no memory taken from it.
     constexpr uint32_t kChunk = IsoImageStream::kChunkBlocks;
-    std::vector<uint8_t> buffer(size_t(kChunk) * kIsoBlockSize);
+    constexpr size_t kBytes = size_t(kChunk) * kIsoBlockSize;
+    static_assert(kBytes % platform::StagedFile::kUncachedAlignment == 0);
+    std::unique_ptr<uint8_t, decltype(&std::free)> buffer(
+        static_cast<uint8_t*>(std::aligned_alloc(platform::StagedFile::kUncachedAlignment, kBytes)),
+        &std::free);
+    if (!buffer) {
+        result = { IsoFailure::Kind::Internal, {}, "out of memory" };
+        return false;
+    }
     for (;;) {
-        int64_t blocks = stream->read(buffer.data(), kChunk);
+        int64_t blocks = stream->read(buffer.get(), kChunk);
         if (blocks < 0) {
             result = stream->failure();
             return false;
         }
         if (blocks == 0)
             break;
-        if (!staged.write(buffer.data(), size_t(blocks) * kIsoBlockSize))
+        if (!staged.writeUncached(buffer.get(), size_t(blocks) * kIsoBlockSize))
             return outputFailed(staged, result);
     }
     return true;

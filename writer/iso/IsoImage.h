@@ -71,8 +71,10 @@ public:
     // libisofs's fifo between its generator thread and the reader.
     static constexpr uint32_t kFifoBlocks = 2048; // 4 MiB
     // The reader takes the fifo's blocks in pieces of this many; a read of at least that many
-    // blocks takes them straight into the caller's buffer.
-    static constexpr uint32_t kChunkBlocks = 32; // 64 KiB
+    // blocks takes them straight into the caller's buffer. Pieces of a quarter of the fifo let
+    // the generator go on while the reader copies one, and hand the fifo over between the two
+    // threads once a megabyte rather than once for every few blocks.
+    static constexpr uint32_t kChunkBlocks = 512; // 1 MiB
 
     // Blocks in all, padding included.
     uint32_t blockCount() const { return totalBlocks_; }

@@ -103,6 +103,43 @@ TEST(StagedFile, ReplacesOnlyWhenCommittedAndNeverThroughAPlantedName)
 // A file without write permission (chmod a-w, also as root, whose override would let it
 // write; or read-only for its owner) is refused as Windows refuses a read-only file: every way
 // of replacing it fails with "access denied" and the file stays as it was, mode included.
+// Writes past the page cache hold the same bytes as plain ones, whatever their sizes and
+// alignment and whether the file system takes them (the disc here, memory under /dev/shm).
+TEST(StagedFile, UncachedWritesKeepEveryByteInOrder)
+{
+    TempDir dir;
+    std::vector<std::string> folders { dir.path().string() };
+    if (access("/dev/shm", W_OK) == 0)
+        folders.push_back("/dev/shm");
+    constexpr size_t kAlign = platform::StagedFile::kUncachedAlignment;
+    std::vector<char> bytes(6 * kAlign + 2048 + 7);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 131 + i / 4096);
+    char* aligned = static_cast<char*>(std::aligned_alloc(kAlign, 8 * kAlign));
+    ASSERT_TRUE(aligned);
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const std::string target = folder + "/uncached-" + std::to_string(getpid()) + ".bin";
+        platform::StagedFile out(target);
+        ASSERT_TRUE(out.open());
+        // Whole aligned pieces, a piece that ends inside a unit, one from an unaligned address,
+        // and a plain write after them.
+        std::copy(bytes.begin(), bytes.begin() + 4 * kAlign, aligned);
+        ASSERT_TRUE(out.writeUncached(aligned, 4 * kAlign));
+        std::copy(bytes.begin() + 4 * kAlign, bytes.begin() + 5 * kAlign + 2048, aligned);
+        ASSERT_TRUE(out.writeUncached(aligned, kAlign + 2048));
+        std::copy(bytes.begin() + 5 * kAlign + 2048, bytes.begin() + 6 * kAlign + 2048, aligned + 1);
+        ASSERT_TRUE(out.writeUncached(aligned + 1, kAlign));
+        ASSERT_TRUE(out.write(bytes.data() + 6 * kAlign + 2048, 7));
+        ASSERT_TRUE(out.commit());
+        std::string back;
+        ASSERT_EQ(platform::ReadWholeFile(target, back), 0);
+        EXPECT_TRUE(back == std::string(bytes.begin(), bytes.end()));
+        std::remove(target.c_str());
+    }
+    std::free(aligned);
+}
+
 TEST(StagedFile, ReadOnlyFilesAreRefusedAndStay)
 {
     TempDir dir;
