@@ -101,6 +101,15 @@ Side burnFeed(const writer::LayoutModel& layout)
 
 constexpr double kGenisoimageGoal = 0.7;
 
+// Against genisoimage: up to 15 rounds while the interval of the median still holds the goal,
+// as a loaded machine swings each side by a fifth from run to run.
+RatioGoal againstGenisoimage(const char* what)
+{
+    RatioGoal goal { "iso", what, Clock::Cpu, kGenisoimageGoal };
+    goal.maxRounds = 15;
+    return goal;
+}
+
 void treeFigures(
     const fs::path& dir, const std::string& ours, const std::string& genisoimage, const std::string& xorriso)
 {
@@ -111,8 +120,7 @@ void treeFigures(
         fail("the layout of the tree");
 
     const Side oursSide = isoFile(layout, ours);
-    compare({ "iso", "ISO file of a 600 MB tree / genisoimage -R -J", Clock::Cpu, kGenisoimageGoal },
-        oursSide,
+    compare(againstGenisoimage("ISO file of a 600 MB tree / genisoimage -R -J"), oursSide,
         peer("genisoimage", { "genisoimage", "-quiet", "-R", "-J", "-o", genisoimage, tree.string() },
             genisoimage));
     compare({ "iso", "ISO file of a 600 MB tree / xorriso -as mkisofs -R -J", Clock::Cpu, 1.0 }, oursSide,
@@ -135,8 +143,7 @@ void manyFilesFigure(const fs::path& dir, const std::string& ours, const std::st
     writer::LayoutModel layout;
     if (!layout.addTree("\\many", many.string() + "/*.*"))
         fail("the layout of the 200,000 files");
-    compare({ "iso", "ISO file of 200,000 small files / genisoimage -R -J", Clock::Cpu, kGenisoimageGoal },
-        isoFile(layout, ours),
+    compare(againstGenisoimage("ISO file of 200,000 small files / genisoimage -R -J"), isoFile(layout, ours),
         peer("genisoimage", { "genisoimage", "-quiet", "-R", "-J", "-o", genisoimage, many.string() },
             genisoimage));
     printf("sizes: ours %ju bytes, genisoimage %ju bytes\n", uintmax_t(fs::file_size(ours)),
