@@ -17,9 +17,10 @@ public:
     CTrackInfoDlg(CZelvaneDoc* doc, CWnd* parent = nullptr);
 
     void AddTrackRow(const CTrackInfo& track);
-    // TRUE when a row was added from the MP3 file.
-    BOOL AddMp3File(const CString& path);
-    void ImportPlaylist(const CString& path, PlaylistKind kind);
+    // TRUE when a row was added from the MP3 file; otherwise `why`, when given, says why not.
+    BOOL AddMp3File(const CString& path, CString* why = nullptr);
+    // A playlist's entries as rows; `why`, when given, says why it gave none.
+    void ImportPlaylist(const CString& path, PlaylistKind kind, CString* why = nullptr);
     void SwapRows(int a, int b);
     // Column 1 to 3 of a row as OK and moves carry it (at most 255 bytes).
     CString CellText(int row, int column) const;
