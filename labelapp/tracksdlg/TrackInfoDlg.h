@@ -7,7 +7,10 @@
 #include "labeldoc/document/TrackInfo.h"
 #include "platform/mfc/afx.h"
 
+#include <memory>
+
 class CZelvaneDoc;
+class CCddbLookup;
 
 class CTrackInfoDlg : public CDialog
 {
@@ -15,6 +18,7 @@ public:
     enum PlaylistKind { playlistPls, playlistM3u };
 
     CTrackInfoDlg(CZelvaneDoc* doc, CWnd* parent = nullptr);
+    ~CTrackInfoDlg() override;
 
     void AddTrackRow(const CTrackInfo& track);
     // TRUE when a row was added from the MP3 file; otherwise `why`, when given, says why not.
@@ -36,10 +40,16 @@ public:
     // Set by OK when the tracks or album strings differ from the document's.
     BOOL m_bChanged = FALSE;
 
+    // A CDDB lookup is running (on its worker; Cancel ends it).
+    BOOL IsLookingUp() const;
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnCddbLookupDone(WPARAM, LPARAM);
     afx_msg void OnUp();
     afx_msg void OnDown();
     afx_msg void OnAdd();
@@ -49,7 +59,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Disables what the lookup's outcome would overwrite, under the wait cursor; and back.
+    void ShowLookingUp(BOOL busy);
+    // Cancels a running lookup and waits for its worker.
+    void EndLookup();
+
     CZelvaneDoc* m_pDoc;
+    std::unique_ptr<CCddbLookup> m_pLookup;
+    std::unique_ptr<CWaitCursor> m_pWaitCursor;
 };
 
 // Shows the dialog over the document (the view's "Edit Tracks Information..." command). TRUE
