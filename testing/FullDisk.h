@@ -1,24 +1,50 @@
 #pragma once
-// A folder on a full disk while the object lives:
+// Writes that fail as on a full disk, while the object lives:
 //
 //     testing_support::FullDisk full(dir.file("full"));   // the folder is made
 //     ... writing a file into full.path() fails as on a full disk ...
 //
 // Where the process may mount (root), a small tmpfs is mounted over the folder and filled, so
-// writes fail with ENOSPC as on a real full disk; elsewhere the process gets a file size
-// limit of `limit` bytes instead (writes past it fail with EFBIG, SIGXFSZ ignored meanwhile),
-// which the programs report the same way.
+// writes fail with ENOSPC as on a real full disk; elsewhere the process gets a FileSizeLimit
+// instead (writes past it fail with EFBIG), which the programs report the same way.
 #include <sys/mount.h>
 #include <sys/resource.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace testing_support
 {
+
+// A file size limit for the process: writes past `bytes` fail the way they fail on a full
+// disc, without filling one (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit old_ {
+    };
+    void (*handler_)(int) = nullptr;
+};
 
 class FullDisk
 {
@@ -30,22 +56,14 @@ public:
         if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0) {
             mounted_ = true;
             fill();
-            return;
+        } else {
+            limit_ = std::make_unique<FileSizeLimit>(limit);
         }
-        getrlimit(RLIMIT_FSIZE, &old_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old_;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
     }
     ~FullDisk()
     {
-        if (mounted_) {
+        if (mounted_)
             ::umount2(folder_.c_str(), MNT_DETACH);
-            return;
-        }
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, handler_);
     }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
@@ -69,9 +87,7 @@ private:
 
     std::string folder_;
     bool mounted_ = false;
-    struct rlimit old_ {
-    };
-    void (*handler_)(int) = nullptr;
+    std::unique_ptr<FileSizeLimit> limit_;
 };
 
 } // namespace testing_support

@@ -137,8 +137,8 @@ ULONGLONG apeTagSize(CFile& file, ULONGLONG start, ULONGLONG end)
     if (readAt(file, end - kApeFooterSize, footer, kApeFooterSize) != kApeFooterSize
         || std::memcmp(footer, "APETAGEX", 8) != 0)
         return 0;
-    const ULONGLONG size
-        = ULONGLONG(littleEndian32(footer + 12)) + ((littleEndian32(footer + 20) & 0x80000000u) ? kApeFooterSize : 0);
+    const ULONGLONG size = ULONGLONG(littleEndian32(footer + 12))
+        + ((littleEndian32(footer + 20) & 0x80000000u) ? kApeFooterSize : 0);
     return size <= end - start ? size : 0;
 }
 
@@ -161,7 +161,8 @@ VbrHeader readVbrHeader(CFile& file, ULONGLONG at, const Frame& f)
     const bool mono = f.channelMode == 3;
     const UINT sideInfo = f.version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
     const UINT xing = 4 + (f.protection ? 0 : 2) + sideInfo;
-    if (xing + 8 <= got && (std::memcmp(bytes + xing, "Xing", 4) == 0 || std::memcmp(bytes + xing, "Info", 4) == 0)) {
+    if (xing + 8 <= got
+        && (std::memcmp(bytes + xing, "Xing", 4) == 0 || std::memcmp(bytes + xing, "Info", 4) == 0)) {
         vbr.present = true;
         const DWORD flags = bigEndian32(bytes + xing + 4);
         if ((flags & 1) && xing + 12 <= got)
@@ -227,9 +228,9 @@ bool findFirstFrame(CFile& file, ULONGLONG start, ULONGLONG end, ULONGLONG& at, 
                 return true;
             BYTE bytes[4];
             Frame following;
-            if (next + 4 <= end && readAt(file, next, bytes, 4) == 4 && decodeFrame(bigEndian32(bytes), following)
-                && following.version == frame.version && following.layer == frame.layer
-                && following.sampleRate == frame.sampleRate)
+            if (next + 4 <= end && readAt(file, next, bytes, 4) == 4
+                && decodeFrame(bigEndian32(bytes), following) && following.version == frame.version
+                && following.layer == frame.layer && following.sampleRate == frame.sampleRate)
                 return true;
         }
         // No frame here: the search goes on one byte further.
@@ -359,7 +360,8 @@ void CMp3Info::ScanFrames(CFile& file, ULONGLONG size)
         m_bCopyright = int((header >> 3) & 1);
         m_bOriginal = int((header >> 2) & 1);
         m_nEmphasis = int(header & 3);
-        const int frameLength = frameLengthOf(m_nVersion, m_nLayer, bitrate, m_nSampleRate, int((header >> 9) & 1));
+        const int frameLength
+            = frameLengthOf(m_nVersion, m_nLayer, bitrate, m_nSampleRate, int((header >> 9) & 1));
         // Free format gives no length to step over.
         if (frameLength <= 4)
             break;

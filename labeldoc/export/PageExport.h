@@ -18,7 +18,8 @@ bool RenderPageForExport(CLabelDocument& doc, int page, BOOL bBackground, CRaste
 
 // Writes "<path>.jpg" whole or not at all; FALSE when it cannot, with the reason in `why`
 // when given ("Disk full while accessing <file>.", ...).
-BOOL ExportPageImage(CLabelDocument& doc, int page, const CString& pathWithoutExtension, CString* why = nullptr);
+BOOL ExportPageImage(
+    CLabelDocument& doc, int page, const CString& pathWithoutExtension, CString* why = nullptr);
 
 // Export Cover As Images: the checked pages (indexed disc, front, inside, back) as
 // "<folder>/<name><suffix>.jpg", in the export order. A page that cannot be written leaves no

@@ -51,8 +51,8 @@ struct DiscLayout {
 DiscLayout readWithCdInfo(const std::string& cue)
 {
     DiscLayout layout;
-    const std::string text = output("cd-info --no-header --no-device-info --no-disc-mode --no-cddb --cue-file '"
-        + cue + "' 2>/dev/null");
+    const std::string text = output(
+        "cd-info --no-header --no-device-info --no-disc-mode --no-cddb --cue-file '" + cue + "' 2>/dev/null");
     size_t at = 0;
     for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
         int number, m, s, f, lsn;
@@ -92,7 +92,7 @@ TEST_F(Zelvane, TheCddbLookupReadsTheAudioCdBurntInTheSimulatedDrive)
     for (const char* seconds : { "5", "7.3", "12" }) {
         waves.push_back(work.file(std::string("track ") + seconds + ".wav"));
         ASSERT_EQ(std::system(("ffmpeg -loglevel error -nostdin -y -f lavfi -i sine=frequency=440:duration="
-                                  + std::string(seconds) + " -ac 2 -ar 44100 '" + waves.back() + "'")
+                      + std::string(seconds) + " -ac 2 -ar 44100 '" + waves.back() + "'")
                                   .c_str()),
             0);
     }
@@ -105,7 +105,8 @@ TEST_F(Zelvane, TheCddbLookupReadsTheAudioCdBurntInTheSimulatedDrive)
     {
         std::unique_ptr<aspi::sim::ImageFile> disc = aspi::sim::ImageFile::openForReading(image, exportError);
         ASSERT_TRUE(disc) << exportError;
-        ASSERT_TRUE(aspi::sim::exportCueBin(*disc, work.file("audio.cue"), work.file("audio.bin"), exportError))
+        ASSERT_TRUE(
+            aspi::sim::exportCueBin(*disc, work.file("audio.cue"), work.file("audio.bin"), exportError))
             << exportError;
     }
     const DiscLayout layout = readWithCdInfo(work.file("audio.cue"));
@@ -113,15 +114,18 @@ TEST_F(Zelvane, TheCddbLookupReadsTheAudioCdBurntInTheSimulatedDrive)
     const std::string id = discIdOf(layout);
     ASSERT_EQ(id.size(), 8u);
     std::string query = "cmd=cddb+query+" + id + "+3";
-    std::string record = "210 misc " + id + " CD database entry follows\r\n# xmcd\r\n#\r\n# Track frame offsets:\r\n";
+    std::string record
+        = "210 misc " + id + " CD database entry follows\r\n# xmcd\r\n#\r\n# Track frame offsets:\r\n";
     for (int start : layout.starts) {
         query += "+" + std::to_string(start + 150);
         record += "#\t" + std::to_string(start + 150) + "\r\n";
     }
     const std::string seconds = std::to_string((layout.leadOut + 150) / 75);
     query += "+" + seconds + "&";
-    record += "#\r\n# Disc length: " + seconds + " seconds\r\n#\r\n# Submitted via: test 1.0\r\n#\r\nDISCID=" + id
-        + "\r\nDTITLE=Burnt Artist / Burnt Album\r\nDYEAR=2024\r\nTTITLE0=Five\r\nTTITLE1=Seven\r\nTTITLE2=Twelve\r\n"
+    record += "#\r\n# Disc length: " + seconds
+        + " seconds\r\n#\r\n# Submitted via: test 1.0\r\n#\r\nDISCID=" + id
+        + "\r\nDTITLE=Burnt Artist / Burnt "
+          "Album\r\nDYEAR=2024\r\nTTITLE0=Five\r\nTTITLE1=Seven\r\nTTITLE2=Twelve\r\n"
           "EXTD=\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\nPLAYORDER=\r\n.\r\n";
     testing_support::LoopbackServer server(testing_support::httpHandler([&](const std::string& request) {
         if (request.find("cmd=cddb+read+misc+" + id + "&") != std::string::npos)

@@ -154,7 +154,8 @@ TEST(Mp3Info, TimesTheAudioBetweenTheTags)
         audio.replace(at, 4, reinterpret_cast<const char*>(header), 4);
     }
     // An ID3v2.3 tag of 300000 bytes (a picture) and an ID3v1 tag.
-    const std::string id3v2 = std::string("ID3\x03\x00\x00\x00\x12\x27\x60", 10) + std::string(300000, '\xFF');
+    const std::string id3v2
+        = std::string("ID3\x03\x00\x00\x00\x12\x27\x60", 10) + std::string(300000, '\xFF');
     const std::string id3v1 = "TAG" + std::string(125, ' ');
     for (const std::string& bytes : { audio, id3v2 + audio + id3v1 }) {
         CMp3Info info(CString(dir.write("long.mp3", bytes)));

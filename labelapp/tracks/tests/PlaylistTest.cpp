@@ -102,7 +102,9 @@ TEST(Playlist, ReadsPlsAndM3uTables)
         // A byte order mark is no part of the first line, whatever that line is.
         { "pls with a byte order mark", PLS, "\xEF\xBB\xBF[playlist]\r\nFile1=a.mp3\r\n",
             { { "Fa.mp3", "a", "0:00" } } },
-        { "pls with a byte order mark before its first key", PLS, "\xEF\xBB\xBF" "File1=a.mp3\nTitle1=A\n",
+        { "pls with a byte order mark before its first key", PLS,
+            "\xEF\xBB\xBF"
+            "File1=a.mp3\nTitle1=A\n",
             { { "Fa.mp3", "A", "0:00" } } },
         { "m3u with a byte order mark before #EXTM3U", M3U, "\xEF\xBB\xBF#EXTM3U\n#EXTINF:5,x\na.mp3\n",
             { { "Fa.mp3", "a", "0:00" } } },

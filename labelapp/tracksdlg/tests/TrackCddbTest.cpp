@@ -218,9 +218,9 @@ LoopbackServer::Handler tricklingServer()
 {
     return [](testing_support::Connection& c) {
         std::string line;
-        while (c.readLine(&line) && !line.empty()) {
-        }
-        c.trickle("HTTP/1.0 200 OK\r\n\r\n210 rock 0c016602 entry follows\r\n" + std::string(100000, '#'), 20);
+        while (c.readLine(&line) && !line.empty()) { }
+        c.trickle(
+            "HTTP/1.0 200 OK\r\n\r\n210 rock 0c016602 entry follows\r\n" + std::string(100000, '#'), 20);
     };
 }
 

@@ -35,11 +35,14 @@ protected:
         const std::string folder = made->path().string();
         const std::string make = "cd '" + folder
             + "' && ffmpeg -loglevel error -nostdin -y -f lavfi -i sine=frequency=440:duration=3 "
-              "-c:a libmp3lame -b:a 32k -ar 22050 -write_xing 0 Song.mp3 && id3v2 -1 -a 'The Band   ' Song.mp3"
-              " && ffmpeg -loglevel error -nostdin -y -f lavfi -i sine=frequency=440:duration=9.5 -ac 2 long.wav"
+              "-c:a libmp3lame -b:a 32k -ar 22050 -write_xing 0 Song.mp3 && id3v2 -1 -a 'The Band   ' "
+              "Song.mp3"
+              " && ffmpeg -loglevel error -nostdin -y -f lavfi -i sine=frequency=440:duration=9.5 -ac 2 "
+              "long.wav"
               " && convert -size 300x300 plasma:fractal -quality 90 cover.jpg"
               " && lame --quiet -b 160 long.wav Nine.mp3 && lame --quiet -V 3 long.wav Varied.mp3"
-              " && eyeD3 --quiet --to-v2.3 -a 'アーティスト' -t '九秒' --add-image cover.jpg:FRONT_COVER Nine.mp3"
+              " && eyeD3 --quiet --to-v2.3 -a 'アーティスト' -t '九秒' --add-image cover.jpg:FRONT_COVER "
+              "Nine.mp3"
               " >/dev/null 2>&1 && eyeD3 --quiet -t '題名' --add-image cover.jpg:FRONT_COVER Varied.mp3"
               " >/dev/null 2>&1";
         ASSERT_EQ(std::system(make.c_str()), 0);
@@ -57,7 +60,8 @@ protected:
         if (!read)
             return "no duration";
         const int seconds = int(std::atof(line));
-        return std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60);
+        return std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "")
+            + std::to_string(seconds % 60);
     }
     static void TearDownTestSuite()
     {
@@ -118,22 +122,24 @@ TEST_F(TrackImport, FilesBehindId3v2TagsWithCoverArtGetFfprobesTime)
 TEST_F(TrackImport, ChosenFilesThatGiveNoRowAreNamedInOneBox)
 {
     const std::string locked = dir.write("locked.mp3", "");
-    std::filesystem::copy_file(dir.file("Song.mp3"), locked, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(
+        dir.file("Song.mp3"), locked, std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
     dir.write("notes.mp3", "a text, no sound");
     dir.write("empty.pls", "[playlist]\nNumberOfEntries=0\n");
     platform::ScriptedMessageBoxes boxes({ IDOK });
     {
         testing_support::WithoutFileOverride asUser;
-        Import({ dir.file("gone.mp3"), dir.file("Song.mp3"), locked, dir.file("notes.mp3"), dir.file("gone.m3u"),
-            dir.file("empty.pls") });
+        Import({ dir.file("gone.mp3"), dir.file("Song.mp3"), locked, dir.file("notes.mp3"),
+            dir.file("gone.m3u"), dir.file("empty.pls") });
     }
     ASSERT_EQ(Rows().size(), 1u);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text,
-        "Some of the chosen files could not be imported:\r\n\r\n" + dir.file("gone.mp3") + " was not found.\r\n"
-            + "Access to " + locked + " was denied.\r\n" + dir.file("notes.mp3") + " holds no MPEG audio.\r\n"
-            + dir.file("gone.m3u") + " was not found.\r\n" + dir.file("empty.pls") + " lists no tracks.");
+        "Some of the chosen files could not be imported:\r\n\r\n" + dir.file("gone.mp3")
+            + " was not found.\r\n" + "Access to " + locked + " was denied.\r\n" + dir.file("notes.mp3")
+            + " holds no MPEG audio.\r\n" + dir.file("gone.m3u") + " was not found.\r\n"
+            + dir.file("empty.pls") + " lists no tracks.");
     EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
 
     // Past ten, the rest are counted.
@@ -157,8 +163,8 @@ TEST_F(TrackImport, PlaylistEntriesWithoutAReadableMp3KeepTheirOwnTitleAndLength
         "File4=http://example.org/radio\r\nTitle4=Radio\r\nLength4=-1\r\n");
     dir.write("notes.txt", "not sound");
     // A byte order mark before #EXTM3U.
-    const std::string m3u = dir.write(
-        "list.m3u", "\xEF\xBB\xBF#EXTM3U\n#EXTINF:200,Remote - Stream\nhttp://example.org/stream.mp3\nSong.mp3\n");
+    const std::string m3u = dir.write("list.m3u",
+        "\xEF\xBB\xBF#EXTM3U\n#EXTINF:200,Remote - Stream\nhttp://example.org/stream.mp3\nSong.mp3\n");
     dlg->ImportPlaylist(CString(pls), CTrackInfoDlg::playlistPls);
     dlg->ImportPlaylist(CString(m3u), CTrackInfoDlg::playlistM3u);
     dlg->ImportPlaylist(CString(dir.file("none.pls")), CTrackInfoDlg::playlistPls);

@@ -139,7 +139,8 @@ TEST_F(ExportCommands, AnImageThatCannotBeWrittenIsAnErrorBox)
     command(ID_EXPORT_IMAGES);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text,
-        "Export image file error!\r\n\r\n" + dir.file("missing/cover__DISK.jpg") + " contains an incorrect path.");
+        "Export image file error!\r\n\r\n" + dir.file("missing/cover__DISK.jpg")
+            + " contains an incorrect path.");
     EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
 }
 
@@ -159,11 +160,14 @@ TEST_F(ExportCommands, CoverImagesOnAFullDiskAreOneBoxWithTheReason)
     command(ID_EXPORT_IMAGES);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     const std::string text = boxes.boxes()[0].text;
-    EXPECT_EQ(text.rfind("Export image file error!\r\n\r\nDisk full while accessing " + folder + "/cover__BACK.jpg.", 0),
+    EXPECT_EQ(
+        text.rfind(
+            "Export image file error!\r\n\r\nDisk full while accessing " + folder + "/cover__BACK.jpg.", 0),
         0u)
         << text;
     for (const char* page : { "__DISK", "__FRONT", "__INSIDE" })
-        EXPECT_NE(text.find("Disk full while accessing " + folder + "/cover" + page + ".jpg."), std::string::npos)
+        EXPECT_NE(
+            text.find("Disk full while accessing " + folder + "/cover" + page + ".jpg."), std::string::npos)
             << page;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename(), ".filler") << entry.path();

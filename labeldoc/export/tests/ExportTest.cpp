@@ -193,7 +193,8 @@ TEST_F(Export, FailedExportsSaySoAndLeaveNoFiles)
     EXPECT_FALSE(ExportLayouts(doc, back, "mine"));
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text,
-        "Export image file error!\r\n\r\n" + dir.file("missing/cover__BACK.jpg") + " contains an incorrect path.");
+        "Export image file error!\r\n\r\n" + dir.file("missing/cover__BACK.jpg")
+            + " contains an incorrect path.");
     EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
     EXPECT_EQ(boxes.boxes()[1].text, "Export layout file error!");
     EXPECT_EQ(boxes.boxes()[1].type & MB_ICONMASK, UINT(MB_ICONERROR));
