@@ -80,8 +80,7 @@ private:
         if (!file)
             return;
         static const char block[4096] = {};
-        while (std::fwrite(block, 1, sizeof block, file) == sizeof block) {
-        }
+        while (std::fwrite(block, 1, sizeof block, file) == sizeof block) { }
         std::fclose(file);
     }
 
