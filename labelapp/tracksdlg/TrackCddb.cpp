@@ -7,6 +7,9 @@
 #include "labelapp/tracksdlg/TrackInfoDlg.h"
 #include "resources/zelvane/resource.h"
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
 
