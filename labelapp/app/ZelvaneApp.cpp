@@ -7,6 +7,7 @@
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/tips/TipDlg.h"
 #include "labelapp/view/ZelvaneView.h"
+#include "platform/aspi/CdAudio.h"
 #include "resources/zelvane/resource.h"
 
 #include <clocale>
@@ -51,6 +52,9 @@ BOOL CZelvaneApp::InitInstance()
         AfxMessageBox(IDS_SOCKETS_INIT_FAILED);
         return FALSE;
     }
+    // With CDSUITE_ASPI set, the disc of the CDDB lookup is read from the drives it names (the
+    // simulated ones too), as the burners read theirs.
+    aspi::useAspiDrivesForCdAudio();
     const BOOL started = StartUp();
     ShowStartupTip();
     return started;

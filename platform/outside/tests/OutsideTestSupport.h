@@ -1,11 +1,10 @@
 #pragma once
 // Helpers of the outside-component tests: fixtures and the independent Debian tools.
 #include "platform/outside/ChildProcess.h"
+#include "testing/FullDisk.h"
 #include "testing/TempDir.h"
 
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace outside_test
@@ -31,31 +30,7 @@ inline std::string capture(const std::vector<std::string>& argv, bool* ok = null
     return out;
 }
 
-// A file size limit while the object lives: writes past it fail the way they fail on a full
-// disc, without filling one (SIGXFSZ is ignored meanwhile).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit old_ {
-    };
-    void (*handler_)(int) = nullptr;
-};
+// A file size limit while the object lives (writes past it fail as on a full disc).
+using FileSizeLimit = testing_support::FileSizeLimit;
 
 } // namespace outside_test
