@@ -390,3 +390,26 @@ TEST_F(LabelPrinting, TextBreaksAsOnScreenAndPrintsAsSearchableText)
         lines.push_back(row.second);
     EXPECT_EQ(lines, std::vector<std::string>(std::begin(kTrackLines), std::end(kTrackLines)));
 }
+
+TEST_F(LabelPrinting, JapaneseAndChineseInAnArialTextPrintAsSearchableText)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    doc.m_pages[CLabelDocument::frontPage].m_crBackground = RGB(255, 255, 255);
+    doc.m_pages[CLabelDocument::insidePage].m_crBackground = RGB(255, 255, 255);
+    // "Tokyo 東京の夜 北京" in the default Arial: the glyphs Arial lacks come from an installed
+    // face, so the PDF says which characters they are.
+    const char* title = "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x9C "
+                        "\xE5\x8C\x97\xE4\xBA\xAC";
+    doc.m_pages[CLabelDocument::frontPage].m_objects.AddTail(
+        new CText(RECT { 500, -500, 10700, -3000 }, RGB(0, 0, 0), CString(title)));
+    ASSERT_EQ(print(), 1);
+    const std::string text = tool("pdftotext", { QString::fromStdString(dir.file("job.pdf")), "-" });
+    EXPECT_NE(text.find(title), std::string::npos) << text;
+    const std::string fonts = tool("pdffonts", { QString::fromStdString(dir.file("job.pdf")) });
+    // Arial's stand-in and the face the others came from, both embedded.
+    EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 4) << fonts;
+}
