@@ -62,6 +62,7 @@ struct PrintDialogAnswer {
     bool collate = true;
     std::string printerName = "PDF";
     std::string paper = "A4"; // A4, A5 or Letter
+    int resolution = 300; // the printer's dots per inch
 };
 void scriptPrintDialogs(const std::vector<PrintDialogAnswer>& answers);
 struct PrintDialogCall {

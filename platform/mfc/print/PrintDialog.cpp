@@ -63,12 +63,12 @@ QPageSize::PageSizeId paperNamed(const std::string& name)
 }
 
 // A scripted dialog's printer: a PDF file on A4 (or the page the application chose).
-std::unique_ptr<QPrinter> pdfPrinter(const std::string& path)
+std::unique_ptr<QPrinter> pdfPrinter(const mfc_testing::PrintDialogAnswer& answer)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(qs(path.c_str()));
-    printer->setResolution(300);
+    printer->setOutputFileName(qs(answer.pdfPath.c_str()));
+    printer->setResolution(answer.resolution > 0 ? answer.resolution : 300);
     const ApplicationPrinter& app = applicationPrinter();
     if (app.chosen)
         printer->setPageLayout(app.layout);
@@ -166,7 +166,7 @@ INT_PTR CPrintDialog::DoModal()
         mfc_testing::PrintDialogAnswer answer = nextAnswer(pd_, true);
         ok = answer.ok;
         if (ok) {
-            printer_ = pdfPrinter(answer.pdfPath);
+            printer_ = pdfPrinter(answer);
             printer_->setPrinterName(qs(answer.printerName.c_str()));
             if (pd_.Flags & PD_PRINTSETUP)
                 printer_->setPageSize(QPageSize(paperNamed(answer.paper)));
@@ -221,7 +221,7 @@ BOOL CPrintDialog::GetDefaults()
         mfc_testing::PrintDialogAnswer answer = nextAnswer(pd_, false);
         if (!answer.ok)
             return FALSE;
-        printer_ = pdfPrinter(answer.pdfPath);
+        printer_ = pdfPrinter(answer);
     } else {
         printer_ = printerOfApplication();
         if (!printer_->isValid())
