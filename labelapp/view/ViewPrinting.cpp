@@ -24,6 +24,8 @@ void CZelvaneView::OnPrint(CDC* dc, CPrintInfo* info)
     CZelvaneDoc* doc = GetDocument();
     if (!doc)
         return;
+    // A sheet of many pictures takes a while: the window keeps painting meanwhile.
+    SetPrintKeepAlive(info->m_bPreview ? nullptr : &mfc_print::KeepAnsweringWhilePrinting);
     PrintAlignment alignment;
     alignment.offsetX = theSettings.m_nOffsetX;
     alignment.offsetY = theSettings.m_nOffsetY;
@@ -32,6 +34,7 @@ void CZelvaneView::OnPrint(CDC* dc, CPrintInfo* info)
     alignment.borderColour = theSettings.m_crBorderLine;
     alignment.borderStyle = theSettings.m_nBorderLineStyle;
     PrintLabelSheet(dc, info->m_nCurPage, *doc, alignment);
+    SetPrintKeepAlive(nullptr);
 }
 
 // The job drew the pages at zoom 1 on its own buffer; the view's page is drawn again.

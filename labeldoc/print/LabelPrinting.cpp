@@ -4,6 +4,7 @@
 #include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 
 #include <algorithm>
@@ -13,6 +14,30 @@
 namespace
 {
 enum class Face { disc, frontInside, back };
+
+// The keep-alive call, and the drawing state the window had when the sheet began.
+struct KeepAlive {
+    void (*call)() = nullptr;
+    float zoom = 1.0f;
+    CDC* reference = nullptr;
+    DWORD last = 0;
+};
+KeepAlive gKeepAlive;
+
+// Between two objects of a printed page: lets the window answer, as it draws without the
+// print's state.
+void keepAnswering()
+{
+    if (!gKeepAlive.call || GetTickCount() - gKeepAlive.last < 20)
+        return;
+    {
+        CZoomScope zoom(gKeepAlive.zoom);
+        CRefDCScope reference(gKeepAlive.reference);
+        CPrintClipScope clip(nullptr);
+        gKeepAlive.call();
+    }
+    gKeepAlive.last = GetTickCount();
+}
 
 bool sameName(const CLabelStock& a, const CLabelStock& b)
 {
@@ -221,6 +246,9 @@ void PrintLabelSheet(CDC* printer, UINT page, CLabelDocument& doc, const PrintAl
     for (UINT earlier = 1; earlier < page; ++earlier)
         sheetFaces(nullptr, earlier, doc, alignment);
     printer->SetMapMode(MM_HIMETRIC);
+    gKeepAlive.zoom = g_fZoom;
+    gKeepAlive.reference = g_pRefDC;
+    gKeepAlive.last = GetTickCount();
     // Printing draws at zoom 1 and never into the view's back buffer.
     CZoomScope unzoomed(1.0f);
     sheetFaces(printer, page, doc, alignment);
@@ -239,8 +267,9 @@ bool blends(CImage& picture)
 
 // The surface a picture is composed on for the printer, at the pixels the picture goes out
 // with: no more than it holds and no more than the printer has for its printed size. An
-// opaque picture needs only its part within the page, drawn with the page moved so that part
-// starts at the surface's corner (Shift); a picture that blends needs what lies below it (the
+// opaque picture needs only the scale (a surface without pixels: nothing below shows
+// through), drawn with the page moved so that its part within the page starts at the
+// surface's corner (Shift); a picture that blends needs what lies below it (the
 // page's fill, the pictures and objects drawn before it), drawn first on a surface from the
 // page's corner, of at most kMostBlendPixels.
 class PictureReference
@@ -284,12 +313,23 @@ public:
             return false;
         CDC scale;
         scale.Attach(ic_);
+        shift_ = backdrop ? POINT { 0, 0 } : POINT { int(left), int(top) };
+        if (!backdrop) {
+            // Nothing below shows through: no pixels are needed, only the scale.
+            const BOOL made = plain_.CreateCompatibleDC(&scale);
+            scale.Detach();
+            if (!made)
+                return false;
+            plain_.SetMapMode(MM_HIMETRIC);
+            surface_ = &plain_;
+            return true;
+        }
         buffer_.Create(int(spanX), int(spanY), &scale);
         scale.Detach();
+        surface_ = &buffer_;
         if (!buffer_.m_bits)
             return false;
-        shift_ = backdrop ? POINT { 0, 0 } : POINT { int(left), int(top) };
-        if (backdrop) {
+        {
             CBrush brush(page.m_crBackground);
             RECT whole { 0, 0, page.m_nWidth, -page.m_nHeight };
             buffer_.FillRect(&whole, &brush);
@@ -299,17 +339,24 @@ public:
         }
         return true;
     }
-    CDC* Get() { return &buffer_; }
+    CDC* Get() { return surface_; }
     // Where the page's origin moves for the drawing.
     POINT Shift() const { return shift_; }
 
 private:
     static constexpr double kMostBlendPixels = 32.0 * 1024 * 1024;
     HDC ic_ = nullptr;
+    CDC plain_;
     CBackBufferDC buffer_;
+    CDC* surface_ = nullptr;
     POINT shift_ {};
 };
 } // namespace
+
+void SetPrintKeepAlive(void (*keepAlive)())
+{
+    gKeepAlive.call = keepAlive;
+}
 
 void RenderPageForPrint(CDC* printer, CDC* scratch, int originX, int originY, int expandX, int expandY,
     const CStockLabel& label, CCoverPage& page)
@@ -333,6 +380,7 @@ void RenderPageForPrint(CDC* printer, CDC* scratch, int originX, int originY, in
     for (POSITION pos = page.m_objects.GetHeadPosition(); pos;)
         objects.push_back(static_cast<CBaseObject*>(page.m_objects.GetNext(pos)));
     for (size_t i = 0; i < objects.size(); ++i) {
+        keepAnswering();
         CBaseObject* object = objects[i];
         if (object != page.m_pBackground)
             object->m_rcSaved = { object->m_x, object->m_y, object->m_width, object->m_height };

@@ -36,6 +36,11 @@ int PrintDiscFace(CDC* printer, CLabelDocument& doc, const PrintAlignment& align
 int PrintFrontInsideFace(CDC* printer, CLabelDocument& doc, const PrintAlignment& alignment);
 int PrintBackFace(CDC* printer, CLabelDocument& doc, const PrintAlignment& alignment);
 
+// What keeps the window answering while a sheet prints: called between the objects of each
+// printed page (at most every 20 ms), with the drawing state (zoom, reference, clip) put back
+// as the window has it. Null (the default): nothing is called.
+void SetPrintKeepAlive(void (*keepAlive)());
+
 // Draws the page on the label: the fill (expanded), the background picture and the objects
 // at the label's place. `scratch` is a back buffer of the page's size at zoom 1 on which the
 // page is drawn as well, so that pictures blend over what lies below them.

@@ -194,6 +194,8 @@ int main(int argc, char** argv)
         job.start();
         p.view()->SendMessage(WM_COMMAND, ID_FILE_PRINT);
         const double seconds = double(job.nsecsElapsed()) / 1e9;
+        // Up to the job's end, whether or not the timer came again.
+        stall = std::max(stall, clock.elapsed() - std::max<qint64>(last, 0) - 10);
         ticks.stop();
         mfc_testing::resetApplicationPrinter();
 
