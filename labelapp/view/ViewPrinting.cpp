@@ -16,7 +16,17 @@ BOOL CZelvaneView::OnPreparePrinting(CPrintInfo* info)
         return FALSE;
     info->SetMaxPage(sheets);
     info->m_pPD->m_pd.Flags |= PD_NOPAGENUMS;
-    return DoPreparePrinting(info);
+    // The printer is asked for the paper of the first sheet's stock; a sheet whose stock is
+    // made for other paper than the printer's is said before anything prints.
+    LPDEVMODE paper = info->m_pPD->GetDevMode();
+    if (const CLabelStock* first = SheetStock(*doc, 1)) {
+        paper->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+        paper->dmPaperWidth = short(first->m_nPaperWidth / 10);
+        paper->dmPaperLength = short(first->m_nPaperHeight / 10);
+    }
+    if (!DoPreparePrinting(info))
+        return FALSE;
+    return ConfirmPrinterPaper(*doc, sheets, paper->dmPaperWidth, paper->dmPaperLength, paper->dmFormName);
 }
 
 void CZelvaneView::OnPrint(CDC* dc, CPrintInfo* info)

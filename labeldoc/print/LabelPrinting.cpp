@@ -213,6 +213,47 @@ UINT PrintJobPages(CLabelDocument& doc)
     return pages;
 }
 
+const CLabelStock* SheetStock(CLabelDocument& doc, UINT page)
+{
+    CLabelStock* stocks[3] = { &doc.m_stockDisc, &doc.m_stockFrontInside, &doc.m_stockBack };
+    const PrintAlignment none;
+    for (CLabelStock* stock : stocks)
+        stock->m_bPrinted = FALSE;
+    for (UINT earlier = 1; earlier < page; ++earlier)
+        sheetFaces(nullptr, earlier, doc, none);
+    BOOL before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = stocks[i]->m_bPrinted;
+    sheetFaces(nullptr, page, doc, none);
+    const CLabelStock* first = nullptr;
+    for (int i = 0; i < 3 && !first; ++i)
+        if (!before[i] && stocks[i]->m_bPrinted && stocks[i]->m_bPrintThisFace)
+            first = stocks[i];
+    for (CLabelStock* stock : stocks)
+        stock->m_bPrinted = FALSE;
+    return first;
+}
+
+BOOL ConfirmPrinterPaper(CLabelDocument& doc, UINT sheets, int width, int length, const char* paperName)
+{
+    // Stock sizes are in hundredths of a millimetre, the printer's in tenths.
+    for (UINT page = 1; page <= sheets; ++page) {
+        const CLabelStock* stock = SheetStock(doc, page);
+        if (!stock
+            || (std::abs(stock->m_nPaperWidth - width * 10) <= 100
+                && std::abs(stock->m_nPaperHeight - length * 10) <= 100))
+            continue;
+        CString text;
+        text.Format(
+            "The printer prints on %s paper (%.1f x %.1f mm), but the label stock \"%s\" is made for "
+            "%.1f x %.1f mm paper.\nIts labels will not land where the stock has them.\n\nPrint anyway?",
+            paperName && *paperName ? paperName : "its", width / 10.0, length / 10.0,
+            (LPCTSTR)stock->m_strName, stock->m_nPaperWidth / 100.0, stock->m_nPaperHeight / 100.0);
+        return MessageBox(nullptr, text, nullptr, MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
+    return TRUE;
+}
+
 int PrintDiscFace(CDC* printer, CLabelDocument& doc, const PrintAlignment& alignment)
 {
     return discFace(printer, doc, alignment);

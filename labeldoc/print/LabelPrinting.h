@@ -23,6 +23,14 @@ struct PrintAlignment {
 // to print it says so and returns 0: no job is to start.
 UINT PrintJobPages(CLabelDocument& doc);
 
+// The stock whose face comes first on sheet `page` of the job (1 based), null when none.
+const CLabelStock* SheetStock(CLabelDocument& doc, UINT page);
+
+// Before a job of `sheets` sheets prints on paper of width x length (tenths of a millimetre)
+// named `paperName`: when a sheet's stock is made for other paper (more than 1 mm off),
+// says so and asks whether to print anyway. TRUE: print.
+BOOL ConfirmPrinterPaper(CLabelDocument& doc, UINT sheets, int width, int length, const char* paperName);
+
 // Prints the faces that belong on sheet `page` (1 based) of the job: the disc face, else the
 // front/inside face, else the back face on the first; a face printed once is done for the
 // job. A sheet printed again (a copy) gets the same faces. Disc labels leave their centre
