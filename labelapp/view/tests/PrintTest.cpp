@@ -281,7 +281,8 @@ TEST_F(PrintCommand, TheJobAsksForTheStocksPaperAndSaysWhenThePrinterHasOther)
         command(ID_FILE_PRINT);
         const auto shown = boxes.boxes();
         ASSERT_EQ(shown.size(), 1u) << c.picked;
-        EXPECT_NE(shown[0].text.find("Letter / ANSI A paper (215.9 x 279.4 mm)"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("Letter / ANSI A paper (215.9 x 279.4 mm)"), std::string::npos)
+            << shown[0].text;
         EXPECT_NE(shown[0].text.find("210.0 x 297.0 mm"), std::string::npos) << shown[0].text;
         EXPECT_NE(shown[0].text.find(std::string(doc()->m_stockDisc.m_strName)), std::string::npos);
         EXPECT_EQ(shown[0].type, UINT(MB_YESNO | MB_ICONWARNING));
