@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -389,4 +390,100 @@ TEST_F(LabelPrinting, TextBreaksAsOnScreenAndPrintsAsSearchableText)
     for (const auto& row : rows)
         lines.push_back(row.second);
     EXPECT_EQ(lines, std::vector<std::string>(std::begin(kTrackLines), std::end(kTrackLines)));
+}
+
+TEST_F(LabelPrinting, JapaneseAndChineseInAnArialTextPrintAsSearchableText)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    doc.m_pages[CLabelDocument::frontPage].m_crBackground = RGB(255, 255, 255);
+    doc.m_pages[CLabelDocument::insidePage].m_crBackground = RGB(255, 255, 255);
+    // "Tokyo 東京の夜 北京" in the default Arial: the glyphs Arial lacks come from an installed
+    // face, so the PDF says which characters they are.
+    const char* title = "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x9C "
+                        "\xE5\x8C\x97\xE4\xBA\xAC";
+    doc.m_pages[CLabelDocument::frontPage].m_objects.AddTail(
+        new CText(RECT { 500, -500, 10700, -3000 }, RGB(0, 0, 0), CString(title)));
+    ASSERT_EQ(print(), 1);
+    const std::string text = tool("pdftotext", { QString::fromStdString(dir.file("job.pdf")), "-" });
+    EXPECT_NE(text.find(title), std::string::npos) << text;
+    const std::string fonts = tool("pdffonts", { QString::fromStdString(dir.file("job.pdf")) });
+    // Arial's stand-in and the face the others came from, both embedded.
+    EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 4) << fonts;
+}
+
+namespace
+{
+// Width and height of each picture in a PDF, as pdfimages lists them.
+std::vector<std::pair<int, int>> pdfPictures(const std::string& pdf)
+{
+    std::vector<std::pair<int, int>> found;
+    std::istringstream lines(tool("pdfimages", { "-list", QString::fromStdString(pdf) }));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int page = 0, num = 0, w = 0, h = 0;
+        std::string type;
+        if (fields >> page >> num >> type >> w >> h && type == "image")
+            found.emplace_back(w, h);
+    }
+    return found;
+}
+} // namespace
+
+TEST_F(LabelPrinting, PicturesGoOutAtTheirOwnPixelsOrThePrintersWhereThoseAreFewer)
+{
+    if (QStandardPaths::findExecutable("pdfimages").isEmpty())
+        GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    // On the 300 dpi printer: a 200 x 150 picture on 100 x 75 mm (1181 x 886 printer dots),
+    // one of 1200 x 900 on 20 x 15 mm (236 x 177 dots), and a half see-through one of 90 x 60
+    // on 60 x 40 mm over them.
+    const struct {
+        RECT box;
+        int w, h;
+        bool alpha;
+        int sentW, sentH;
+    } cases[] = {
+        { { 500, -500, 10500, -8000 }, 200, 150, false, 200, 150 },
+        { { 1000, -9000, 3000, -10500 }, 1200, 900, false, 236, 177 },
+        { { 2000, -1000, 8000, -5000 }, 90, 60, true, 90, 60 },
+    };
+    CCoverPage& front = doc.m_pages[CLabelDocument::frontPage];
+    for (const auto& c : cases) {
+        auto* picture = new CImage(c.box);
+        ASSERT_TRUE(picture->Create(c.w, c.h, 24, IMAGE_FORMAT_BMP));
+        if (c.alpha) {
+            ASSERT_TRUE(picture->AlphaCreate());
+        }
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                // One-pixel columns, black and white: lost at any fewer pixels.
+                picture->SetPixelColor(x, y, x % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+                if (c.alpha)
+                    picture->AlphaSetAt(x, y, 128);
+            }
+        front.m_objects.AddTail(picture);
+    }
+    ASSERT_EQ(print(), 1);
+    const auto sent = pdfPictures(dir.file("job.pdf"));
+    ASSERT_EQ(sent.size(), std::size(cases));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].first, cases[i].sentW) << i;
+        EXPECT_EQ(sent[i].second, cases[i].sentH) << i;
+    }
+    // The first picture's columns, as the PDF holds them.
+    tool("pdfimages",
+        { "-png", "-f", "1", "-l", "1", QString::fromStdString(dir.file("job.pdf")),
+            QString::fromStdString(dir.file("sent")) });
+    const QImage first(QString::fromStdString(dir.file("sent-000.png")));
+    ASSERT_EQ(first.size(), QSize(200, 150));
+    int wrong = 0;
+    for (int x = 0; x < 200; ++x)
+        wrong += (qGray(first.pixel(x, 75)) > 128) != (x % 2 == 1);
+    EXPECT_LT(wrong, 4);
 }

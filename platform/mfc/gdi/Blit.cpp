@@ -211,6 +211,25 @@ BOOL blit(Dc* dst, Area d, const BlitSource* src, DWORD rop, const QImage* mask,
         return TRUE;
     }
 
+    // A plain copy onto a painter surface (a picture on a printer) goes out at the source's
+    // own pixels, or at the destination's where those are fewer: never more pixels than the
+    // picture holds nor than the device has for its place; the device does the scaling.
+    if (fore == 0xCC && !mask && usesSource && !srcMono && !mirrorX && !mirrorY
+        && src->image->rect().contains(S)) {
+        QImage part = S == src->image->rect() ? *src->image : src->image->copy(S);
+        if (SW > W || SH > H)
+            part = part.scaled(
+                std::min(SW, W), std::min(SH, H), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Opaque: no mask goes with the pixels.
+        if (part.format() == QImage::Format_ARGB32 || part.format() == QImage::Format_ARGB32_Premultiplied)
+            part = part.convertToFormat(QImage::Format_RGB32);
+        paintOn(dst, D, false, [&](QPainter& p, const Surface&) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.drawImage(QRectF(D), part);
+        });
+        return TRUE;
+    }
+
     // Painter surfaces (printers) cannot be read: operations that use the destination are
     // worked out against white paper, and what stays white is left unpainted.
     QImage tmp(W, H, QImage::Format_ARGB32);

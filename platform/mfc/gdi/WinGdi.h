@@ -635,6 +635,10 @@ HDC CreateCompatibleDC(HDC hdc);
 // "DISPLAY" (or NULL) gives an information context of the screen.
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
+// Not in Win32: an information context whose metric mapping modes put himetricX x himetricY
+// hundredths of a millimetre on exactly pixelsX x pixelsY device pixels (a memory DC made
+// compatible with it keeps that scale). Null for sizes of 0 or less, or too large.
+HDC CreateScaledIC(int pixelsX, int pixelsY, int himetricX, int himetricY);
 BOOL DeleteDC(HDC hdc);
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
