@@ -211,20 +211,26 @@ BOOL blit(Dc* dst, Area d, const BlitSource* src, DWORD rop, const QImage* mask,
         return TRUE;
     }
 
-    // A plain copy onto a painter surface (a picture on a printer) goes out at the source's
-    // own pixels, or at the destination's where those are fewer: never more pixels than the
-    // picture holds nor than the device has for its place; the device does the scaling.
-    if (fore == 0xCC && !mask && usesSource && !srcMono && !mirrorX && !mirrorY
+    // A plain copy onto a painter surface (a picture on a printer) that enlarges goes out at
+    // the source's own pixels and the device enlarges it, pixel by pixel as a stretch does:
+    // never more pixels than the picture holds. One that shrinks is worked out below at the
+    // device's pixels, which are fewer, with the stretch mode's rule.
+    if (fore == 0xCC && !mask && usesSource && !srcMono && !mirrorX && !mirrorY && SW <= W && SH <= H
         && src->image->rect().contains(S)) {
         QImage part = S == src->image->rect() ? *src->image : src->image->copy(S);
-        if (SW > W || SH > H)
-            part = part.scaled(
-                std::min(SW, W), std::min(SH, H), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        // Opaque: no mask goes with the pixels.
-        if (part.format() == QImage::Format_ARGB32 || part.format() == QImage::Format_ARGB32_Premultiplied)
-            part = part.convertToFormat(QImage::Format_RGB32);
+        // Opaque: no mask goes with the pixels; colours as the other blits read them.
+        part = part.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < part.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+            for (int x = 0; x < part.width(); ++x)
+                row[x] = convert(row[x]);
+        }
+        // Small pictures (line art, icons, cells of colour) go out exactly; a PDF printer may
+        // store a large one (a photo) in its lossy form.
+        const bool exact = int64_t(part.width()) * part.height() <= 512 * 512;
         paintOn(dst, D, false, [&](QPainter& p, const Surface&) {
-            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.setRenderHint(QPainter::LosslessImageRendering, exact);
             p.drawImage(QRectF(D), part);
         });
         return TRUE;
