@@ -9,7 +9,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import time
 import zlib
 
 peer, fixture = sys.argv[1], sys.argv[2]
@@ -18,7 +17,10 @@ if not shutil.which("Xvfb") or not shutil.which("xclip"):
     sys.exit(0)
 
 read_fd, write_fd = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen", "0", "640x480x24"],
+# -noreset: the server does not start over each time its last client leaves (a program that
+# connects meanwhile would be refused).
+xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                         "640x480x24"],
                         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 os.close(write_fd)
 display = b""
@@ -48,9 +50,11 @@ def offer(kind, data):
     xclip.stdin.write(data)
     xclip.stdin.close()
     said = b""
-    deadline = time.time() + 20
-    while b"Waiting" not in said and time.time() < deadline:
-        said += xclip.stdout.read1(64)
+    while b"Waiting" not in said:
+        chunk = xclip.stdout.read1(64)
+        if not chunk:
+            sys.exit(f"xclip did not take the clipboard: {said!r}")
+        said += chunk
     return xclip
 
 
@@ -80,10 +84,6 @@ try:
                              ("image/png", png(3, 2, (255, 0, 0)), "CImage\n")):
         xclip = offer(kind, data)
         run = subprocess.run([peer, "paste"], env=env, capture_output=True, timeout=60)
-        if run.stdout.decode() == "box Failed to get Clipboard data!\n":
-            # Under heavy load the window system's transfer can time out once; a second paste
-            # of the same offer must work.
-            run = subprocess.run([peer, "paste"], env=env, capture_output=True, timeout=60)
         check(kind + " paste exit", run.returncode, 0)
         check("pasted " + kind, run.stdout.decode(), want)
         xclip.kill()
