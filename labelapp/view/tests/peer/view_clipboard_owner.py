@@ -8,21 +8,11 @@ Run with Debian's python3 (python3-xlib): view_clipboard_owner.py <peer program>
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import time
-import zlib
 
-
-def png(width, height, rgb):
-    """A small PNG of one colour."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-
+from private_display import png, report, start_xvfb, stop
 
 PICTURE = png(3, 2, (0, 0, 255))
 
@@ -101,19 +91,7 @@ if not shutil.which("Xvfb") or not Xlib:
     print("Xvfb and python3-xlib are installed by scripts/setup; skipped")
     sys.exit(77)
 
-read_fd, write_fd = os.pipe()
-# -noreset: the server does not start over each time its last client leaves.
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-screen", "0",
-                         "640x480x24"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_fd)
-display = b""
-while not display.endswith(b"\n"):
-    chunk = os.read(read_fd, 16)
-    if not chunk:
-        sys.exit("Xvfb did not start")
-    display += chunk
-env = dict(os.environ, DISPLAY=":" + display.decode().strip(), QT_QPA_PLATFORM="xcb")
-env.pop("XAUTHORITY", None)
+xvfb, env = start_xvfb()
 failures = []
 PATIENCE_MS = 1500
 failed = "box Failed to get Clipboard data!\n"
@@ -156,9 +134,5 @@ try:
         if asked != requests:
             failures.append(f"{what}: asked for {asked}, want {requests}")
 finally:
-    xvfb.terminate()
-    xvfb.wait()
-
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+    stop(xvfb)
+sys.exit(report(failures))

@@ -4,43 +4,19 @@ the independent writer's bytes, and pastes back in another instance as its objec
 picture another program places paste as a text and an image object.
 Run: view_clipboard_xclip.py <peer program> <fixture>
 """
-import os
 import shutil
-import struct
 import subprocess
 import sys
-import zlib
+
+from private_display import png, report, start_xvfb, stop
 
 peer, fixture = sys.argv[1], sys.argv[2]
 if not shutil.which("Xvfb") or not shutil.which("xclip"):
     print("Xvfb and xclip are installed by scripts/setup; skipped")
     sys.exit(0)
 
-read_fd, write_fd = os.pipe()
-# -noreset: the server does not start over each time its last client leaves (a program that
-# connects meanwhile would be refused).
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-screen", "0",
-                         "640x480x24"],
-                        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_fd)
-display = b""
-while not display.endswith(b"\n"):
-    chunk = os.read(read_fd, 16)
-    if not chunk:
-        sys.exit("Xvfb did not start")
-    display += chunk
-env = dict(os.environ, DISPLAY=":" + display.decode().strip(), QT_QPA_PLATFORM="xcb")
-env.pop("XAUTHORITY", None)
+xvfb, env = start_xvfb()
 failures = []
-
-
-def png(width, height, rgb):
-    """A small PNG of one colour."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def offer(kind, data):
@@ -89,9 +65,5 @@ try:
         xclip.kill()
         xclip.wait()
 finally:
-    xvfb.terminate()
-    xvfb.wait()
-
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+    stop(xvfb)
+sys.exit(report(failures))
