@@ -183,7 +183,7 @@ BOOL OpenClipboard(HWND owner)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    // What another program offers stays as it is found now while the clipboard is open.
+    // A round trip first: a change another program made just before is seen.
     forgetStale(c, true);
     s.open = true;
     s.openedBy = owner;
