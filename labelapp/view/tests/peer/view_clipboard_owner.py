@@ -93,7 +93,7 @@ if not shutil.which("Xvfb") or not Xlib:
 
 xvfb, env = start_xvfb()
 failures = []
-PATIENCE_MS = 1500
+PATIENCE_MS = 2000
 failed = "box Failed to get Clipboard data!\n"
 
 # mode, seconds, pastes, patience of the paste (ms; None: the program's own), what the paste
@@ -102,7 +102,7 @@ cases = [
     # Later than the five seconds after which Qt's own clipboard gives up.
     ("late", 5.5, 1, None, "CImage\n", ["TARGETS", "image/png"]),
     # Every part within the patience, the whole transfer longer than it.
-    ("parts", 0.5, 1, PATIENCE_MS, "CImage\n", ["TARGETS", "image/png"]),
+    ("parts", 0.6, 1, PATIENCE_MS, "CImage\n", ["TARGETS", "image/png"]),
     # Two pastes of one offer: the targets and the picture are asked for once.
     ("now", 0, 2, None, "CImage\nCImage\n", ["TARGETS", "image/png"]),
     # No answer: the paste says so once the patience is over.
