@@ -1,7 +1,10 @@
-"""What the view's clipboard tests between processes share: a private Xvfb and small PNGs."""
+"""What the view's clipboard tests between processes share: a private Xvfb, small PNGs, and a
+machine made busy on purpose."""
+import contextlib
 import os
 import struct
 import subprocess
+import sys
 import zlib
 
 
@@ -45,3 +48,20 @@ def report(failures):
     for f in failures:
         print(f)
     return 1 if failures else 0
+
+
+@contextlib.contextmanager
+def busy(cores=2, loops=4):
+    """This process and the programs it starts confined to `cores` of its processors, with
+    `loops` busy loops on the same ones: a small machine that other work keeps busy."""
+    mine = sorted(os.sched_getaffinity(0))
+    chosen = set(mine[:cores])
+    os.sched_setaffinity(0, chosen)
+    spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(loops)]
+    try:
+        yield
+    finally:
+        for s in spinners:
+            s.kill()
+            s.wait()
+        os.sched_setaffinity(0, set(mine))
