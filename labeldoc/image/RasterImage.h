@@ -183,6 +183,11 @@ public:
     void DrawToDib(CDibBuffer* target, int x, int y, int cx, int cy, BYTE opacity);
     void DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int x, int y, int cx, int cy, BYTE opacity,
         int clipLeft, int clipTop, int clipRight, int clipBottom, int dx, int dy);
+    // Whether DrawToDC at this opacity mixes some pixels with what lies below (alpha,
+    // opacity, palette alpha), and whether it puts every pixel as it is (nothing mixed,
+    // nothing left out for the transparent colour).
+    bool DrawBlends(BYTE opacity) const;
+    bool DrawsOpaque(BYTE opacity) const;
 
     // ---- streams, codecs and the archive form
     bool Load(const char* path, int formatId);

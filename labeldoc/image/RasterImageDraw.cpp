@@ -259,7 +259,8 @@ bool isPrinterContext(CDC* dc)
     return dc->IsPrinting() || dc->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
 }
 
-HBITMAP createWorkSection(CDC* reference, int width, int height, BITMAPINFO* info, BYTE** bits)
+// The header of a bottom-up 24-bit DIB.
+void describe24(BITMAPINFO* info, int width, int height)
 {
     memset(info, 0, sizeof *info);
     info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -269,6 +270,11 @@ HBITMAP createWorkSection(CDC* reference, int width, int height, BITMAPINFO* inf
     info->bmiHeader.biBitCount = 24;
     info->bmiHeader.biCompression = BI_RGB;
     info->bmiHeader.biSizeImage = DWORD(((size_t(width) * 3 + 3) & ~size_t(3)) * size_t(height));
+}
+
+HBITMAP createWorkSection(CDC* reference, int width, int height, BITMAPINFO* info, BYTE** bits)
+{
+    describe24(info, width, height);
     void* p = nullptr;
     HBITMAP section = CreateDIBSection(reference->m_hDC, info, DIB_RGB_COLORS, &p, nullptr, 0);
     *bits = static_cast<BYTE*>(p);
@@ -306,7 +312,42 @@ bool directSurface(CDC* target, CDC* reference, int dx, int dy, DirectSurface* o
     return true;
 }
 
+// Where the visible area (x0, y0) .. + (vw, vh), part of the drawn rectangle from (x, y),
+// lands on the target: the reference's logical units, offset by (dx, dy).
+struct Placement {
+    int left, top, width, height;
+};
+
+Placement placement(CDC* reference, int x, int y, int x0, int y0, int vw, int vh, int dx, int dy)
+{
+    RECT area { x, y, x + vw, y + vh };
+    reference->DPtoLP(&area);
+    SIZE skipped { x0 - x, y0 - y };
+    reference->DPtoLP(&skipped);
+    return Placement { area.left + dx + skipped.cx, area.top + dy - skipped.cy, area.right - area.left,
+        area.bottom - area.top };
+}
+
 } // namespace
+
+bool CRasterImage::DrawBlends(BYTE opacity) const
+{
+    if (!m_info.useAlphaChannel)
+        return false;
+    if (m_pAlpha || opacity < 255 || m_info.alphaMax < 255)
+        return true;
+    const RGBQUAD* palette = GetPalette();
+    if (palette && m_info.paletteAlpha)
+        for (int i = 0; i < GetNumColors(); ++i)
+            if (palette[i].rgbReserved < 255)
+                return true;
+    return false;
+}
+
+bool CRasterImage::DrawsOpaque(BYTE opacity) const
+{
+    return !m_info.useTransparentColour && !DrawBlends(opacity);
+}
 
 void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int x, int y, int cx, int cy,
     BYTE opacity, int clipLeft, int clipTop, int clipRight, int clipBottom, int dx, int dy)
@@ -324,6 +365,47 @@ void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int
     const int y0 = std::max(y, 0);
     const bool printing = isPrinterContext(target);
     refreshCache(cx, cy, c0, vw, r0, vh, !printing);
+
+    if (printing && DrawsOpaque(opacity)) {
+        // Every pixel is put as it is: nothing below shows through and nothing is left out,
+        // so the pixels go to the printer as they stand, with no work image, no reference
+        // pixels and no mask region. A palette picture's pixels are picked first.
+        BITMAPINFO info;
+        const BYTE* rows = nullptr;
+        int fromX = 0, fromY = 0; // the visible area's first column and bottom-up row in rows
+        std::unique_ptr<BYTE[]> picked;
+        if (GetNumColors() > 0) {
+            const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
+            size_t bytes;
+            if (!image_limits::multiply(stride, size_t(vh), &bytes))
+                return;
+            picked.reset(new (std::nothrow) BYTE[bytes]);
+            if (!picked)
+                return;
+            Composer k;
+            setUp(k, *this, cx, cy, c0, vw, opacity);
+            for (int row = 0; row < vh; ++row)
+                composeRow<true>(k, r0 + row, picked.get() + size_t(vh - 1 - row) * stride, nullptr, c0, vw);
+            describe24(&info, vw, vh);
+            rows = picked.get();
+        } else if (cx == GetWidth() && cy == GetHeight()) {
+            describe24(&info, cx, cy);
+            rows = m_pBits;
+            fromX = c0;
+            fromY = cy - r0 - vh;
+        } else {
+            const RECT window = GetCacheWindow();
+            describe24(&info, window.right - window.left, window.bottom - window.top);
+            rows = m_pCache;
+            fromX = c0 - window.left;
+            fromY = cy - r0 - vh - window.top;
+        }
+        const Placement at = placement(reference, x, y, x0, y0, vw, vh, dx, dy);
+        StretchDIBits(target->m_hDC, at.left, at.top, at.width, at.height, fromX, fromY, vw, vh, rows, &info,
+            DIB_RGB_COLORS, SRCCOPY);
+        SelectClipRgn(target->m_hDC, restoreRegion);
+        return;
+    }
 
     DirectSurface direct;
     if (!printing && directSurface(target, reference, dx, dy, &direct) && int64_t(x0) + vw <= direct.width
@@ -367,27 +449,19 @@ void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int
     }
     memory.SelectObject(oldBitmap);
 
-    // Placement in the reference's logical units, offset by (dx, dy).
-    RECT area { x, y, x + vw, y + vh };
-    reference->DPtoLP(&area);
-    SIZE skipped { x0 - x, y0 - y };
-    reference->DPtoLP(&skipped);
-    const int left = area.left + dx + skipped.cx;
-    const int top = area.top + dy - skipped.cy;
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
+    const Placement at = placement(reference, x, y, x0, y0, vw, vh, dx, dy);
     if (printing) {
-        HRGN region = CreateTransparentRgn(target, reference, left, top, maskSection, 0xFFFFFF, 0);
+        HRGN region = CreateTransparentRgn(target, reference, at.left, at.top, maskSection, 0xFFFFFF, 0);
         if (region)
             ExtSelectClipRgn(target->m_hDC, region, RGN_AND);
-        StretchDIBits(
-            target->m_hDC, left, top, width, height, 0, 0, vw, vh, work, &workInfo, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(target->m_hDC, at.left, at.top, at.width, at.height, 0, 0, vw, vh, work, &workInfo,
+            DIB_RGB_COLORS, SRCCOPY);
         SelectClipRgn(target->m_hDC, restoreRegion);
         if (region)
             DeleteObject(region);
     } else {
-        SetDIBitsToDevice(target->m_hDC, left, top, DWORD(vw), DWORD(vh), 0, 0, 0, UINT(vh), work, &workInfo,
-            DIB_RGB_COLORS);
+        SetDIBitsToDevice(target->m_hDC, at.left, at.top, DWORD(vw), DWORD(vh), 0, 0, 0, UINT(vh), work,
+            &workInfo, DIB_RGB_COLORS);
     }
     DeleteObject(workSection);
     if (maskSection)

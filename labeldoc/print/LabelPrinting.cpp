@@ -15,17 +15,20 @@ namespace
 {
 enum class Face { disc, frontInside, back };
 
-// The keep-alive call, and the drawing state the window had when the sheet began.
+// The keep-alive call, the drawing state the window had when the sheet began, and the
+// picture the print has moved while it draws it (by `shift`).
 struct KeepAlive {
     void (*call)() = nullptr;
     float zoom = 1.0f;
     CDC* reference = nullptr;
     DWORD last = 0;
+    CBaseObject* moved = nullptr;
+    POINT shift {};
 };
 KeepAlive gKeepAlive;
 
-// Between two objects of a printed page: lets the window answer, as it draws without the
-// print's state.
+// Between two objects of a printed page, and while the printer takes a picture: lets the
+// window answer, as it draws without the print's state and with the picture in its place.
 void keepAnswering()
 {
     if (!gKeepAlive.call || GetTickCount() - gKeepAlive.last < 20)
@@ -34,7 +37,16 @@ void keepAnswering()
         CZoomScope zoom(gKeepAlive.zoom);
         CRefDCScope reference(gKeepAlive.reference);
         CPrintClipScope clip(nullptr);
+        CBaseObject* moved = gKeepAlive.moved;
+        if (moved) {
+            moved->m_x += gKeepAlive.shift.x;
+            moved->m_y += gKeepAlive.shift.y;
+        }
         gKeepAlive.call();
+        if (moved) {
+            moved->m_x -= gKeepAlive.shift.x;
+            moved->m_y -= gKeepAlive.shift.y;
+        }
     }
     gKeepAlive.last = GetTickCount();
 }
@@ -292,7 +304,9 @@ void PrintLabelSheet(CDC* printer, UINT page, CLabelDocument& doc, const PrintAl
     gKeepAlive.last = GetTickCount();
     // Printing draws at zoom 1 and never into the view's back buffer.
     CZoomScope unzoomed(1.0f);
+    const PRINTIDLEPROC before = SetPrinterIdleProc(printer->m_hDC, gKeepAlive.call ? &keepAnswering : nullptr);
     sheetFaces(printer, page, doc, alignment);
+    SetPrinterIdleProc(printer->m_hDC, before);
 }
 
 namespace
@@ -301,9 +315,7 @@ namespace
 // palette with alpha), so that what lies below must be drawn first where it is composed.
 bool blends(CImage& picture)
 {
-    const RasterImageInfo& info = picture.Info();
-    return info.useAlphaChannel
-        && (picture.GetAlpha() || picture.m_nTransparency > 0 || (picture.GetPalette() && info.paletteAlpha));
+    return picture.DrawBlends(BYTE(255 - std::clamp(picture.m_nTransparency, 0, 255)));
 }
 
 // The surface a picture is composed on for the printer, at the pixels the picture goes out
@@ -440,11 +452,14 @@ void RenderPageForPrint(CDC* printer, CDC* scratch, int originX, int originY, in
             const auto saved = object->m_rcSaved;
             picture->m_x -= shift.x;
             picture->m_y -= shift.y;
+            gKeepAlive.moved = object;
+            gKeepAlive.shift = shift;
             {
                 CRefDCScope onItsOwn(composed.Get());
                 CDrawnPageScope part(page.m_nWidth - shift.x, page.m_nHeight + shift.y);
                 picture->Draw(printer, r.left + shift.x, r.top + shift.y);
             }
+            gKeepAlive.moved = nullptr;
             picture->m_x += shift.x;
             picture->m_y += shift.y;
             object->m_rcSaved = saved;

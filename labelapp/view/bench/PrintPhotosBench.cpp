@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -154,7 +155,10 @@ int main(int argc, char** argv)
     theSettings.m_bPrintFrontInside = 1;
     theSettings.m_bPrintBack = 0;
     Program p;
+    const char* only = std::getenv("BENCH_LAYOUT"); // one layout by name, for profiling
     for (const Layout& layout : kLayouts) {
+        if (only && *only && strcmp(only, layout.name) != 0)
+            continue;
         p.doc()->SetModifiedFlag(FALSE);
         p.app.OnFileNew();
         CCoverPage& front = p.doc()->m_pages[CLabelDocument::frontPage];

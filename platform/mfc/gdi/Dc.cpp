@@ -117,6 +117,16 @@ HDC CreateScaledIC(int pixelsX, int pixelsY, int himetricX, int himetricY)
     return handleOf<HDC>(newDc(Dc::Type::Info, m));
 }
 
+PRINTIDLEPROC SetPrinterIdleProc(HDC printer, PRINTIDLEPROC idle)
+{
+    Dc* dc = dcOf(printer);
+    if (!dc)
+        return nullptr;
+    PRINTIDLEPROC before = dc->idle;
+    dc->idle = idle;
+    return before;
+}
+
 BOOL DeleteDC(HDC hdc)
 {
     Dc* dc = dcOf(hdc);
