@@ -258,6 +258,66 @@ TEST(DrawToDC, ScreenAndPrinterPaths)
     DeleteObject(surface);
 }
 
+// An opaque picture goes to a printer as its pixels stand (no mask, no reference pixels):
+// whatever part of it is in sight, at its own size or resampled (the copy of a large drawing
+// holds only the part in sight), and a palette picture's picked pixels, the printer gets
+// exactly what DrawToDib composes at the same place.
+TEST(DrawToDC, OpaquePicturesReachThePrinterAsComposedForAnyPartInSight)
+{
+    CRasterImage colours(60, 40, 24, IMAGE_FORMAT_BMP);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            colours.SetPixelColor(x, y, RGBQUAD { BYTE(4 * x), BYTE(6 * y), BYTE(x * y), 0 });
+    CRasterImage indexed(30, 20, 8, IMAGE_FORMAT_BMP);
+    for (int i = 0; i < 256; ++i)
+        indexed.SetPaletteColor(i, BYTE(i), BYTE(255 - i), BYTE(i * 7), 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            indexed.SetPixelIndex(x, y, BYTE(x * 8 + y));
+    const struct {
+        CRasterImage* picture;
+        int x, y, cx, cy;
+    } cases[] = {
+        { &colours, -7, -5, 60, 40 }, // own size, cut at the top-left
+        { &colours, 25, 30, 60, 40 }, // own size, cut at the bottom-right
+        { &colours, -3, 28, 30, 20 }, // smaller
+        { &colours, -1000, -1050, 2100, 2100 }, // far larger: the copy holds the part in sight
+        { &indexed, -4, 33, 30, 20 },
+        { &indexed, 10, -9, 45, 30 },
+    };
+    CDC reference;
+    reference.CreateCompatibleDC(nullptr);
+    reference.SetMapMode(MM_HIMETRIC);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.cx << " x " << c.cy);
+        ASSERT_TRUE(c.picture->DrawsOpaque(255));
+        CDibBuffer composed;
+        ASSERT_TRUE(composed.Create(40, 40));
+        composed.FillRect(0, 0, 40, 40, 0x80, 0x80, 0x80);
+        c.picture->DrawToDib(&composed, c.x, c.y, c.cx, c.cy, 255);
+
+        CDC printer;
+        printer.CreateCompatibleDC(nullptr);
+        void* paper = nullptr;
+        HBITMAP sheet = section(40, 40, 0x80, &paper);
+        HGDIOBJ oldSheet = printer.SelectObject(sheet);
+        printer.SetMapMode(MM_HIMETRIC);
+        printer.m_bPrinting = TRUE;
+        c.picture->DrawToDC(&printer, &reference, nullptr, c.x, c.y, c.cx, c.cy, 255, 0, 0, 40, 40, 0, 0);
+        HRGN probe = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(GetClipRgn(printer.m_hDC, probe), 0); // no region is left behind
+        DeleteObject(probe);
+        int wrong = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                wrong += memcmp(static_cast<BYTE*>(paper) + size_t(39 - y) * 120 + 3 * x, composed.TopRow(y) + 3 * x, 3)
+                    != 0;
+        EXPECT_EQ(wrong, 0);
+        printer.SelectObject(oldSheet);
+        DeleteObject(sheet);
+    }
+}
+
 // A JPEG photo drawn on screen at half its size or less is resampled from its file decoded at
 // a reduced DCT scale; printing and drawing into buffers (export) resample the full pixels, and
 // a changed picture draws what it now holds.
