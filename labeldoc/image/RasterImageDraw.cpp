@@ -165,7 +165,8 @@ void put(BYTE* out, RGBQUAD c)
 }
 
 // Composes one visible row (columns firstColumn.. of the drawn rectangle, row r from its
-// top) over out. With mask (printing), each pixel's mask is white where it is left out.
+// top) over out. With mask (printing), one byte a pixel: 1 where it is drawn, 0 where it is
+// left out.
 template <bool kToDC>
 void composeRow(const Composer& k, int r, BYTE* out, BYTE* mask, int firstColumn, int columns)
 {
@@ -212,11 +213,8 @@ void composeRow(const Composer& k, int r, BYTE* out, BYTE* mask, int firstColumn
             else
                 blend(out, c, a);
         }
-        if (mask) {
-            BYTE v = drawn ? 0 : 255;
-            mask[0] = mask[1] = mask[2] = v;
-            mask += 3;
-        }
+        if (mask)
+            *mask++ = drawn ? 1 : 0;
     }
 }
 
@@ -281,9 +279,7 @@ HBITMAP createWorkSection(CDC* reference, int width, int height, BITMAPINFO* inf
     return section;
 }
 
-// The pixels of a screen target that is the reference itself, drawn without an offset and
-// without a clip region: the picture is then composed straight into its 24-bit DIB section
-// (no work image, no blits). False when the target is anything else.
+// The pixels of a 24-bit bottom-up DIB section.
 struct DirectSurface {
     BYTE* bits = nullptr;
     int width = 0;
@@ -291,16 +287,10 @@ struct DirectSurface {
     size_t stride = 0;
 };
 
-bool directSurface(CDC* target, CDC* reference, int dx, int dy, DirectSurface* out)
+// The 24-bit bottom-up DIB section selected into a context, when it has one.
+bool dibSectionOf(HDC dc, DirectSurface* out)
 {
-    if (dx != 0 || dy != 0 || !target->m_hDC || target->m_hDC != reference->m_hDC)
-        return false;
-    HRGN probe = CreateRectRgn(0, 0, 0, 0);
-    const int clipped = GetClipRgn(target->m_hDC, probe);
-    DeleteObject(probe);
-    if (clipped != 0)
-        return false;
-    HGDIOBJ bitmap = GetCurrentObject(target->m_hDC, OBJ_BITMAP);
+    HGDIOBJ bitmap = dc ? GetCurrentObject(dc, OBJ_BITMAP) : nullptr;
     DIBSECTION ds {};
     if (!bitmap || GetObject(bitmap, sizeof ds, &ds) != int(sizeof ds) || !ds.dsBm.bmBits
         || ds.dsBmih.biBitCount != 24 || ds.dsBmih.biCompression != BI_RGB || ds.dsBmih.biHeight <= 0)
@@ -310,6 +300,51 @@ bool directSurface(CDC* target, CDC* reference, int dx, int dy, DirectSurface* o
     out->height = ds.dsBmih.biHeight;
     out->stride = (size_t(out->width) * 3 + 3) & ~size_t(3);
     return true;
+}
+
+// The pixels of a screen target that is the reference itself, drawn without an offset and
+// without a clip region: the picture is then composed straight into its 24-bit DIB section
+// (no work image, no blits). False when the target is anything else.
+bool directSurface(CDC* target, CDC* reference, int dx, int dy, DirectSurface* out)
+{
+    if (dx != 0 || dy != 0 || !target->m_hDC || target->m_hDC != reference->m_hDC)
+        return false;
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    const int clipped = GetClipRgn(target->m_hDC, probe);
+    DeleteObject(probe);
+    return clipped == 0 && dibSectionOf(target->m_hDC, out);
+}
+
+// What lies below the visible area on the reference (its device pixels from (x0, y0)) as
+// 24-bit bottom-up rows of `stride` bytes: read where its DIB section holds them, else copied
+// out through a section of their own. False when they cannot be read.
+bool readBelow(CDC* reference, int x0, int y0, int vw, int vh, BYTE* out, size_t stride)
+{
+    DirectSurface below;
+    if (dibSectionOf(reference->m_hDC, &below) && int64_t(x0) + vw <= below.width
+        && int64_t(y0) + vh <= below.height) {
+        for (int row = 0; row < vh; ++row)
+            memcpy(out + size_t(vh - 1 - row) * stride,
+                below.bits + size_t(below.height - 1 - (y0 + row)) * below.stride + size_t(x0) * 3, size_t(vw) * 3);
+        return true;
+    }
+    const int mode = reference->SetMapMode(MM_TEXT);
+    CDC memory;
+    memory.CreateCompatibleDC(reference);
+    memory.SetMapMode(MM_TEXT);
+    BITMAPINFO info;
+    BYTE* bits = nullptr;
+    HBITMAP section = createWorkSection(reference, vw, vh, &info, &bits);
+    if (section && bits) {
+        HGDIOBJ old = memory.SelectObject(section);
+        memory.BitBlt(0, 0, vw, vh, reference, x0, y0, SRCCOPY);
+        memory.SelectObject(old);
+        memcpy(out, bits, stride * size_t(vh));
+    }
+    reference->SetMapMode(mode);
+    if (section)
+        DeleteObject(section);
+    return section && bits;
 }
 
 // Where the visible area (x0, y0) .. + (vw, vh), part of the drawn rectangle from (x, y),
@@ -419,21 +454,55 @@ void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int
         return;
     }
 
+    if (printing) {
+        // Composed in memory of its own, over what lies below where the picture blends with
+        // it, each pixel flagged drawn or left out: only the drawn ones reach the printer,
+        // through the region of them.
+        const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
+        size_t bytes, flags;
+        if (!image_limits::multiply(stride, size_t(vh), &bytes)
+            || !image_limits::multiply(size_t(vw), size_t(vh), &flags))
+            return;
+        std::unique_ptr<BYTE[]> work(new (std::nothrow) BYTE[bytes]);
+        std::unique_ptr<BYTE[]> drawn(new (std::nothrow) BYTE[flags]);
+        if (!work || !drawn)
+            return;
+        if (DrawBlends(opacity)) {
+            if (!readBelow(reference, x0, y0, vw, vh, work.get(), stride))
+                return;
+        } else {
+            memset(work.get(), 0xFF, bytes); // what is left out never prints
+        }
+        Composer k;
+        setUp(k, *this, cx, cy, c0, vw, opacity);
+        for (int row = 0; row < vh; ++row)
+            composeRow<true>(k, r0 + row, work.get() + size_t(vh - 1 - row) * stride,
+                drawn.get() + size_t(row) * size_t(vw), c0, vw);
+        const Placement at = placement(reference, x, y, x0, y0, vw, vh, dx, dy);
+        HRGN region = CreateDrawnRgn(target, reference, at.left, at.top, drawn.get(), vw, vh);
+        if (region)
+            ExtSelectClipRgn(target->m_hDC, region, RGN_AND);
+        BITMAPINFO info;
+        describe24(&info, vw, vh);
+        StretchDIBits(target->m_hDC, at.left, at.top, at.width, at.height, 0, 0, vw, vh, work.get(), &info,
+            DIB_RGB_COLORS, SRCCOPY);
+        SelectClipRgn(target->m_hDC, restoreRegion);
+        if (region)
+            DeleteObject(region);
+        return;
+    }
+
     const int referenceMode = reference->SetMapMode(MM_TEXT);
     CDC memory;
     memory.CreateCompatibleDC(reference);
     memory.SetMapMode(MM_TEXT);
-    BITMAPINFO workInfo, maskInfo;
+    BITMAPINFO workInfo;
     BYTE* work = nullptr;
-    BYTE* maskBits = nullptr;
     HBITMAP workSection = createWorkSection(reference, vw, vh, &workInfo, &work);
-    HBITMAP maskSection = printing ? createWorkSection(reference, vw, vh, &maskInfo, &maskBits) : nullptr;
-    if (!workSection || !work || (printing && (!maskSection || !maskBits))) {
+    if (!workSection || !work) {
         reference->SetMapMode(referenceMode);
         if (workSection)
             DeleteObject(workSection);
-        if (maskSection)
-            DeleteObject(maskSection);
         return;
     }
     HGDIOBJ oldBitmap = memory.SelectObject(workSection);
@@ -443,27 +512,12 @@ void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int
     Composer k;
     setUp(k, *this, cx, cy, c0, vw, opacity);
     const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
-    for (int row = 0; row < vh; ++row) {
-        size_t at = size_t(vh - 1 - row) * stride;
-        composeRow<true>(k, r0 + row, work + at, maskBits ? maskBits + at : nullptr, c0, vw);
-    }
+    for (int row = 0; row < vh; ++row)
+        composeRow<true>(k, r0 + row, work + size_t(vh - 1 - row) * stride, nullptr, c0, vw);
     memory.SelectObject(oldBitmap);
 
     const Placement at = placement(reference, x, y, x0, y0, vw, vh, dx, dy);
-    if (printing) {
-        HRGN region = CreateTransparentRgn(target, reference, at.left, at.top, maskSection, 0xFFFFFF, 0);
-        if (region)
-            ExtSelectClipRgn(target->m_hDC, region, RGN_AND);
-        StretchDIBits(target->m_hDC, at.left, at.top, at.width, at.height, 0, 0, vw, vh, work, &workInfo,
-            DIB_RGB_COLORS, SRCCOPY);
-        SelectClipRgn(target->m_hDC, restoreRegion);
-        if (region)
-            DeleteObject(region);
-    } else {
-        SetDIBitsToDevice(target->m_hDC, at.left, at.top, DWORD(vw), DWORD(vh), 0, 0, 0, UINT(vh), work,
-            &workInfo, DIB_RGB_COLORS);
-    }
+    SetDIBitsToDevice(
+        target->m_hDC, at.left, at.top, DWORD(vw), DWORD(vh), 0, 0, 0, UINT(vh), work, &workInfo, DIB_RGB_COLORS);
     DeleteObject(workSection);
-    if (maskSection)
-        DeleteObject(maskSection);
 }

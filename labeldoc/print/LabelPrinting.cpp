@@ -387,8 +387,10 @@ public:
             RECT whole { 0, 0, page.m_nWidth, -page.m_nHeight };
             buffer_.FillRect(&whole, &brush);
             CRefDCScope reference(&buffer_);
-            for (CBaseObject* object : below)
+            for (CBaseObject* object : below) {
+                keepAnswering();
                 object->Draw(&buffer_, 0, 0);
+            }
         }
         return true;
     }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace image_test;
 
@@ -205,6 +206,27 @@ TEST(TransparentRegion, RunsOfPixelsThatAreNotTheKey)
     EXPECT_FALSE(PtInRegion(region, 0, 1));
     EXPECT_TRUE(PtInRegion(region, 1, 1));
     EXPECT_FALSE(PtInRegion(region, 2, 1));
+
+    // The same pixels in a bitmap that is not a DIB section, and as a plane of flags (1 drawn).
+    HBITMAP ddb = CreateCompatibleBitmap(memory.m_hDC, 3000, 2);
+    CDC copy;
+    copy.CreateCompatibleDC(nullptr);
+    HGDIOBJ oldCopy = copy.SelectObject(ddb);
+    HGDIOBJ oldMemory = memory.SelectObject(bitmap);
+    copy.BitBlt(0, 0, 3000, 2, &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(oldMemory);
+    copy.SelectObject(oldCopy);
+    HRGN fromCopy = CreateTransparentRgn(&memory, &memory, 0, 0, ddb, 0xFFFFFF, 0);
+    EXPECT_TRUE(EqualRgn(fromCopy, region));
+    std::vector<BYTE> flags(6000, 0);
+    for (int x = 0; x < 3000; x += 2)
+        flags[size_t(x)] = 1;
+    flags[3001] = 1;
+    HRGN fromFlags = CreateDrawnRgn(&memory, &memory, 0, 0, flags.data(), 3000, 2);
+    EXPECT_TRUE(EqualRgn(fromFlags, region));
+    DeleteObject(fromFlags);
+    DeleteObject(fromCopy);
+    DeleteObject(ddb);
     DeleteObject(region);
     DeleteObject(bitmap);
 }
@@ -252,6 +274,26 @@ TEST(DrawToDC, ScreenAndPrinterPaths)
     auto printed = [&](int x, int y) { return static_cast<BYTE*>(paper)[size_t(39 - y) * 120 + 3 * x]; };
     EXPECT_EQ(printed(20, 20), 0x80);
     EXPECT_EQ(printed(21, 22), 10);
+
+    // A picture that blends is composed over the reference's pixels: read from its DIB section,
+    // or copied out of any other bitmap.
+    CRasterImage half = filled(4, 4, RGBQUAD { 200, 200, 200, 0 });
+    ASSERT_TRUE(half.AlphaCreate());
+    half.AlphaSet(128);
+    CDC plain;
+    plain.CreateCompatibleDC(nullptr);
+    HBITMAP ddb = CreateCompatibleBitmap(reference.m_hDC, 40, 40);
+    HGDIOBJ oldDdb = plain.SelectObject(ddb);
+    PatBlt(plain.m_hDC, 0, 0, 40, 40, BLACKNESS);
+    plain.SetMapMode(MM_HIMETRIC);
+    memset(bits, 0, 120 * 40);
+    for (CDC* below : { &reference, &plain }) {
+        half.DrawToDC(&printer, below, nullptr, 30, 30, 4, 4, 255, 0, 0, 40, 40, 0, 0);
+        EXPECT_EQ(printed(31, 31), 200 * 128 / 256);
+        memset(paper, 0x80, 120 * 40);
+    }
+    plain.SelectObject(oldDdb);
+    DeleteObject(ddb);
     printer.SelectObject(oldSheet);
     DeleteObject(sheet);
     reference.SelectObject(old);
