@@ -325,7 +325,8 @@ bool readBelow(CDC* reference, int x0, int y0, int vw, int vh, BYTE* out, size_t
         && int64_t(y0) + vh <= below.height) {
         for (int row = 0; row < vh; ++row)
             memcpy(out + size_t(vh - 1 - row) * stride,
-                below.bits + size_t(below.height - 1 - (y0 + row)) * below.stride + size_t(x0) * 3, size_t(vw) * 3);
+                below.bits + size_t(below.height - 1 - (y0 + row)) * below.stride + size_t(x0) * 3,
+                size_t(vw) * 3);
         return true;
     }
     const int mode = reference->SetMapMode(MM_TEXT);
@@ -454,70 +455,43 @@ void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int
         return;
     }
 
-    if (printing) {
-        // Composed in memory of its own, over what lies below where the picture blends with
-        // it, each pixel flagged drawn or left out: only the drawn ones reach the printer,
-        // through the region of them.
-        const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
-        size_t bytes, flags;
-        if (!image_limits::multiply(stride, size_t(vh), &bytes)
-            || !image_limits::multiply(size_t(vw), size_t(vh), &flags))
-            return;
-        std::unique_ptr<BYTE[]> work(new (std::nothrow) BYTE[bytes]);
-        std::unique_ptr<BYTE[]> drawn(new (std::nothrow) BYTE[flags]);
-        if (!work || !drawn)
-            return;
-        if (DrawBlends(opacity)) {
-            if (!readBelow(reference, x0, y0, vw, vh, work.get(), stride))
-                return;
-        } else {
-            memset(work.get(), 0xFF, bytes); // what is left out never prints
-        }
-        Composer k;
-        setUp(k, *this, cx, cy, c0, vw, opacity);
-        for (int row = 0; row < vh; ++row)
-            composeRow<true>(k, r0 + row, work.get() + size_t(vh - 1 - row) * stride,
-                drawn.get() + size_t(row) * size_t(vw), c0, vw);
-        const Placement at = placement(reference, x, y, x0, y0, vw, vh, dx, dy);
-        HRGN region = CreateDrawnRgn(target, reference, at.left, at.top, drawn.get(), vw, vh);
-        if (region)
-            ExtSelectClipRgn(target->m_hDC, region, RGN_AND);
-        BITMAPINFO info;
-        describe24(&info, vw, vh);
-        StretchDIBits(target->m_hDC, at.left, at.top, at.width, at.height, 0, 0, vw, vh, work.get(), &info,
-            DIB_RGB_COLORS, SRCCOPY);
-        SelectClipRgn(target->m_hDC, restoreRegion);
-        if (region)
-            DeleteObject(region);
+    // Composed in memory of its own over what lies below (on a printer only where the picture
+    // blends with it), each printed pixel flagged drawn or left out: on a printer only the
+    // drawn ones go out, through the region of them; a screen gets every pixel back.
+    const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
+    size_t bytes, flags;
+    if (!image_limits::multiply(stride, size_t(vh), &bytes)
+        || !image_limits::multiply(size_t(vw), size_t(vh), &flags))
         return;
-    }
-
-    const int referenceMode = reference->SetMapMode(MM_TEXT);
-    CDC memory;
-    memory.CreateCompatibleDC(reference);
-    memory.SetMapMode(MM_TEXT);
-    BITMAPINFO workInfo;
-    BYTE* work = nullptr;
-    HBITMAP workSection = createWorkSection(reference, vw, vh, &workInfo, &work);
-    if (!workSection || !work) {
-        reference->SetMapMode(referenceMode);
-        if (workSection)
-            DeleteObject(workSection);
+    std::unique_ptr<BYTE[]> work(new (std::nothrow) BYTE[bytes]);
+    std::unique_ptr<BYTE[]> drawn(printing ? new (std::nothrow) BYTE[flags] : nullptr);
+    if (!work || (printing && !drawn))
         return;
+    if (!printing || DrawBlends(opacity)) {
+        if (!readBelow(reference, x0, y0, vw, vh, work.get(), stride))
+            return;
+    } else {
+        memset(work.get(), 0xFF, bytes); // what is left out never prints
     }
-    HGDIOBJ oldBitmap = memory.SelectObject(workSection);
-    memory.BitBlt(0, 0, vw, vh, reference, x0, y0, SRCCOPY);
-    reference->SetMapMode(referenceMode);
-
     Composer k;
     setUp(k, *this, cx, cy, c0, vw, opacity);
-    const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
     for (int row = 0; row < vh; ++row)
-        composeRow<true>(k, r0 + row, work + size_t(vh - 1 - row) * stride, nullptr, c0, vw);
-    memory.SelectObject(oldBitmap);
-
+        composeRow<true>(k, r0 + row, work.get() + size_t(vh - 1 - row) * stride,
+            drawn ? drawn.get() + size_t(row) * size_t(vw) : nullptr, c0, vw);
     const Placement at = placement(reference, x, y, x0, y0, vw, vh, dx, dy);
-    SetDIBitsToDevice(
-        target->m_hDC, at.left, at.top, DWORD(vw), DWORD(vh), 0, 0, 0, UINT(vh), work, &workInfo, DIB_RGB_COLORS);
-    DeleteObject(workSection);
+    BITMAPINFO info;
+    describe24(&info, vw, vh);
+    if (!printing) {
+        SetDIBitsToDevice(target->m_hDC, at.left, at.top, DWORD(vw), DWORD(vh), 0, 0, 0, UINT(vh), work.get(),
+            &info, DIB_RGB_COLORS);
+        return;
+    }
+    HRGN region = CreateDrawnRgn(target, reference, at.left, at.top, drawn.get(), vw, vh);
+    if (region)
+        ExtSelectClipRgn(target->m_hDC, region, RGN_AND);
+    StretchDIBits(target->m_hDC, at.left, at.top, at.width, at.height, 0, 0, vw, vh, work.get(), &info,
+        DIB_RGB_COLORS, SRCCOPY);
+    SelectClipRgn(target->m_hDC, restoreRegion);
+    if (region)
+        DeleteObject(region);
 }

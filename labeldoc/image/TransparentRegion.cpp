@@ -139,8 +139,8 @@ HRGN CreateTransparentRgn(
     const KeyRange keyed(key, tolerance);
     // A 24- or 32-bit DIB section is read where its pixels are.
     DIBSECTION ds {};
-    if (GetObject(bitmap, sizeof ds, &ds) == int(sizeof ds) && ds.dsBm.bmBits && ds.dsBmih.biCompression == BI_RGB
-        && (ds.dsBmih.biBitCount == 24 || ds.dsBmih.biBitCount == 32)) {
+    if (GetObject(bitmap, sizeof ds, &ds) == int(sizeof ds) && ds.dsBm.bmBits
+        && ds.dsBmih.biCompression == BI_RGB && (ds.dsBmih.biBitCount == 24 || ds.dsBmih.biBitCount == 32)) {
         const BYTE* bits = static_cast<const BYTE*>(ds.dsBm.bmBits);
         const size_t step = ds.dsBmih.biBitCount / 8;
         const size_t stride = (size_t(w) * step + 3) & ~size_t(3);
@@ -182,7 +182,8 @@ HRGN CreateTransparentRgn(
     return result;
 }
 
-HRGN CreateDrawnRgn(CDC* target, CDC* reference, int originX, int originY, const BYTE* drawn, int width, int height)
+HRGN CreateDrawnRgn(
+    CDC* target, CDC* reference, int originX, int originY, const BYTE* drawn, int width, int height)
 {
     if (!drawn || width <= 0 || height <= 0)
         return CreateRectRgn(0, 0, 0, 0);

@@ -304,7 +304,8 @@ void PrintLabelSheet(CDC* printer, UINT page, CLabelDocument& doc, const PrintAl
     gKeepAlive.last = GetTickCount();
     // Printing draws at zoom 1 and never into the view's back buffer.
     CZoomScope unzoomed(1.0f);
-    const PRINTIDLEPROC before = SetPrinterIdleProc(printer->m_hDC, gKeepAlive.call ? &keepAnswering : nullptr);
+    const PRINTIDLEPROC before
+        = SetPrinterIdleProc(printer->m_hDC, gKeepAlive.call ? &keepAnswering : nullptr);
     sheetFaces(printer, page, doc, alignment);
     SetPrinterIdleProc(printer->m_hDC, before);
 }

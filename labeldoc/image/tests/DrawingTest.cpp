@@ -40,6 +40,28 @@ HBITMAP section(int w, int h, BYTE fill, void** bits)
     return bitmap;
 }
 
+// A printer context in hundredths of a millimetre over a w x h sheet of 24-bit pixels, every
+// byte set to fill.
+struct PrinterSheet {
+    PrinterSheet(int w, int h, BYTE fill)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        sheet = section(w, h, fill, &paper);
+        old = dc.SelectObject(sheet);
+        dc.SetMapMode(MM_HIMETRIC);
+        dc.m_bPrinting = TRUE;
+    }
+    ~PrinterSheet()
+    {
+        dc.SelectObject(old);
+        DeleteObject(sheet);
+    }
+    CDC dc;
+    void* paper = nullptr;
+    HBITMAP sheet = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
 std::vector<float> weightsOf(const ContributionTable& t, int j)
 {
     const float* w = t.weights.data() + t.weightsAt[size_t(j)];
@@ -263,13 +285,9 @@ TEST(DrawToDC, ScreenAndPrinterPaths)
     EXPECT_EQ(pixel(21, 22), (RGBQUAD { 10, 20, 30, 0 }));
 
     // A printer target gets only the drawn pixels, through a clip region.
-    CDC printer;
-    printer.CreateCompatibleDC(nullptr);
-    void* paper = nullptr;
-    HBITMAP sheet = section(40, 40, 0x80, &paper);
-    HGDIOBJ oldSheet = printer.SelectObject(sheet);
-    printer.SetMapMode(MM_HIMETRIC);
-    printer.m_bPrinting = TRUE;
+    PrinterSheet sheet(40, 40, 0x80);
+    CDC& printer = sheet.dc;
+    void* paper = sheet.paper;
     image.DrawToDC(&printer, &reference, nullptr, 20, 20, 4, 4, 255, 0, 0, 40, 40, 0, 0);
     auto printed = [&](int x, int y) { return static_cast<BYTE*>(paper)[size_t(39 - y) * 120 + 3 * x]; };
     EXPECT_EQ(printed(20, 20), 0x80);
@@ -294,8 +312,6 @@ TEST(DrawToDC, ScreenAndPrinterPaths)
     }
     plain.SelectObject(oldDdb);
     DeleteObject(ddb);
-    printer.SelectObject(oldSheet);
-    DeleteObject(sheet);
     reference.SelectObject(old);
     DeleteObject(surface);
 }
@@ -338,13 +354,9 @@ TEST(DrawToDC, OpaquePicturesReachThePrinterAsComposedForAnyPartInSight)
         composed.FillRect(0, 0, 40, 40, 0x80, 0x80, 0x80);
         c.picture->DrawToDib(&composed, c.x, c.y, c.cx, c.cy, 255);
 
-        CDC printer;
-        printer.CreateCompatibleDC(nullptr);
-        void* paper = nullptr;
-        HBITMAP sheet = section(40, 40, 0x80, &paper);
-        HGDIOBJ oldSheet = printer.SelectObject(sheet);
-        printer.SetMapMode(MM_HIMETRIC);
-        printer.m_bPrinting = TRUE;
+        PrinterSheet sheet(40, 40, 0x80);
+        CDC& printer = sheet.dc;
+        void* paper = sheet.paper;
         c.picture->DrawToDC(&printer, &reference, nullptr, c.x, c.y, c.cx, c.cy, 255, 0, 0, 40, 40, 0, 0);
         HRGN probe = CreateRectRgn(0, 0, 0, 0);
         EXPECT_EQ(GetClipRgn(printer.m_hDC, probe), 0); // no region is left behind
@@ -352,11 +364,10 @@ TEST(DrawToDC, OpaquePicturesReachThePrinterAsComposedForAnyPartInSight)
         int wrong = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)
-                wrong += memcmp(static_cast<BYTE*>(paper) + size_t(39 - y) * 120 + 3 * x, composed.TopRow(y) + 3 * x, 3)
+                wrong += memcmp(static_cast<BYTE*>(paper) + size_t(39 - y) * 120 + 3 * x,
+                             composed.TopRow(y) + 3 * x, 3)
                     != 0;
         EXPECT_EQ(wrong, 0);
-        printer.SelectObject(oldSheet);
-        DeleteObject(sheet);
     }
 }
 
@@ -420,13 +431,9 @@ TEST(DrawToDC, JpegDrawnSmallOnScreenComesFromAReducedDecode)
     EXPECT_EQ(photo.GetDisplayCopy(), copy);
 
     // Printed at the same size: the full pixels, not the screen's copy.
-    CDC printer;
-    printer.CreateCompatibleDC(nullptr);
-    void* paper = nullptr;
-    HBITMAP sheet = section(120, 120, 0xFF, &paper);
-    HGDIOBJ oldSheet = printer.SelectObject(sheet);
-    printer.SetMapMode(MM_HIMETRIC);
-    printer.m_bPrinting = TRUE;
+    PrinterSheet sheet(120, 120, 0xFF);
+    CDC& printer = sheet.dc;
+    void* paper = sheet.paper;
     photo.DrawToDC(&printer, &reference, nullptr, 0, 0, 50, 37, 255, 0, 0, 120, 120, 0, 0);
     EXPECT_EQ(corner(paper, 50, 37), fromFull);
     EXPECT_EQ(intoBuffer(photo, 50, 37), fromFull);
@@ -442,8 +449,6 @@ TEST(DrawToDC, JpegDrawnSmallOnScreenComesFromAReducedDecode)
     EXPECT_EQ(onScreen(photo, 50, 37), intoBuffer(full, 50, 37));
     EXPECT_EQ(photo.GetDisplayCopy(), nullptr);
 
-    printer.SelectObject(oldSheet);
-    DeleteObject(sheet);
     reference.SelectObject(old);
     DeleteObject(surface);
 }

@@ -599,7 +599,8 @@ TEST_F(LabelPrinting, SeeThroughPicturesPrintOverWhatLiesBelow)
     // The back label's corner is at (29.5, 30) mm on the sheet.
     for (size_t i = 0; i < std::size(cases); ++i) {
         const double x = 29.5 + 10 + 15.0 * double(i), y = 30 + 10;
-        EXPECT_TRUE(sheet1.is(x + 5, y + 5, cases[i].centre)) << i << ": " << std::hex << sheet1.at(x + 5, y + 5);
+        EXPECT_TRUE(sheet1.is(x + 5, y + 5, cases[i].centre))
+            << i << ": " << std::hex << sheet1.at(x + 5, y + 5);
         if (cases[i].kind == key) {
             EXPECT_TRUE(sheet1.is(x + 1, y + 1, kBack)) << std::hex << sheet1.at(x + 1, y + 1);
         }

@@ -180,7 +180,8 @@ QImage decodeDib(const BITMAPINFO* bmi, const void* bitsPtr, UINT usage, Dc* dc,
     // bottom-up DIBs); the rows they do not reach stay black.
     const UINT first = std::min<UINT>(startScan, UINT(H));
     const UINT last = UINT(std::min<int64_t>(int64_t(first) + lines, H));
-    const int firstRow = bottomUp ? H - int(last) : int(first), lastRow = bottomUp ? H - 1 - int(first) : int(last) - 1;
+    const int firstRow = bottomUp ? H - int(last) : int(first),
+              lastRow = bottomUp ? H - 1 - int(first) : int(last) - 1;
     if (firstRow > want.top() || lastRow < want.bottom())
         img.fill(kBlack);
     const bool plain24 = rle.empty() && h.biBitCount == 24;
@@ -683,7 +684,8 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int cxDest, int cyDest, int xSr
             return int(GDI_ERROR);
         return cySrc; // the rectangle misses the DIB: nothing to draw
     }
-    const QRect inside = reached.intersected(QRect(0, 0, bmi->bmiHeader.biWidth, std::abs(bmi->bmiHeader.biHeight)));
+    const QRect inside
+        = reached.intersected(QRect(0, 0, bmi->bmiHeader.biWidth, std::abs(bmi->bmiHeader.biHeight)));
     a.x -= inside.x();
     a.y -= inside.y();
     BlitSource bs;
