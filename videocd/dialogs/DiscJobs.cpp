@@ -641,6 +641,8 @@ void CVqCDRDlg::StartCopy(const CopyChoice& choice)
 
 void CVqCDRDlg::CopyCheckDestination()
 {
+    // What the source's probe read, kept for the destination's.
+    m_road.setCopySourceBlocks(m_road.probe().recorded());
     m_road.begin(Step::CopyCheckDestination);
     chooseDrive(m_road.copy().copyDestination);
     StartJob(DISK_INFO);

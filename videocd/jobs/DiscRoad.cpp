@@ -73,6 +73,7 @@ void DiscRoad::begin(Step step)
 void DiscRoad::startCopy(const CopyChoice& choice)
 {
     copy_ = choice;
+    copySourceBlocks_ = -1;
     begin(Step::CopyCheckSource);
 }
 

@@ -543,6 +543,58 @@ TEST_F(EndToEnd, AFailedCopyIsNotCalledABurn)
     closeMain(dlg);
 }
 
+// A copy onto a blank too small for the source is refused once both discs were probed:
+// nothing is read from the source (no READ CD), no image is made, the blank stays blank. A
+// blank of just the source's size takes the copy.
+TEST_F(EndToEnd, ACopyTooBigForTheBlankIsRefusedBeforeTheSourceIsRead)
+{
+    out_.write("audio.bin", patternedBin(3000));
+    const std::string cue
+        = out_.write("audio.cue", "FILE \"audio.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    auto blankOf = [](int lastLeadOut) {
+        aspi::sim::Disc blank;
+        EXPECT_TRUE(aspi::sim::blankDisc("cdr", blank));
+        blank.atip.lastLeadOut = lastLeadOut;
+        return blank;
+    };
+    // The source's lead-out starts at block 3000: the blanks hold one block less, and exactly it.
+    sim.addDrive(blankOf(2999), {});
+    sim.addDrive(blankOf(3000), {});
+    platform::ScriptedMessageBoxes boxes({ IDCANCEL });
+    auto dlg = openMain();
+    ASSERT_EQ(dlg->Drives().deviceCount(), 3);
+    choose(*dlg, IDC_DEVICE, 0);
+    mfc_testing::scriptFileDialogs({ { cue } });
+    sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
+    ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
+    ASSERT_TRUE(idle(*dlg));
+    sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
+    ASSERT_EQ(sim.drive(0).disc().lastReadable(), 2999);
+
+    sim.drive(0).clearTrace();
+    platform::ScriptedMessageBoxes small({ IDOK });
+    dlg->StartCopy(CopyChoice { 1, 2, false, {} });
+    pumpUntil([&] { return !small.boxes().empty(); }, 120000);
+    ASSERT_TRUE(idle(*dlg));
+    EXPECT_EQ(texts(small),
+        std::vector<std::string> { "The disc in the source device does not fit on the disc in the destination "
+                                   "device:\nthe source disc holds 0:40 (3000 blocks),\nthe destination disc "
+                                   "holds 0:39 (2999 blocks)." });
+    EXPECT_TRUE(testing_support::commandsOf(sim.drive(0), 0xBE).empty()) << "the source was read";
+    EXPECT_TRUE(sim.drive(1).disc().tracks.empty()) << "the blank was written";
+    EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.data"));
+    EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.toc"));
+
+    platform::ScriptedMessageBoxes fits({ IDCANCEL });
+    dlg->StartCopy(CopyChoice { 1, 3, false, {} });
+    ASSERT_TRUE(waitFor(fits, "Burn S/VCD success!")) << ::testing::PrintToString(texts(fits));
+    ASSERT_TRUE(idle(*dlg));
+    closeMain(dlg);
+    EXPECT_EQ(sim.drive(2).disc().lastReadable(), 2999);
+}
+
 // Whatever cannot make a good disc is refused before the drive writes, with the reason; the
 // blank stays blank and no retry is offered.
 TEST_F(EndToEnd, ListsAndImagesThatCannotMakeTheDiscLeaveTheBlankAlone)
