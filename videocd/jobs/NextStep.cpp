@@ -161,7 +161,12 @@ NextStep afterRead(const JobEnd& end)
     if (end.result == 0)
         return copy ? run(Run::CopyWriteDestination)
                     : box("Generate image file from disc success!", "success");
-    NextStep next = box("Generate image file from disc failured!" + end.failure, "error");
+    // Told as the road the user took: a copy whose source did not read wrote nothing.
+    NextStep next = box(copy ? "Copy disc failured!\nThe disc in the source device could not be read: nothing was "
+                               "written to the destination disc."
+                                   + end.failure
+                             : "Generate image file from disc failured!" + end.failure,
+        "error");
     // The copy's own temporary image is of no use now.
     if (copy && !end.copyKeepImage)
         next.files = Files::Delete;

@@ -91,6 +91,14 @@ TEST(DiscRoad, EachJobGetsTheNextSerialAndItsOwnErrors)
     EXPECT_STREQ(second.tocFile, "/tmp/b.toc");
     EXPECT_FALSE(road.discError());
     EXPECT_EQ(road.failureText("Failed!"), "Failed!");
+
+    // The engine's advice to use one of its options, which the program does not offer, is
+    // left out; the rest of its line stays.
+    road.newJob(READ_CD, &devices);
+    road.noteError("L-EC error around sector 1234 while copying data from track. Use option 'read-raw' to "
+                   "ignore L-EC errors.");
+    road.noteError("Use option 'force' to ignore this error.");
+    EXPECT_EQ(road.failureLines(), "\nL-EC error around sector 1234 while copying data from track.");
 }
 
 TEST(DiscProbe, ReadsTheDiscStateFromTheLines)

@@ -147,6 +147,8 @@ JobEnd keeping(JobEnd end, bool keepImage, bool copyKeepImage = false)
 }
 
 const char kKavora[] = "Kavora S/VCD Burner";
+const char kCopyReadFailed[] = "Copy disc failured!\nThe disc in the source device could not be read: nothing was "
+                               "written to the destination disc.";
 const char kInfoEmptyRw[] = "\n            Rewritable   : yes                        \n\n"
                             "            Empty          : yes                        \n\n"
                             "            Appendable : no                        \n\n";
@@ -257,11 +259,12 @@ TEST(NextStep, TheEndOfAnEraseAReadAndAWrite)
         { "a copy's source read", jobEnd(READ_CD, Step::CopyReadSource, 0), runs(Run::CopyWriteDestination) },
         { "read failed", jobEnd(READ_CD, Step::ImageFromDisc, 1, "\nRead error"),
             expect(Files::Keep, "Generate image file from disc failured!\nRead error", "error") },
-        { "a copy's read failed: its own image goes", jobEnd(READ_CD, Step::CopyReadSource, 1),
-            expect(Files::Delete, "Generate image file from disc failured!", "error") },
+        // A copy's read is told as the copy's.
+        { "a copy's read failed: its own image goes", jobEnd(READ_CD, Step::CopyReadSource, 1, "\nRead error"),
+            expect(Files::Delete, kCopyReadFailed + std::string("\nRead error"), "error") },
         { "a copy's read failed: the image asked for stays",
             keeping(jobEnd(READ_CD, Step::CopyReadSource, 1), false, true),
-            expect(Files::Keep, "Generate image file from disc failured!", "error") },
+            expect(Files::Keep, kCopyReadFailed, "error") },
     });
 
     JobEnd burnt = jobEnd(WRITE, Step::BurnSecondPass, 0);
