@@ -279,7 +279,8 @@ int spawnTied(const std::string& name, std::vector<char*>& argp, std::vector<cha
             fail(errno);
         if (::getppid() != parent)
             ::_exit(127); // the caller is gone already
-        struct sigaction initial {};
+        struct sigaction initial {
+        };
         initial.sa_handler = SIG_DFL;
         for (int sig = 1; sig < NSIG; ++sig)
             if (sig != SIGKILL && sig != SIGSTOP)

@@ -533,9 +533,9 @@ int CVqCDRDlg::ChooseImageFile()
             const char* sheet = bin ? ".cue" : ".toc";
             const std::string found = besideWithExtension(path, sheet);
             if (found.empty()) {
-                const std::string text = "File " + path + " is the data of an image: the " + (bin ? "CUE" : "TOC")
-                    + " file of its name (" + path.substr(0, path.find_last_of('.')) + sheet
-                    + ") is not there.\nChoose the image's " + (bin ? "CUE" : "TOC") + " file.";
+                const std::string text = "File " + path + " is the data of an image: the "
+                    + (bin ? "CUE" : "TOC") + " file of its name (" + path.substr(0, path.find_last_of('.'))
+                    + sheet + ") is not there.\nChoose the image's " + (bin ? "CUE" : "TOC") + " file.";
                 ::MessageBox(m_hWnd, text.c_str(), "warning", MB_OK);
                 continue;
             }

@@ -82,8 +82,9 @@ NextStep afterReadProbe(const JobEnd& end)
         // Too big a source is refused before it is read (and before the blank is erased).
         if (stage == 2 && end.copySourceBlocks > 0 && disc.capacity() > 0
             && end.copySourceBlocks > disc.capacity())
-            return box("The disc in the source device does not fit on the disc in the destination device:\nthe "
-                       "source disc holds "
+            return box(
+                "The disc in the source device does not fit on the disc in the destination device:\nthe "
+                "source disc holds "
                     + DiscTimeText(end.copySourceBlocks) + ",\nthe destination disc holds "
                     + DiscTimeText(disc.capacity()) + ".",
                 kBurnerCaption);
@@ -162,11 +163,12 @@ NextStep afterRead(const JobEnd& end)
         return copy ? run(Run::CopyWriteDestination)
                     : box("Generate image file from disc success!", "success");
     // Told as the road the user took: a copy whose source did not read wrote nothing.
-    NextStep next = box(copy ? "Copy disc failured!\nThe disc in the source device could not be read: nothing was "
-                               "written to the destination disc."
-                                   + end.failure
-                             : "Generate image file from disc failured!" + end.failure,
-        "error");
+    NextStep next
+        = box(copy ? "Copy disc failured!\nThe disc in the source device could not be read: nothing was "
+                     "written to the destination disc."
+                    + end.failure
+                   : "Generate image file from disc failured!" + end.failure,
+            "error");
     // The copy's own temporary image is of no use now.
     if (copy && !end.copyKeepImage)
         next.files = Files::Delete;

@@ -358,7 +358,8 @@ TEST_F(DiscJobs, ImageFromDiscAndCopy)
 // toc file beside it; a data file with none beside it is said so and the dialog shows again.
 TEST_F(DiscJobs, ChoosingTheDataFileOfAnImageBurnsTheSheetBesideIt)
 {
-    const std::string cue = files_.write("img.cue", "FILE \"img.bin\" BINARY\n"), bin = files_.write("img.bin", "");
+    const std::string cue = files_.write("img.cue", "FILE \"img.bin\" BINARY\n"),
+                      bin = files_.write("img.bin", "");
     const std::string toc = files_.write("disc.TOC", "CD_DA\n"), data = files_.write("disc.data", "");
     const std::string lone = files_.write("lone.BIN", "");
     const struct {

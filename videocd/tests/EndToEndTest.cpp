@@ -53,6 +53,25 @@ protected:
         dlg.AddMovieFile(0, movies_->file(std::string("pal-") + kind + ".mpg").c_str());
         dlg.AddMovieFile(1, movies_->file(std::string("ntsc-") + kind + ".mpg").c_str());
     }
+    // Burns the movies of `type` on the first drive, or the image of `cue` when one is given;
+    // succeeds once the burn said so and the window is idle again.
+    ::testing::AssertionResult burnMovies(CVqCDRDlg& dlg, int type, const std::string& cue = "")
+    {
+        platform::ScriptedMessageBoxes boxes({ IDCANCEL });
+        choose(dlg, IDC_DEVICE, 0);
+        if (!cue.empty()) {
+            mfc_testing::scriptFileDialogs({ { cue } });
+            sendCommand(dlg, ID_CMD_BURN_FROM_IMAGE);
+        } else {
+            addMovies(dlg, type);
+            press(dlg, IDC_BURN);
+        }
+        if (!waitFor(boxes, "Burn S/VCD success!"))
+            return ::testing::AssertionFailure() << ::testing::PrintToString(texts(boxes));
+        if (!idle(dlg))
+            return ::testing::AssertionFailure() << "the window stays busy";
+        return ::testing::AssertionSuccess();
+    }
     // Waits for the `count`th box (or any that ends a road) and tells whether it is `text`.
     bool waitFor(
         platform::ScriptedMessageBoxes& boxes, const std::string& text, size_t count = 1, int ms = 120000)
@@ -246,11 +265,7 @@ TEST_P(EndToEndTypes, CopiesAndImagesOfADiscKeepItsMoviesWhole)
     platform::ScriptedMessageBoxes boxes({ IDCANCEL });
     auto dlg = openMain();
     ASSERT_EQ(dlg->Drives().deviceCount(), 2) << ::testing::PrintToString(texts(boxes));
-    choose(*dlg, IDC_DEVICE, 0);
-    addMovies(*dlg, type);
-    press(*dlg, IDC_BURN);
-    ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
-    ASSERT_TRUE(idle(*dlg));
+    ASSERT_TRUE(burnMovies(*dlg, type));
     sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
 
     platform::ScriptedMessageBoxes copy({ IDCANCEL });
@@ -562,14 +577,9 @@ TEST_F(EndToEnd, ACopyTooBigForTheBlankIsRefusedBeforeTheSourceIsRead)
     // The source's lead-out starts at block 3000: the blanks hold one block less, and exactly it.
     sim.addDrive(blankOf(2999), {});
     sim.addDrive(blankOf(3000), {});
-    platform::ScriptedMessageBoxes boxes({ IDCANCEL });
     auto dlg = openMain();
     ASSERT_EQ(dlg->Drives().deviceCount(), 3);
-    choose(*dlg, IDC_DEVICE, 0);
-    mfc_testing::scriptFileDialogs({ { cue } });
-    sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
-    ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
-    ASSERT_TRUE(idle(*dlg));
+    ASSERT_TRUE(burnMovies(*dlg, kVcd, cue));
     sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
     ASSERT_EQ(sim.drive(0).disc().lastReadable(), 2999);
 
@@ -579,9 +589,10 @@ TEST_F(EndToEnd, ACopyTooBigForTheBlankIsRefusedBeforeTheSourceIsRead)
     pumpUntil([&] { return !small.boxes().empty(); }, 120000);
     ASSERT_TRUE(idle(*dlg));
     EXPECT_EQ(texts(small),
-        std::vector<std::string> { "The disc in the source device does not fit on the disc in the destination "
-                                   "device:\nthe source disc holds 0:40 (3000 blocks),\nthe destination disc "
-                                   "holds 0:39 (2999 blocks)." });
+        std::vector<std::string> {
+            "The disc in the source device does not fit on the disc in the destination "
+            "device:\nthe source disc holds 0:40 (3000 blocks),\nthe destination disc "
+            "holds 0:39 (2999 blocks)." });
     EXPECT_TRUE(testing_support::commandsOf(sim.drive(0), 0xBE).empty()) << "the source was read";
     EXPECT_TRUE(sim.drive(1).disc().tracks.empty()) << "the blank was written";
     EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.data"));
@@ -623,20 +634,14 @@ TEST_P(ScratchedDiscs, CopiesAndImagesFailAndWriteNothing)
     sim.addDrive("cdr");
     sim.addDrive("cdr");
     {
-        platform::ScriptedMessageBoxes boxes({ IDCANCEL });
         auto dlg = openMain();
-        choose(*dlg, IDC_DEVICE, 0);
+        std::string cue;
         if (kind == Scratched::Audio) {
             out_.write("audio.bin", patternedBin(3000));
-            mfc_testing::scriptFileDialogs({ { out_.write("audio.cue",
-                "FILE \"audio.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n") } });
-            sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
-        } else {
-            addMovies(*dlg, kind == Scratched::Vcd ? kVcd : kSvcd);
-            press(*dlg, IDC_BURN);
+            cue = out_.write(
+                "audio.cue", "FILE \"audio.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
         }
-        ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
-        ASSERT_TRUE(idle(*dlg));
+        ASSERT_TRUE(burnMovies(*dlg, kind == Scratched::Svcd ? kSvcd : kVcd, cue));
         closeMain(dlg);
     }
     const aspi::sim::Track last = sim.drive(0).disc().tracks.back();
@@ -648,15 +653,15 @@ TEST_P(ScratchedDiscs, CopiesAndImagesFailAndWriteNothing)
     aspi::sim::DriveOptions scratched;
     std::string error;
     ASSERT_TRUE(scratched.set("bad",
-        std::to_string(bad) + "-" + std::to_string(bad + 3) + (kind == Scratched::Svcd ? ":3/02/00" : ""), error))
+        std::to_string(bad) + "-" + std::to_string(bad + 3) + (kind == Scratched::Svcd ? ":3/02/00" : ""),
+        error))
         << error;
     sim.addDriveWithImage(source, scratched);
     const std::string sense = kind == Scratched::Svcd ? "(3/02/00)." : "(3/11/00).";
     const std::string discBefore = TempDir::read(sim.imagePath(1));
 
-    gui_test::AnsweringBoxes boxes([](const std::string& text) {
-        return text.find("already exists") != std::string::npos ? IDYES : 0;
-    });
+    gui_test::AnsweringBoxes boxes(
+        [](const std::string& text) { return text.find("already exists") != std::string::npos ? IDYES : 0; });
     auto dlg = openMain();
     ASSERT_EQ(dlg->Drives().deviceCount(), 2);
     const std::vector<std::string> programFiles = entriesOf(ImageFolder());
@@ -695,7 +700,10 @@ TEST_P(ScratchedDiscs, CopiesAndImagesFailAndWriteNothing)
     mfc_testing::scriptFileDialogs({ { out_.file("fromdisc") } });
     sendCommand(*dlg, ID_CMD_IMAGE_FROM_DISC);
     ASSERT_TRUE(pumpUntil(
-        [&] { return !boxes.shown.empty() && boxes.shown.back().text.find("already exists") == std::string::npos; },
+        [&] {
+            return !boxes.shown.empty()
+                && boxes.shown.back().text.find("already exists") == std::string::npos;
+        },
         120000));
     ASSERT_TRUE(idle(*dlg));
     const auto said = boxes.texts();
@@ -708,9 +716,12 @@ TEST_P(ScratchedDiscs, CopiesAndImagesFailAndWriteNothing)
     closeMain(dlg);
 }
 
-INSTANTIATE_TEST_SUITE_P(Discs, ScratchedDiscs, ::testing::Values(Scratched::Vcd, Scratched::Svcd, Scratched::Audio),
+INSTANTIATE_TEST_SUITE_P(Discs, ScratchedDiscs,
+    ::testing::Values(Scratched::Vcd, Scratched::Svcd, Scratched::Audio),
     [](const ::testing::TestParamInfo<Scratched>& info) {
-        return std::string(info.param == Scratched::Vcd ? "VCD" : info.param == Scratched::Svcd ? "SVCD" : "Audio");
+        return std::string(info.param == Scratched::Vcd ? "VCD"
+                : info.param == Scratched::Svcd         ? "SVCD"
+                                                        : "Audio");
     });
 
 // Whatever cannot make a good disc is refused before the drive writes, with the reason; the

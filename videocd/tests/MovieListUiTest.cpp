@@ -1,8 +1,8 @@
 // The movie list of the main window: the disc type chosen by the first movie, the probe's
 // questions, reordering and removal, list files and dropped files.
 #include "MorvellTestSupport.h"
-#include "testing/gui/FileDialogs.h"
 #include "resources/morvell/resource.h"
+#include "testing/gui/FileDialogs.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -267,7 +267,8 @@ TEST_F(MovieListUi, AReadOnlyListFileIsNotReplaced)
     platform::ScriptedMessageBoxes boxes({ IDOK });
     mfc_testing::scriptFileDialogs({ { list } });
     press(*dlg_, IDC_SAVE_LIST);
-    EXPECT_EQ(texts(boxes), std::vector<std::string> { "Could not write file " + list + "!\nPermission denied" });
+    EXPECT_EQ(
+        texts(boxes), std::vector<std::string> { "Could not write file " + list + "!\nPermission denied" });
     EXPECT_EQ(TempDir::read(list), "[S/VCD file list]\nVcd type=3\nFile count=1\nFile 1=/x/1.mpg\n");
     EXPECT_FALSE(TempDir::stagedCopyLeft(list));
     struct stat st;
@@ -292,7 +293,8 @@ TEST_F(MovieListUi, AListFileThatCannotBeWrittenSaysWhy)
         platform::ScriptedMessageBoxes boxes({ IDOK });
         mfc_testing::scriptFileDialogs({ { c.file } });
         press(*dlg_, IDC_SAVE_LIST);
-        EXPECT_EQ(texts(boxes), std::vector<std::string> { "Could not write file " + c.file + "!\n" + c.reason });
+        EXPECT_EQ(
+            texts(boxes), std::vector<std::string> { "Could not write file " + c.file + "!\n" + c.reason });
     }
     EXPECT_EQ(TempDir::read(notAFolder), "x");
 }
@@ -306,7 +308,8 @@ TEST_F(MovieListUi, ListFileNamesAreFoundBesideTheListFile)
     std::filesystem::copy_file(fixture("pal-vcd.mpg"), lists.file("n1.mpg"));
     std::filesystem::copy_file(fixture("ntsc-vcd.mpg"), lists.file("sub/n2.mpg"));
     const std::string list = lists.write("movies.vcd",
-        "\xEF\xBB\xBF[S/VCD file list]\r\nVcd type=2\r\nFile count=3\r\nFile 1=n1.mpg\r\nFile 2=sub\\n2.mpg\r\n"
+        "\xEF\xBB\xBF[S/VCD file list]\r\nVcd type=2\r\nFile count=3\r\nFile 1=n1.mpg\r\nFile "
+        "2=sub\\n2.mpg\r\n"
         "File 3="
             + lists.file("sub/n2.mpg") + "\r\n");
     platform::ScriptedMessageBoxes boxes({ IDOK });

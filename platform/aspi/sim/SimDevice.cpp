@@ -444,7 +444,8 @@ bool SimDevice::takeFault(Fault::Kind kind, uint8_t opcode, int lba, int count, 
         Fault& f = *it;
         if (f.kind != kind || (f.opcode >= 0 && f.opcode != opcode))
             continue;
-        if (f.lba >= 0 && lba != -1 && (std::max(f.lba, f.lbaLast) < lba || f.lba >= lba + std::max(count, 1)))
+        if (f.lba >= 0 && lba != -1
+            && (std::max(f.lba, f.lbaLast) < lba || f.lba >= lba + std::max(count, 1)))
             continue;
         if (accept && !accept(f))
             continue;

@@ -139,7 +139,8 @@ public:
     {
         setOption(QFileDialog::DontUseNativeDialog, true);
         setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        setFileMode(open ? (multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile) : QFileDialog::AnyFile);
+        setFileMode(
+            open ? (multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile) : QFileDialog::AnyFile);
         // The overwrite question is asked below, about the name really chosen.
         setOption(QFileDialog::DontConfirmOverwrite, true);
     }
@@ -307,7 +308,8 @@ private:
             if (j > i + 1 && j < inner.size() && inner[j] == '"')
                 gaps.push_back({ i, j + 1 });
         }
-        auto isFile = [&](const QString& name) { return !name.isEmpty() && QFileInfo(inFolder(name)).isFile(); };
+        auto isFile
+            = [&](const QString& name) { return !name.isEmpty() && QFileInfo(inFolder(name)).isFile(); };
         QStringList names;
         qsizetype from = 0;
         for (;;) {

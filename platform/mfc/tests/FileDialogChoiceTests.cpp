@@ -228,7 +228,8 @@ TEST(FileDialogChoice, AnyNameAFileCanHaveIsTakenTypedOrChosenInTheList)
                 gui_test::typeFileName(dlg, c.input[0]);
             } else {
                 EXPECT_TRUE(gui_test::chooseInFileList(dlg, c.input)) << what;
-                gui_test::pumpUntil([&] { return !dlg->findChild<QLineEdit*>("fileNameEdit")->text().isEmpty(); });
+                gui_test::pumpUntil(
+                    [&] { return !dlg->findChild<QLineEdit*>("fileNameEdit")->text().isEmpty(); });
             }
             field = dlg->findChild<QLineEdit*>("fileNameEdit")->text();
             if (!gui_test::pressFileDialogButton(dlg)) {
@@ -237,7 +238,8 @@ TEST(FileDialogChoice, AnyNameAFileCanHaveIsTakenTypedOrChosenInTheList)
             }
         });
         ASSERT_EQ(dialog.DoModal(), IDOK) << what << " (the field read " << field.toStdString() << ")";
-        EXPECT_EQ(chosenPaths(dialog), c.expected) << what << " (the field read " << field.toStdString() << ")";
+        EXPECT_EQ(chosenPaths(dialog), c.expected)
+            << what << " (the field read " << field.toStdString() << ")";
     }
 
     // Replacing a file of such a name asks about that file.

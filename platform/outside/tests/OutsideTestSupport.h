@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace outside_test

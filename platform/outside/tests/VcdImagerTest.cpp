@@ -7,11 +7,11 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <filesystem>
-#include <fstream>
 
 using namespace outside_test;
 namespace fs = std::filesystem;
@@ -451,7 +451,8 @@ TEST(VcdImager, AKilledBuildLeavesNothingRunningAndItsFoldersGoAtTheNextImage)
     const std::string xml = twoMovieXml(dir);
     const std::string cue = dir.file("image.cue"), bin = dir.file("image.bin");
     fs::create_directory(dir.path() / "tools");
-    const std::string fake = dir.write("tools/vcdxbuild", "#!/bin/sh\necho $$ > \"$FAKE_IMAGER_PID\"\nexec sleep 300\n");
+    const std::string fake
+        = dir.write("tools/vcdxbuild", "#!/bin/sh\necho $$ > \"$FAKE_IMAGER_PID\"\nexec sleep 300\n");
     fs::permissions(fake, fs::perms::owner_all);
     const std::string pidFile = dir.file("imager.pid");
     const pid_t program = fork();
@@ -489,5 +490,6 @@ TEST(VcdImager, AKilledBuildLeavesNothingRunningAndItsFoldersGoAtTheNextImage)
     Report report;
     EXPECT_TRUE(built(build(makeArgs(xml, cue, bin), &report))) << report.all();
     close(held);
-    EXPECT_EQ(staging(), (std::vector<std::string> { ".imager-image.bin-LiVe00", ".imager-other.bin-AbCdEf" }));
+    EXPECT_EQ(
+        staging(), (std::vector<std::string> { ".imager-image.bin-LiVe00", ".imager-other.bin-AbCdEf" }));
 }

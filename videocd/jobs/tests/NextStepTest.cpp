@@ -104,8 +104,9 @@ DiscProbe small(bool rewritable, bool empty)
 }
 const DiscProbe kSmallBlank = small(false, true);
 const DiscProbe kSmallWrittenCdrw = small(true, false);
-const char kTooBig[] = "The disc in the source device does not fit on the disc in the destination device:\nthe "
-                       "source disc holds 66:40 (300001 blocks),\nthe destination disc holds 66:40 (300000 blocks).";
+const char kTooBig[]
+    = "The disc in the source device does not fit on the disc in the destination device:\nthe "
+      "source disc holds 66:40 (300001 blocks),\nthe destination disc holds 66:40 (300000 blocks).";
 
 JobEnd probeEnd(Step step, const DiscProbe& probe, bool noDisc = false, const char* failure = "")
 {
@@ -147,8 +148,9 @@ JobEnd keeping(JobEnd end, bool keepImage, bool copyKeepImage = false)
 }
 
 const char kKavora[] = "Kavora S/VCD Burner";
-const char kCopyReadFailed[] = "Copy disc failured!\nThe disc in the source device could not be read: nothing was "
-                               "written to the destination disc.";
+const char kCopyReadFailed[]
+    = "Copy disc failured!\nThe disc in the source device could not be read: nothing was "
+      "written to the destination disc.";
 const char kInfoEmptyRw[] = "\n            Rewritable   : yes                        \n\n"
                             "            Empty          : yes                        \n\n"
                             "            Appendable : no                        \n\n";
@@ -260,7 +262,8 @@ TEST(NextStep, TheEndOfAnEraseAReadAndAWrite)
         { "read failed", jobEnd(READ_CD, Step::ImageFromDisc, 1, "\nRead error"),
             expect(Files::Keep, "Generate image file from disc failured!\nRead error", "error") },
         // A copy's read is told as the copy's.
-        { "a copy's read failed: its own image goes", jobEnd(READ_CD, Step::CopyReadSource, 1, "\nRead error"),
+        { "a copy's read failed: its own image goes",
+            jobEnd(READ_CD, Step::CopyReadSource, 1, "\nRead error"),
             expect(Files::Delete, kCopyReadFailed + std::string("\nRead error"), "error") },
         { "a copy's read failed: the image asked for stays",
             keeping(jobEnd(READ_CD, Step::CopyReadSource, 1), false, true),
