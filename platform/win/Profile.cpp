@@ -196,7 +196,8 @@ IniFile parse(const std::string& bytes)
 {
     IniFile ini;
     ini.crlf = bytes.find("\r\n") != std::string::npos;
-    size_t pos = 0;
+    // Files saved by Windows editors begin with a UTF-8 byte-order mark.
+    size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (pos < bytes.size()) {
         size_t nl = bytes.find('\n', pos);
         std::string raw = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
@@ -539,6 +540,7 @@ void ProfileBatch::removeOthers(const std::string& section, const std::string& p
 
 bool ProfileBatch::commit(bool privateFile)
 {
+    systemError_ = 0;
     if (fileName_.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -555,6 +557,7 @@ bool ProfileBatch::commit(bool privateFile)
     IniFile ini = *load(path);
     forget(path);
     if (ini.readError != 0) {
+        systemError_ = ini.readError;
         SetLastError(ERROR_READ_FAULT);
         return false;
     }
@@ -590,6 +593,7 @@ bool ProfileBatch::commit(bool privateFile)
         bytes += l.raw + eol;
     StagedFile out(path, privateFile ? 0600 : 0666);
     if (!out.open() || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
+        systemError_ = out.error();
         SetLastError(out.error() == ENOSPC ? ERROR_DISK_FULL
                 : out.error() == EACCES    ? ERROR_ACCESS_DENIED
                                            : ERROR_WRITE_FAULT);
@@ -597,6 +601,7 @@ bool ProfileBatch::commit(bool privateFile)
     }
     // A file holding a secret is readable by its owner only, also when it existed before.
     if (privateFile && chmod(path.c_str(), 0600) != 0) {
+        systemError_ = errno;
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }

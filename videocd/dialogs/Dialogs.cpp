@@ -176,8 +176,9 @@ BOOL CCopyDiscDlg::OnInitDialog()
         source->AddString(text.c_str());
         destination->AddString(text.c_str());
     }
+    // Two drives at hand: the copy goes from the first to the second.
     source->SetCurSel(0);
-    destination->SetCurSel(0);
+    destination->SetCurSel(drives.deviceCount() > 1 ? 1 : 0);
     GetDlgItem(IDC_COPY_IMAGE_PATH)->EnableWindow(FALSE);
     GetDlgItem(IDC_COPY_CHANGE)->EnableWindow(FALSE);
     keepImage = 0;

@@ -96,6 +96,12 @@ TEST(Profile, ReadsFollowTheWindowsRules)
     for (const Int& i : ints)
         EXPECT_EQ(GetPrivateProfileInt("General", i.key, i.def, f), i.want) << i.key;
     EXPECT_EQ(GetPrivateProfileInt("General", "x", 9, dir.file("none.ini").c_str()), 9u);
+
+    // A byte-order mark before the first section, as Windows editors save files.
+    const std::string bom = dir.write("bom.ini", "\xEF\xBB\xBF[General]\r\nSelected device=3\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("General", "Selected device", 1, bom.c_str()), 3u);
+    EXPECT_TRUE(WritePrivateProfileString("General", "Selected device", "4", bom.c_str()));
+    EXPECT_EQ(TempDir::read(bom), "[General]\r\nSelected device=4\r\n");
 }
 
 TEST(Profile, WritesCreateReplaceAndDelete)
