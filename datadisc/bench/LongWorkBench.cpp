@@ -79,7 +79,8 @@ public:
                 const auto sent = std::chrono::steady_clock::now();
                 ::SendMessage(window, WM_NULL, 0, 0);
                 const double ms
-                    = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+                    = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                          .count();
                 longest_.store(std::max(longest_.load(), ms));
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
@@ -158,7 +159,8 @@ int main(int argc, char** argv)
         AnswerWatch watch(dlg.m_hWnd);
         const auto start = std::chrono::steady_clock::now();
         pasteFolder(dlg, tree.string());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (dlg.Writer().GetLayoutFileCount() != 200000)
             fail("the paste: " + std::to_string(dlg.Writer().GetLayoutFileCount()) + " files");
         printf("paste of 200,000 files in 20,200 folders: %.2f s\n", seconds);
