@@ -8,7 +8,7 @@ namespace
 using writer::LeftOutReason;
 
 // Paths are shortened to this many bytes in the box.
-constexpr int kShownPathBytes = 120;
+constexpr int kShownPathBytes = 96;
 
 struct ReasonText {
     LeftOutReason reason;

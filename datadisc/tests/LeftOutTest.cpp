@@ -47,7 +47,7 @@ TEST(TessalyLeftOut, APastedFolderSaysWhatItLeftOutAndNoUnreadableFolderIsBurned
             + ur + "/fifo\r\n\r\nLinks to files that do not exist: 1\r\n    " + ur
             + "/dangling\r\n\r\nLinks that loop: 2\r\n    " + ur + "/loop1\r\n    " + ur
             + "/loop2\r\n\r\nFolders nested deeper than 100 levels: 1\r\n    "
-            + (LPCTSTR)ShortenMiddle(cut.string().c_str(), 120) });
+            + (LPCTSTR)ShortenMiddle(cut.string().c_str(), 96) });
     EXPECT_FALSE(h.dlg.Writer().LayoutPathExists("\\ur\\locked"));
 
     EXPECT_EQ(burnAndReadBack(h), (datadisc_test::DiscFiles { { "ur/open/a.txt", "a\n" } }));
@@ -107,4 +107,26 @@ TEST(TessalyLeftOut, EntriesAddedOneByOneSayWhyTheyAreLeftOut)
             + named + "\r\n    and 2 more");
     EXPECT_EQ(h.rows(), Rows { "pipes" });
     fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A path in the box keeps its start and its end, and its characters whole.
+TEST(TessalyLeftOut, LongPathsAreShortenedInTheMiddleWithCharactersWhole)
+{
+    struct Case {
+        std::string text;
+        std::string shortened;
+    } cases[] = {
+        { "/short/path", "/short/path" },
+        { "/" + std::string(20, 'a') + "/" + std::string(20, 'b'), "/aaaaaaaaa...bbbbbbbbbbb" },
+        { std::string(9, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(12, 'y'),
+            "xxxxxxxxx...yyyyyyyyyyy" },
+        { "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+          "\xc3\xa9",
+            "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9...\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" },
+    };
+    for (const Case& c : cases) {
+        const std::string shortened = (LPCTSTR)ShortenMiddle(c.text.c_str(), 24);
+        EXPECT_EQ(shortened, c.shortened) << c.text;
+        EXPECT_LE(shortened.size(), 24u) << c.text;
+    }
 }
