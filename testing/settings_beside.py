@@ -18,7 +18,6 @@ import argparse
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -110,30 +109,18 @@ def main():
     parser.add_argument("programs", nargs="+")
     parser.add_argument("--work")
     args = parser.parse_args()
-    if not dp.available():
-        print("settings_beside: Xvfb, xauth, openbox, xdotool and x11-utils are installed by scripts/setup")
-        return 77
     modes = [False]
     if os.geteuid() == 0:
         if not shutil.which("capsh"):
             print("settings_beside: capsh (libcap2-bin) is installed by scripts/setup")
             return 77
         modes.append(True)
-    work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="settings-beside-"))
-    os.makedirs(work, exist_ok=True)
-    desktop = dp.Desktop(work)
-    failures = []
-    try:
-        for program in args.programs:
-            for without_override in modes:
-                check_program(desktop, os.path.abspath(program), work, without_override, failures)
-    finally:
-        desktop.close()
-    for f in failures:
-        print("FAILED " + f, file=sys.stderr)
-    if not failures and not args.work:
-        shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+
+    def check(desktop, program, work, failures):
+        for without_override in modes:
+            check_program(desktop, program, work, without_override, failures)
+
+    return dp.check_programs("settings_beside", args.programs, args.work, check)
 
 
 if __name__ == "__main__":

@@ -101,16 +101,13 @@ TEST_F(CantrelStartup, FirstStartAppliesDenviorAndWritesTheDefaults)
 // was refused with a box naming the folder).
 TEST_F(CantrelStartup, AReadOnlySettingsFileBesideTheProgramLeavesACopyEverySaveReaches)
 {
-    for (const bool asUser : { false, true }) {
-        SCOPED_TRACE(asUser ? "without root's override" : "as the user running the tests");
+    testing_support::WithAndWithoutFileOverride([&](bool withoutOverride) {
+        SCOPED_TRACE(withoutOverride ? "without root's override" : "as the user running the tests");
         TempDir config;
         setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
         testing_support::ProgramCopy program;
         const std::string beside = program.write("cantrel.ini", "[settings]\nburnproof=0\nskin=0\n", 0444);
         CCantrelSettings::SetFilePathForTests("");
-        std::optional<testing_support::WithoutFileOverride> user;
-        if (asUser)
-            user.emplace();
         platform::ScriptedMessageBoxes boxes;
         startAndClose([](CCantrelDlg& dlg) { sendCommand(dlg, ID_SKIN_KORMO); });
         const std::string moved = config.file("compact-disc-suite/" + program.name() + "/cantrel.ini");
@@ -126,9 +123,8 @@ TEST_F(CantrelStartup, AReadOnlySettingsFileBesideTheProgramLeavesACopyEverySave
         EXPECT_EQ(texts(boxes), std::vector<std::string> {});
         EXPECT_EQ(TempDir::read(beside), "[settings]\nburnproof=0\nskin=0\n");
         EXPECT_EQ(program.modeOf(beside), 0444u);
-        user.reset();
         CCantrelSettings::SetFilePathForTests(files_.file("cantrel.ini").c_str());
-    }
+    });
 }
 
 // A save that still cannot be made says which file and the system's reason, once.

@@ -99,12 +99,9 @@ private:
 TEST_F(TessalyStartup, AReadOnlySettingsFileBesideTheProgramLeavesACopyEverySaveReaches)
 {
     const std::string beside = program_.write("tessaly.ini", "[settings]\nlongname=0\nskin=0\n", 0444);
-    for (const bool asUser : { false, true }) {
-        SCOPED_TRACE(asUser ? "without root's override" : "as the user running the tests");
+    testing_support::WithAndWithoutFileOverride([&](bool withoutOverride) {
+        SCOPED_TRACE(withoutOverride ? "without root's override" : "as the user running the tests");
         std::filesystem::remove_all(config_.path() / "compact-disc-suite" / program_.name());
-        std::optional<testing_support::WithoutFileOverride> user;
-        if (asUser)
-            user.emplace();
         platform::ScriptedMessageBoxes boxes;
         startAndClose([](CTessalyDlg& dlg) { gui_test::sendCommand(dlg, ID_SKIN_KROMO); });
         EXPECT_EQ(program_.modeOf(moved()), program_.newFileMode());
@@ -117,7 +114,7 @@ TEST_F(TessalyStartup, AReadOnlySettingsFileBesideTheProgramLeavesACopyEverySave
         EXPECT_EQ(valueIn(moved(), "skin"), 0);
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_EQ(TempDir::read(beside), "[settings]\nlongname=0\nskin=0\n");
-    }
+    });
 }
 
 // A save that still cannot be made says which file and the system's reason, once.

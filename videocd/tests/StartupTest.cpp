@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <optional>
 #include <thread>
 
 namespace
@@ -146,12 +145,9 @@ protected:
 TEST_F(SettingsBeside, AReadOnlyFileLeavesACopyEverySaveReaches)
 {
     const std::string beside = program_.write("Morvell.ini", "[General]\nVolume label=OLD\n", 0444);
-    for (const bool asUser : { false, true }) {
-        SCOPED_TRACE(asUser ? "without root's override" : "as the user running the tests");
+    testing_support::WithAndWithoutFileOverride([&](bool withoutOverride) {
+        SCOPED_TRACE(withoutOverride ? "without root's override" : "as the user running the tests");
         std::filesystem::remove_all(config_.path() / "compact-disc-suite" / program_.name());
-        std::optional<testing_support::WithoutFileOverride> user;
-        if (asUser)
-            user.emplace();
         platform::ScriptedMessageBoxes boxes;
         EXPECT_EQ(startAndClose("FIRST"), "OLD");
         EXPECT_EQ(program_.modeOf(moved()), program_.newFileMode());
@@ -160,7 +156,7 @@ TEST_F(SettingsBeside, AReadOnlyFileLeavesACopyEverySaveReaches)
         EXPECT_EQ(labelIn(moved()), "SECOND");
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_EQ(TempDir::read(beside), "[General]\nVolume label=OLD\n");
-    }
+    });
 }
 
 // A save that still cannot be made says which file and the system's reason, in the burner's

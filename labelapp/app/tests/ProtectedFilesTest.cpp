@@ -11,7 +11,6 @@
 #include "testing/ProgramCopy.h"
 
 #include <filesystem>
-#include <optional>
 
 #include <string>
 #include <sys/stat.h>
@@ -99,19 +98,16 @@ TEST_F(Zelvane, AReadOnlySettingsFileBesideTheProgramLeavesACopyEverySaveReaches
         app.ExitInstance();
         EXPECT_EQ(ini("Print", "Offset_X"), std::to_string(changed));
     };
-    for (const bool asUser : { false, true }) {
-        SCOPED_TRACE(asUser ? "without root's override" : "as the user running the tests");
+    testing_support::WithAndWithoutFileOverride([&](bool withoutOverride) {
+        SCOPED_TRACE(withoutOverride ? "without root's override" : "as the user running the tests");
         std::filesystem::remove_all(config_.path() / "compact-disc-suite" / program.name());
         theSettings = CAppSettings(platform::ProgramPath());
-        std::optional<testing_support::WithoutFileOverride> user;
-        if (asUser)
-            user.emplace();
         platform::ScriptedMessageBoxes boxes;
         run(3, 7);
         run(7, 9);
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_EQ(TempDir::read(beside), "[Print]\nOffset_X=3\n");
-    }
+    });
 }
 
 // A save that still cannot be made is said once a run: at start-up, not again at close.

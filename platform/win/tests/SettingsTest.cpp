@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -313,7 +312,7 @@ TEST(SettingsFiles, TheMovedCopyIsTheUsersOwnFile)
         mode_t mode;
         bool folderReadOnly;
     } cases[] = { { 0444, false }, { 0400, false }, { 0644, true }, { 0600, true } };
-    for (const bool asUser : { false, true })
+    testing_support::WithAndWithoutFileOverride([&](bool asUser) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(c.mode) + (c.folderReadOnly ? " in a read-only folder" : "")
                 + (asUser ? ", without root's override" : ""));
@@ -323,9 +322,6 @@ TEST(SettingsFiles, TheMovedCopyIsTheUsersOwnFile)
             const std::string beside = program.write("Morvell.ini", "[General]\nVcd type=3\n", c.mode);
             if (c.folderReadOnly)
                 ::chmod(program.folder().c_str(), 0555);
-            std::optional<testing_support::WithoutFileOverride> user;
-            if (asUser)
-                user.emplace();
             // Root writes into a read-only folder; a read-only file refuses everybody.
             const bool moves = !(c.mode & 0200) || (c.folderReadOnly && (asUser || ::geteuid() != 0));
             const std::string moved = config.file("compact-disc-suite/" + program.name() + "/Morvell.ini");
@@ -338,9 +334,9 @@ TEST(SettingsFiles, TheMovedCopyIsTheUsersOwnFile)
                 EXPECT_EQ(TempDir::read(beside), "[General]\nVcd type=3\n");
                 EXPECT_EQ(program.modeOf(beside), c.mode);
             }
-            user.reset();
             unsetenv("XDG_CONFIG_HOME");
         }
+    });
 }
 
 TEST(MessageBox, ScriptedHandlerRecordsAndAnswers)
