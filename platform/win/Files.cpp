@@ -330,18 +330,44 @@ std::string ConfigFolder()
     return folder;
 }
 
-std::string SettingsFilePath(const std::string& path)
+namespace
 {
-    std::string local = LocalPath(path);
+
+// The same name in the program's part of the configuration folder, for a file beside the
+// program; empty for any other file.
+std::string movedPathOf(const std::string& local)
+{
     size_t slash = local.rfind('/');
     std::string folder = slash == std::string::npos ? std::string("./") : local.substr(0, slash + 1);
     std::string programFolder = ProgramFolder();
     std::error_code ec;
     if (programFolder.empty() || !fs::equivalent(folder, programFolder, ec))
-        return local;
+        return {};
     std::string programPath = ProgramPath();
     std::string program = programPath.substr(programPath.rfind('/') + 1);
-    std::string moved = ConfigFolder() + program + "/" + local.substr(slash + 1);
+    return ConfigFolder() + program + "/" + local.substr(slash + 1);
+}
+
+} // namespace
+
+std::string SettingsFileToRead(const std::string& path)
+{
+    std::string local = LocalPath(path);
+    std::string moved = movedPathOf(local);
+    struct stat st;
+    return !moved.empty() && stat(moved.c_str(), &st) == 0 ? moved : local;
+}
+
+std::string SettingsFilePath(const std::string& path)
+{
+    std::string local = LocalPath(path);
+    std::string moved = movedPathOf(local);
+    if (moved.empty())
+        return local;
+    size_t slash = local.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string("./") : local.substr(0, slash + 1);
+    std::string movedFolder = moved.substr(0, moved.rfind('/'));
+    std::error_code ec;
     struct stat st;
     if (stat(moved.c_str(), &st) == 0)
         return moved;
@@ -349,7 +375,7 @@ std::string SettingsFilePath(const std::string& path)
     bool writable = folderWritable(folder) && WriteRefusal(local) == 0;
     if (writable)
         return local;
-    fs::create_directories(ConfigFolder() + program, ec);
+    fs::create_directories(movedFolder, ec);
     // The first move keeps what the program folder held.
     copySettingsFile(local, moved);
     return moved;

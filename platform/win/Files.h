@@ -52,6 +52,10 @@ std::string ConfigFolder();
 // original's, so a read-only file beside the program leaves a copy the user can save to.
 // Paths outside the program folder are returned as they are.
 std::string SettingsFilePath(const std::string& path);
+// Where a settings file beside the program is read from: its moved copy when there is one,
+// else the file itself. Reading copies nothing: a file that is only read (a links file) stays
+// beside the program, so a newer one shipped there is the one read.
+std::string SettingsFileToRead(const std::string& path);
 // A local path from a path read from a file that may come from Windows: '\' becomes '/'.
 std::string LocalPath(std::string_view path);
 

@@ -321,9 +321,16 @@ DWORD copyList(const std::string& list, LPSTR buffer, DWORD size)
     return size - 2;
 }
 
+// The file a write goes to (a settings file beside the program may move first), and the one
+// a read takes, which moves nothing.
 std::string pathOf(LPCSTR fileName)
 {
     return platform::SettingsFilePath(fileName);
+}
+
+std::string readPathOf(LPCSTR fileName)
+{
+    return platform::SettingsFileToRead(fileName);
 }
 
 } // namespace
@@ -336,7 +343,7 @@ DWORD GetPrivateProfileString(
     SharedIni shared = std::make_shared<const IniFile>();
     if (fileName) {
         std::lock_guard<std::mutex> lk(profileMutex());
-        shared = load(pathOf(fileName));
+        shared = load(readPathOf(fileName));
     }
     const IniFile& ini = *shared;
     if (!section) {
@@ -372,7 +379,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
     std::string value;
     {
         std::lock_guard<std::mutex> lk(profileMutex());
-        const SharedIni ini = load(pathOf(fileName));
+        const SharedIni ini = load(readPathOf(fileName));
         const Line* l = ini->indexedKey(section, key);
         if (!l)
             return static_cast<UINT>(defaultValue);
@@ -405,7 +412,7 @@ DWORD GetPrivateProfileSection(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR 
     SharedIni shared;
     {
         std::lock_guard<std::mutex> lk(profileMutex());
-        shared = load(pathOf(fileName));
+        shared = load(readPathOf(fileName));
     }
     const IniFile& ini = *shared;
     std::string list;

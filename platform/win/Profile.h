@@ -3,8 +3,9 @@
 // regard to case, names and values are trimmed, a value in matching quotes loses them,
 // lines starting with ';' are comments, CRLF and LF both read, a UTF-8 byte-order mark
 // at the start is skipped. Texts are bytes (UTF-8).
-// A file beside the program moves to the user's configuration folder when the program
-// folder is not writable (platform::SettingsFilePath).
+// A file beside the program moves to the user's configuration folder when a write finds the
+// program folder or the file not writable (platform::SettingsFilePath); reads take the moved
+// copy when there is one and move nothing (platform::SettingsFileToRead).
 #include "platform/win/wintypes.h"
 
 #include <string>

@@ -281,7 +281,7 @@ int ReadLinkEntry(const char* key, char* out)
     const std::string path = GetExeFolder() + "MorvellLink.ini";
     out[0] = '\0';
     char message[1024];
-    FILE* f = std::fopen(platform::SettingsFilePath(path).c_str(), "rb");
+    FILE* f = std::fopen(platform::SettingsFileToRead(path).c_str(), "rb");
     if (!f) {
         std::snprintf(message, sizeof message, "Could not find file %s!", path.c_str());
         AfxMessageBox(message, MB_OK);

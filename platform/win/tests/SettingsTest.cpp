@@ -345,6 +345,32 @@ TEST(SettingsFiles, TheMovedCopyIsTheUsersOwnFile)
     });
 }
 
+// A file beside the program that is only read (a links file shipped read-only in a read-only
+// folder) is read where it is: nothing is copied, so a newer one put there is what is read.
+TEST(SettingsFiles, AFileThatIsOnlyReadIsReadBesideTheProgram)
+{
+    testing_support::WithAndWithoutFileOverride([&](bool asUser) {
+        SCOPED_TRACE(asUser ? "without root's override" : "as root");
+        TempDir config;
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        testing_support::ProgramCopy program;
+        const std::string beside = program.write("MorvellLink.ini", "[Link]\nHome=one\n", 0444);
+        ::chmod(program.folder().c_str(), 0555);
+        char text[64] = {};
+        GetPrivateProfileString("Link", "Home", "", text, sizeof text, beside.c_str());
+        EXPECT_STREQ(text, "one");
+        EXPECT_FALSE(std::filesystem::exists(config.file("compact-disc-suite/" + program.name())));
+        ::chmod(program.folder().c_str(), 0755);
+        ::chmod(beside.c_str(), 0644);
+        program.write("MorvellLink.ini", "[Link]\nHome=two\n", 0444);
+        ::chmod(program.folder().c_str(), 0555);
+        GetPrivateProfileString("Link", "Home", "", text, sizeof text, beside.c_str());
+        EXPECT_STREQ(text, "two");
+        ::chmod(program.folder().c_str(), 0755);
+        unsetenv("XDG_CONFIG_HOME");
+    });
+}
+
 TEST(MessageBox, ScriptedHandlerRecordsAndAnswers)
 {
     {
