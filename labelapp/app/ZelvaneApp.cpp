@@ -4,6 +4,7 @@
 #include "labelapp/app/AboutDlg.h"
 #include "labelapp/app/MainFrame.h"
 #include "labelapp/app/Placement.h"
+#include "labelapp/app/SettingsSaving.h"
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/tips/TipDlg.h"
 #include "labelapp/view/ZelvaneView.h"
@@ -66,7 +67,7 @@ BOOL CZelvaneApp::StartUp()
     SetRegistryKey("Kavora Zelvane");
     LoadStdProfileSettings(4);
     theSettings.Load();
-    theSettings.Save();
+    SaveSettingsOrSay();
     // New documents start on the settings' stocks and face flags.
     StockDefaults stocks;
     stocks.disc = theSettings.m_strDiscStock;
