@@ -9,6 +9,7 @@
 // front page (each printed at its own pixels, below the printer's resolution).
 // The outputs are checked first: one sheet, every picture in the PDF (pdfimages) at no more
 // pixels than its photo holds nor than the printer's resolution gives its printed size.
+// BENCH_LAYOUT=collage or stack runs one layout (for a profile), BENCH_PHOTOS sets the count.
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/image/bench/BenchSupport.h"
