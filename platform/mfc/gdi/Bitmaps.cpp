@@ -1,6 +1,8 @@
 // Device-dependent bitmaps, DIB sections and the DIB transfer calls.
 #include "platform/mfc/gdi/internal/Objects.h"
 
+#include <QPaintEngine>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -676,9 +678,14 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int cxDest, int cyDest, int xSr
     Area a = dibSourceArea(bmi->bmiHeader, xSrc, ySrc, cxSrc, cySrc);
     const QRect reached = normalized(a);
     // A printer (a painter device) takes picture after picture: they are read into one
-    // buffer the DC keeps, rather than into memory made and mapped afresh for each.
-    QImage img = decodeDib(bmi, bits, usage, dc, nullptr, 0, 0xFFFFFFFF, &reached,
-        dc->type == Dc::Type::Device ? &dc->pictureBuffer : nullptr);
+    // buffer the DC keeps, rather than into memory made and mapped afresh for each. Only
+    // for painters that are done with a picture when they return (a PDF file, an image); a
+    // recording one (a preview's) may keep it.
+    QPaintEngine* engine = dc->type == Dc::Type::Device && dc->painter ? dc->painter->paintEngine() : nullptr;
+    const bool takesAtOnce
+        = engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::Raster);
+    QImage img = decodeDib(
+        bmi, bits, usage, dc, nullptr, 0, 0xFFFFFFFF, &reached, takesAtOnce ? &dc->pictureBuffer : nullptr);
     if (img.isNull()) {
         if (!validHeader(bmi->bmiHeader) || !bits)
             return int(GDI_ERROR);
