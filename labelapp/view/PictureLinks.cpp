@@ -7,22 +7,32 @@
 #include <cstring>
 #include <memory>
 
-CBaseObject* ImportPictureFile(LPCTSTR path, const RECT& box)
+CBaseObject* ImportPictureFile(LPCTSTR path, const RECT& box, CString* message)
 {
+    message->Empty();
     auto vector = std::make_unique<CVectorImage>(box);
     if (vector->LoadFile(path))
         return vector.release();
     auto image = std::make_unique<CImage>(box);
-    if (!image->LoadFile(path))
+    const BOOL loaded = image->LoadFile(path);
+    *message = image->LoadMessage();
+    if (!loaded)
         return nullptr;
     image->TakeNaturalSize();
     return image.release();
 }
 
-CBaseObject* LoadBackgroundPicture(LPCTSTR path)
+CBaseObject* LoadBackgroundPicture(LPCTSTR path, CString* message)
 {
     auto image = std::make_unique<CImage>(POINT { 0, 0 });
-    return image->LoadFile(path) ? image.release() : nullptr;
+    const BOOL loaded = image->LoadFile(path);
+    *message = image->LoadMessage();
+    return loaded ? image.release() : nullptr;
+}
+
+CString WithLoadMessage(const CString& first, const CString& message)
+{
+    return message.IsEmpty() ? first : first + "\n" + message;
 }
 
 CBaseObject* PictureFromDib(const void* dib, size_t size, POINT at)

@@ -4,10 +4,13 @@
 #include "labeldoc/objects/BaseObject.h"
 
 // A picture object on the rectangle (page units) loaded from the file: a vector image when
-// that loader takes it, else an image; null when neither does.
-CBaseObject* ImportPictureFile(LPCTSTR path, const RECT& box);
+// that loader takes it, else an image; null when neither does. `message` gets the image
+// loader's sentence: why it refused the file, or what the user should know of one it took.
+CBaseObject* ImportPictureFile(LPCTSTR path, const RECT& box, CString* message);
 // An image at (0, 0) loaded from the file by its extension; null when it cannot be read.
-CBaseObject* LoadBackgroundPicture(LPCTSTR path);
+CBaseObject* LoadBackgroundPicture(LPCTSTR path, CString* message);
+// A box's text: the first line, then the loader's sentence when there is one.
+CString WithLoadMessage(const CString& first, const CString& message);
 // An image at the point whose picture is the packed DIB; null when it is not one.
 CBaseObject* PictureFromDib(const void* dib, size_t size, POINT at);
 // Whether the object is an image or vector image with its keep-aspect flag set.

@@ -191,17 +191,20 @@ void CZelvaneView::CreateObjectFromRect(int tool, CRect surfacePixels)
         if (dialog.DoModal() != IDOK)
             return; // nothing changed: no step, not modified
         const CString path = dialog.GetPathName();
-        CBaseObject* picture = ImportPictureFile(path, box);
+        CString message;
+        CBaseObject* picture = ImportPictureFile(path, box, &message);
         if (!picture) {
             CString text;
             text.Format("Can not open file %s", (LPCTSTR)path);
-            AfxMessageBox(text, MB_OK);
+            AfxMessageBox(WithLoadMessage(text, message), MB_OK);
             return;
         }
         doc->AddObject(picture);
         DeselectAll();
         SelectObject(picture);
         OnDocumentChanged();
+        if (!message.IsEmpty())
+            AfxMessageBox(WithLoadMessage(path, message), MB_OK | MB_ICONINFORMATION);
         return;
     }
     CBaseObject* object = nullptr;

@@ -553,9 +553,10 @@ void CZelvaneView::SetBackgroundImageFile(LPCTSTR path)
     CCoverPage* page = CurrentPage();
     if (!doc || !page)
         return;
-    CBaseObject* picture = LoadBackgroundPicture(path);
+    CString message;
+    CBaseObject* picture = LoadBackgroundPicture(path, &message);
     if (!picture) {
-        AfxMessageBox("Invalid image format!", MB_OK);
+        AfxMessageBox(WithLoadMessage("Invalid image format!", message), MB_OK);
         return;
     }
     picture->SetPosition(0, 0);
@@ -566,4 +567,6 @@ void CZelvaneView::SetBackgroundImageFile(LPCTSTR path)
     doc->SetModifiedFlag(TRUE);
     DeselectAll();
     Redraw();
+    if (!message.IsEmpty())
+        AfxMessageBox(WithLoadMessage(path, message), MB_OK | MB_ICONINFORMATION);
 }

@@ -59,7 +59,8 @@ TEST_F(Pictures, TheImageToolImportsAFile)
     down(300, 300);
     up(300, 300);
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + text);
+    EXPECT_EQ(
+        boxes.boxes()[0].text, "Can not open file " + text + "\nIt is not a PNG file, or it is damaged.");
     EXPECT_EQ(objectCount(), 1);
     EXPECT_EQ(undoSteps(), 1);
     EXPECT_FALSE(doc()->IsModified());
@@ -80,13 +81,17 @@ TEST_F(Pictures, APictureTheMachineHasNoMemoryForIsRefused)
     mfc_testing::scriptFileDialogs({ { big } });
     platform::ScriptedMessageBoxes boxes({ IDOK, IDOK });
     drag(100, 100, 200, 150);
+    // The box says why, and what the picture would need.
+    const std::string why
+        = "\nThe picture is too large for the memory free: 8192 x 8192 pixels need 256 MB, and "
+          "64 MB are free.";
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + big);
+    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + big + why);
     EXPECT_EQ(objectCount(), 0);
     EXPECT_FALSE(doc()->IsModified());
     view()->SetBackgroundImageFile(big.c_str());
     ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_EQ(boxes.boxes()[1].text, "Invalid image format!");
+    EXPECT_EQ(boxes.boxes()[1].text, "Invalid image format!" + why);
     EXPECT_EQ(page()->m_pBackground, nullptr);
     // A picture that fits is placed as before.
     platform::FakeAvailableMemory plenty(uint64_t(1) << 40);
@@ -115,8 +120,49 @@ TEST_F(Pictures, AFileBecomesTheBackgroundOfThePageSize)
     platform::ScriptedMessageBoxes boxes({ IDOK });
     view()->SetBackgroundImageFile(dir_.write("bad.png", "no").c_str());
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Invalid image format!");
+    EXPECT_EQ(boxes.boxes()[0].text, "Invalid image format!\nIt is not a PNG file, or it is damaged.");
     EXPECT_TRUE(page()->m_pBackground);
+}
+
+// Files as users pick them: a PNG named .jpg is refused with what it is; a JPEG cut short is
+// placed with what it holds and one notice, through the tool and as the background.
+TEST_F(Pictures, MisnamedAndCutPicturesSayWhatTheyAre)
+{
+    const std::string misnamed = dir_.file("photo.jpg");
+    ASSERT_TRUE(QImage(QString::fromStdString(png_)).save(QString::fromStdString(misnamed), "PNG"));
+    QImage photo(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            photo.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x * y) & 255));
+    const std::string whole = dir_.file("whole.jpg");
+    ASSERT_TRUE(photo.save(QString::fromStdString(whole), "JPEG", 95));
+    const std::string cut = dir_.write("cut.jpg", testing_support::TempDir::read(whole).substr(0, 5120));
+    const std::string notice = "\nThe file ends early: the picture is shown as far as the file holds it.";
+
+    platform::ScriptedMessageBoxes boxes({ IDOK, IDOK, IDOK, IDOK });
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { misnamed } });
+    drag(100, 100, 200, 150);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + misnamed + "\nIt is a PNG file, not JPEG.");
+    EXPECT_EQ(objectCount(), 0);
+
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { cut } });
+    drag(100, 100, 200, 150);
+    ASSERT_EQ(objectCount(), 1);
+    EXPECT_EQ(dynamic_cast<CImage*>(objectAt(0))->GetWidth(), 300);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[1].text, cut + notice);
+    EXPECT_EQ(undoSteps(), 1);
+
+    view()->SetBackgroundImageFile(cut.c_str());
+    EXPECT_TRUE(page()->m_pBackground);
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    EXPECT_EQ(boxes.boxes()[2].text, cut + notice);
+    // A whole file says nothing.
+    view()->SetBackgroundImageFile(whole.c_str());
+    EXPECT_EQ(boxes.boxes().size(), 3u);
 }
 
 TEST_F(Pictures, AnImageObjectBecomesTheBackgroundInOneStep)
