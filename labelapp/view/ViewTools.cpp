@@ -199,6 +199,10 @@ void CZelvaneView::CreateObjectFromRect(int tool, CRect surfacePixels)
             AfxMessageBox(WithLoadMessage(text, message), MB_OK);
             return;
         }
+        // Placed with a click, a picture takes its own size, fitted to the page; a dragged box
+        // keeps the box's shape.
+        if (CCoverPage* page = CurrentPage(); page && (box.left == box.right || box.top == box.bottom))
+            FitPictureToPage(picture, *page);
         doc->AddObject(picture);
         DeselectAll();
         SelectObject(picture);

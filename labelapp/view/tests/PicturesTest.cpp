@@ -276,20 +276,81 @@ TEST_F(Pictures, KeepAspectResizingKeepsTheProportions)
     up(120, 110);
 }
 
-// A picture larger than a document may hold (5 m at this screen's 10 pixels a millimetre is
-// 50000 pixels) is placed smaller in its own proportions, so the document opens again.
-TEST_F(Pictures, AHugePictureIsPlacedWithinWhatADocumentHolds)
+// Pictures placed at their own size (the browser's and the gallery's, a paste, a click with the
+// image tool) that are larger than the page fit it in their own proportions, moved back onto
+// the page; at this screen's 10 pixels a millimetre a picture of 2000 x 1500 pixels is
+// 200 x 150 mm, on a disc page of 120 mm. Smaller ones keep their size and point; a box dragged
+// with the image tool keeps its shape.
+TEST_F(Pictures, PicturesPlacedAtTheirOwnSizeFitThePage)
 {
-    for (auto [w, h] : { std::pair { 60000, 300 }, { 150, 75000 } }) {
-        SCOPED_TRACE(w);
-        auto* image = new CImage(POINT { 2000, -2000 });
-        ASSERT_TRUE(image->Create(w, h, 1, IMAGE_FORMAT_BMP));
+    ASSERT_EQ(page()->m_nWidth, 12000);
+    ASSERT_EQ(page()->m_nHeight, 12000);
+    struct Case {
+        int w, h;
+        POINT at;
+        RECT box; // where it lands
+    } cases[] = {
+        { 2000, 1500, { 2000, -2000 }, { 0, -2000, 12000, -11000 } },
+        { 60000, 300, { 2000, -2000 }, { 0, -2000, 12000, -2060 } },
+        { 150, 75000, { 2000, -2000 }, { 2000, 0, 2024, -12000 } },
+        { 40, 20, { 2000, -2000 }, { 2000, -2000, 2400, -2200 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        auto* image = new CImage(c.at);
+        ASSERT_TRUE(image->Create(c.w, c.h, 1, IMAGE_FORMAT_BMP));
         view()->InsertObject(image);
-        EXPECT_EQ(std::max(image->m_width, -image->m_height), kMaxCoordinate);
-        EXPECT_EQ(
-            w > h ? -image->m_height : image->m_width, (w > h ? h : w) * kMaxCoordinate / (w > h ? w : h));
-        const std::string saved = doc()->StoreBytes();
-        CLabelDocument opened(StockDefaults { "", "", "" });
-        EXPECT_TRUE(opened.LoadBytes(saved.data(), saved.size()));
+        EXPECT_EQ(image->m_x, c.box.left);
+        EXPECT_EQ(image->m_y, c.box.top);
+        EXPECT_EQ(image->Right(), c.box.right);
+        EXPECT_EQ(image->Bottom(), c.box.bottom);
     }
+    const std::string saved = doc()->StoreBytes();
+    CLabelDocument opened(StockDefaults { "", "", "" });
+    EXPECT_TRUE(opened.LoadBytes(saved.data(), saved.size()));
+
+    // A paste of a picture as large.
+    QImage large(2000, 1500, QImage::Format_RGB888);
+    large.fill(qRgb(0, 128, 255));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(large.save(&buffer, "BMP"));
+    const QByteArray dib = bmp.mid(14);
+    ASSERT_TRUE(::OpenClipboard(view()->m_hWnd));
+    ::EmptyClipboard();
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size_t(dib.size()));
+    memcpy(::GlobalLock(block), dib.constData(), size_t(dib.size()));
+    ::GlobalUnlock(block);
+    ::SetClipboardData(CF_DIB, block);
+    ::CloseClipboard();
+    const int before = objectCount();
+    command(ID_EDIT_PASTE);
+    ASSERT_EQ(objectCount(), before + 1);
+    CBaseObject* pasted = objectAt(before);
+    EXPECT_EQ(pasted->m_width, 12000);
+    EXPECT_EQ(pasted->m_height, -9000);
+    EXPECT_EQ(pasted->m_x, 0);
+
+    // A click with the image tool places it at its own size, fitted; a dragged box keeps the
+    // box's shape, though "Keep Aspect Ratio" is ticked.
+    const std::string file = dir_.file("large.png");
+    ASSERT_TRUE(large.save(QString::fromStdString(file), "PNG"));
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { file } });
+    down(300, 300);
+    up(300, 300);
+    ASSERT_EQ(objectCount(), before + 2);
+    CBaseObject* clicked = objectAt(before + 1);
+    EXPECT_EQ(clicked->m_width, 12000);
+    EXPECT_EQ(clicked->m_height, -9000);
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { file } });
+    drag(100, 100, 200, 200);
+    ASSERT_EQ(objectCount(), before + 3);
+    auto* dragged = dynamic_cast<CImage*>(objectAt(before + 2));
+    ASSERT_TRUE(dragged);
+    EXPECT_TRUE(dragged->m_bKeepAspect);
+    EXPECT_EQ(dragged->m_width, 1000);
+    EXPECT_EQ(dragged->m_height, -1000);
 }
