@@ -33,6 +33,22 @@ public:
         ASSERT_TRUE(picture.save(QString::fromStdString(png_), "PNG"));
     }
     int undoSteps() const { return int(doc()->m_undo.GetCount()) - 1; }
+    // The picture on the clipboard as a packed DIB, as another program offers it.
+    void offerDib(const QImage& picture)
+    {
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "BMP"));
+        const QByteArray dib = bmp.mid(14); // without the file header
+        ASSERT_TRUE(::OpenClipboard(view()->m_hWnd));
+        ::EmptyClipboard();
+        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size_t(dib.size()));
+        memcpy(::GlobalLock(block), dib.constData(), size_t(dib.size()));
+        ::GlobalUnlock(block);
+        ::SetClipboardData(CF_DIB, block);
+        ::CloseClipboard();
+    }
     testing_support::TempDir dir_;
     std::string png_;
 };
@@ -217,21 +233,9 @@ TEST_F(Pictures, APhotoTakenUprightStandsUprightOnThePage)
 
 TEST_F(Pictures, APastedPictureBecomesAnImage)
 {
-    // A packed DIB as another program offers it.
     QImage picture(3, 2, QImage::Format_RGB888);
     picture.fill(qRgb(255, 0, 0));
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "BMP"));
-    const QByteArray dib = bmp.mid(14); // without the file header
-    ASSERT_TRUE(::OpenClipboard(view()->m_hWnd));
-    ::EmptyClipboard();
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size_t(dib.size()));
-    memcpy(::GlobalLock(block), dib.constData(), size_t(dib.size()));
-    ::GlobalUnlock(block);
-    ::SetClipboardData(CF_DIB, block);
-    ::CloseClipboard();
+    offerDib(picture);
     command(ID_EDIT_PASTE);
     ASSERT_EQ(objectCount(), 1);
     auto* image = dynamic_cast<CImage*>(objectAt(0));
@@ -312,18 +316,7 @@ TEST_F(Pictures, PicturesPlacedAtTheirOwnSizeFitThePage)
     // A paste of a picture as large.
     QImage large(2000, 1500, QImage::Format_RGB888);
     large.fill(qRgb(0, 128, 255));
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(large.save(&buffer, "BMP"));
-    const QByteArray dib = bmp.mid(14);
-    ASSERT_TRUE(::OpenClipboard(view()->m_hWnd));
-    ::EmptyClipboard();
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size_t(dib.size()));
-    memcpy(::GlobalLock(block), dib.constData(), size_t(dib.size()));
-    ::GlobalUnlock(block);
-    ::SetClipboardData(CF_DIB, block);
-    ::CloseClipboard();
+    offerDib(large);
     const int before = objectCount();
     command(ID_EDIT_PASTE);
     ASSERT_EQ(objectCount(), before + 1);
