@@ -207,8 +207,10 @@ void CZelvaneView::CreateObjectFromRect(int tool, CRect surfacePixels)
         DeselectAll();
         SelectObject(picture);
         OnDocumentChanged();
-        if (!message.IsEmpty())
+        if (!message.IsEmpty()) {
+            Redraw(); // the picture shows behind the notice
             AfxMessageBox(WithLoadMessage(path, message), MB_OK | MB_ICONINFORMATION);
+        }
         return;
     }
     CBaseObject* object = nullptr;
