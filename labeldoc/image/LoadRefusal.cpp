@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 const char kReadableKinds[] = "BMP, GIF, JPEG, PNG, ICO, TIFF, TGA, PCX and WMF";
 
@@ -51,7 +52,7 @@ std::string DescribeLoadRefusal(const char* path, int formatId, const char* deco
 {
     FILE* file = path ? fopen(path, "rb") : nullptr;
     if (!file)
-        return format("The file cannot be opened: %s.", strerror(errno));
+        return format("The file cannot be opened: %s.", std::generic_category().message(errno).c_str());
     unsigned char head[kImageKindBytes];
     const size_t got = fread(head, 1, sizeof head, file);
     fclose(file);
