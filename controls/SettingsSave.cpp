@@ -2,16 +2,33 @@
 
 #include "platform/win/Files.h"
 
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+std::string controls::SettingsNotSavedText(const CString& file, int err)
+{
+    const std::string where = platform::SettingsFilePath((LPCTSTR)file);
+    return "The settings cannot be saved to " + where + ": " + std::strerror(err ? err : EIO) + ".";
+}
+
+void controls::ReportSettingsNotSaved(const CString& file, int err, UINT type, LPCTSTR caption)
+{
+    // Every save of the run fails alike (start-up and exit, two stores of one file): one box.
+    static std::set<std::string> told;
+    if (!told.insert(platform::SettingsFilePath((LPCTSTR)file)).second)
+        return;
+    const std::string text = SettingsNotSavedText(file, err);
+    if (caption)
+        ::MessageBox(nullptr, text.c_str(), caption, type);
+    else
+        AfxMessageBox(text.c_str(), type);
+}
+
 bool controls::CommitSettings(platform::ProfileBatch& batch, const CString& file)
 {
     if (batch.commit())
         return true;
-    // Where the file would have gone: beside the program, or the configuration folder.
-    const std::string where = platform::SettingsFilePath((LPCTSTR)file);
-    const size_t slash = where.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string("./") : where.substr(0, slash + 1);
-    CString text;
-    text.Format("The settings cannot be saved: the folder %s cannot be written.", folder.c_str());
-    AfxMessageBox(text, MB_ICONINFORMATION);
+    ReportSettingsNotSaved(file, errno, MB_ICONINFORMATION);
     return false;
 }

@@ -1,6 +1,7 @@
 // The main dialog: adding files and folders of the computer (File Explorer, drops, Paste),
 // and copying rows through the clipboard as a shell file list, layout folders included.
 #include "datadisc/DiscPaths.h"
+#include "datadisc/LeftOutText.h"
 #include "datadisc/TessalyDlg.h"
 #include "platform/mfc/afxole.h"
 #include "platform/win/DropFiles.h"
@@ -10,9 +11,10 @@
 namespace
 {
 
-bool IsLocalFolder(const CString& path)
+// A path that may name a folder, whose reading may take long. A path whose attributes cannot
+// be read counts as one; the writer says why it is left out.
+bool MayBeLocalFolder(const CString& path)
 {
-    // A path whose attributes cannot be read counts as a folder; the writer refuses it.
     return (::GetFileAttributes(path) & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -57,23 +59,10 @@ void CTessalyDlg::OnAddFiles()
     m_pExplorerDlg->ShowWindow(SW_SHOW);
 }
 
-void CTessalyDlg::AddLocalPath(const CString& localPath)
-{
-    const CString target = AddTarget(m_strDiscFolder, localPath);
-    if (IsLocalFolder(localPath))
-        m_writer.AddLayoutTree(target, LocalFolderPattern(localPath));
-    else
-        m_writer.AddLayoutFile(target, localPath);
-}
-
 LRESULT CTessalyDlg::OnAddLocalPath(WPARAM wParam, LPARAM)
 {
-    BeginWaitCursor();
     if (wParam)
-        AddLocalPath(reinterpret_cast<LPCTSTR>(wParam));
-    m_list.SortByCurrentColumn();
-    Refresh();
-    EndWaitCursor();
+        AddPathList({ CString(reinterpret_cast<LPCTSTR>(wParam)) });
     return 0;
 }
 
@@ -114,10 +103,12 @@ void CTessalyDlg::CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR local
         m_layoutCopy.LeaveFolder();
     } else if (folder) {
         m_writer.AddLayoutTree(target, LocalFolderPattern(local));
+        m_addLeftOut.merge(m_writer.GetLastLeftOut());
     } else if (!local.IsEmpty()) {
         if (!m_writer.LayoutPathExists(m_layoutCopy.Target()))
             m_writer.AddLayoutFile(m_layoutCopy.Target(), nullptr);
         m_writer.AddLayoutFile(target, local);
+        m_addLeftOut.merge(m_writer.GetLastLeftOut()); // its local file is gone, or no longer a file
     } else {
         m_layoutCopy.CountUncopied(); // imported from the disc: nothing to copy from
     }
@@ -125,16 +116,75 @@ void CTessalyDlg::CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR local
 
 void CTessalyDlg::AddPathList(const std::vector<CString>& paths)
 {
+    if (AddsMustWait()) {
+        m_queuedAdds.push_back(paths);
+        return;
+    }
+    m_bAdding = TRUE;
+    m_addLeftOut.clear();
     BeginWaitCursor();
-    for (const CString& path : paths) {
-        if (IsDiscPath(path))
-            CopyLayoutFolder(path);
+    // The local paths are read first, away from the window's thread when one may be a folder.
+    struct LocalAdd {
+        CString target;
+        writer::LocalRead read;
+    };
+    std::vector<LocalAdd> locals(paths.size());
+    bool folders = false;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!IsDiscPath(paths[i])) {
+            locals[i].target = AddTarget(m_strDiscFolder, paths[i]);
+            folders = folders || MayBeLocalFolder(paths[i]);
+        }
+    }
+    const auto readAll = [&] {
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (!IsDiscPath(paths[i]))
+                locals[i].read = CCDWriterXP::ReadLocalPath(locals[i].target, paths[i]);
+    };
+    if (folders)
+        RunLongWork(readAll);
+    else
+        readAll();
+    // A file pasted over one imported from the disc updates the disc: asked once for the add.
+    long replaced = 0;
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (!IsDiscPath(paths[i]))
+            replaced += m_writer.CountImportedReplaced(locals[i].target, locals[i].read);
+    BOOL replace = FALSE;
+    if (replaced > 0) {
+        CString question;
+        if (replaced == 1)
+            question = "1 file imported from the disk has the same name as a file being added.\r\n\r\nDo you "
+                       "want to replace it with the file being added? (No keeps the file of the disk.)";
         else
-            AddLocalPath(path);
+            question.Format("%ld files imported from the disk have the same names as files being "
+                            "added.\r\n\r\nDo you want to replace them with the files being added? (No keeps "
+                            "the files of the disk.)",
+                replaced);
+        replace = AfxMessageBox(question, MB_YESNO) == IDYES;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (IsDiscPath(paths[i])) {
+            CopyLayoutFolder(paths[i]);
+        } else {
+            m_writer.AddLocalRead(locals[i].target, std::move(locals[i].read), replace);
+            m_addLeftOut.merge(m_writer.GetLastLeftOut());
+        }
     }
     m_list.SortByCurrentColumn();
     Refresh();
     EndWaitCursor();
+    ReportLeftOut();
+    m_bAdding = FALSE;
+    PostQueuedAdds();
+}
+
+void CTessalyDlg::ReportLeftOut()
+{
+    const CString text = LeftOutText(m_addLeftOut);
+    m_addLeftOut.clear();
+    if (!text.IsEmpty())
+        AfxMessageBox(text, MB_ICONINFORMATION);
 }
 
 void CTessalyDlg::OnDropFiles(HDROP drop)

@@ -43,6 +43,7 @@ ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_WM_DROPFILES()
 ON_MESSAGE(WM_ADD_LOCAL_PATH, OnAddLocalPath)
+ON_MESSAGE(WM_RUN_QUEUED_ADDS, OnRunQueuedAdds)
 ON_BN_CLICKED(IDC_ADD_FILES, OnAddFiles)
 ON_COMMAND(ID_ADD_FILES, OnAddFiles)
 ON_COMMAND(ID_EDIT_COPY_ROWS, OnCopy)
@@ -149,6 +150,8 @@ BOOL CTessalyDlg::OnInitDialog()
     AddAboutItemAndIcon(this, IDS_ABOUTBOX, m_hIcon);
     m_strVolumeLabel = m_writer.GetVolumeLabel();
     m_strDiscFolder = "\\";
+    // The writer's long work (Save to ISO, the size of a large layout) keeps the window alive.
+    m_writer.SetLongWorkRunner([this](const std::function<void()>& work) { RunLongWork(work); });
     FillDriveList();
 
     m_list.ModifyStyle(0, LVS_REPORT);
@@ -369,15 +372,15 @@ BOOL CTessalyDlg::PreTranslateMessage(MSG* msg)
 
 LRESULT CTessalyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CLOSE && g_burnState != kBurnIdle)
+    if (message == WM_CLOSE && (g_burnState != kBurnIdle || m_nLongWork > 0))
         return 0;
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CTessalyDlg::OnCancel()
 {
-    // The caption button's close: refused while a write or an erase runs.
-    if (g_burnState != kBurnIdle)
+    // The caption button's close: refused while a write, an erase or long work runs.
+    if (g_burnState != kBurnIdle || m_nLongWork > 0)
         return;
     CDialog::OnCancel();
 }
@@ -425,5 +428,6 @@ void CTessalyDlg::OnDestroy()
         delete m_pExplorerDlg;
         m_pExplorerDlg = nullptr;
     }
+    m_writer.SetLongWorkRunner({});
     CDialog::OnDestroy();
 }

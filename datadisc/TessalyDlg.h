@@ -16,7 +16,11 @@
 #include "platform/mfc/afx.h"
 #include "writer/hosted/CDWriterXP.h"
 
+#include <functional>
 #include <vector>
+
+// Runs the adds that arrived while long work ran.
+#define WM_RUN_QUEUED_ADDS (WM_APP + 0x31)
 
 class CTessalyDlg : public CDialog
 {
@@ -40,12 +44,20 @@ public:
     CString MakeNewFolderPath();
 
     // ---- adding, copying and pasting (LayoutTransfer.cpp)
-    void AddLocalPath(const CString& localPath);
-    // Adds the paths of a file list (the shell's drop format).
+    // Adds the paths of one drop, paste or File Explorer import: local folders are read away
+    // from the window's thread, one question comes before files imported from the disc are
+    // replaced, and one box says what was left out.
     void AddPathList(const std::vector<CString>& paths);
     void CopyLayoutFolder(const CString& source);
     // The copy-mode branch of LayoutEntryListed: re-adds the entry under the copy target.
     void CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder);
+
+    // ---- long work (LongWork.cpp)
+    // Runs `work` on a thread of its own and returns when it is done; meanwhile the window's
+    // thread handles its messages (the dialog paints, the writer's events arrive) and the
+    // dialog takes no input.
+    void RunLongWork(const std::function<void()>& work);
+    bool LongWorkRunning() const { return m_nLongWork > 0; }
 
     // ---- burning (Burning.cpp)
     void StartWriteSteps();
@@ -150,6 +162,7 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg LRESULT OnAddLocalPath(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRunQueuedAdds(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDropFiles(HDROP drop);
     afx_msg void OnUpdateHasRows(CCmdUI* ui);
     afx_msg void OnUpdatePaste(CCmdUI* ui);
@@ -165,6 +178,12 @@ private:
     void StartLabelEdit(int row, const CString& name);
     float LayoutMegabytes();
     float FreeMegabytes();
+    // Adds that arrive now wait: long work runs, or another add is under way.
+    bool AddsMustWait() const;
+    // Posts the waiting adds to run once nothing holds them.
+    void PostQueuedAdds();
+    // The box of what the add left out, when it left out anything.
+    void ReportLeftOut();
 
     // The copy of layout folders through the clipboard.
     CLayoutCopyState m_layoutCopy;
@@ -210,4 +229,11 @@ private:
     CString m_toldFileError;
     CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
     HICON m_hIcon = nullptr;
+    // Long work under way (nested runs counted), an add under way, and the adds waiting.
+    int m_nLongWork = 0;
+    BOOL m_bAdding = FALSE;
+    BOOL m_bQueuedAddsPosted = FALSE;
+    std::vector<std::vector<CString>> m_queuedAdds;
+    // What the add under way left out so far.
+    writer::LeftOutList m_addLeftOut;
 };

@@ -9,7 +9,7 @@ public:
     virtual ~CTessalySettings() = default;
 
     void Load();
-    // Writes the file; when it cannot be written, a box says so with the folder.
+    // Writes the file; when it cannot be written, a box says which file and why.
     void Save();
     // The settings file beside the program, or the one tests set (empty: the default).
     static CString FilePath();

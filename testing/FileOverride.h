@@ -49,4 +49,13 @@ private:
     bool changed_ = false;
 };
 
+// Runs `each(false)` as the user running the tests, then `each(true)` without root's
+// file-permission override (for anybody but root the same user twice).
+template <class Each> void WithAndWithoutFileOverride(const Each& each)
+{
+    each(false);
+    WithoutFileOverride asUser;
+    each(true);
+}
+
 } // namespace testing_support

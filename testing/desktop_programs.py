@@ -11,6 +11,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,6 +35,34 @@ TITLES = {
 
 def available():
     return under_window_manager.available()
+
+
+def check_programs(tool, programs, work, check):
+    """Runs check(desktop, program, work, failures) for each program on one private desktop in
+    `work` (a new temporary folder when None, removed after when nothing failed); a RuntimeError
+    of a check is its program's failure. Prints the failures and returns the exit status: 0, 1
+    with failures, 77 (skipped) without the desktop's programs."""
+    if not available():
+        print(f"{tool}: Xvfb, xauth, openbox, xdotool and x11-utils are installed by scripts/setup")
+        return 77
+    kept = work is not None
+    work = os.path.abspath(work or tempfile.mkdtemp(prefix=tool.replace("_", "-") + "-"))
+    os.makedirs(work, exist_ok=True)
+    desktop = Desktop(work)
+    failures = []
+    try:
+        for program in programs:
+            try:
+                check(desktop, os.path.abspath(program), work, failures)
+            except RuntimeError as e:
+                failures.append(f"{os.path.basename(program)}: {e}")
+    finally:
+        desktop.close()
+    for f in failures:
+        print("FAILED " + f, file=sys.stderr)
+    if not failures and not kept:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
 
 
 def copy_program(program, folder):

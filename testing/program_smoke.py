@@ -219,9 +219,15 @@ class PrivateDisplay:
 
 def settled_picture(screen, w, process, log):
     """Polls the window's picture until it is drawn (not one flat colour) and unchanged over
-    one second; a window that keeps changing (a clock, an animation) is taken as it is after
-    SETTLE_LIMIT seconds of drawing."""
+    one second but for one band of a line of text (a status bar's clock); a window that keeps
+    changing more (an animation) is taken as it is after SETTLE_LIMIT seconds of drawing."""
     state = {"last": None, "since": 0.0, "drawn": None}
+
+    def moved(a, b):
+        if a is None or a[:2] != b[:2]:
+            return True
+        rows = [y for y, (r, s) in enumerate(zip(a[2], b[2])) if r != s]
+        return bool(rows) and rows[-1] - rows[0] >= 24
 
     def probe():
         shot = screen.picture(w)
@@ -230,8 +236,9 @@ def settled_picture(screen, w, process, log):
             return None  # not drawn yet
         now = time.monotonic()
         state["drawn"] = state["drawn"] or now
-        if shot != state["last"]:
-            state["last"], state["since"] = shot, now
+        if moved(state["last"], shot):
+            state["since"] = now
+        state["last"] = shot
         if now - state["since"] >= 1.0 or now - state["drawn"] >= SETTLE_LIMIT:
             return shot
         return None

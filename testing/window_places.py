@@ -14,9 +14,7 @@ from private copies of their folders. Ends with 77 (skipped) without Xvfb or ope
 
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -78,26 +76,7 @@ def main():
     parser.add_argument("programs", nargs="+")
     parser.add_argument("--work")
     args = parser.parse_args()
-    if not dp.available():
-        print("window_places: Xvfb, xauth, openbox, xdotool and x11-utils are installed by scripts/setup")
-        return 77
-    work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="window-places-"))
-    os.makedirs(work, exist_ok=True)
-    desktop = dp.Desktop(work)
-    failures = []
-    try:
-        for program in args.programs:
-            try:
-                places(desktop, os.path.abspath(program), work, failures)
-            except RuntimeError as e:
-                failures.append(f"{os.path.basename(program)}: {e}")
-    finally:
-        desktop.close()
-    for f in failures:
-        print("FAILED " + f, file=sys.stderr)
-    if not failures and not args.work:
-        shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    return dp.check_programs("window_places", args.programs, args.work, places)
 
 
 if __name__ == "__main__":

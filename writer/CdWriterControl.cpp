@@ -26,6 +26,9 @@ LONG clampLong(uint64_t v)
     return LONG(std::min<uint64_t>(v, INT32_MAX));
 }
 
+// Layouts of fewer entries are measured in the call: the runner's thread would cost more.
+constexpr uint64_t kLongMeasureEntries = 5000;
+
 } // namespace
 
 CdWriterControl::CdWriterControl()
@@ -189,27 +192,58 @@ BOOL CdWriterControl::DriveSupports(LONG feature)
 
 BOOL CdWriterControl::AddLayoutFile(const char* discPath, const char* localFile)
 {
-    return layout_.addFile(text(discPath), text(localFile));
+    leftOut_.clear();
+    return !readingLayout_ && layout_.addFile(text(discPath), text(localFile), &leftOut_);
 }
 
 BOOL CdWriterControl::AddLayoutTree(const char* discPath, const char* localPattern)
 {
-    return !text(localPattern).empty() && layout_.addTree(text(discPath), text(localPattern));
+    leftOut_.clear();
+    return !readingLayout_ && !text(localPattern).empty()
+        && layout_.addTree(text(discPath), text(localPattern), {}, &leftOut_);
+}
+
+BOOL CdWriterControl::AddLocalRead(const char* discPath, LocalRead read, BOOL replaceImported)
+{
+    leftOut_.clear();
+    if (readingLayout_)
+        return FALSE;
+    return layout_.place(text(discPath), std::move(read),
+        replaceImported ? ImportedClash::Replace : ImportedClash::KeepImported, &leftOut_);
+}
+
+LONG CdWriterControl::CountImportedReplaced(const char* discPath, const LocalRead& read) const
+{
+    return clampLong(layout_.importedMetBy(text(discPath), read));
 }
 
 BOOL CdWriterControl::RemoveLayoutItem(const char* discPath)
 {
-    return layout_.remove(text(discPath));
+    return !readingLayout_ && layout_.remove(text(discPath));
 }
 
 BOOL CdWriterControl::RenameLayoutFile(const char* discPath, const char* newName)
 {
-    return layout_.renameFile(text(discPath), text(newName));
+    return !readingLayout_ && layout_.renameFile(text(discPath), text(newName));
 }
 
 BOOL CdWriterControl::RenameLayoutFolder(const char* discPath, const char* newName)
 {
-    return layout_.renameFolder(text(discPath), text(newName));
+    return !readingLayout_ && layout_.renameFolder(text(discPath), text(newName));
+}
+
+void CdWriterControl::runReadingLayout(const std::function<void()>& work)
+{
+    readingLayout_ = true;
+    if (longWorkRunner_) {
+        // The runner may hand the control's thread to the host meanwhile: that is the only
+        // state the host's calls can see changed.
+        const LongWorkRunner runner = longWorkRunner_;
+        runner(work);
+    } else {
+        work();
+    }
+    readingLayout_ = false;
 }
 
 BOOL CdWriterControl::LayoutPathExists(const char* discPath) const
@@ -240,10 +274,19 @@ LONG CdWriterControl::GetLayoutSize()
 {
     if (layout_.empty())
         return 0;
-    if (sizeGeneration_ != layout_.generation() || sizeNames_ != discNames_) {
+    if ((sizeGeneration_ != layout_.generation() || sizeNames_ != discNames_) && !readingLayout_) {
         uint32_t blocks = 0;
-        IsoFailure failure;
-        if (IsoImageStream::measure(layout_.root(), isoSettings(), &blocks, &failure))
+        bool measured = false;
+        const IsoSettings settings = isoSettings();
+        const auto work = [&] {
+            IsoFailure failure;
+            measured = IsoImageStream::measure(layout_.root(), settings, &blocks, &failure);
+        };
+        if (layout_.fileCount() + layout_.folderCount() >= kLongMeasureEntries)
+            runReadingLayout(work);
+        else
+            work();
+        if (measured)
             sizeBlocks_ = clampLong(blocks);
         sizeGeneration_ = layout_.generation();
         sizeNames_ = discNames_;
@@ -269,9 +312,15 @@ BOOL CdWriterControl::ListLayoutFolder(const char* discPath)
 BOOL CdWriterControl::CreateIsoImage(const char* isoFile)
 {
     isoFailure_ = {};
-    if (layout_.empty() || text(isoFile).empty())
+    if (layout_.empty() || text(isoFile).empty() || readingLayout_)
         return FALSE;
-    return writeIsoFile(layout_.root(), isoSettings(), std::string(text(isoFile)), &isoFailure_);
+    const IsoSettings settings = isoSettings();
+    const std::string file(text(isoFile));
+    IsoFailure failure;
+    bool written = false;
+    runReadingLayout([&] { written = writeIsoFile(layout_.root(), settings, file, &failure); });
+    isoFailure_ = failure;
+    return written ? TRUE : FALSE;
 }
 
 LONG CdWriterControl::GetTotalTime() const

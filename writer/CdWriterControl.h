@@ -25,6 +25,10 @@ namespace writer
 class WriterEngine;
 class WriteRun;
 
+// Runs `work` and returns once it is done; the host may run it on a thread of its own while it
+// keeps its windows alive. The work reads the layout and changes nothing of the control.
+using LongWorkRunner = std::function<void(const std::function<void()>& work)>;
+
 class CdWriterControl
 {
 public:
@@ -114,9 +118,18 @@ public:
     // Where the queued events are raised (null: dropped).
     void setEventSink(WriterEventSink* sink) { events_.setSink(sink); }
 
-    // The data layout. A null or empty local file makes a folder.
+    // The data layout. A null or empty local file makes a folder. Refused while long work reads
+    // the layout (CreateIsoImage, GetLayoutSize through the host's runner).
     BOOL AddLayoutFile(const char* discPath, const char* localFile);
     BOOL AddLayoutTree(const char* discPath, const char* localPattern);
+    // The local path read beforehand (readLocalPath, on any thread) put at `discPath`. A file
+    // imported from the disc met under its name gives its place to the local file when
+    // `replaceImported`, else it stays and the local file is not added.
+    BOOL AddLocalRead(const char* discPath, LocalRead read, BOOL replaceImported);
+    // How many files imported from the disc AddLocalRead would meet under their own names.
+    LONG CountImportedReplaced(const char* discPath, const LocalRead& read) const;
+    // What the last AddLayoutFile, AddLayoutTree or AddLocalRead left out, and why.
+    const LeftOutList& lastLeftOut() const { return leftOut_; }
     BOOL RemoveLayoutItem(const char* discPath);
     BOOL RenameLayoutFile(const char* discPath, const char* newName);
     BOOL RenameLayoutFolder(const char* discPath, const char* newName);
@@ -124,14 +137,21 @@ public:
     LONG GetLayoutFileCount() const;
     LONG GetLayoutFolderCount() const;
     // Blocks the layout's session takes (padding included); 0 for an empty layout. Worked out
-    // by libisofs once per change of the layout.
+    // by libisofs once per change of the layout, through the long-work runner for a large one;
+    // asked again while that runs, the size before the change.
     LONG GetLayoutSize();
     // Calls onLayoutEntryListed for each entry of the folder, from a copy of its entries, so the
     // handler may change the layout and list again.
     BOOL ListLayoutFolder(const char* discPath);
-    // The layout as an ISO file; returns when the file is complete. FALSE for an empty layout,
-    // one holding imported entries, or any failure (lastIsoFailure() says which).
+    // The layout as an ISO file, made through the long-work runner; returns when the file is
+    // complete. FALSE for an empty layout, one holding imported entries, while other long work
+    // runs, or any failure (lastIsoFailure() says which).
     BOOL CreateIsoImage(const char* isoFile);
+    // Where long work that reads the layout runs (none: in the call). The host keeps the
+    // control alive until the runner returns.
+    void setLongWorkRunner(LongWorkRunner runner) { longWorkRunner_ = std::move(runner); }
+    // Long work runs: the layout is being read and takes no change.
+    bool readingLayout() const { return readingLayout_; }
 
     // The track list; positions are 1-based.
     SHORT GetTrackCount() const { return SHORT(tracks_.count()); }
@@ -184,6 +204,8 @@ public:
     IsoSettings isoSettings(uint32_t startBlock = 0) const;
 
 private:
+    // Runs `work` through the long-work runner, the layout held unchanged meanwhile.
+    void runReadingLayout(const std::function<void()>& work);
     // The job devices naming the selected recorder (there must be one).
     CdrJobDevices* selectedDevices();
     // The last look at the recorder: a fresh one when idle.
@@ -232,6 +254,9 @@ private:
     LONG writeSpeed_ = 0;
 
     LayoutModel layout_;
+    LeftOutList leftOut_;
+    LongWorkRunner longWorkRunner_;
+    bool readingLayout_ = false;
     TrackList tracks_;
     IsoFailure isoFailure_;
     std::string importFailure_;

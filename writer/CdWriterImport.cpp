@@ -50,7 +50,7 @@ bool CdWriterControl::importLast(ImportedSession* session, CdrDriveQuery* seen, 
 BOOL CdWriterControl::ImportLastSession(BOOL import)
 {
     importFailure_.clear();
-    if (!import)
+    if (!import || readingLayout_)
         return FALSE;
     ImportedSession session;
     CdrDriveQuery seen;

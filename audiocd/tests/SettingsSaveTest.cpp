@@ -1,4 +1,4 @@
-// "cantrel.ini" that cannot be written: the user is told, with the folder.
+// "cantrel.ini" that cannot be written: the user is told which file and why.
 #include "audiocd/CantrelSettings.h"
 #include "platform/win/MessageBox.h"
 #include "testing/TempDir.h"
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 // Before, a changed skin was lost at exit without a word.
-TEST(CantrelSettingsSave, AFolderThatCannotBeWrittenIsSaid)
+TEST(CantrelSettingsSave, AFileThatCannotBeWrittenIsSaidWithTheReason)
 {
     testing_support::TempDir dir;
     const std::string notAFolder = dir.write("not-a-folder", "a file");
@@ -18,6 +18,6 @@ TEST(CantrelSettingsSave, AFolderThatCannotBeWrittenIsSaid)
     CCantrelSettings::SetFilePathForTests("");
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text,
-        "The settings cannot be saved: the folder " + notAFolder + "/ cannot be written.");
+        "The settings cannot be saved to " + notAFolder + "/cantrel.ini: Not a directory.");
     EXPECT_EQ(testing_support::TempDir::read(notAFolder), "a file");
 }

@@ -7,8 +7,12 @@
 #include "platform/outside/skin/SkinTesting.h"
 #include "platform/win/DropFiles.h"
 #include "resources/cantrel/resource.h"
+#include "testing/FileOverride.h"
+#include "testing/ProgramCopy.h"
 
 #include <QCoreApplication>
+#include <QWidget>
+#include <algorithm>
 #include <filesystem>
 
 using namespace cantrel_test;
@@ -54,6 +58,11 @@ int iniValue(const char* key)
     return (int)GetPrivateProfileInt("settings", key, -1, CCantrelSettings::FilePath());
 }
 
+int valueIn(const std::string& file, const char* key)
+{
+    return (int)GetPrivateProfileInt("settings", key, -1, file.c_str());
+}
+
 } // namespace
 
 class CantrelStartup : public CantrelFixture
@@ -84,6 +93,108 @@ TEST_F(CantrelStartup, FirstStartAppliesDenviorAndWritesTheDefaults)
     EXPECT_LT(ini.find("burnproof="), ini.find("cacheimagefile="));
     EXPECT_LT(ini.find("cacheimagefile="), ini.find("skin="));
     EXPECT_EQ(CantrelSettings(), nullptr);
+}
+
+// A read-only "cantrel.ini" beside the program: its copy in the configuration folder is the
+// user's own file, so the first close and every later one save to it, with root's
+// file-permission override and without (before, the copy kept the read-only mode and every save
+// was refused with a box naming the folder).
+TEST_F(CantrelStartup, AReadOnlySettingsFileBesideTheProgramLeavesACopyEverySaveReaches)
+{
+    testing_support::WithAndWithoutFileOverride([&](bool withoutOverride) {
+        SCOPED_TRACE(withoutOverride ? "without root's override" : "as the user running the tests");
+        TempDir config;
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        testing_support::ProgramCopy program;
+        const std::string beside = program.write("cantrel.ini", "[settings]\nburnproof=0\nskin=0\n", 0444);
+        CCantrelSettings::SetFilePathForTests("");
+        platform::ScriptedMessageBoxes boxes;
+        startAndClose([](CCantrelDlg& dlg) { sendCommand(dlg, ID_SKIN_KORMO); });
+        const std::string moved = config.file("compact-disc-suite/" + program.name() + "/cantrel.ini");
+        EXPECT_EQ(program.modeOf(moved), program.newFileMode());
+        EXPECT_EQ(valueIn(moved, "skin"), 3);
+        EXPECT_EQ(valueIn(moved, "burnproof"), 0);
+
+        startAndClose([](CCantrelDlg& dlg) {
+            EXPECT_EQ(dlg.Skin(), 3);
+            sendCommand(dlg, ID_SKIN_NONE);
+        });
+        EXPECT_EQ(valueIn(moved, "skin"), 0);
+        EXPECT_EQ(texts(boxes), std::vector<std::string> {});
+        EXPECT_EQ(TempDir::read(beside), "[settings]\nburnproof=0\nskin=0\n");
+        EXPECT_EQ(program.modeOf(beside), 0444u);
+        CCantrelSettings::SetFilePathForTests(files_.file("cantrel.ini").c_str());
+    });
+}
+
+// A save that still cannot be made says which file and the system's reason, once.
+TEST_F(CantrelStartup, ASettingsFileThatCannotBeSavedIsSaidWithTheFileAndWhy)
+{
+    const struct {
+        bool notAFolder; // the program's configuration folder is a file; otherwise read-only
+        bool asUser;
+        const char* reason;
+    } cases[] = { { false, true, "Permission denied" }, { true, false, "Not a directory" },
+        { true, true, "Not a directory" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason + std::string(c.asUser ? ", without root's override" : ""));
+        TempDir config;
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        testing_support::ProgramCopy program;
+        const std::string beside = program.write("cantrel.ini", "[settings]\nskin=0\n", 0444);
+        const std::string folder = config.file("compact-disc-suite/" + program.name());
+        if (c.notAFolder) {
+            config.write("compact-disc-suite/" + program.name(), "");
+        } else {
+            std::filesystem::create_directories(folder);
+            ::chmod(folder.c_str(), 0555);
+        }
+        CCantrelSettings::SetFilePathForTests("");
+        std::optional<testing_support::WithoutFileOverride> user;
+        if (c.asUser)
+            user.emplace();
+        platform::ScriptedMessageBoxes boxes;
+        startAndClose([](CCantrelDlg& dlg) { sendCommand(dlg, ID_SKIN_KORMO); });
+        user.reset();
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text,
+            "The settings cannot be saved to " + folder + "/cantrel.ini: " + c.reason + ".");
+        EXPECT_EQ(boxes.boxes()[0].caption, "Kavora Pluvane Cantrel    ");
+        EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONINFORMATION));
+        EXPECT_EQ(TempDir::read(beside), "[settings]\nskin=0\n");
+        ::chmod(folder.c_str(), 0755);
+        CCantrelSettings::SetFilePathForTests(files_.file("cantrel.ini").c_str());
+    }
+}
+
+// A skin beside the program asking for sizes in the millions is refused at start-up with one
+// box naming it, and the program keeps its own look: plain buttons of the template's size
+// with their icons (before, sizes cut to 512 px left them wide, grey and blank).
+TEST_F(CantrelStartup, ASkinWithHugeSizesIsRefusedAndTheProgramKeepsItsOwnLook)
+{
+    testing_support::ProgramCopy program;
+    std::string skin = TempDir::read(folder_ + "devior.smf");
+    const std::string rule = "QPushButton[cdsuiteSkin=\"1\"] {";
+    ASSERT_NE(skin.find(rule), std::string::npos);
+    skin.replace(skin.find(rule), rule.size(),
+        rule + " border-radius: 4000000px; padding: 2000000px; font-size: 3000000px; min-width: 5000000px;");
+    program.write("devior.smf", skin);
+    const size_t line = (size_t)std::count(skin.begin(), skin.begin() + (long)skin.find(rule), '\n') + 1;
+    platform::ScriptedMessageBoxes boxes;
+    int burnWidth = 0;
+    startAndClose([&](CCantrelDlg& dlg) {
+        EXPECT_TRUE(mfc_testing::widgetOf(dlg.m_hWnd)->styleSheet().isEmpty());
+        QWidget* burn = mfc_testing::widgetOf(dlg.GetDlgItem(IDC_BURN)->m_hWnd);
+        burnWidth = burn->width();
+        EXPECT_TRUE(burn->styleSheet().isEmpty());
+    });
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+        "The skin file " + program.file("devior.smf") + " cannot be used: line " + std::to_string(line)
+            + ": border-radius 4000000px is more than a skin may give (32px).");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Kavora Pluvane Cantrel    ");
+    EXPECT_GT(burnWidth, 0);
+    EXPECT_LT(burnWidth, 100);
 }
 
 TEST_F(CantrelStartup, OtherSkinValuesLoadNothingAndAreKept)

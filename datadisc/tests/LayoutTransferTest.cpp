@@ -75,6 +75,7 @@ TEST(TessalyAdding, ASingleFileIsNamedAsInsideAFolder)
     EXPECT_EQ(h.text(IDC_FILE_COUNT), "Files: 2");
 }
 
+// A dropped name that is gone is said in the one box after the drop (before, nothing was).
 TEST(TessalyAdding, DroppedFilesAreAddedAndTheListIsRebuiltOnce)
 {
     Harness h;
@@ -85,7 +86,10 @@ TEST(TessalyAdding, DroppedFilesAreAddedAndTheListIsRebuiltOnce)
         WM_DROPFILES, (WPARAM)mfc_testing::makeDrop({ song, photos, h.dir.file("gone.txt") }, { 5, 5 }));
     EXPECT_EQ(h.rows(), (Rows { "Photos", "a.mp3" }));
     EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\Photos\\p.png"));
-    EXPECT_TRUE(h.boxTexts().empty());
+    EXPECT_EQ(h.boxTexts(),
+        Rows { "1 file or folder was left out of the disk layout:\r\n\r\nFiles or folders no longer there: "
+               "1\r\n    "
+            + h.dir.file("gone.txt") });
 }
 
 TEST(TessalyCopying, ALayoutFolderIsCopiedWithItsSubtree)

@@ -14,47 +14,12 @@
 #include <algorithm>
 #include <map>
 
+using datadisc_test::burnAndReadBack;
+using datadisc_test::copyLikeAFileManager;
 using datadisc_test::Harness;
 using datadisc_test::pumpUntil;
 using Rows = std::vector<std::string>;
-using Files = std::map<std::string, std::string>;
-
-namespace
-{
-
-// What a file manager puts on the clipboard for copied files: their URLs, every byte but the
-// plain characters percent-encoded, names that are not UTF-8 included.
-void copyLikeAFileManager(const std::vector<std::string>& paths)
-{
-    QByteArray uris;
-    for (const std::string& p : paths)
-        uris += "file://" + QByteArray(p.data(), qsizetype(p.size())).toPercentEncoding("/") + "\r\n";
-    auto* mime = new QMimeData;
-    mime->setData("text/uri-list", uris);
-    QGuiApplication::clipboard()->setMimeData(mime);
-}
-
-// Burns the layout; the files xorriso extracts from the disc, disc path -> contents.
-Files burnAndReadBack(Harness& h)
-{
-    h.boxes.answer(IDYES);
-    h.press(IDC_BURN);
-    EXPECT_TRUE(pumpUntil([] { return g_burnState == kBurnIdle; }));
-    EXPECT_EQ(h.boxTexts().back(), "Writing is successful!");
-    std::string error;
-    const std::string flat = h.dir.file("flat.iso");
-    EXPECT_TRUE(aspi::sim::exportFlat(h.sim.drive(0).image(), flat, error)) << error;
-    const std::filesystem::path out = h.dir.file("out");
-    outside_test::capture({ "xorriso", "-osirrox", "on", "-indev", flat, "-extract", "/", out.string() });
-    Files files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(out))
-        if (e.is_regular_file())
-            files[std::filesystem::relative(e.path(), out).string()]
-                = testing_support::TempDir::read(e.path().string());
-    return files;
-}
-
-} // namespace
+using Files = datadisc_test::DiscFiles;
 
 // Before, the file with the Latin-1 name was left out without a word (its URL made into text
 // named no file), a\b.txt and a_b.txt kept one entry, and the second readme.txt replaced the

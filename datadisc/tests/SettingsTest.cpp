@@ -76,9 +76,9 @@ TEST_F(IniFixture, SavingReplacesTheFileOnce)
 }
 
 // A settings file that cannot be written (no folder it could go to is writable) is said, with
-// the folder, and nothing is left half written (before, a changed setting was lost without a
-// word).
-TEST(TessalySettingsSave, AFolderThatCannotBeWrittenIsSaid)
+// the file and the system's reason, and nothing is left half written (before, a changed
+// setting was lost without a word).
+TEST(TessalySettingsSave, AFileThatCannotBeWrittenIsSaidWithTheReason)
 {
     testing_support::TempDir dir;
     const std::string notAFolder = dir.write("not-a-folder", "a file");
@@ -90,7 +90,7 @@ TEST(TessalySettingsSave, AFolderThatCannotBeWrittenIsSaid)
     CTessalySettings::SetFilePathForTests("");
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text,
-        "The settings cannot be saved: the folder " + notAFolder + "/ cannot be written.");
+        "The settings cannot be saved to " + notAFolder + "/tessaly.ini: Not a directory.");
     EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONINFORMATION));
     EXPECT_EQ(testing_support::TempDir::read(notAFolder), "a file");
 }

@@ -3,7 +3,9 @@
 #include "controls/ComponentConfig.h"
 #include "datadisc/Components.h"
 #include "datadisc/TessalyDlg.h"
+#include "platform/aspi/sim/FlatExport.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/outside/tests/OutsideTestSupport.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "resources/tessaly/resource.h"
@@ -13,11 +15,15 @@
 #include "testing/gui/GuiSupport.h"
 #include "writer/events/WriterEvent.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,5 +154,49 @@ struct Harness {
         tree->topLevelItem(row)->setText(0, QString::fromUtf8(text));
     }
 };
+
+// What a file manager puts on the clipboard for copied files: their URLs, every byte but the
+// plain characters percent-encoded, names that are not UTF-8 included.
+inline void copyLikeAFileManager(const std::vector<std::string>& paths)
+{
+    QByteArray uris;
+    for (const std::string& p : paths)
+        uris += "file://" + QByteArray(p.data(), qsizetype(p.size())).toPercentEncoding("/") + "\r\n";
+    auto* mime = new QMimeData;
+    mime->setData("text/uri-list", uris);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+// Disc path -> contents.
+using DiscFiles = std::map<std::string, std::string>;
+
+// The files xorriso extracts from the session at `block` of the disc in the first recorder.
+inline DiscFiles discFiles(Harness& h, long block = 0)
+{
+    std::string error;
+    const std::string flat = h.dir.file("flat" + std::to_string(block) + ".iso");
+    EXPECT_TRUE(aspi::sim::exportFlat(h.sim.drive(0).image(), flat, error)) << error;
+    const std::filesystem::path out = h.dir.file("out" + std::to_string(block));
+    outside_test::capture({ "xorriso", "-osirrox", "on", "-indev", flat, "-load", "sbsector",
+        std::to_string(block), "-extract", "/", out.string() });
+    DiscFiles files;
+    if (std::filesystem::is_directory(out))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(out))
+            if (e.is_regular_file())
+                files[std::filesystem::relative(e.path(), out).string()]
+                    = testing_support::TempDir::read(e.path().string());
+    return files;
+}
+
+// Burns the layout as a user who says Yes; the files of the session it wrote.
+inline DiscFiles burnAndReadBack(Harness& h)
+{
+    h.boxes.answer(IDYES);
+    h.press(IDC_BURN);
+    EXPECT_TRUE(pumpUntil([] { return g_burnState == kBurnIdle; }));
+    EXPECT_EQ(h.boxTexts().back(), "Writing is successful!");
+    const aspi::sim::Disc disc = h.sim.drive(0).disc();
+    return discFiles(h, disc.tracks.empty() ? 0 : long(disc.tracks.back().start));
+}
 
 } // namespace datadisc_test

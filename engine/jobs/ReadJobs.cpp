@@ -126,8 +126,11 @@ int cdrReadDiscJob(CdrJobRun& run)
 
     applyReadSettings(source, job, readCd);
     const char* dataFile = job->dataFile ? job->dataFile : "data.bin";
+    const unsigned long long mark = cdrEngine::commandMark(source);
     std::unique_ptr<Toc> toc(
         readCd ? source->readDisk(job->session, dataFile) : source->readDiskToc(job->session, dataFile));
+    if (!toc && run.engine)
+        run.engine->noteCommandFailure(source, mark); // what the drive said of the read that failed
     source->rezeroUnit(0);
     if (!toc)
         return 1;

@@ -1,6 +1,7 @@
 #include "labelapp/app/MainFrame.h"
 
 #include "labelapp/app/Placement.h"
+#include "labelapp/app/SettingsSaving.h"
 #include "labelapp/app/SettingsSheet.h"
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/view/ZelvaneView.h"
@@ -193,7 +194,7 @@ void CMainFrame::OnClose()
     theSettings.m_nTop = rect.top;
     theSettings.m_nWidth = rect.Width();
     theSettings.m_nHeight = rect.Height();
-    theSettings.Save();
+    SaveSettingsOrSay();
     SaveBarState("barstate");
     CSizingControlBar::GlobalSaveState(this, theSettings.GetIniPath());
     CFrameWnd::OnClose();

@@ -4,9 +4,11 @@
 #include "labelapp/app/AboutDlg.h"
 #include "labelapp/app/MainFrame.h"
 #include "labelapp/app/Placement.h"
+#include "labelapp/app/SettingsSaving.h"
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/tips/TipDlg.h"
 #include "labelapp/view/ZelvaneView.h"
+#include "platform/aspi/CdAudio.h"
 #include "resources/zelvane/resource.h"
 
 #include <clocale>
@@ -51,6 +53,9 @@ BOOL CZelvaneApp::InitInstance()
         AfxMessageBox(IDS_SOCKETS_INIT_FAILED);
         return FALSE;
     }
+    // With CDSUITE_ASPI set, the disc of the CDDB lookup is read from the drives it names (the
+    // simulated ones too), as the burners read theirs.
+    aspi::useAspiDrivesForCdAudio();
     const BOOL started = StartUp();
     ShowStartupTip();
     return started;
@@ -62,7 +67,7 @@ BOOL CZelvaneApp::StartUp()
     SetRegistryKey("Kavora Zelvane");
     LoadStdProfileSettings(4);
     theSettings.Load();
-    theSettings.Save();
+    SaveSettingsOrSay();
     // New documents start on the settings' stocks and face flags.
     StockDefaults stocks;
     stocks.disc = theSettings.m_strDiscStock;

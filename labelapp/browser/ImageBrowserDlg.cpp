@@ -147,13 +147,21 @@ void CImageBrowserDlg::OnInsertImage()
     if (!m_target)
         return;
     const CPoint at = m_target->InsertionPoint();
+    // What could not be inserted, and why, in one box after the others are in.
+    CString said;
     for (POSITION pos = m_list.GetFirstSelectedItemPosition(); pos;) {
         const CString path = m_list.GetItemPath(m_list.GetNextSelectedItem(pos));
         auto* picture = new CImage(at);
-        if (!picture->LoadFile(path)) {
+        const BOOL loaded = picture->LoadFile(path);
+        if (!picture->LoadMessage().IsEmpty())
+            said += (said.IsEmpty() ? "" : "\n\n") + CString(loaded ? "" : "Can not open file ") + path + "\n"
+                + picture->LoadMessage();
+        if (!loaded) {
             delete picture;
             continue;
         }
         m_target->InsertObject(picture);
     }
+    if (!said.IsEmpty())
+        AfxMessageBox(said, MB_OK);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // CCddbClient: the table of contents of the audio CD in the drive, its CDDB disc id, and the
 // CDDB query and read commands over HTTP (directly or through a proxy with Basic
-// authentication). Everything blocks the calling thread; replies are bounded in time and size.
+// authentication). Everything blocks the calling thread; replies are bounded in time and size,
+// and a caller on another thread may cancel a command (m_pCancel), which then ends at its next
+// wait (a name lookup, a connection, a reply: a quarter of a second at most).
 #include "labelapp/tracks/CddbTypes.h"
 #include "platform/win/Sockets.h"
 
+#include <atomic>
 #include <memory>
 
 // A TCP connection to a server; closed when the object goes.
@@ -18,7 +21,9 @@ public:
 
     virtual BOOL Create();
     // A dotted address as it is, a name through the resolver (first address). An unknown
-    // name fails with WSAEINVAL. Name lookup and connection take at most `timeoutMs` each.
+    // name fails with WSAEINVAL. Name lookup and connection take at most `timeoutMs` each, and
+    // end (WSAEINTR) soon after the cancel flag is set. A connection the server refuses may
+    // show as made: the first Send then fails.
     virtual BOOL Connect(const CString& host, int port, DWORD timeoutMs);
     // Sends all of `data`, waiting at most `timeoutMs` for room each time the socket is full.
     virtual BOOL Send(const CString& data, DWORD timeoutMs);
@@ -28,8 +33,15 @@ public:
     virtual int IsReadable(DWORD waitMs);
     virtual void Close();
 
+    // The flag that cancels the waits of Connect (null: none).
+    void SetCancel(const std::atomic<bool>* cancel) { m_pCancel = cancel; }
+
+protected:
+    bool Cancelled() const { return m_pCancel && m_pCancel->load(); }
+
 private:
     SOCKET m_hSocket = INVALID_SOCKET;
+    const std::atomic<bool>* m_pCancel = nullptr;
 };
 
 class CCddbClient
@@ -100,6 +112,8 @@ public:
     int m_nReplyDeadline = 30000;
     int m_nConnectTimeout = 10000;
     static constexpr int kMaxReplyBytes = 1024 * 1024;
+    // Set by another thread to end the running command (FALSE, WSAEINTR); null: none.
+    const std::atomic<bool>* m_pCancel = nullptr;
 
 protected:
     // The connection of one command (tests put scripted ones here).

@@ -126,6 +126,7 @@ CString CCddbClient::RequestLine(const CCddbSite& site, const CString& command)
 BOOL CCddbClient::Exchange(const CCddbSite& site, const CString& request, int replyType, CString& reply)
 {
     std::unique_ptr<CCddbSocket> socket = CreateSocket();
+    socket->SetCancel(m_pCancel);
     const bool proxy = !m_strProxyHost.IsEmpty();
     const DWORD connectTimeout = nonNegative(m_nConnectTimeout);
     if (!socket->Create()
@@ -185,6 +186,8 @@ BOOL CCddbClient::ReadReply(
     };
 
     for (;;) {
+        if (m_pCancel && m_pCancel->load())
+            return fail(WSAEINTR);
         const DWORD now = GetTickCount();
         const DWORD idle = now - lastData;
         const DWORD total = now - start;

@@ -1,9 +1,13 @@
 #pragma once
-// CMp3Info: the play time of an MP3 file estimated from its first frame headers, and the
-// ID3v1 tag at its end. Reads only those: at most six headers and the last 128 bytes.
+// CMp3Info: the play time of an MP3 file from its audio frames, and the ID3v1 tag at its end.
+// An ID3v2 tag before the audio is stepped over by the size its header gives; the time comes
+// from the frame count of a Xing, Info or VBRI header in the first frame, else from the size
+// of the audio (the tags left out) at the frames' bitrate. Reads the tag headers, the first
+// frame's first bytes, at most six frame headers and the last 128 bytes.
 #include "platform/mfc/afxstr.h"
 
 class CFile;
+class CFileException;
 
 class CMp3Info
 {
@@ -12,12 +16,13 @@ public:
     virtual ~CMp3Info() = default;
 
     // TRUE when the file could be opened for reading, whether or not frames or a tag were
-    // found; FALSE leaves the object reset.
-    BOOL Open(const CString& path);
+    // found; FALSE leaves the object reset. `error`, when given, says why the file could not
+    // be opened or read to its end (its cause stays none otherwise).
+    BOOL Open(const CString& path, CFileException* error = nullptr);
     void Reset();
     // What Open reads, from a file already open (at any position): frames, then the tag.
-    // FALSE when reading failed; what was found before stays.
-    BOOL ReadFile(CFile& file);
+    // FALSE when reading failed (`error` then says why); what was found before stays.
+    BOOL ReadFile(CFile& file, CFileException* error = nullptr);
     // Looks for a frame sync word from `distance` bytes past the current position, one byte
     // further at each of at most 10001 positions. TRUE with the header word when found; the
     // file is then just past the header.
@@ -53,6 +58,10 @@ public:
     int m_nEmphasis = 0;
     int m_bCopyright = 0;
     int m_bOriginal = 0;
+
+    // Where the audio lies: past the ID3v2 tags, before an APE and the ID3v1 tag.
+    ULONGLONG m_nAudioStart = 0;
+    ULONGLONG m_nAudioEnd = 0;
 
 private:
     void ScanFrames(CFile& file, ULONGLONG size);

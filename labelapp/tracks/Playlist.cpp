@@ -5,6 +5,7 @@
 #include "platform/mfc/afxfile.h"
 #include "platform/win/Files.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -13,7 +14,8 @@ namespace
 constexpr size_t kMaxText = CPlaylist::kMaxText;
 
 // The lines of a file, read in blocks. A line ends at LF, CR or CR LF and at a NUL byte; what
-// lies past `maxLength` bytes is dropped. A UTF-8 byte order mark before the first line goes.
+// lies past `maxLength` bytes is dropped. A UTF-8 byte order mark at the start of the file is
+// no part of the first line (nor of its length).
 class LineReader
 {
 public:
@@ -44,9 +46,6 @@ public:
             if (d >= 0 && d != '\n')
                 pushedBack_ = d;
         }
-        if (first_ && line->compare(0, 3, "\xEF\xBB\xBF") == 0)
-            line->erase(0, 3);
-        first_ = false;
         return true;
     }
     // The last line was longer than maxLength (its end was dropped).
@@ -63,7 +62,19 @@ private:
         if (pos_ == size_) {
             size_ = file_.Read(buffer_, sizeof buffer_);
             pos_ = 0;
-            if (size_ == 0)
+            if (first_) {
+                // The whole mark, should the first read give less.
+                while (size_ > 0 && size_ < 3) {
+                    const UINT more = file_.Read(buffer_ + size_, sizeof buffer_ - size_);
+                    if (more == 0)
+                        break;
+                    size_ += more;
+                }
+                if (size_ >= 3 && std::memcmp(buffer_, "\xEF\xBB\xBF", 3) == 0)
+                    pos_ = 3;
+                first_ = false;
+            }
+            if (pos_ == size_)
                 return -1;
         }
         return (unsigned char)buffer_[pos_++];
@@ -133,8 +144,11 @@ CString defaultTitle(const CString& path)
     return CString(name);
 }
 
+// A length below 0 (a stream's -1) is no length: "0:00".
 CString timeText(int seconds)
 {
+    if (seconds < 0)
+        seconds = 0;
     CString text;
     text.Format("%d:%02d", seconds / 60, seconds % 60);
     return text;

@@ -3,6 +3,7 @@
 #include "labelapp/tracks/Playlist.h"
 #include "labelapp/tracksdlg/TrackInfoDlg.h"
 #include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/afxfile.h"
 
 #include <vector>
 
@@ -24,14 +25,36 @@ CString TitleFromPath(const CString& path)
     return name.Left(std::max(0, name.GetLength() - 4));
 }
 
+CString fileErrorText(CFileException& error, const CString& path)
+{
+    if (error.m_strFileName.IsEmpty())
+        error.m_strFileName = path;
+    char text[1024];
+    error.GetErrorMessage(text, sizeof text);
+    return CString(text);
+}
+
+// Files named in the box after an import, at most this many.
+constexpr int kNamedFiles = 10;
+
 } // namespace
 
-BOOL CTrackInfoDlg::AddMp3File(const CString& path)
+BOOL CTrackInfoDlg::AddMp3File(const CString& path, CString* why)
 {
     CMp3Info info;
-    // A file with neither frames nor a tag is no MP3 file (a playlist's own row stands then).
-    if (!info.Open(path) || info.m_nFlags == 0)
+    CFileException error;
+    const BOOL opened = info.Open(path, &error);
+    if (error.m_cause != CFileException::none) {
+        if (why)
+            *why = fileErrorText(error, path);
         return FALSE;
+    }
+    // A file with neither frames nor a tag is no MP3 file (a playlist's own row stands then).
+    if (!opened || info.m_nFlags == 0) {
+        if (why)
+            why->Format("%s holds no MPEG audio.", (LPCTSTR)path);
+        return FALSE;
+    }
     CTrackInfo track;
     track.m_strArtist = info.GetArtist();
     track.m_strArtist.TrimRight(' ');
@@ -47,13 +70,22 @@ BOOL CTrackInfoDlg::AddMp3File(const CString& path)
     return TRUE;
 }
 
-void CTrackInfoDlg::ImportPlaylist(const CString& path, PlaylistKind kind)
+void CTrackInfoDlg::ImportPlaylist(const CString& path, PlaylistKind kind, CString* why)
 {
     CPlaylist playlist;
+    CFile file;
+    CFileException error;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
+        if (why)
+            *why = fileErrorText(error, path);
+        return;
+    }
     if (kind == playlistPls)
-        playlist.ReadPls(path);
+        playlist.ReadPls(file, path);
     else
-        playlist.ReadM3u(path);
+        playlist.ReadM3u(file, path);
+    if (playlist.GetCount() == 0 && why)
+        why->Format("%s lists no tracks.", (LPCTSTR)path);
     for (int i = 0; i < playlist.GetCount(); ++i) {
         const CPlaylistEntry& entry = playlist.GetEntry(i);
         if (AddMp3File(entry.m_strPath))
@@ -78,14 +110,27 @@ void CTrackInfoDlg::OnImport()
                 "Too many files were chosen at once: choose fewer files.", MB_OK | MB_ICONINFORMATION);
         return;
     }
+    // Every chosen file that gave no row is named afterwards, with the reason.
+    std::vector<CString> refused;
     for (POSITION pos = dialog.GetStartPosition(); pos;) {
         const CString path = dialog.GetNextPathName(pos);
         const CString extension = GetFileExtension(path);
+        CString why;
         if (extension.CompareNoCase("pls") == 0)
-            ImportPlaylist(path, playlistPls);
+            ImportPlaylist(path, playlistPls, &why);
         else if (extension.CompareNoCase("m3u") == 0)
-            ImportPlaylist(path, playlistM3u);
+            ImportPlaylist(path, playlistM3u, &why);
         else if (extension.CompareNoCase("mp3") == 0)
-            AddMp3File(path);
+            AddMp3File(path, &why);
+        if (!why.IsEmpty())
+            refused.push_back(why);
     }
+    if (refused.empty())
+        return;
+    CString text = "Some of the chosen files could not be imported:\r\n";
+    for (size_t i = 0; i < refused.size() && i < size_t(kNamedFiles); ++i)
+        text += "\r\n" + refused[i];
+    if (refused.size() > size_t(kNamedFiles))
+        text.AppendFormat("\r\n\r\nand %d more.", int(refused.size()) - kNamedFiles);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }

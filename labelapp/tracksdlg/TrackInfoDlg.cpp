@@ -1,6 +1,7 @@
 #include "labelapp/tracksdlg/TrackInfoDlg.h"
 
 #include "labelapp/settings/AppSettings.h"
+#include "labelapp/tracksdlg/CddbLookup.h"
 
 #include "labeldoc/docclass/ZelvaneDoc.h"
 #include "resources/zelvane/resource.h"
@@ -12,6 +13,8 @@ ON_BN_CLICKED(IDC_TRACK_ADD, OnAdd)
 ON_BN_CLICKED(IDC_TRACK_DELETE, OnDelete)
 ON_BN_CLICKED(IDC_TRACK_IMPORT, OnImport)
 ON_BN_CLICKED(IDC_QUERY_CDDB, OnQueryCddb)
+ON_MESSAGE(WM_CDDB_LOOKUP_DONE, OnCddbLookupDone)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace
@@ -45,6 +48,8 @@ CTrackInfoDlg::CTrackInfoDlg(CZelvaneDoc* doc, CWnd* parent)
 {
     m_cddbSite.m_strHost = theSettings.m_strCddbServer;
 }
+
+CTrackInfoDlg::~CTrackInfoDlg() = default;
 
 void CTrackInfoDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -158,6 +163,8 @@ void CTrackInfoDlg::SwapRows(int a, int b)
 
 void CTrackInfoDlg::OnOK()
 {
+    if (m_pLookup)
+        return; // the lookup's rows are not there yet
     UpdateData(TRUE);
     std::vector<CTrackInfo*> tracks;
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
@@ -183,6 +190,22 @@ void CTrackInfoDlg::OnOK()
     if (m_bChanged)
         doc.SetModifiedFlag(TRUE);
     CDialog::OnOK();
+}
+
+void CTrackInfoDlg::OnCancel()
+{
+    // During a lookup Cancel ends the lookup; the dialog stays.
+    if (m_pLookup) {
+        m_pLookup->Cancel();
+        return;
+    }
+    CDialog::OnCancel();
+}
+
+void CTrackInfoDlg::OnDestroy()
+{
+    EndLookup();
+    CDialog::OnDestroy();
 }
 
 BOOL DoTracksDialog(CZelvaneDoc* doc, CWnd* parent)

@@ -7,7 +7,10 @@
 #include "labeldoc/document/TrackInfo.h"
 #include "platform/mfc/afx.h"
 
+#include <memory>
+
 class CZelvaneDoc;
+class CCddbLookup;
 
 class CTrackInfoDlg : public CDialog
 {
@@ -15,11 +18,13 @@ public:
     enum PlaylistKind { playlistPls, playlistM3u };
 
     CTrackInfoDlg(CZelvaneDoc* doc, CWnd* parent = nullptr);
+    ~CTrackInfoDlg() override;
 
     void AddTrackRow(const CTrackInfo& track);
-    // TRUE when a row was added from the MP3 file.
-    BOOL AddMp3File(const CString& path);
-    void ImportPlaylist(const CString& path, PlaylistKind kind);
+    // TRUE when a row was added from the MP3 file; otherwise `why`, when given, says why not.
+    BOOL AddMp3File(const CString& path, CString* why = nullptr);
+    // A playlist's entries as rows; `why`, when given, says why it gave none.
+    void ImportPlaylist(const CString& path, PlaylistKind kind, CString* why = nullptr);
     void SwapRows(int a, int b);
     // Column 1 to 3 of a row as OK and moves carry it (at most 255 bytes).
     CString CellText(int row, int column) const;
@@ -35,10 +40,16 @@ public:
     // Set by OK when the tracks or album strings differ from the document's.
     BOOL m_bChanged = FALSE;
 
+    // A CDDB lookup is running (on its worker; Cancel ends it).
+    BOOL IsLookingUp() const;
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnCddbLookupDone(WPARAM, LPARAM);
     afx_msg void OnUp();
     afx_msg void OnDown();
     afx_msg void OnAdd();
@@ -48,7 +59,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Disables what the lookup's outcome would overwrite, under the wait cursor; and back.
+    void ShowLookingUp(BOOL busy);
+    // Cancels a running lookup and waits for its worker.
+    void EndLookup();
+
     CZelvaneDoc* m_pDoc;
+    std::unique_ptr<CCddbLookup> m_pLookup;
+    std::unique_ptr<CWaitCursor> m_pWaitCursor;
 };
 
 // Shows the dialog over the document (the view's "Edit Tracks Information..." command). TRUE

@@ -107,6 +107,7 @@ void CZelvaneView::OnEditPaste()
         POINT at { m_geometry.MarginX(), m_geometry.MarginY() + 20 };
         m_backBuffer.DPtoLP(&at);
         if (CBaseObject* picture = PictureFromDib(dib.data(), dib.size(), at)) {
+            FitPictureToPage(picture, *page);
             AddAndSelect(picture);
             pasted = true;
         }

@@ -54,10 +54,17 @@ void CZelvaneView::ApplyLayoutFile(LPCTSTR path)
         EndGesture();
         ForgetShownObjects(earlier);
     }
-    if (!::ApplyLayoutFile(*doc, *page, path)) {
+    bool unsound = false;
+    if (!::ApplyLayoutFile(*doc, *page, path, &unsound)) {
         // Nothing changed: the bar shows the single selected object again.
         if (page->m_selection.GetCount() == 1)
             ShowInBar(static_cast<CBaseObject*>(page->m_selection.GetHead()));
+        // A layout that cannot be opened is passed over; one that was read and refused (damaged,
+        // or a value past a document's limits) is said, with its name.
+        if (unsound) {
+            CArchiveException refused(CArchiveException::badIndex, path);
+            refused.ReportError(MB_ICONEXCLAMATION);
+        }
         return;
     }
     OnDocumentChanged();

@@ -1,5 +1,6 @@
 // Objects inserted from outside the view's tools: pictures of the image browser and the
 // gallery's stamps.
+#include "labelapp/view/PictureLinks.h"
 #include "labelapp/view/ZelvaneView.h"
 
 void CZelvaneView::InsertObject(CBaseObject* object)
@@ -9,6 +10,9 @@ void CZelvaneView::InsertObject(CBaseObject* object)
         delete object;
         return;
     }
+    // A picture larger than the page is fitted to it.
+    if (CCoverPage* page = CurrentPage())
+        FitPictureToPage(object, *page);
     doc->AddObject(object);
     DeselectAll();
     RenderPage();

@@ -191,17 +191,26 @@ void CZelvaneView::CreateObjectFromRect(int tool, CRect surfacePixels)
         if (dialog.DoModal() != IDOK)
             return; // nothing changed: no step, not modified
         const CString path = dialog.GetPathName();
-        CBaseObject* picture = ImportPictureFile(path, box);
+        CString message;
+        CBaseObject* picture = ImportPictureFile(path, box, &message);
         if (!picture) {
             CString text;
             text.Format("Can not open file %s", (LPCTSTR)path);
-            AfxMessageBox(text, MB_OK);
+            AfxMessageBox(WithLoadMessage(text, message), MB_OK);
             return;
         }
+        // Placed with a click, a picture takes its own size, fitted to the page; a dragged box
+        // keeps the box's shape.
+        if (CCoverPage* page = CurrentPage(); page && (box.left == box.right || box.top == box.bottom))
+            FitPictureToPage(picture, *page);
         doc->AddObject(picture);
         DeselectAll();
         SelectObject(picture);
         OnDocumentChanged();
+        if (!message.IsEmpty()) {
+            Redraw(); // the picture shows behind the notice
+            AfxMessageBox(WithLoadMessage(path, message), MB_OK | MB_ICONINFORMATION);
+        }
         return;
     }
     CBaseObject* object = nullptr;

@@ -3,6 +3,7 @@
 // lines and the trackers; zoom, scrolling and page selection.
 #include "labelapp/view/ZelvaneView.h"
 
+#include "labelapp/view/AntsBands.h"
 #include "labelapp/view/PictureLinks.h"
 #include "labelapp/view/PropertyBarLink.h"
 #include "labelapp/view/ZoomStep.h"
@@ -403,49 +404,17 @@ void CZelvaneView::OnTimer(UINT_PTR id)
     MarchAnts(page);
 }
 
-namespace
-{
-long long areaOf(const CRect& r)
-{
-    return (long long)r.Width() * r.Height();
-}
-
-// Rectangles sorted from the top, each joined with the one before when their union is hardly
-// larger than the two (neighbours in a row of outlines): each rectangle costs the screen a
-// transfer of its own.
-std::vector<CRect> joinNeighbours(std::vector<CRect> rects)
-{
-    std::sort(rects.begin(), rects.end(),
-        [](const CRect& a, const CRect& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
-    std::vector<CRect> joined;
-    for (const CRect& r : rects) {
-        if (!joined.empty()) {
-            CRect both;
-            both.UnionRect(joined.back(), r);
-            const long long slack = std::min<long long>(areaOf(r), areaOf(joined.back())) / 2 + 256;
-            if (areaOf(both) <= areaOf(joined.back()) + areaOf(r) + slack) {
-                joined.back() = both;
-                continue;
-            }
-        }
-        joined.push_back(r);
-    }
-    return joined;
-}
-} // namespace
-
 void CZelvaneView::MarchAnts(CCoverPage* page)
 {
     // Each visible outline is drawn again in the new phase on the work surface, and only its
-    // rectangles reach the window: the cost follows the outlines, not the window's size. A
-    // small outline goes as one rectangle, a large one edge by edge.
+    // edges reach the window, gathered into a few bands' rectangles: each rectangle costs the
+    // screen a copy of its own, so their number stays small however many outlines there are.
     const int marginX = m_geometry.MarginX(), marginY = m_geometry.MarginY();
-    constexpr int kOneRectangle = 64 * 64;
     std::vector<CRect> changed;
     for (POSITION pos = page->m_selection.GetHeadPosition(); pos;) {
         auto* object = static_cast<CBaseObject*>(page->m_selection.GetNext(pos));
         RECT rects[4];
-        int count = object->TrackerRects(&m_work, marginX, marginY, rects);
+        const int count = object->TrackerRects(&m_work, marginX, marginY, rects);
         CRect bounds(0, 0, 0, 0);
         for (int i = 0; i < count; ++i)
             bounds.UnionRect(bounds, &rects[i]);
@@ -453,15 +422,11 @@ void CZelvaneView::MarchAnts(CCoverPage* page)
         if (!shown.IntersectRect(bounds, m_rcClient))
             continue;
         object->DrawTracker(&m_work, marginX, marginY, FALSE);
-        if (areaOf(bounds) <= kOneRectangle) {
-            rects[0] = bounds;
-            count = 1;
-        }
         for (int i = 0; i < count; ++i)
             if (shown.IntersectRect(&rects[i], m_rcClient))
                 changed.push_back(shown);
     }
-    for (const CRect& r : joinNeighbours(std::move(changed))) {
+    for (const CRect& r : CoverInBands(changed)) {
         // A window context of its own: the screen updates this rectangle alone.
         CClientDC dc(this);
         dc.BitBlt(r.left - m_ptScroll.x, r.top - m_ptScroll.y, r.Width(), r.Height(), &m_work, r.left, r.top,
@@ -588,9 +553,10 @@ void CZelvaneView::SetBackgroundImageFile(LPCTSTR path)
     CCoverPage* page = CurrentPage();
     if (!doc || !page)
         return;
-    CBaseObject* picture = LoadBackgroundPicture(path);
+    CString message;
+    CBaseObject* picture = LoadBackgroundPicture(path, &message);
     if (!picture) {
-        AfxMessageBox("Invalid image format!", MB_OK);
+        AfxMessageBox(WithLoadMessage("Invalid image format!", message), MB_OK);
         return;
     }
     picture->SetPosition(0, 0);
@@ -601,4 +567,6 @@ void CZelvaneView::SetBackgroundImageFile(LPCTSTR path)
     doc->SetModifiedFlag(TRUE);
     DeselectAll();
     Redraw();
+    if (!message.IsEmpty())
+        AfxMessageBox(WithLoadMessage(path, message), MB_OK | MB_ICONINFORMATION);
 }

@@ -35,10 +35,16 @@ BOOL WriteLayoutFile(const CCoverPage& page, const CString& folder, const CStrin
     return TRUE;
 }
 
-BOOL ReadLayoutFile(const CString& path, CObList& list)
+BOOL ReadLayoutFile(const CString& path, CObList& list, bool* unsound)
 {
+    if (unsound)
+        *unsound = false;
     std::string bytes;
     if (platform::ReadSmallRegularFile(std::string((LPCTSTR)path), kMaxLayoutBytes, bytes) != 0)
         return FALSE;
-    return ObjectListFromBytes(bytes.data(), bytes.size(), list);
+    if (ObjectListFromBytes(bytes.data(), bytes.size(), list))
+        return TRUE;
+    if (unsound)
+        *unsound = true;
+    return FALSE;
 }

@@ -126,10 +126,10 @@ BOOL ExportLayouts(CLabelDocument& doc, const BOOL checked[4], const CString& na
     return all;
 }
 
-BOOL ApplyLayoutFile(CLabelDocument& doc, CCoverPage& page, const CString& path)
+BOOL ApplyLayoutFile(CLabelDocument& doc, CCoverPage& page, const CString& path, bool* unsound)
 {
     CObList loaded;
-    if (!ReadLayoutFile(path, loaded))
+    if (!ReadLayoutFile(path, loaded, unsound))
         return FALSE;
     doc.RemoveLayoutObjects(&page);
     while (!loaded.IsEmpty()) {

@@ -28,5 +28,6 @@ BOOL ExportLayouts(CLabelDocument& doc, const BOOL checked[4], const CString& na
 
 // Reads the layout file and, only when it is sound, replaces the page's earlier layout
 // objects with its objects: marked from-layout, deselected, below the page's own objects in
-// the file's order. FALSE, with the page unchanged, when the file cannot be read.
-BOOL ApplyLayoutFile(CLabelDocument& doc, CCoverPage& page, const CString& path);
+// the file's order. FALSE, with the page unchanged, when the file cannot be read (`unsound`:
+// as ReadLayoutFile tells it).
+BOOL ApplyLayoutFile(CLabelDocument& doc, CCoverPage& page, const CString& path, bool* unsound = nullptr);

@@ -4,9 +4,13 @@
 #include "labeldoc/buffers/DibBuffer.h"
 #include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/FileErrors.h"
 #include "platform/win/MessageBox.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 const int kExportOrder[4] = { CLabelDocument::backPage, CLabelDocument::discPage, CLabelDocument::frontPage,
     CLabelDocument::insidePage };
@@ -61,11 +65,17 @@ bool RenderPageForExport(CLabelDocument& doc, int page, BOOL bBackground, CRaste
     return out.CreateFromHBITMAP(bitmap.m_bitmap);
 }
 
-BOOL ExportPageImage(CLabelDocument& doc, int page, const CString& pathWithoutExtension)
+BOOL ExportPageImage(CLabelDocument& doc, int page, const CString& pathWithoutExtension, CString* why)
 {
+    const std::string path = (LPCTSTR)(pathWithoutExtension + ".jpg");
+    auto fail = [&](const std::string& reason) {
+        if (why)
+            *why = CString(reason.c_str());
+        return FALSE;
+    };
     CRasterImage picture;
     if (!RenderPageForExport(doc, page, TRUE, picture))
-        return FALSE;
+        return fail("There is not enough memory to draw the page for " + path + ".");
     // The pixels have the zoom-1 page's density: the screen's in hundredths of a millimetre.
     CDC screen;
     screen.CreateCompatibleDC(nullptr);
@@ -75,7 +85,18 @@ BOOL ExportPageImage(CLabelDocument& doc, int page, const CString& pathWithoutEx
     picture.SetXDpi(int((std::abs(hundredInches.cx) + 50) / 100));
     picture.SetYDpi(int((std::abs(hundredInches.cy) + 50) / 100));
     picture.SetJpegQuality(100);
-    return picture.Save(CString(pathWithoutExtension + ".jpg"), IMAGE_FORMAT_JPG);
+    BYTE* buffer = nullptr;
+    long size = 0;
+    if (!picture.Encode(&buffer, &size, IMAGE_FORMAT_JPG)) {
+        const char* error = picture.GetLastError();
+        return fail(path + ": " + (error && *error ? error : "the picture could not be made"));
+    }
+    const std::string jpeg(reinterpret_cast<const char*>(buffer), size_t(size));
+    free(buffer);
+    // The file is written beside its place and put there only when complete.
+    if (!platform::ReplaceFileContents(path, jpeg))
+        return fail(platform::FileErrorText(errno, path));
+    return TRUE;
 }
 
 BOOL ExportPageImages(CLabelDocument& doc, const BOOL checked[4], const CString& folder, const CString& name)
@@ -83,14 +104,16 @@ BOOL ExportPageImages(CLabelDocument& doc, const BOOL checked[4], const CString&
     CString base = folder;
     if (!base.IsEmpty() && base[base.GetLength() - 1] != '/')
         base += "/";
-    BOOL all = TRUE;
+    CString reasons;
     for (int page : kExportOrder) {
         if (!checked[page])
             continue;
-        if (!ExportPageImage(doc, page, base + name + PageImageSuffix(page))) {
-            MessageBox(nullptr, "Export image file error!", nullptr, MB_OK | MB_ICONERROR);
-            all = FALSE;
-        }
+        CString why;
+        if (!ExportPageImage(doc, page, base + name + PageImageSuffix(page), &why))
+            reasons += "\r\n" + why;
     }
-    return all;
+    if (reasons.IsEmpty())
+        return TRUE;
+    MessageBox(nullptr, "Export image file error!\r\n" + reasons, nullptr, MB_OK | MB_ICONERROR);
+    return FALSE;
 }

@@ -16,10 +16,13 @@ extern const int kExportOrder[4];
 // when bBackground.
 bool RenderPageForExport(CLabelDocument& doc, int page, BOOL bBackground, CRasterImage& out);
 
-// Writes "<path>.jpg" whole or not at all; FALSE when it cannot.
-BOOL ExportPageImage(CLabelDocument& doc, int page, const CString& pathWithoutExtension);
+// Writes "<path>.jpg" whole or not at all; FALSE when it cannot, with the reason in `why`
+// when given ("Disk full while accessing <file>.", ...).
+BOOL ExportPageImage(
+    CLabelDocument& doc, int page, const CString& pathWithoutExtension, CString* why = nullptr);
 
 // Export Cover As Images: the checked pages (indexed disc, front, inside, back) as
-// "<folder>/<name><suffix>.jpg", in the export order. A page that cannot be written is
-// reported ("Export image file error!") and the others go on; FALSE when any failed.
+// "<folder>/<name><suffix>.jpg", in the export order. A page that cannot be written leaves no
+// file and the others go on; then one box says "Export image file error!" with the reason for
+// each page that failed. FALSE when any failed.
 BOOL ExportPageImages(CLabelDocument& doc, const BOOL checked[4], const CString& folder, const CString& name);

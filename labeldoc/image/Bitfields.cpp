@@ -3,54 +3,88 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace
 {
 
-// A channel shifted left (or right) by a count taken from a file's masks; a count outside
-// 0..31 gives 0 for the channel.
-BYTE shiftedLeft(uint32_t value, int count)
+// One channel of a mask: where its bits start, and its value scaled to 0..255. Channels of
+// up to 8 bits go through a table, their bits repeated down the byte (5-bit 31 is 255, 16 is
+// 132, as ImageMagick reads them); wider ones keep their top 8 bits.
+class Channel
 {
-    return count < 0 || count > 31 ? 0 : BYTE(value << count);
-}
-BYTE shiftedRight(uint32_t value, int count)
-{
-    return count < 0 || count > 31 ? 0 : BYTE(value >> count);
-}
+public:
+    explicit Channel(uint32_t mask)
+        : mask_(mask)
+    {
+        if (mask == 0)
+            return;
+        shift_ = std::countr_zero(mask);
+        const int width = std::bit_width(mask >> shift_);
+        if (width > 8) {
+            drop_ = width - 8;
+            return;
+        }
+        for (uint32_t v = 0; v < (uint32_t(1) << width); ++v) {
+            uint32_t out = 0;
+            for (int at = 8 - width; at > -width; at -= width)
+                out |= at >= 0 ? v << at : v >> -at;
+            table_[v] = BYTE(out);
+        }
+    }
+
+    BYTE operator()(uint32_t pixel) const
+    {
+        const uint32_t v = (pixel & mask_) >> shift_;
+        return drop_ ? BYTE(v >> drop_) : table_[v];
+    }
+
+private:
+    uint32_t mask_;
+    int shift_ = 0;
+    int drop_ = 0;
+    BYTE table_[256] = {};
+};
 
 } // namespace
 
-void ConvertBitfieldRows(
-    CRasterImage& image, const BYTE* pixels, size_t available, int bitCount, BitfieldMasks m, bool topDown)
+void ConvertBitfieldRows(CRasterImage& image, const BYTE* pixels, size_t available, int bitCount,
+    BitfieldMasks m, bool topDown, BYTE* alpha)
 {
     const int w = image.GetWidth();
     const int h = image.GetHeight();
+    const size_t bytes = bitCount == 16 ? 2 : 4;
+    const uint32_t used = bitCount == 16 ? 0xFFFF : 0xFFFFFFFF;
     const size_t sourceStride = bitCount == 16 ? size_t((w + 1) / 2) * 4 : size_t(w) * 4;
-    const int nr = std::popcount(m.red & 0xFFFF);
-    const int ng = std::popcount(m.green & 0xFFFF);
-    const int nb = std::popcount(m.blue & 0xFFFF);
+    const Channel red(m.red & used), green(m.green & used), blue(m.blue & used), opacity(m.alpha & used);
+    if (!(m.alpha & used))
+        alpha = nullptr;
     for (int r = 0; r < h; ++r) {
-        size_t at = size_t(r) * sourceStride;
+        const size_t at = size_t(r) * sourceStride;
         if (at >= available)
             break;
         const BYTE* in = pixels + at;
-        size_t inRow = std::min(sourceStride, available - at);
-        BYTE* out = image.RowAt(topDown ? h - 1 - r : r);
-        for (int x = 0; x < w; ++x, out += 3) {
-            if (bitCount == 16) {
-                if (size_t(2 * x + 2) > inRow)
-                    break;
-                uint32_t lo = in[2 * x];
-                uint32_t v = lo | uint32_t(in[2 * x + 1]) << 8;
-                out[0] = shiftedLeft(m.blue & lo, 8 - nr);
-                out[1] = shiftedRight(m.green & v, nr + ng - 8);
-                out[2] = shiftedRight(m.red & v, nr + ng + nb - 8);
-            } else {
-                if (size_t(4 * x + 4) > inRow)
-                    break;
-                memcpy(out, in + 4 * x, 3);
-            }
+        const size_t inRow = std::min(sourceStride, available - at);
+        const int row = topDown ? h - 1 - r : r;
+        BYTE* out = image.RowAt(row);
+        BYTE* outAlpha = alpha ? alpha + size_t(row) * size_t(w) : nullptr;
+        for (int x = 0; x < w && size_t(x + 1) * bytes <= inRow; ++x, out += 3) {
+            const BYTE* p = in + size_t(x) * bytes;
+            uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+            if (bytes == 4)
+                v |= uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            out[0] = blue(v);
+            out[1] = green(v);
+            out[2] = red(v);
+            if (outAlpha)
+                outAlpha[x] = opacity(v);
         }
     }
+}
+
+bool AnyFourthByte(const BYTE* pixels, size_t available)
+{
+    for (size_t i = 3; i < available; i += 4)
+        if (pixels[i])
+            return true;
+    return false;
 }

@@ -25,6 +25,10 @@ constexpr size_t kCoreHeader = 12;
 // The shortest OS/2 2.x header; its fields, and the longer headers' first 40 bytes, lie as
 // the Windows info header's.
 constexpr size_t kShortestHeader = 16;
+constexpr size_t kV3Header = 56;
+constexpr size_t kOs2v2Header = 64;
+// Bit fields with an alpha mask after a 40-byte header.
+constexpr DWORD kAlphaBitfields = 6;
 
 // The info header from the stream into header. A core header is widened (width, height,
 // planes and bit count, the rest 0); a shorter OS/2 2.x header leaves the fields it lacks 0.
@@ -101,7 +105,9 @@ bool CBmpCodec::Decode(CImageStream* stream)
     // Uncompressed pixels that are mostly missing: the header's size is not the file's (a few
     // hundred bytes must not make a gigabyte picture). A file cut a little short, or a small
     // one cut anywhere, still decodes, the missing rows black.
-    if (compression == BI_RGB || (compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32))) {
+    if (compression == BI_RGB
+        || ((compression == BI_BITFIELDS || compression == kAlphaBitfields)
+            && (bitCount == 16 || bitCount == 32))) {
         const uint64_t claimed = image_limits::rowStride(m_header.biWidth, bitCount) * uint64_t(height);
         const long end = stream->Size();
         const long at = pixelOffset != 0 ? start + long(pixelOffset) : stream->Tell();
@@ -146,13 +152,19 @@ bool CBmpCodec::Decode(CImageStream* stream)
         return false;
     }
 
-    BitfieldMasks masks = kMasks555;
-    if (compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32)) {
-        // The masks follow the first 40 bytes: after a 40-byte header, inside a longer one.
-        // Reading them after a 40-byte header also sets a bare bitmap's pixels just after them.
-        BYTE raw[12] = {};
-        stream->Read(raw, 1, sizeof raw);
-        masks = BitfieldMasks { le32(raw), le32(raw + 4), le32(raw + 8) };
+    // Bit fields: the masks follow the first 40 bytes, after a 40-byte header (three, or four
+    // with BI_ALPHABITFIELDS) or inside a longer one (V2 and up; V3 and up add the alpha
+    // mask, which the OS/2 2.x header of 64 bytes does not have). Reading them after a 40-byte
+    // header also sets a bare bitmap's pixels just after them.
+    const bool bitfields = (compression == BI_BITFIELDS || compression == kAlphaBitfields)
+        && (bitCount == 16 || bitCount == 32);
+    BitfieldMasks masks = bitCount == 32 ? kMasks888 : kMasks555;
+    if (bitfields) {
+        const bool alphaMask
+            = compression == kAlphaBitfields || (headerLength >= kV3Header && headerLength != kOs2v2Header);
+        BYTE raw[16] = {};
+        stream->Read(raw, 1, alphaMask ? 16 : 12);
+        masks = BitfieldMasks { le32(raw), le32(raw + 4), le32(raw + 8), alphaMask ? le32(raw + 12) : 0 };
     }
     if (pixelOffset == 0 && !GetPalette() && knownLength && headerLength > kInfoHeader)
         stream->Seek(tableAt, SEEK_SET);
@@ -176,12 +188,10 @@ bool CBmpCodec::Decode(CImageStream* stream)
         break;
     case 16:
     case 32: {
-        if (bitCount == 32 && compression != BI_RGB && compression != BI_BITFIELDS) {
+        if (bitCount == 32 && compression != BI_RGB && !bitfields) {
             SetLastError("unknown compression");
             return false;
         }
-        if (bitCount == 16 && compression != BI_BITFIELDS)
-            masks = kMasks555;
         const size_t stride = bitCount == 16 ? size_t((GetWidth() + 1) / 2) * 4 : size_t(GetWidth()) * 4;
         size_t bytes = 0;
         BYTE* pixels = image_limits::multiply(stride, size_t(GetHeight()), &bytes)
@@ -192,8 +202,27 @@ bool CBmpCodec::Decode(CImageStream* stream)
             return false;
         }
         size_t read = stream->Read(pixels, 1, bytes);
-        ConvertBitfieldRows(*this, pixels, read, bitCount, masks, false);
+        // Plain 32-bit pixels carry alpha in their fourth byte when any of them is not 0 (a
+        // writer that leaves the byte reserved leaves it 0).
+        if (bitCount == 32 && compression == BI_RGB && AnyFourthByte(pixels, read))
+            masks.alpha = 0xFF000000;
+        BYTE* alpha = nullptr;
+        if (masks.alpha & (bitCount == 16 ? 0xFFFF : 0xFFFFFFFF)) {
+            if (!AlphaCreate()) {
+                free(pixels);
+                SetLastError("can't allocate memory");
+                return false;
+            }
+            AlphaSet(255); // rows the file lacks stay opaque, as they stay black
+            alpha = GetAlpha();
+        }
+        ConvertBitfieldRows(*this, pixels, read, bitCount, masks, false, alpha);
         free(pixels);
+        // An alpha plane that is opaque everywhere says nothing.
+        if (alpha && std::all_of(alpha, alpha + size_t(GetWidth()) * size_t(GetHeight()), [](BYTE a) {
+                return a == 255;
+            }))
+            AlphaDelete();
         break;
     }
     case 24:

@@ -13,14 +13,34 @@ namespace
 {
 std::atomic<uint64_t> g_maxPixels { kMaxPixels };
 thread_local bool t_checkFreeMemory = false;
+thread_local SizeRefusal t_refusal;
 
-bool fitsInFreeMemory(uint64_t bytes)
+bool fitsInFreeMemory(uint64_t bytes, uint64_t* free)
 {
     MEMORYSTATUSEX status {};
     status.dwLength = sizeof status;
-    return !GlobalMemoryStatusEx(&status) || bytes <= status.ullAvailPhys;
+    if (!GlobalMemoryStatusEx(&status))
+        return true;
+    *free = status.ullAvailPhys;
+    return bytes <= status.ullAvailPhys;
+}
+
+bool refuse(int64_t width, int64_t height, bool byMemory = false, uint64_t needed = 0, uint64_t free = 0)
+{
+    t_refusal = SizeRefusal { true, byMemory, width, height, needed, free };
+    return false;
 }
 } // namespace
+
+SizeRefusal LastRefusal()
+{
+    return t_refusal;
+}
+
+void ForgetRefusal()
+{
+    t_refusal = SizeRefusal {};
+}
 
 FreeMemoryCheck::FreeMemoryCheck()
     : outer_(!t_checkFreeMemory)
@@ -54,15 +74,20 @@ uint64_t rowStride(int64_t width, int bitCount)
 
 bool sizeAllowed(int64_t width, int64_t height, int bitCount)
 {
-    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX)
+    if (width < 1 || height < 1)
         return false;
+    if (width > INT32_MAX || height > INT32_MAX)
+        return refuse(width, height);
     if (uint64_t(width) * uint64_t(height) > maxPixels())
-        return false;
+        return refuse(width, height);
     uint64_t stride = rowStride(width, bitCount);
     if (stride == 0 || stride * uint64_t(height) > INT32_MAX)
-        return false;
-    return !t_checkFreeMemory
-        || fitsInFreeMemory(stride * uint64_t(height) + uint64_t(width) * uint64_t(height));
+        return refuse(width, height);
+    if (!t_checkFreeMemory)
+        return true;
+    const uint64_t needed = stride * uint64_t(height) + uint64_t(width) * uint64_t(height);
+    uint64_t free = 0;
+    return fitsInFreeMemory(needed, &free) || refuse(width, height, true, needed, free);
 }
 
 int clampToInt(double value)

@@ -36,6 +36,17 @@ private:
     bool outer_;
 };
 
+// Why sizeAllowed last refused a picture on this thread, since the last ForgetRefusal: its
+// size, and for a refusal by the memory free, the bytes it needs and the bytes free.
+struct SizeRefusal {
+    bool refused = false;
+    bool byMemory = false; // else by the size limits
+    int64_t width = 0, height = 0;
+    uint64_t bytesNeeded = 0, bytesFree = 0;
+};
+SizeRefusal LastRefusal();
+void ForgetRefusal();
+
 // a * b, or false when the product does not fit size_t.
 inline bool multiply(size_t a, size_t b, size_t* out)
 {

@@ -158,5 +158,9 @@ bool CJpegCodec::Decode(CImageStream* stream)
         SetLastError(kNoMemory);
         return false;
     }
+    // The library puts an end-of-image marker where the file ends early: the rows that the
+    // file lacks come out grey, and the user is told.
+    if (decoded && s.stream.endedEarly)
+        SetLoadNotice("The file ends early: the picture is shown as far as the file holds it.");
     return decoded;
 }

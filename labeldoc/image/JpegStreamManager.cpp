@@ -38,6 +38,7 @@ boolean fillInput(j_decompress_ptr cinfo) noexcept
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         // A file that ends early gets an end-of-image marker, as the library's own source does.
         WARNMS(cinfo, JWRN_JPEG_EOF);
+        m->endedEarly = TRUE;
         m->buffer[0] = 0xFF;
         m->buffer[1] = JPEG_EOI;
         n = 2;

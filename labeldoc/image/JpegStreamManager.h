@@ -21,6 +21,7 @@ struct JpegStreamManager {
     CImageStream* stream;
     JOCTET* buffer;
     boolean startOfFile;
+    boolean endedEarly; // the input ended before the end-of-image marker
 };
 
 // Buffer allocated: true. Release with jpegReleaseStream.

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -99,6 +101,10 @@ public:
     int GetColourType() const { return m_info.colourType; }
     const char* GetLastError() const { return m_info.lastError; }
     void SetLastError(const char* text);
+    // What the last successful decode has the user know of the file (one that ends early);
+    // empty otherwise. Not stored.
+    const std::string& GetLoadNotice() const { return m_loadNotice; }
+    void SetLoadNotice(std::string text) { m_loadNotice = std::move(text); }
     int GetTransparentIndex() const { return m_info.transparentIndex; }
     void SetTransparentIndex(int index) { m_info.transparentIndex = index; }
     RGBQUAD GetBackgroundColour() const { return m_info.backgroundColour; }
@@ -183,6 +189,11 @@ public:
     void DrawToDib(CDibBuffer* target, int x, int y, int cx, int cy, BYTE opacity);
     void DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int x, int y, int cx, int cy, BYTE opacity,
         int clipLeft, int clipTop, int clipRight, int clipBottom, int dx, int dy);
+    // Whether DrawToDC at this opacity mixes some pixels with what lies below (alpha,
+    // opacity, palette alpha), and whether it puts every pixel as it is (nothing mixed,
+    // nothing left out for the transparent colour).
+    bool DrawBlends(BYTE opacity) const;
+    bool DrawsOpaque(BYTE opacity) const;
 
     // ---- streams, codecs and the archive form
     bool Load(const char* path, int formatId);
@@ -234,6 +245,7 @@ protected:
     // The copy was resampled from the display copy, not from the full pixels.
     bool m_cacheFromDisplay = false;
     std::unique_ptr<CRasterImage> m_display;
+    std::string m_loadNotice;
 
     // Before the picture's buffers are written: shared ones are copied (or taken back when
     // no one else holds them); changed pixels also lose their encoded source.

@@ -24,8 +24,10 @@ bool CRasterImage::Decode(CImageStream* stream, int formatId)
         decoder->m_info.frameIndex = m_info.frameIndex;
     decoder->m_decodeWidth = m_decodeWidth;
     decoder->m_decodeHeight = m_decodeHeight;
+    m_loadNotice.clear();
     if (codec->decode(*decoder, stream)) {
         Transfer(*decoder);
+        m_loadNotice = std::move(decoder->m_loadNotice);
         return true;
     }
     if (codec->framed)

@@ -165,7 +165,8 @@ void put(BYTE* out, RGBQUAD c)
 }
 
 // Composes one visible row (columns firstColumn.. of the drawn rectangle, row r from its
-// top) over out. With mask (printing), each pixel's mask is white where it is left out.
+// top) over out. With mask (printing), one byte a pixel: 1 where it is drawn, 0 where it is
+// left out.
 template <bool kToDC>
 void composeRow(const Composer& k, int r, BYTE* out, BYTE* mask, int firstColumn, int columns)
 {
@@ -212,11 +213,8 @@ void composeRow(const Composer& k, int r, BYTE* out, BYTE* mask, int firstColumn
             else
                 blend(out, c, a);
         }
-        if (mask) {
-            BYTE v = drawn ? 0 : 255;
-            mask[0] = mask[1] = mask[2] = v;
-            mask += 3;
-        }
+        if (mask)
+            *mask++ = drawn ? 1 : 0;
     }
 }
 
@@ -259,7 +257,8 @@ bool isPrinterContext(CDC* dc)
     return dc->IsPrinting() || dc->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
 }
 
-HBITMAP createWorkSection(CDC* reference, int width, int height, BITMAPINFO* info, BYTE** bits)
+// The header of a bottom-up 24-bit DIB.
+void describe24(BITMAPINFO* info, int width, int height)
 {
     memset(info, 0, sizeof *info);
     info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -269,15 +268,18 @@ HBITMAP createWorkSection(CDC* reference, int width, int height, BITMAPINFO* inf
     info->bmiHeader.biBitCount = 24;
     info->bmiHeader.biCompression = BI_RGB;
     info->bmiHeader.biSizeImage = DWORD(((size_t(width) * 3 + 3) & ~size_t(3)) * size_t(height));
+}
+
+HBITMAP createWorkSection(CDC* reference, int width, int height, BITMAPINFO* info, BYTE** bits)
+{
+    describe24(info, width, height);
     void* p = nullptr;
     HBITMAP section = CreateDIBSection(reference->m_hDC, info, DIB_RGB_COLORS, &p, nullptr, 0);
     *bits = static_cast<BYTE*>(p);
     return section;
 }
 
-// The pixels of a screen target that is the reference itself, drawn without an offset and
-// without a clip region: the picture is then composed straight into its 24-bit DIB section
-// (no work image, no blits). False when the target is anything else.
+// The pixels of a 24-bit bottom-up DIB section.
 struct DirectSurface {
     BYTE* bits = nullptr;
     int width = 0;
@@ -285,16 +287,10 @@ struct DirectSurface {
     size_t stride = 0;
 };
 
-bool directSurface(CDC* target, CDC* reference, int dx, int dy, DirectSurface* out)
+// The 24-bit bottom-up DIB section selected into a context, when it has one.
+bool dibSectionOf(HDC dc, DirectSurface* out)
 {
-    if (dx != 0 || dy != 0 || !target->m_hDC || target->m_hDC != reference->m_hDC)
-        return false;
-    HRGN probe = CreateRectRgn(0, 0, 0, 0);
-    const int clipped = GetClipRgn(target->m_hDC, probe);
-    DeleteObject(probe);
-    if (clipped != 0)
-        return false;
-    HGDIOBJ bitmap = GetCurrentObject(target->m_hDC, OBJ_BITMAP);
+    HGDIOBJ bitmap = dc ? GetCurrentObject(dc, OBJ_BITMAP) : nullptr;
     DIBSECTION ds {};
     if (!bitmap || GetObject(bitmap, sizeof ds, &ds) != int(sizeof ds) || !ds.dsBm.bmBits
         || ds.dsBmih.biBitCount != 24 || ds.dsBmih.biCompression != BI_RGB || ds.dsBmih.biHeight <= 0)
@@ -306,7 +302,88 @@ bool directSurface(CDC* target, CDC* reference, int dx, int dy, DirectSurface* o
     return true;
 }
 
+// The pixels of a screen target that is the reference itself, drawn without an offset and
+// without a clip region: the picture is then composed straight into its 24-bit DIB section
+// (no work image, no blits). False when the target is anything else.
+bool directSurface(CDC* target, CDC* reference, int dx, int dy, DirectSurface* out)
+{
+    if (dx != 0 || dy != 0 || !target->m_hDC || target->m_hDC != reference->m_hDC)
+        return false;
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    const int clipped = GetClipRgn(target->m_hDC, probe);
+    DeleteObject(probe);
+    return clipped == 0 && dibSectionOf(target->m_hDC, out);
+}
+
+// What lies below the visible area on the reference (its device pixels from (x0, y0)) as
+// 24-bit bottom-up rows of `stride` bytes: read where its DIB section holds them, else copied
+// out through a section of their own. False when they cannot be read.
+bool readBelow(CDC* reference, int x0, int y0, int vw, int vh, BYTE* out, size_t stride)
+{
+    DirectSurface below;
+    if (dibSectionOf(reference->m_hDC, &below) && int64_t(x0) + vw <= below.width
+        && int64_t(y0) + vh <= below.height) {
+        for (int row = 0; row < vh; ++row)
+            memcpy(out + size_t(vh - 1 - row) * stride,
+                below.bits + size_t(below.height - 1 - (y0 + row)) * below.stride + size_t(x0) * 3,
+                size_t(vw) * 3);
+        return true;
+    }
+    const int mode = reference->SetMapMode(MM_TEXT);
+    CDC memory;
+    memory.CreateCompatibleDC(reference);
+    memory.SetMapMode(MM_TEXT);
+    BITMAPINFO info;
+    BYTE* bits = nullptr;
+    HBITMAP section = createWorkSection(reference, vw, vh, &info, &bits);
+    if (section && bits) {
+        HGDIOBJ old = memory.SelectObject(section);
+        memory.BitBlt(0, 0, vw, vh, reference, x0, y0, SRCCOPY);
+        memory.SelectObject(old);
+        memcpy(out, bits, stride * size_t(vh));
+    }
+    reference->SetMapMode(mode);
+    if (section)
+        DeleteObject(section);
+    return section && bits;
+}
+
+// Where the visible area (x0, y0) .. + (vw, vh), part of the drawn rectangle from (x, y),
+// lands on the target: the reference's logical units, offset by (dx, dy).
+struct Placement {
+    int left, top, width, height;
+};
+
+Placement placement(CDC* reference, int x, int y, int x0, int y0, int vw, int vh, int dx, int dy)
+{
+    RECT area { x, y, x + vw, y + vh };
+    reference->DPtoLP(&area);
+    SIZE skipped { x0 - x, y0 - y };
+    reference->DPtoLP(&skipped);
+    return Placement { area.left + dx + skipped.cx, area.top + dy - skipped.cy, area.right - area.left,
+        area.bottom - area.top };
+}
+
 } // namespace
+
+bool CRasterImage::DrawBlends(BYTE opacity) const
+{
+    if (!m_info.useAlphaChannel)
+        return false;
+    if (m_pAlpha || opacity < 255 || m_info.alphaMax < 255)
+        return true;
+    const RGBQUAD* palette = GetPalette();
+    if (palette && m_info.paletteAlpha)
+        for (int i = 0; i < GetNumColors(); ++i)
+            if (palette[i].rgbReserved < 255)
+                return true;
+    return false;
+}
+
+bool CRasterImage::DrawsOpaque(BYTE opacity) const
+{
+    return !m_info.useTransparentColour && !DrawBlends(opacity);
+}
 
 void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int x, int y, int cx, int cy,
     BYTE opacity, int clipLeft, int clipTop, int clipRight, int clipBottom, int dx, int dy)
@@ -325,6 +402,47 @@ void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int
     const bool printing = isPrinterContext(target);
     refreshCache(cx, cy, c0, vw, r0, vh, !printing);
 
+    if (printing && DrawsOpaque(opacity)) {
+        // Every pixel is put as it is: nothing below shows through and nothing is left out,
+        // so the pixels go to the printer as they stand, with no work image, no reference
+        // pixels and no mask region. A palette picture's pixels are picked first.
+        BITMAPINFO info;
+        const BYTE* rows = nullptr;
+        int fromX = 0, fromY = 0; // the visible area's first column and bottom-up row in rows
+        std::unique_ptr<BYTE[]> picked;
+        if (GetNumColors() > 0) {
+            const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
+            size_t bytes;
+            if (!image_limits::multiply(stride, size_t(vh), &bytes))
+                return;
+            picked.reset(new (std::nothrow) BYTE[bytes]);
+            if (!picked)
+                return;
+            Composer k;
+            setUp(k, *this, cx, cy, c0, vw, opacity);
+            for (int row = 0; row < vh; ++row)
+                composeRow<true>(k, r0 + row, picked.get() + size_t(vh - 1 - row) * stride, nullptr, c0, vw);
+            describe24(&info, vw, vh);
+            rows = picked.get();
+        } else if (cx == GetWidth() && cy == GetHeight()) {
+            describe24(&info, cx, cy);
+            rows = m_pBits;
+            fromX = c0;
+            fromY = cy - r0 - vh;
+        } else {
+            const RECT window = GetCacheWindow();
+            describe24(&info, window.right - window.left, window.bottom - window.top);
+            rows = m_pCache;
+            fromX = c0 - window.left;
+            fromY = cy - r0 - vh - window.top;
+        }
+        const Placement at = placement(reference, x, y, x0, y0, vw, vh, dx, dy);
+        StretchDIBits(target->m_hDC, at.left, at.top, at.width, at.height, fromX, fromY, vw, vh, rows, &info,
+            DIB_RGB_COLORS, SRCCOPY);
+        SelectClipRgn(target->m_hDC, restoreRegion);
+        return;
+    }
+
     DirectSurface direct;
     if (!printing && directSurface(target, reference, dx, dy, &direct) && int64_t(x0) + vw <= direct.width
         && int64_t(y0) + vh <= direct.height) {
@@ -337,59 +455,43 @@ void CRasterImage::DrawToDC(CDC* target, CDC* reference, HRGN restoreRegion, int
         return;
     }
 
-    const int referenceMode = reference->SetMapMode(MM_TEXT);
-    CDC memory;
-    memory.CreateCompatibleDC(reference);
-    memory.SetMapMode(MM_TEXT);
-    BITMAPINFO workInfo, maskInfo;
-    BYTE* work = nullptr;
-    BYTE* maskBits = nullptr;
-    HBITMAP workSection = createWorkSection(reference, vw, vh, &workInfo, &work);
-    HBITMAP maskSection = printing ? createWorkSection(reference, vw, vh, &maskInfo, &maskBits) : nullptr;
-    if (!workSection || !work || (printing && (!maskSection || !maskBits))) {
-        reference->SetMapMode(referenceMode);
-        if (workSection)
-            DeleteObject(workSection);
-        if (maskSection)
-            DeleteObject(maskSection);
+    // Composed in memory of its own over what lies below (on a printer only where the picture
+    // blends with it), each printed pixel flagged drawn or left out: on a printer only the
+    // drawn ones go out, through the region of them; a screen gets every pixel back.
+    const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
+    size_t bytes, flags;
+    if (!image_limits::multiply(stride, size_t(vh), &bytes)
+        || !image_limits::multiply(size_t(vw), size_t(vh), &flags))
         return;
+    std::unique_ptr<BYTE[]> work(new (std::nothrow) BYTE[bytes]);
+    std::unique_ptr<BYTE[]> drawn(printing ? new (std::nothrow) BYTE[flags] : nullptr);
+    if (!work || (printing && !drawn))
+        return;
+    if (!printing || DrawBlends(opacity)) {
+        if (!readBelow(reference, x0, y0, vw, vh, work.get(), stride))
+            return;
+    } else {
+        memset(work.get(), 0xFF, bytes); // what is left out never prints
     }
-    HGDIOBJ oldBitmap = memory.SelectObject(workSection);
-    memory.BitBlt(0, 0, vw, vh, reference, x0, y0, SRCCOPY);
-    reference->SetMapMode(referenceMode);
-
     Composer k;
     setUp(k, *this, cx, cy, c0, vw, opacity);
-    const size_t stride = (size_t(vw) * 3 + 3) & ~size_t(3);
-    for (int row = 0; row < vh; ++row) {
-        size_t at = size_t(vh - 1 - row) * stride;
-        composeRow<true>(k, r0 + row, work + at, maskBits ? maskBits + at : nullptr, c0, vw);
+    for (int row = 0; row < vh; ++row)
+        composeRow<true>(k, r0 + row, work.get() + size_t(vh - 1 - row) * stride,
+            drawn ? drawn.get() + size_t(row) * size_t(vw) : nullptr, c0, vw);
+    const Placement at = placement(reference, x, y, x0, y0, vw, vh, dx, dy);
+    BITMAPINFO info;
+    describe24(&info, vw, vh);
+    if (!printing) {
+        SetDIBitsToDevice(target->m_hDC, at.left, at.top, DWORD(vw), DWORD(vh), 0, 0, 0, UINT(vh), work.get(),
+            &info, DIB_RGB_COLORS);
+        return;
     }
-    memory.SelectObject(oldBitmap);
-
-    // Placement in the reference's logical units, offset by (dx, dy).
-    RECT area { x, y, x + vw, y + vh };
-    reference->DPtoLP(&area);
-    SIZE skipped { x0 - x, y0 - y };
-    reference->DPtoLP(&skipped);
-    const int left = area.left + dx + skipped.cx;
-    const int top = area.top + dy - skipped.cy;
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    if (printing) {
-        HRGN region = CreateTransparentRgn(target, reference, left, top, maskSection, 0xFFFFFF, 0);
-        if (region)
-            ExtSelectClipRgn(target->m_hDC, region, RGN_AND);
-        StretchDIBits(
-            target->m_hDC, left, top, width, height, 0, 0, vw, vh, work, &workInfo, DIB_RGB_COLORS, SRCCOPY);
-        SelectClipRgn(target->m_hDC, restoreRegion);
-        if (region)
-            DeleteObject(region);
-    } else {
-        SetDIBitsToDevice(target->m_hDC, left, top, DWORD(vw), DWORD(vh), 0, 0, 0, UINT(vh), work, &workInfo,
-            DIB_RGB_COLORS);
-    }
-    DeleteObject(workSection);
-    if (maskSection)
-        DeleteObject(maskSection);
+    HRGN region = CreateDrawnRgn(target, reference, at.left, at.top, drawn.get(), vw, vh);
+    if (region)
+        ExtSelectClipRgn(target->m_hDC, region, RGN_AND);
+    StretchDIBits(target->m_hDC, at.left, at.top, at.width, at.height, 0, 0, vw, vh, work.get(), &info,
+        DIB_RGB_COLORS, SRCCOPY);
+    SelectClipRgn(target->m_hDC, restoreRegion);
+    if (region)
+        DeleteObject(region);
 }

@@ -33,7 +33,7 @@ bool CRasterImage::CreateFromPackedDib(const BYTE* dib, size_t size)
     size_t offset = h.biSize >= sizeof h && h.biSize <= size ? h.biSize : sizeof h;
 
     if (bits == 16 || bits == 32) {
-        BitfieldMasks m = kMasks555;
+        BitfieldMasks m = bits == 32 ? kMasks888 : kMasks555;
         if (bitfields) {
             const size_t at = sizeof h;
             if (at + 12 > size) {

@@ -6,3 +6,7 @@
 
 HRGN CreateTransparentRgn(
     CDC* target, CDC* reference, int originX, int originY, HBITMAP bitmap, COLORREF key, COLORREF tolerance);
+// The same for a plane of flags, one byte a pixel, rows from the top without padding: the
+// region of the pixels whose flag is set.
+HRGN CreateDrawnRgn(
+    CDC* target, CDC* reference, int originX, int originY, const BYTE* drawn, int width, int height);

@@ -285,6 +285,40 @@ DashTarget dashTargetOf(CDC* dc)
     return t;
 }
 
+// A line along an axis (an outline's edge) walked along its row or column of bits, the points
+// from `from` up to `to` (not included) that lie in the clip. False for a slanting line.
+bool dashAlongAxis(const DibWalk& bits, POINT from, POINT to)
+{
+    const bool across = from.y == to.y;
+    if (!across && from.x != to.x)
+        return false;
+    const long long a1 = across ? from.x : from.y, a2 = across ? to.x : to.y;
+    const long long other = across ? from.y : from.x;
+    if (a1 == a2)
+        return true;
+    const long long last = a2 + (a1 < a2 ? -1 : 1);
+    const RECT& c = bits.clip;
+    if (other < (across ? c.top : c.left) || other >= (across ? c.bottom : c.right))
+        return true;
+    const long long lo = std::max<long long>(std::min(a1, last), across ? c.left : c.top);
+    const long long hi = std::min<long long>(std::max(a1, last), (across ? c.right : c.bottom) - 1);
+    if (lo > hi)
+        return true;
+    const long long x0 = across ? lo : other, y0 = across ? other : lo;
+    BYTE* p = bits.bits + size_t(bits.bottomUp ? bits.height - 1 - y0 : y0) * size_t(bits.stride)
+        + size_t(x0) * size_t(bits.bytes);
+    const ptrdiff_t step
+        = across ? bits.bytes : (bits.bottomUp ? -ptrdiff_t(bits.stride) : ptrdiff_t(bits.stride));
+    // The dash of a point depends on x + y alone, which grows by one a step.
+    DWORD v = DWORD(x0) + DWORD(y0);
+    v = bits.rule == DashRule::A ? v + g_nAntsPhase : v - g_nAntsPhase;
+    for (long long a = lo; a <= hi; ++a, ++v, p += step) {
+        const BYTE level = v % 6 < 3 ? 255 : 0;
+        p[0] = p[1] = p[2] = level;
+    }
+    return true;
+}
+
 void drawDashed(const DashTarget& target, POINT from, POINT to, DashRule rule)
 {
     if (target.clipKind == NULLREGION || (target.clipKind != ERROR && !ClipWalk(from, to, target.clipBox)))
@@ -292,7 +326,8 @@ void drawDashed(const DashTarget& target, POINT from, POINT to, DashRule rule)
     if (target.direct) {
         DibWalk bits = target.bits;
         bits.rule = rule;
-        WalkLine(from.x, from.y, to.x, to.y, dashBit, &bits);
+        if (!dashAlongAxis(bits, from, to))
+            WalkLine(from.x, from.y, to.x, to.y, dashBit, &bits);
         return;
     }
     DashWalk walk { target.dc, rule };

@@ -2,6 +2,7 @@
 
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/image/ImageLimits.h"
+#include "labeldoc/image/LoadRefusal.h"
 #include "labeldoc/objects/ArchiveFields.h"
 #include "labeldoc/objects/DrawScopes.h"
 #include "labeldoc/objects/Numbers.h"
@@ -51,15 +52,24 @@ int ImageFormatOfExtension(const CString& extension)
 
 BOOL CImage::LoadFile(LPCTSTR path)
 {
+    m_strLoadMessage.Empty();
     CString extension = GetFileExtension(path);
     extension.MakeLower();
     const int format = ImageFormatOfExtension(extension);
-    if (format < 0)
+    if (format < 0) {
+        m_strLoadMessage = DescribeRefusedExtension(std::string(extension)).c_str();
         return FALSE;
+    }
     // A failed decode leaves the picture as it was, but for its error text. A picture the
     // machine has no memory free for is refused before it is decoded.
     image_limits::FreeMemoryCheck check;
-    return Load(path, format);
+    image_limits::ForgetRefusal();
+    if (Load(path, format)) {
+        m_strLoadMessage = GetLoadNotice().c_str();
+        return TRUE;
+    }
+    m_strLoadMessage = DescribeLoadRefusal(path, format, GetLastError()).c_str();
+    return FALSE;
 }
 
 void CImage::Serialize(CArchive& ar)

@@ -17,6 +17,9 @@ public:
     // Loads by the path's extension (bmp gif jpg jpeg png ico tif tiff tga pcx wmf, any case);
     // FALSE, with the object unchanged, for another extension or a file that does not load.
     BOOL LoadFile(LPCTSTR path);
+    // After LoadFile: why it refused the file (a sentence), or what the user should know of a
+    // file it took (one that ends early); empty when there is nothing to say. Not stored.
+    const CString& LoadMessage() const { return m_strLoadMessage; }
 
     void Serialize(CArchive& ar) override;
     void Draw(CDC* dc, int dx, int dy) override;
@@ -35,6 +38,7 @@ public:
     BOOL m_bPageBackground = FALSE;
 
 private:
+    CString m_strLoadMessage;
     void ReadAlphaPlane(CArchive& ar);
     // The stored record over the rebuilt picture, with what the pixels decide kept sound.
     void ApplyStoredRecord(const RasterImageInfo& stored);

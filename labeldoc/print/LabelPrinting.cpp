@@ -2,14 +2,54 @@
 
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/objects/DrawScopes.h"
+#include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace
 {
 enum class Face { disc, frontInside, back };
+
+// The keep-alive call, the drawing state the window had when the sheet began, and the
+// picture the print has moved while it draws it (by `shift`).
+struct KeepAlive {
+    void (*call)() = nullptr;
+    float zoom = 1.0f;
+    CDC* reference = nullptr;
+    DWORD last = 0;
+    CBaseObject* moved = nullptr;
+    POINT shift {};
+};
+KeepAlive gKeepAlive;
+
+// Between two objects of a printed page, and while the printer takes a picture: lets the
+// window answer, as it draws without the print's state and with the picture in its place.
+void keepAnswering()
+{
+    if (!gKeepAlive.call || GetTickCount() - gKeepAlive.last < 20)
+        return;
+    {
+        CZoomScope zoom(gKeepAlive.zoom);
+        CRefDCScope reference(gKeepAlive.reference);
+        CPrintClipScope clip(nullptr);
+        CBaseObject* moved = gKeepAlive.moved;
+        if (moved) {
+            moved->m_x += gKeepAlive.shift.x;
+            moved->m_y += gKeepAlive.shift.y;
+        }
+        gKeepAlive.call();
+        if (moved) {
+            moved->m_x -= gKeepAlive.shift.x;
+            moved->m_y -= gKeepAlive.shift.y;
+        }
+    }
+    gKeepAlive.last = GetTickCount();
+}
 
 bool sameName(const CLabelStock& a, const CLabelStock& b)
 {
@@ -185,6 +225,47 @@ UINT PrintJobPages(CLabelDocument& doc)
     return pages;
 }
 
+const CLabelStock* SheetStock(CLabelDocument& doc, UINT page)
+{
+    CLabelStock* stocks[3] = { &doc.m_stockDisc, &doc.m_stockFrontInside, &doc.m_stockBack };
+    const PrintAlignment none;
+    for (CLabelStock* stock : stocks)
+        stock->m_bPrinted = FALSE;
+    for (UINT earlier = 1; earlier < page; ++earlier)
+        sheetFaces(nullptr, earlier, doc, none);
+    BOOL before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = stocks[i]->m_bPrinted;
+    sheetFaces(nullptr, page, doc, none);
+    const CLabelStock* first = nullptr;
+    for (int i = 0; i < 3 && !first; ++i)
+        if (!before[i] && stocks[i]->m_bPrinted && stocks[i]->m_bPrintThisFace)
+            first = stocks[i];
+    for (CLabelStock* stock : stocks)
+        stock->m_bPrinted = FALSE;
+    return first;
+}
+
+BOOL ConfirmPrinterPaper(CLabelDocument& doc, UINT sheets, int width, int length, const char* paperName)
+{
+    // Stock sizes are in hundredths of a millimetre, the printer's in tenths.
+    for (UINT page = 1; page <= sheets; ++page) {
+        const CLabelStock* stock = SheetStock(doc, page);
+        if (!stock
+            || (std::abs(stock->m_nPaperWidth - width * 10) <= 100
+                && std::abs(stock->m_nPaperHeight - length * 10) <= 100))
+            continue;
+        CString text;
+        text.Format(
+            "The printer prints on %s paper (%.1f x %.1f mm), but the label stock \"%s\" is made for "
+            "%.1f x %.1f mm paper.\nIts labels will not land where the stock has them.\n\nPrint anyway?",
+            paperName && *paperName ? paperName : "its", width / 10.0, length / 10.0,
+            (LPCTSTR)stock->m_strName, stock->m_nPaperWidth / 100.0, stock->m_nPaperHeight / 100.0);
+        return MessageBox(nullptr, text, nullptr, MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
+    return TRUE;
+}
+
 int PrintDiscFace(CDC* printer, CLabelDocument& doc, const PrintAlignment& alignment)
 {
     return discFace(printer, doc, alignment);
@@ -218,9 +299,119 @@ void PrintLabelSheet(CDC* printer, UINT page, CLabelDocument& doc, const PrintAl
     for (UINT earlier = 1; earlier < page; ++earlier)
         sheetFaces(nullptr, earlier, doc, alignment);
     printer->SetMapMode(MM_HIMETRIC);
+    gKeepAlive.zoom = g_fZoom;
+    gKeepAlive.reference = g_pRefDC;
+    gKeepAlive.last = GetTickCount();
     // Printing draws at zoom 1 and never into the view's back buffer.
     CZoomScope unzoomed(1.0f);
+    const PRINTIDLEPROC before
+        = SetPrinterIdleProc(printer->m_hDC, gKeepAlive.call ? &keepAnswering : nullptr);
     sheetFaces(printer, page, doc, alignment);
+    SetPrinterIdleProc(printer->m_hDC, before);
+}
+
+namespace
+{
+// Whether a picture mixes its pixels with what lies below it (an alpha plane, opacity, a
+// palette with alpha), so that what lies below must be drawn first where it is composed.
+bool blends(CImage& picture)
+{
+    return picture.DrawBlends(BYTE(255 - std::clamp(picture.m_nTransparency, 0, 255)));
+}
+
+// The surface a picture is composed on for the printer, at the pixels the picture goes out
+// with: no more than it holds and no more than the printer has for its printed size. An
+// opaque picture needs only the scale (a surface without pixels: nothing below shows
+// through), drawn with the page moved so that its part within the page starts at the
+// surface's corner (Shift); a picture that blends needs what lies below it (the
+// page's fill, the pictures and objects drawn before it), drawn first on a surface from the
+// page's corner, of at most kMostBlendPixels.
+class PictureReference
+{
+public:
+    ~PictureReference()
+    {
+        if (ic_)
+            ::DeleteDC(ic_);
+    }
+    bool Make(CDC* printer, CImage& picture, CCoverPage& page, const std::vector<CBaseObject*>& below)
+    {
+        // The box runs right and down from (m_x, m_y) (page units, y up).
+        const int width = picture.m_width, height = std::abs(picture.m_height);
+        if (width <= 0 || height <= 0 || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+            return false;
+        // The part within the page.
+        const long long left = std::max<long long>(picture.m_x, 0);
+        const long long top = std::min<long long>(picture.m_y, 0);
+        const long long right = std::min<long long>((long long)picture.m_x + width, page.m_nWidth);
+        const long long bottom = std::max<long long>((long long)picture.m_y - height, -page.m_nHeight);
+        if (left >= right || bottom >= top)
+            return false;
+        SIZE printed { width, height };
+        printer->LPtoDP(&printed);
+        double pixelsX = std::min<double>(picture.GetWidth(), std::abs(printed.cx));
+        double pixelsY = std::min<double>(picture.GetHeight(), std::abs(printed.cy));
+        const bool backdrop = blends(picture);
+        // The surface: the part alone, or everything from the page's corner to its far end.
+        const long long spanX = backdrop ? right : right - left, spanY = backdrop ? -bottom : top - bottom;
+        if (backdrop) {
+            const double pixels = pixelsX * double(spanX) / width * pixelsY * double(spanY) / height;
+            if (pixels > kMostBlendPixels) {
+                const double scale = std::sqrt(kMostBlendPixels / pixels);
+                pixelsX *= scale;
+                pixelsY *= scale;
+            }
+        }
+        ic_ = ::CreateScaledIC(std::max(1, int(pixelsX)), std::max(1, int(pixelsY)), width, height);
+        if (!ic_)
+            return false;
+        CDC scale;
+        scale.Attach(ic_);
+        shift_ = backdrop ? POINT { 0, 0 } : POINT { int(left), int(top) };
+        if (!backdrop) {
+            // Nothing below shows through: no pixels are needed, only the scale.
+            const BOOL made = plain_.CreateCompatibleDC(&scale);
+            scale.Detach();
+            if (!made)
+                return false;
+            plain_.SetMapMode(MM_HIMETRIC);
+            surface_ = &plain_;
+            return true;
+        }
+        buffer_.Create(int(spanX), int(spanY), &scale);
+        scale.Detach();
+        surface_ = &buffer_;
+        if (!buffer_.m_bits)
+            return false;
+        {
+            CBrush brush(page.m_crBackground);
+            RECT whole { 0, 0, page.m_nWidth, -page.m_nHeight };
+            buffer_.FillRect(&whole, &brush);
+            CRefDCScope reference(&buffer_);
+            for (CBaseObject* object : below) {
+                keepAnswering();
+                object->Draw(&buffer_, 0, 0);
+            }
+        }
+        return true;
+    }
+    CDC* Get() { return surface_; }
+    // Where the page's origin moves for the drawing.
+    POINT Shift() const { return shift_; }
+
+private:
+    static constexpr double kMostBlendPixels = 32.0 * 1024 * 1024;
+    HDC ic_ = nullptr;
+    CDC plain_;
+    CBackBufferDC buffer_;
+    CDC* surface_ = nullptr;
+    POINT shift_ {};
+};
+} // namespace
+
+void SetPrintKeepAlive(void (*keepAlive)())
+{
+    gKeepAlive.call = keepAlive;
 }
 
 void RenderPageForPrint(CDC* printer, CDC* scratch, int originX, int originY, int expandX, int expandY,
@@ -238,14 +429,45 @@ void RenderPageForPrint(CDC* printer, CDC* scratch, int originX, int originY, in
 
     CRefDCScope reference(scratch);
     CDrawnPageScope drawn(page.m_nWidth, page.m_nHeight);
-    if (page.m_pBackground) {
-        page.m_pBackground->Draw(scratch, 0, 0);
-        page.m_pBackground->Draw(printer, r.left, r.top);
-    }
-    for (POSITION pos = page.m_objects.GetHeadPosition(); pos;) {
-        auto* object = static_cast<CBaseObject*>(page.m_objects.GetNext(pos));
-        object->m_rcSaved = { object->m_x, object->m_y, object->m_width, object->m_height };
-        object->Draw(scratch, 0, 0);
-        object->Draw(printer, r.left, r.top);
+    // Bottom up: the background picture, then the objects.
+    std::vector<CBaseObject*> objects;
+    if (page.m_pBackground)
+        objects.push_back(page.m_pBackground);
+    for (POSITION pos = page.m_objects.GetHeadPosition(); pos;)
+        objects.push_back(static_cast<CBaseObject*>(page.m_objects.GetNext(pos)));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        keepAnswering();
+        CBaseObject* object = objects[i];
+        if (object != page.m_pBackground)
+            object->m_rcSaved = { object->m_x, object->m_y, object->m_width, object->m_height };
+        auto* picture = dynamic_cast<CImage*>(object);
+        if (!picture) {
+            object->Draw(printer, r.left, r.top);
+            continue;
+        }
+        picture->TakeNaturalSize();
+        PictureReference composed;
+        const std::vector<CBaseObject*> below(objects.begin(), objects.begin() + std::ptrdiff_t(i));
+        if (composed.Make(printer, *picture, page, below)) {
+            // Drawn with its part within the page at the surface's corner, and placed back by
+            // the same distance on the printer.
+            const POINT shift = composed.Shift();
+            const auto saved = object->m_rcSaved;
+            picture->m_x -= shift.x;
+            picture->m_y -= shift.y;
+            gKeepAlive.moved = object;
+            gKeepAlive.shift = shift;
+            {
+                CRefDCScope onItsOwn(composed.Get());
+                CDrawnPageScope part(page.m_nWidth - shift.x, page.m_nHeight + shift.y);
+                picture->Draw(printer, r.left + shift.x, r.top + shift.y);
+            }
+            gKeepAlive.moved = nullptr;
+            picture->m_x += shift.x;
+            picture->m_y += shift.y;
+            object->m_rcSaved = saved;
+        } else {
+            picture->Draw(printer, r.left, r.top);
+        }
     }
 }

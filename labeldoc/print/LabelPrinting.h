@@ -23,6 +23,14 @@ struct PrintAlignment {
 // to print it says so and returns 0: no job is to start.
 UINT PrintJobPages(CLabelDocument& doc);
 
+// The stock whose face comes first on sheet `page` of the job (1 based), null when none.
+const CLabelStock* SheetStock(CLabelDocument& doc, UINT page);
+
+// Before a job of `sheets` sheets prints on paper of width x length (tenths of a millimetre)
+// named `paperName`: when a sheet's stock is made for other paper (more than 1 mm off),
+// says so and asks whether to print anyway. TRUE: print.
+BOOL ConfirmPrinterPaper(CLabelDocument& doc, UINT sheets, int width, int length, const char* paperName);
+
 // Prints the faces that belong on sheet `page` (1 based) of the job: the disc face, else the
 // front/inside face, else the back face on the first; a face printed once is done for the
 // job. A sheet printed again (a copy) gets the same faces. Disc labels leave their centre
@@ -35,6 +43,11 @@ void PrintLabelSheet(CDC* printer, UINT page, CLabelDocument& doc, const PrintAl
 int PrintDiscFace(CDC* printer, CLabelDocument& doc, const PrintAlignment& alignment);
 int PrintFrontInsideFace(CDC* printer, CLabelDocument& doc, const PrintAlignment& alignment);
 int PrintBackFace(CDC* printer, CLabelDocument& doc, const PrintAlignment& alignment);
+
+// What keeps the window answering while a sheet prints: called between the objects of each
+// printed page (at most every 20 ms), with the drawing state (zoom, reference, clip) put back
+// as the window has it. Null (the default): nothing is called.
+void SetPrintKeepAlive(void (*keepAlive)());
 
 // Draws the page on the label: the fill (expanded), the background picture and the objects
 // at the label's place. `scratch` is a back buffer of the page's size at zoom 1 on which the

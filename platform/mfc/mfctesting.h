@@ -62,6 +62,11 @@ struct PrintDialogAnswer {
     bool collate = true;
     std::string printerName = "PDF";
     std::string paper = "A4"; // A4, A5 or Letter
+    int resolution = 300; // the printer's dots per inch
+    // The papers the printer has (A4, A5, Letter; none: any size, as a PDF file takes), and
+    // the one the user picks in the print dialog ("" keeps what the job asked for).
+    std::vector<std::string> printerPapers {};
+    std::string printPaper {};
 };
 void scriptPrintDialogs(const std::vector<PrintDialogAnswer>& answers);
 struct PrintDialogCall {

@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <mutex>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -90,17 +94,61 @@ struct SpawnSetup {
     }
 };
 
+int waitFor(pid_t pid);
+int spawnTied(const std::string& name, std::vector<char*>& argp, std::vector<char*>& envp,
+    const std::string& workingDirectory, const std::string& inputFile, int outFd, int errFd, pid_t* pid,
+    std::string* error);
+
+// The program posix_spawnp would run: `name` itself when it holds a '/', else the first
+// executable file of that name in the caller's PATH; empty with `err` set when there is none.
+std::string findProgram(const std::string& name, int* err)
+{
+    *err = ENOENT;
+    if (name.find('/') != std::string::npos) {
+        if (::access(name.c_str(), X_OK) == 0)
+            return name;
+        *err = errno;
+        return std::string();
+    }
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "/bin:/usr/bin";
+    for (size_t from = 0; from <= folders.size();) {
+        size_t to = folders.find(':', from);
+        if (to == std::string::npos)
+            to = folders.size();
+        const std::string folder = to > from ? folders.substr(from, to - from) : std::string(".");
+        const std::string candidate = folder + "/" + name;
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            *err = EACCES;
+        }
+        from = to + 1;
+    }
+    return std::string();
+}
+
 // Starts the child in a process group of its own, with default signal handling and an
 // empty signal mask, standard input from `inputFile` (or /dev/null) and no descriptor above 2 inherited.
 // outFd / errFd: descriptors to become its standard output and error (-1: /dev/null).
+// `tied`: the child is killed when the calling thread ends, so a caller that waits for it
+// never leaves it running, not even when the whole program is killed.
 int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
     const std::string& workingDirectory, const std::string& inputFile, int outFd, int errFd, pid_t* pid,
-    std::string* error)
+    std::string* error, bool tied = false)
 {
     if (argv.empty() || argv[0].empty()) {
         *error = "no program given";
         return EINVAL;
     }
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = childEnvironment(environment);
+    std::vector<char*> argp = pointers(args);
+    std::vector<char*> envp = pointers(env);
+    if (tied)
+        return spawnTied(argv[0], argp, envp, workingDirectory, inputFile, outFd, errFd, pid, error);
+
     SpawnSetup s;
     posix_spawn_file_actions_addopen(
         &s.actions, 0, inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY, 0);
@@ -127,10 +175,6 @@ int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
     posix_spawnattr_setflags(
         &s.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> args = argv;
-    std::vector<std::string> env = childEnvironment(environment);
-    std::vector<char*> argp = pointers(args);
-    std::vector<char*> envp = pointers(env);
     int rc = posix_spawnp(pid, argv[0].c_str(), &s.actions, &s.attributes, argp.data(), envp.data());
     if (rc != 0)
         *error = errorText(("cannot start " + argv[0]).c_str(), rc);
@@ -193,6 +237,89 @@ int waitFor(pid_t pid)
     return status;
 }
 
+// spawn's child made by hand, which posix_spawn cannot: it asks the kernel for SIGKILL when
+// the thread that starts it ends (and checks that this thread still lives). Everything is
+// prepared before the fork; the child makes only async-signal-safe calls, and tells an exec
+// failure through a pipe that the exec closes.
+int spawnTied(const std::string& name, std::vector<char*>& argp, std::vector<char*>& envp,
+    const std::string& workingDirectory, const std::string& inputFile, int outFd, int errFd, pid_t* pid,
+    std::string* error)
+{
+    int err = 0;
+    const std::string program = findProgram(name, &err);
+    if (program.empty()) {
+        *error = errorText(("cannot start " + name).c_str(), err);
+        return err;
+    }
+    const char* input = inputFile.empty() ? "/dev/null" : inputFile.c_str();
+    const char* folder = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        err = errno;
+        *error = errorText("pipe", err);
+        return err;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        err = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        *error = errorText(("cannot start " + name).c_str(), err);
+        return err;
+    }
+    if (child == 0) {
+        auto fail = [&](int why) {
+            ssize_t unused = ::write(report[1], &why, sizeof why);
+            (void)unused;
+            ::_exit(127);
+        };
+        ::setpgid(0, 0);
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            fail(errno);
+        if (::getppid() != parent)
+            ::_exit(127); // the caller is gone already
+        struct sigaction initial {
+        };
+        initial.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP)
+                ::sigaction(sig, &initial, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int in = ::open(input, O_RDONLY);
+        if (in < 0 || ::dup2(in, 0) < 0)
+            fail(errno);
+        const int out = outFd >= 0 ? outFd : ::open("/dev/null", O_WRONLY);
+        const int errors = errFd >= 0 ? errFd : ::open("/dev/null", O_WRONLY);
+        if (out < 0 || errors < 0 || ::dup2(out, 1) < 0 || ::dup2(errors, 2) < 0)
+            fail(errno);
+        if (folder && ::chdir(folder) != 0)
+            fail(errno);
+        // Nothing above 2 reaches the program; the report pipe closes with the exec.
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            for (int fd = 3; fd < 4096; ++fd)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::execve(program.c_str(), argp.data(), envp.data());
+        fail(errno);
+    }
+    ::close(report[1]);
+    ::setpgid(child, child); // as the child does: the group exists before stop() signals it
+    ssize_t got;
+    do {
+        got = ::read(report[0], &err, sizeof err);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == ssize_t(sizeof err)) {
+        waitFor(child);
+        *error = errorText(("cannot start " + name).c_str(), err);
+        return err;
+    }
+    *pid = child;
+    return 0;
+}
+
 // SIGTERM to the child's group, SIGKILL when it has not ended after a grace period.
 int stop(pid_t pid)
 {
@@ -250,7 +377,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
 
     pid_t pid = 0;
     if (spawn(argv, options.environment, options.workingDirectory, options.inputFile, outWrite.get(),
-            errWrite.get(), &pid, &result.error)
+            errWrite.get(), &pid, &result.error, true)
         != 0)
         return result;
     outWrite.reset();

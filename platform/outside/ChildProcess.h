@@ -43,7 +43,8 @@ struct ChildOptions {
 };
 
 // Runs argv[0] (looked up in PATH when it holds no '/') with the arguments that follow,
-// standard input from `inputFile` or /dev/null, and waits for it to end.
+// standard input from `inputFile` or /dev/null, and waits for it to end. The child is killed
+// when the calling thread ends, so a program killed meanwhile leaves nothing running.
 ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
 // Starts a program that may outlive the call (a desktop handler) with its output discarded.

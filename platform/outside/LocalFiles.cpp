@@ -37,6 +37,21 @@ LocalFileFacts factsOf(const struct stat& st)
     return facts;
 }
 
+// Why `stat` of `path` failed with `number`.
+LocalMissing missingWhy(const std::string& path, int number)
+{
+    if (number == ELOOP)
+        return LocalMissing::LinkLoop;
+    if (number == EACCES || number == EPERM)
+        return LocalMissing::Denied;
+    if (number != ENOENT && number != ENOTDIR)
+        return LocalMissing::Other;
+    struct stat link {
+    };
+    const bool isLink = !path.empty() && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    return isLink ? LocalMissing::BrokenLink : LocalMissing::NotFound;
+}
+
 } // namespace
 
 LocalFileFacts ExamineLocalPath(const std::string& path)
@@ -45,7 +60,9 @@ LocalFileFacts ExamineLocalPath(const std::string& path)
     };
     if (path.empty() || ::stat(path.c_str(), &st) != 0) {
         LocalFileFacts facts;
+        const int number = path.empty() ? ENOENT : errno;
         facts.error = errnoText(path);
+        facts.missing = missingWhy(path, number);
         return facts;
     }
     return factsOf(st);

@@ -15,6 +15,10 @@ namespace outside
 
 enum class LocalKind { Missing, Regular, Folder, Other };
 
+// Why a path is Missing: nothing there, a link to nothing, links that loop, no permission to
+// look (a folder on the way cannot be searched), or another failure.
+enum class LocalMissing { None, NotFound, BrokenLink, LinkLoop, Denied, Other };
+
 struct LocalFileFacts {
     LocalKind kind = LocalKind::Missing;
     uint64_t size = 0;
@@ -32,6 +36,7 @@ struct LocalFileFacts {
     // attributes alone.
     platform::FileVersion version;
     std::string error; // why the path could not be examined (Missing)
+    LocalMissing missing = LocalMissing::None;
 };
 
 // Follows links; a dangling link, a missing file or an unreadable path is Missing.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -78,21 +79,31 @@ bool writeNewFile(const std::string& path, const std::string& text)
     return bool(out.flush());
 }
 
+// The staging folders of `target` are named ".imager-<target's name>-XXXXXX" beside it.
+std::string stagingPrefix(const std::string& target)
+{
+    return ".imager-" + fs::path(target).filename().string() + "-";
+}
+
 // A private folder beside `target` for vcdxbuild's output, so a failed or cancelled
-// build never touches a file of the final name. Removed with its contents unless kept.
+// build never touches a file of the final name. Removed with its contents unless kept. It is
+// locked while it is in use: one a killed build left is known by its free lock.
 class StagingFolder
 {
 public:
     bool create(const std::string& target, std::string* error)
     {
         fs::path parent = fs::path(target).parent_path();
-        std::string pattern = (parent.empty() ? std::string() : parent.string() + "/") + ".imager-"
-            + fs::path(target).filename().string() + "-XXXXXX";
+        std::string pattern
+            = (parent.empty() ? std::string() : parent.string() + "/") + stagingPrefix(target) + "XXXXXX";
         if (!mkdtemp(pattern.data())) {
             *error = "cannot create a file in the folder of " + target + ": " + std::strerror(errno);
             return false;
         }
         path_ = pattern;
+        lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock_ >= 0)
+            ::flock(lock_, LOCK_EX);
         return true;
     }
     ~StagingFolder()
@@ -101,6 +112,8 @@ public:
             std::error_code ec;
             fs::remove_all(path_, ec);
         }
+        if (lock_ >= 0)
+            ::close(lock_);
     }
     std::string file(const std::string& target) const
     {
@@ -111,8 +124,38 @@ public:
 
 private:
     std::string path_;
+    int lock_ = -1;
     bool keep_ = false;
 };
+
+// Removes the staging folders of `target` that no build holds any more (a killed build's),
+// except one that the CUE file `cue` in place names: it holds that CUE's BIN.
+void removeStaleStaging(const std::string& target, const std::string& cue)
+{
+    const fs::path parent = fs::path(target).parent_path();
+    const std::string prefix = stagingPrefix(target);
+    std::string named;
+    readFile(cue, &named);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(parent.empty() ? fs::path(".") : parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code kind;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0
+            || !entry.is_directory(kind) || entry.is_symlink(kind))
+            continue;
+        const std::string folder = entry.path().string();
+        if (named.find("\"" + folder + "/") != std::string::npos)
+            continue;
+        const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock < 0)
+            continue;
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code removed;
+            fs::remove_all(folder, removed);
+        }
+        ::close(lock);
+    }
+}
 
 bool cancelRequested(const int* cancel)
 {
@@ -198,6 +241,9 @@ int BuildVcdImage(
     if (cancelRequested(cancel))
         return VCDIMAGER_CANCELLED;
 
+    // What a killed build left of these files goes first.
+    removeStaleStaging(cueTarget, cueTarget);
+    removeStaleStaging(binTarget, cueTarget);
     std::string why;
     StagingFolder cueStage, binStage;
     if (!cueStage.create(cueTarget, &why) || !binStage.create(binTarget, &why)) {

@@ -12,7 +12,7 @@ namespace platform
 
 // Longest word (a run without blanks or line breaks), line and text kept whole, in characters,
 // and the most lines shown.
-constexpr size_t kDisplayWordChars = 160;
+constexpr size_t kDisplayWordChars = 260;
 constexpr size_t kDisplayLineChars = 400;
 constexpr size_t kDisplayLines = 60;
 

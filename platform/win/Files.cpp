@@ -2,6 +2,7 @@
 
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Error.h"
+#include "platform/win/SmallFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,8 +11,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -60,9 +63,38 @@ DWORD copyOut(const std::string& text, LPSTR buffer, DWORD size)
     return static_cast<DWORD>(text.size());
 }
 
+// By the effective user and capabilities, as the writes will be made (access() asks with the
+// real ones).
 bool folderWritable(const std::string& folder)
 {
-    return access(folder.c_str(), W_OK | X_OK) == 0;
+    return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::mutex& programPathMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::string& programPathOverride()
+{
+    static std::string path;
+    return path;
+}
+
+// The first copy of a settings file in the configuration folder: the user's own file from
+// then on, so it takes the mode a file the user makes gets (0666 less the umask), whatever
+// the original's mode; complete or not there at all, and never over a copy another instance
+// made meanwhile.
+void copySettingsFile(const std::string& from, const std::string& to)
+{
+    std::string bytes;
+    // As large as the INI functions read (a FIFO or device beside the program is never read).
+    if (platform::ReadSmallRegularFile(from, 4u << 20, bytes) != 0)
+        return;
+    platform::StagedFile out(to, 0666);
+    if (out.open() && out.write(bytes.data(), bytes.size()))
+        out.commit(platform::StagedFile::KeepExisting);
 }
 
 } // namespace
@@ -252,6 +284,11 @@ namespace platform
 
 std::string ProgramPath()
 {
+    {
+        std::lock_guard<std::mutex> lock(programPathMutex());
+        if (!programPathOverride().empty())
+            return programPathOverride();
+    }
     // readlink cuts a longer path without saying so: a buffer it fills completely may be cut.
     for (size_t size = PATH_MAX;; size *= 2) {
         std::string path(size, '\0');
@@ -263,6 +300,12 @@ std::string ProgramPath()
             return path;
         }
     }
+}
+
+std::string SetProgramPathForTests(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(programPathMutex());
+    return std::exchange(programPathOverride(), path);
 }
 
 std::string ProgramFolder()
@@ -287,18 +330,44 @@ std::string ConfigFolder()
     return folder;
 }
 
-std::string SettingsFilePath(const std::string& path)
+namespace
 {
-    std::string local = LocalPath(path);
+
+// The same name in the program's part of the configuration folder, for a file beside the
+// program; empty for any other file.
+std::string movedPathOf(const std::string& local)
+{
     size_t slash = local.rfind('/');
     std::string folder = slash == std::string::npos ? std::string("./") : local.substr(0, slash + 1);
     std::string programFolder = ProgramFolder();
     std::error_code ec;
     if (programFolder.empty() || !fs::equivalent(folder, programFolder, ec))
-        return local;
+        return {};
     std::string programPath = ProgramPath();
     std::string program = programPath.substr(programPath.rfind('/') + 1);
-    std::string moved = ConfigFolder() + program + "/" + local.substr(slash + 1);
+    return ConfigFolder() + program + "/" + local.substr(slash + 1);
+}
+
+} // namespace
+
+std::string SettingsFileToRead(const std::string& path)
+{
+    std::string local = LocalPath(path);
+    std::string moved = movedPathOf(local);
+    struct stat st;
+    return !moved.empty() && stat(moved.c_str(), &st) == 0 ? moved : local;
+}
+
+std::string SettingsFilePath(const std::string& path)
+{
+    std::string local = LocalPath(path);
+    std::string moved = movedPathOf(local);
+    if (moved.empty())
+        return local;
+    size_t slash = local.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string("./") : local.substr(0, slash + 1);
+    std::string movedFolder = moved.substr(0, moved.rfind('/'));
+    std::error_code ec;
     struct stat st;
     if (stat(moved.c_str(), &st) == 0)
         return moved;
@@ -306,10 +375,9 @@ std::string SettingsFilePath(const std::string& path)
     bool writable = folderWritable(folder) && WriteRefusal(local) == 0;
     if (writable)
         return local;
-    fs::create_directories(ConfigFolder() + program, ec);
+    fs::create_directories(movedFolder, ec);
     // The first move keeps what the program folder held.
-    if (stat(local.c_str(), &st) == 0)
-        fs::copy_file(local, moved, fs::copy_options::skip_existing, ec);
+    copySettingsFile(local, moved);
     return moved;
 }
 

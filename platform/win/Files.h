@@ -39,13 +39,23 @@ constexpr char kPathSeparator = '/';
 // The running program's path, and its folder with a trailing '/'.
 std::string ProgramPath();
 std::string ProgramFolder();
+// Tests: the program is taken to be `path` (a file in a folder of the test's own) until it is
+// set back to "" (the real one again); returns the path set before.
+std::string SetProgramPathForTests(const std::string& path);
 // The suite's folder in the user's configuration folder ($XDG_CONFIG_HOME or ~/.config,
 // then "compact-disc-suite"), created on first use, with a trailing '/'.
 std::string ConfigFolder();
 // Where a settings file kept beside the program really lives: the path itself while the
-// program folder is writable and no moved copy exists; otherwise the same name in
-// ConfigFolder()/<program name>/. Paths outside the program folder are returned as they are.
+// program folder and the file are writable and no moved copy exists; otherwise the same name
+// in ConfigFolder()/<program name>/, where the file beside the program is copied first. The
+// copy is the user's own: it takes a new file's mode (0666 less the umask), not the
+// original's, so a read-only file beside the program leaves a copy the user can save to.
+// Paths outside the program folder are returned as they are.
 std::string SettingsFilePath(const std::string& path);
+// Where a settings file beside the program is read from: its moved copy when there is one,
+// else the file itself. Reading copies nothing: a file that is only read (a links file) stays
+// beside the program, so a newer one shipped there is the one read.
+std::string SettingsFileToRead(const std::string& path);
 // A local path from a path read from a file that may come from Windows: '\' becomes '/'.
 std::string LocalPath(std::string_view path);
 

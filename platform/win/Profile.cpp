@@ -196,7 +196,8 @@ IniFile parse(const std::string& bytes)
 {
     IniFile ini;
     ini.crlf = bytes.find("\r\n") != std::string::npos;
-    size_t pos = 0;
+    // Files saved by Windows editors begin with a UTF-8 byte-order mark.
+    size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (pos < bytes.size()) {
         size_t nl = bytes.find('\n', pos);
         std::string raw = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
@@ -320,9 +321,16 @@ DWORD copyList(const std::string& list, LPSTR buffer, DWORD size)
     return size - 2;
 }
 
+// The file a write goes to (a settings file beside the program may move first), and the one
+// a read takes, which moves nothing.
 std::string pathOf(LPCSTR fileName)
 {
     return platform::SettingsFilePath(fileName);
+}
+
+std::string readPathOf(LPCSTR fileName)
+{
+    return platform::SettingsFileToRead(fileName);
 }
 
 } // namespace
@@ -335,7 +343,7 @@ DWORD GetPrivateProfileString(
     SharedIni shared = std::make_shared<const IniFile>();
     if (fileName) {
         std::lock_guard<std::mutex> lk(profileMutex());
-        shared = load(pathOf(fileName));
+        shared = load(readPathOf(fileName));
     }
     const IniFile& ini = *shared;
     if (!section) {
@@ -371,7 +379,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
     std::string value;
     {
         std::lock_guard<std::mutex> lk(profileMutex());
-        const SharedIni ini = load(pathOf(fileName));
+        const SharedIni ini = load(readPathOf(fileName));
         const Line* l = ini->indexedKey(section, key);
         if (!l)
             return static_cast<UINT>(defaultValue);
@@ -404,7 +412,7 @@ DWORD GetPrivateProfileSection(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR 
     SharedIni shared;
     {
         std::lock_guard<std::mutex> lk(profileMutex());
-        shared = load(pathOf(fileName));
+        shared = load(readPathOf(fileName));
     }
     const IniFile& ini = *shared;
     std::string list;
@@ -539,6 +547,7 @@ void ProfileBatch::removeOthers(const std::string& section, const std::string& p
 
 bool ProfileBatch::commit(bool privateFile)
 {
+    systemError_ = 0;
     if (fileName_.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -555,6 +564,7 @@ bool ProfileBatch::commit(bool privateFile)
     IniFile ini = *load(path);
     forget(path);
     if (ini.readError != 0) {
+        systemError_ = ini.readError;
         SetLastError(ERROR_READ_FAULT);
         return false;
     }
@@ -590,6 +600,7 @@ bool ProfileBatch::commit(bool privateFile)
         bytes += l.raw + eol;
     StagedFile out(path, privateFile ? 0600 : 0666);
     if (!out.open() || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
+        systemError_ = out.error();
         SetLastError(out.error() == ENOSPC ? ERROR_DISK_FULL
                 : out.error() == EACCES    ? ERROR_ACCESS_DENIED
                                            : ERROR_WRITE_FAULT);
@@ -597,6 +608,7 @@ bool ProfileBatch::commit(bool privateFile)
     }
     // A file holding a secret is readable by its owner only, also when it existed before.
     if (privateFile && chmod(path.c_str(), 0600) != 0) {
+        systemError_ = errno;
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // Private-profile (INI) files with the Windows rules: section and key names compare without
 // regard to case, names and values are trimmed, a value in matching quotes loses them,
-// lines starting with ';' are comments, CRLF and LF both read. Texts are bytes (UTF-8).
-// A file beside the program moves to the user's configuration folder when the program
-// folder is not writable (platform::SettingsFilePath).
+// lines starting with ';' are comments, CRLF and LF both read, a UTF-8 byte-order mark
+// at the start is skipped. Texts are bytes (UTF-8).
+// A file beside the program moves to the user's configuration folder when a write finds the
+// program folder or the file not writable (platform::SettingsFilePath); reads take the moved
+// copy when there is one and move nothing (platform::SettingsFileToRead).
 #include "platform/win/wintypes.h"
 
 #include <string>
@@ -51,11 +53,15 @@ public:
     // (made 0600, and narrowed to it when it existed). False with the last error set; the
     // old file stays as it was.
     bool commit(bool privateFile = false);
+    // errno of the system call that failed the last commit; 0 when none did (a text that
+    // cannot be stored).
+    int systemError() const { return systemError_; }
 
 private:
     struct Change;
     std::string fileName_;
     std::vector<Change> changes_;
+    int systemError_ = 0;
 };
 
 } // namespace platform

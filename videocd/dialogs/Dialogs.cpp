@@ -176,8 +176,9 @@ BOOL CCopyDiscDlg::OnInitDialog()
         source->AddString(text.c_str());
         destination->AddString(text.c_str());
     }
+    // Two drives at hand: the copy goes from the first to the second.
     source->SetCurSel(0);
-    destination->SetCurSel(0);
+    destination->SetCurSel(drives.deviceCount() > 1 ? 1 : 0);
     GetDlgItem(IDC_COPY_IMAGE_PATH)->EnableWindow(FALSE);
     GetDlgItem(IDC_COPY_CHANGE)->EnableWindow(FALSE);
     keepImage = 0;
@@ -280,7 +281,7 @@ int ReadLinkEntry(const char* key, char* out)
     const std::string path = GetExeFolder() + "MorvellLink.ini";
     out[0] = '\0';
     char message[1024];
-    FILE* f = std::fopen(platform::SettingsFilePath(path).c_str(), "rb");
+    FILE* f = std::fopen(platform::SettingsFileToRead(path).c_str(), "rb");
     if (!f) {
         std::snprintf(message, sizeof message, "Could not find file %s!", path.c_str());
         AfxMessageBox(message, MB_OK);

@@ -500,20 +500,62 @@ int CVqCDRDlg::ChooseCuePath()
     }
 }
 
+namespace
+{
+
+// The file beside `path` with the same name and extension `extension` in any letter case
+// (".cue" finds x.CUE), its lower-case spelling first; empty when there is none.
+std::string besideWithExtension(const std::string& path, const char* extension)
+{
+    const size_t dot = path.find_last_of('.');
+    const std::string base = path.substr(0, dot), wanted = base + extension;
+    if (GetFileAttributes(wanted.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return wanted;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string candidate = entry.path().string();
+        if (candidate.size() == wanted.size() && candidate.compare(0, base.size(), base) == 0
+            && WithExtension(candidate, extension) == candidate && entry.is_regular_file(ec))
+            return candidate;
+    }
+    return std::string();
+}
+
+} // namespace
+
 int CVqCDRDlg::ChooseImageFile()
 {
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-        "CUE,TOC file (*.cue; *.toc)|*.CUE; *.cue; *.TOC; *.toc||", this);
-    dialog.m_ofn.lpstrTitle = "Open image file from:";
-    if (dialog.DoModal() != IDOK)
-        return 1;
-    std::string path = (LPCTSTR)dialog.GetPathName();
-    if (WithExtension(path, ".toc") != path)
-        path = WithExtension(path, ".cue");
-    const char last = path.back();
-    m_road.setImagePath(path);
-    m_road.setDataPath(PartnerPath(path, last == 'e' || last == 'E' ? "bin" : "data"));
-    return 0;
+    for (;;) {
+        CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+            "CUE,TOC file (*.cue; *.toc)|*.CUE; *.cue; *.TOC; *.toc||", this);
+        dialog.m_ofn.lpstrTitle = "Open image file from:";
+        if (dialog.DoModal() != IDOK)
+            return 1;
+        std::string path = (LPCTSTR)dialog.GetPathName();
+        // The image's data file chosen: its CUE or toc file beside it is the image.
+        const bool bin = WithExtension(path, ".bin") == path, data = WithExtension(path, ".data") == path;
+        if (bin || data) {
+            const char* sheet = bin ? ".cue" : ".toc";
+            const std::string found = besideWithExtension(path, sheet);
+            if (found.empty()) {
+                const std::string text = "File " + path + " is the data of an image: the "
+                    + (bin ? "CUE" : "TOC") + " file of its name (" + path.substr(0, path.find_last_of('.'))
+                    + sheet + ") is not there.\nChoose the image's " + (bin ? "CUE" : "TOC") + " file.";
+                ::MessageBox(m_hWnd, text.c_str(), "warning", MB_OK);
+                continue;
+            }
+            m_road.setImagePath(found);
+            m_road.setDataPath(path);
+            return 0;
+        }
+        if (WithExtension(path, ".toc") != path)
+            path = WithExtension(path, ".cue");
+        const char last = path.back();
+        m_road.setImagePath(path);
+        m_road.setDataPath(PartnerPath(path, last == 'e' || last == 'E' ? "bin" : "data"));
+        return 0;
+    }
 }
 
 int CVqCDRDlg::ChooseTocPath()
@@ -605,6 +647,8 @@ void CVqCDRDlg::StartCopy(const CopyChoice& choice)
 
 void CVqCDRDlg::CopyCheckDestination()
 {
+    // What the source's probe read, kept for the destination's.
+    m_road.setCopySourceBlocks(m_road.probe().recorded());
     m_road.begin(Step::CopyCheckDestination);
     chooseDrive(m_road.copy().copyDestination);
     StartJob(DISK_INFO);

@@ -40,13 +40,6 @@ constexpr long kShortestTrackBlocks = 4 * 75;
 constexpr int kMostMovies = 98;
 
 // "84:00 (378000 blocks)": minutes and seconds of disc time.
-std::string discTimeText(long blocks)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%ld:%02ld (%ld blocks)", blocks / 4500, blocks / 75 % 60, blocks);
-    return text;
-}
-
 bool copyPath(char (&field)[MAX_PATH], const std::string& path)
 {
     if (path.size() >= MAX_PATH)
@@ -198,7 +191,7 @@ bool CVqCDRDlg::checkMoviesBeforeImaging(uint64_t* imageBytes)
     // What the image needs at the least; the engine checks the image itself before writing.
     const long discCapacity = m_road.probe().capacity();
     if (!m_road.imageOnly() && discCapacity > 0 && blocks > discCapacity) {
-        const std::string need = discTimeText(blocks), room = discTimeText(discCapacity);
+        const std::string need = DiscTimeText(blocks), room = DiscTimeText(discCapacity);
         char text[512];
         std::snprintf(text, sizeof text,
             "The movies do not fit on the disc:\nthey need at least %s,\nthe disc holds %s.", need.c_str(),

@@ -10,6 +10,7 @@
 #include "videocd/project/VcdProject.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,17 @@ CString format(const char* fmt, const char* a)
     CString s;
     s.Format(fmt, a);
     return s;
+}
+
+// The movie a list-file entry names ('\' of a list written on Windows as '/'): a relative
+// name lies in the list file's folder.
+std::string listEntryPath(const std::string& listFile, const std::string& stored)
+{
+    const std::string path = platform::LocalPath(stored);
+    if (path.empty() || path[0] == '/')
+        return path;
+    const size_t slash = listFile.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : listFile.substr(0, slash + 1)) + path;
 }
 
 } // namespace
@@ -444,8 +456,13 @@ void CVqCDRDlg::saveList(const char* title)
     k = 1;
     for (const MovieRecord* r = m_movies.First(); r; r = r->next, ++k)
         batch.write(kListSection, "File " + std::to_string(k), r->path);
-    if (!batch.commit())
-        ::MessageBox(m_hWnd, format("Could not write file %s!", file.c_str()), "error", MB_OK);
+    if (!batch.commit()) {
+        // The system's reason, when a system call failed.
+        std::string text = "Could not write file " + file + "!";
+        if (batch.systemError() != 0)
+            text += std::string("\n") + std::strerror(batch.systemError());
+        ::MessageBox(m_hWnd, text.c_str(), "error", MB_OK);
+    }
 }
 
 void CVqCDRDlg::OnOpenList()
@@ -485,7 +502,7 @@ void CVqCDRDlg::OnOpenList()
             ::MessageBox(m_hWnd, invalid, "warning", MB_OK);
             break;
         }
-        const std::string local = platform::LocalPath(list.paths[size_t(k) - 1]);
+        const std::string local = listEntryPath(file, list.paths[size_t(k) - 1]);
         if (!readable(local)) {
             if (::MessageBox(m_hWnd, format("Could not find file %s.\nContinue?", local.c_str()), "warning",
                     MB_OKCANCEL)

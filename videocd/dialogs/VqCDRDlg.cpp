@@ -1,12 +1,15 @@
 #include "videocd/dialogs/VqCDRDlg.h"
 
 #include "controls/MinimisedIcon.h"
+#include "controls/SettingsSave.h"
 #include "engine/drivers/DeviceDrivers.h"
 #include "platform/outside/HtmlHelp.h"
 #include "resources/morvell/resource.h"
 #include "videocd/dialogs/Dialogs.h"
 #include "videocd/project/Settings.h"
 #include "videocd/project/VcdProject.h"
+
+#include <cerrno>
 
 HWND g_mainWindow = nullptr;
 UINT g_imagerMessage = 0;
@@ -112,7 +115,8 @@ CVqCDRDlg::~CVqCDRDlg()
     m_settings.deviceProduct = chosen.product;
     m_settings.deviceAddress = chosen.address;
     m_settings.videoType = videoType;
-    SaveSettings(m_settings);
+    if (!SaveSettings(m_settings))
+        controls::ReportSettingsNotSaved(SettingsPath().c_str(), errno, MB_OK, "error");
     StopCdrThread();
     dropRetryImage();
     ClearMovies();

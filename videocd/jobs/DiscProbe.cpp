@@ -2,6 +2,7 @@
 
 #include "engine/jobs/DiskInfoLines.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,6 +43,13 @@ void DiscProbe::reset()
 
 void DiscProbe::readLine(const char* text)
 {
+    // The device's capacity line comes after the disc's state: "359850 Blocks, 719700 kBytes,
+    // ..., Sectorsize: 2048 Bytes". Blocks of a blank disc say nothing.
+    long blocks = 0, kilobytes = 0;
+    if (std::sscanf(text, "%ld Blocks, %ld kBytes,", &blocks, &kilobytes) == 2 && blocks > 1) {
+        recorded_ = blocks;
+        return;
+    }
     if (parsed_)
         return;
     static const std::string rewritableYes = yesLine(kRewritable), emptyYes = yesLine(kEmpty),
@@ -64,4 +72,11 @@ void DiscProbe::readLine(const char* text)
         appendable_ = true;
     if (startsWith(text, appendableLabel.c_str()))
         parsed_ = true;
+}
+
+std::string DiscTimeText(long blocks)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld:%02ld (%ld blocks)", blocks / 4500, blocks / 75 % 60, blocks);
+    return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // What a disc probe (the engine's DISK_INFO lines) tells about the disc in the drive.
+#include <string>
+
 class DiscProbe
 {
 public:
@@ -15,6 +17,9 @@ public:
     bool parsed() const { return parsed_; }
     // Blocks the disc holds, -1 when the probe did not tell.
     long capacity() const { return capacity_; }
+    // Blocks recorded on the disc (its lead-out start, from the drive's READ CAPACITY line),
+    // -1 when the probe did not tell.
+    long recorded() const { return recorded_; }
 
 private:
     bool rewritable_ = false;
@@ -22,4 +27,8 @@ private:
     bool appendable_ = false;
     bool parsed_ = false;
     long capacity_ = -1;
+    long recorded_ = -1;
 };
+
+// "74:00 (333000 blocks)": a length on a disc as the burner's boxes say it.
+std::string DiscTimeText(long blocks);

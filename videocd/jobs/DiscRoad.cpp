@@ -73,6 +73,7 @@ void DiscRoad::begin(Step step)
 void DiscRoad::startCopy(const CopyChoice& choice)
 {
     copy_ = choice;
+    copySourceBlocks_ = -1;
     begin(Step::CopyCheckSource);
 }
 
@@ -152,6 +153,27 @@ bool DiscRoad::noDisc() const
     return f.command && f.sense && f.senseKey == 2 && f.asc == 0x3A;
 }
 
+namespace
+{
+
+// The engine's line without its advice to use one of its options ("... Use option 'read-raw'
+// to ignore L-EC errors."): the program offers none of them.
+std::string withoutOptionAdvice(const std::string& line)
+{
+    for (const char* advice : { "Please use option '", "Use option '" }) {
+        const size_t at = line.find(advice);
+        if (at == std::string::npos)
+            continue;
+        size_t end = at;
+        while (end > 0 && line[end - 1] == ' ')
+            --end;
+        return line.substr(0, end);
+    }
+    return line;
+}
+
+} // namespace
+
 std::string DiscRoad::failureText(const char* first, const char* last) const
 {
     std::string text = first + failureLines();
@@ -165,7 +187,10 @@ std::string DiscRoad::failureLines() const
     std::string text;
     if (const std::string drive = driveReport(job_.failure); !drive.empty())
         text += "\n" + drive;
-    for (const std::string& e : jobErrors_)
-        text += "\n" + e;
+    for (const std::string& e : jobErrors_) {
+        const std::string line = withoutOptionAdvice(e);
+        if (!line.empty())
+            text += "\n" + line;
+    }
     return text;
 }

@@ -76,6 +76,9 @@ public:
     // The road is a disc copy, its write tried again included.
     bool copying() const { return copying_; }
     const CopyChoice& copy() const { return copy_; }
+    // Blocks recorded on the copy's source disc, as its probe told them (-1: not told).
+    long copySourceBlocks() const { return copySourceBlocks_; }
+    void setCopySourceBlocks(long blocks) { copySourceBlocks_ = blocks; }
 
     // The toc-file or cue sheet and the data file of the jobs and of the image making.
     const std::string& imagePath() const { return imagePath_; }
@@ -127,6 +130,7 @@ private:
     ImageUse imageUse_ = ImageUse::Temporary;
     CopyChoice copy_;
     bool copying_ = false;
+    long copySourceBlocks_ = -1;
     std::string imagePath_;
     std::string dataPath_;
 

@@ -79,6 +79,15 @@ NextStep afterReadProbe(const JobEnd& end)
                                 : run(Run::CopyCheckDestination);
         if (stage == 2 && !disc.empty() && !disc.rewritable())
             return box("Disc in the destination device is not empty!", kBurnerCaption);
+        // Too big a source is refused before it is read (and before the blank is erased).
+        if (stage == 2 && end.copySourceBlocks > 0 && disc.capacity() > 0
+            && end.copySourceBlocks > disc.capacity())
+            return box(
+                "The disc in the source device does not fit on the disc in the destination device:\nthe "
+                "source disc holds "
+                    + DiscTimeText(end.copySourceBlocks) + ",\nthe destination disc holds "
+                    + DiscTimeText(disc.capacity()) + ".",
+                kBurnerCaption);
         if (stage == 2 && !disc.empty())
             return question("Not empty but Rewritable disc in the destination device!\nErase it?",
                 kBurnerCaption, Run::CopyEraseDestination);
@@ -153,7 +162,13 @@ NextStep afterRead(const JobEnd& end)
     if (end.result == 0)
         return copy ? run(Run::CopyWriteDestination)
                     : box("Generate image file from disc success!", "success");
-    NextStep next = box("Generate image file from disc failured!" + end.failure, "error");
+    // Told as the road the user took: a copy whose source did not read wrote nothing.
+    NextStep next
+        = box(copy ? "Copy disc failured!\nThe disc in the source device could not be read: nothing was "
+                     "written to the destination disc."
+                    + end.failure
+                   : "Generate image file from disc failured!" + end.failure,
+            "error");
     // The copy's own temporary image is of no use now.
     if (copy && !end.copyKeepImage)
         next.files = Files::Delete;
@@ -228,6 +243,7 @@ JobEnd EndOfJob(const DiscRoad& road, int result)
     end.copying = road.copying();
     end.keepImage = road.keepImageFiles();
     end.copyKeepImage = road.copy().copyKeepImage;
+    end.copySourceBlocks = road.copySourceBlocks();
     end.probe = road.probe();
     end.noDisc = road.noDisc();
     const CdrFailure& why = road.job().failure;

@@ -15,6 +15,7 @@ struct JobEnd {
     bool copying = false; // a disc copy, its retried write included
     bool keepImage = false; // the image files stay after the write
     bool copyKeepImage = false; // the copy's image was asked for
+    long copySourceBlocks = -1; // blocks on the copy's source disc (-1: not known)
     DiscProbe probe; // what the probe's lines told
     bool noDisc = false; // the drive answered that it holds no disc
     bool imageRefused = false; // the engine refused the image itself: no retry can help

@@ -59,7 +59,7 @@ int readAddress(const std::string& text)
 
 bool canRead(const std::string& path)
 {
-    FILE* f = std::fopen(platform::SettingsFilePath(path).c_str(), "rb");
+    FILE* f = std::fopen(platform::SettingsFileToRead(path).c_str(), "rb");
     if (!f)
         return false;
     std::fclose(f);

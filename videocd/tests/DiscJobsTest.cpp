@@ -354,6 +354,45 @@ TEST_F(DiscJobs, ImageFromDiscAndCopy)
     EXPECT_EQ(files[5], ImageFolder() + "Morvell.toc");
 }
 
+// "Burn from image file" with the image's data file chosen writes the image of its CUE or
+// toc file beside it; a data file with none beside it is said so and the dialog shows again.
+TEST_F(DiscJobs, ChoosingTheDataFileOfAnImageBurnsTheSheetBesideIt)
+{
+    const std::string cue = files_.write("img.cue", "FILE \"img.bin\" BINARY\n"),
+                      bin = files_.write("img.bin", "");
+    const std::string toc = files_.write("disc.TOC", "CD_DA\n"), data = files_.write("disc.data", "");
+    const std::string lone = files_.write("lone.BIN", "");
+    const struct {
+        std::string chosen, sheet;
+    } cases[] = { { bin, cue }, { data, toc } };
+    for (const auto& c : cases) {
+        engine_->add(ScriptedEngine::probe(false, true, false));
+        engine_->add(ScriptedJob {});
+        mfc_testing::scriptFileDialogs({ { c.chosen } });
+        platform::ScriptedMessageBoxes boxes;
+        const int before = engine_->count();
+        sendCommand(*dlg_, ID_CMD_BURN_FROM_IMAGE);
+        ASSERT_TRUE(waitForBox(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
+        ASSERT_TRUE(idle());
+        const auto files = engine_->tocFiles();
+        ASSERT_EQ(files.size(), size_t(before + 2));
+        EXPECT_EQ(files.back(), c.sheet);
+        EXPECT_EQ(engine_->jobs().back().operation, WRITE);
+        EXPECT_TRUE(fs::exists(c.chosen)); // the user's image stays
+    }
+
+    mfc_testing::scriptFileDialogs({ { lone }, {} });
+    platform::ScriptedMessageBoxes boxes;
+    const int before = engine_->count();
+    sendCommand(*dlg_, ID_CMD_BURN_FROM_IMAGE);
+    pump();
+    EXPECT_EQ(texts(boxes),
+        std::vector<std::string> { "File " + lone + " is the data of an image: the CUE file of its name ("
+            + files_.file("lone.cue") + ") is not there.\nChoose the image's CUE file." });
+    EXPECT_EQ(mfc_testing::fileDialogCalls().size(), 2u);
+    EXPECT_EQ(engine_->count(), before);
+}
+
 TEST_F(DiscJobs, ImageFromTheListAndImagerFailures)
 {
     addMovies();

@@ -54,6 +54,25 @@ protected:
         dlg.AddMovieFile(0, movies_->file(std::string("pal-") + kind + ".mpg").c_str());
         dlg.AddMovieFile(1, movies_->file(std::string("ntsc-") + kind + ".mpg").c_str());
     }
+    // Burns the movies of `type` on the first drive, or the image of `cue` when one is given;
+    // succeeds once the burn said so and the window is idle again.
+    ::testing::AssertionResult burnMovies(CVqCDRDlg& dlg, int type, const std::string& cue = "")
+    {
+        platform::ScriptedMessageBoxes boxes({ IDCANCEL });
+        choose(dlg, IDC_DEVICE, 0);
+        if (!cue.empty()) {
+            mfc_testing::scriptFileDialogs({ { cue } });
+            sendCommand(dlg, ID_CMD_BURN_FROM_IMAGE);
+        } else {
+            addMovies(dlg, type);
+            press(dlg, IDC_BURN);
+        }
+        if (!waitFor(boxes, "Burn S/VCD success!"))
+            return ::testing::AssertionFailure() << ::testing::PrintToString(texts(boxes));
+        if (!idle(dlg))
+            return ::testing::AssertionFailure() << "the window stays busy";
+        return ::testing::AssertionSuccess();
+    }
     // Waits for the `count`th box (or any that ends a road) and tells whether it is `text`.
     bool waitFor(
         platform::ScriptedMessageBoxes& boxes, const std::string& text, size_t count = 1, int ms = 120000)
@@ -244,11 +263,7 @@ TEST_P(EndToEndTypes, CopiesAndImagesOfADiscKeepItsMoviesWhole)
     platform::ScriptedMessageBoxes boxes({ IDCANCEL });
     auto dlg = openMain();
     ASSERT_EQ(dlg->Drives().deviceCount(), 2) << ::testing::PrintToString(texts(boxes));
-    choose(*dlg, IDC_DEVICE, 0);
-    addMovies(*dlg, type);
-    press(*dlg, IDC_BURN);
-    ASSERT_TRUE(waitFor(boxes, "Burn S/VCD success!")) << ::testing::PrintToString(texts(boxes));
-    ASSERT_TRUE(idle(*dlg));
+    ASSERT_TRUE(burnMovies(*dlg, type));
     sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
 
     platform::ScriptedMessageBoxes copy({ IDCANCEL });
@@ -512,6 +527,172 @@ TEST_F(EndToEnd, AFailedCopyIsNotCalledABurn)
     EXPECT_EQ(said[2].rfind("Copy disc failured!\n", 0), 0u) << said[2];
     closeMain(dlg);
 }
+
+// A copy onto a blank too small for the source is refused once both discs were probed:
+// nothing is read from the source (no READ CD), no image is made, the blank stays blank. A
+// blank of just the source's size takes the copy.
+TEST_F(EndToEnd, ACopyTooBigForTheBlankIsRefusedBeforeTheSourceIsRead)
+{
+    out_.write("audio.bin", patternedBin(3000));
+    const std::string cue
+        = out_.write("audio.cue", "FILE \"audio.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    auto blankOf = [](int lastLeadOut) {
+        aspi::sim::Disc blank;
+        EXPECT_TRUE(aspi::sim::blankDisc("cdr", blank));
+        blank.atip.lastLeadOut = lastLeadOut;
+        return blank;
+    };
+    // The source's lead-out starts at block 3000: the blanks hold one block less, and exactly it.
+    sim.addDrive(blankOf(2999), {});
+    sim.addDrive(blankOf(3000), {});
+    auto dlg = openMain();
+    ASSERT_EQ(dlg->Drives().deviceCount(), 3);
+    ASSERT_TRUE(burnMovies(*dlg, kVcd, cue));
+    sim.clock().advance(aspi::sim::SimDevice::kTrayCloseMs);
+    ASSERT_EQ(sim.drive(0).disc().lastReadable(), 2999);
+
+    sim.drive(0).clearTrace();
+    platform::ScriptedMessageBoxes small({ IDOK });
+    dlg->StartCopy(CopyChoice { 1, 2, false, {} });
+    pumpUntil([&] { return !small.boxes().empty(); }, 120000);
+    ASSERT_TRUE(idle(*dlg));
+    EXPECT_EQ(texts(small),
+        std::vector<std::string> {
+            "The disc in the source device does not fit on the disc in the destination "
+            "device:\nthe source disc holds 0:40 (3000 blocks),\nthe destination disc "
+            "holds 0:39 (2999 blocks)." });
+    EXPECT_TRUE(testing_support::commandsOf(sim.drive(0), 0xBE).empty()) << "the source was read";
+    EXPECT_TRUE(sim.drive(1).disc().tracks.empty()) << "the blank was written";
+    EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.data"));
+    EXPECT_FALSE(fs::exists(ImageFolder() + "Morvell.toc"));
+
+    platform::ScriptedMessageBoxes fits({ IDCANCEL });
+    dlg->StartCopy(CopyChoice { 1, 3, false, {} });
+    ASSERT_TRUE(waitFor(fits, "Burn S/VCD success!")) << ::testing::PrintToString(texts(fits));
+    ASSERT_TRUE(idle(*dlg));
+    closeMain(dlg);
+    EXPECT_EQ(sim.drive(2).disc().lastReadable(), 2999);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> entriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A scratched disc (blocks in the middle of its last track that do not read, set up with the
+// drive option "bad="), copied and read into an image: each road says that the disc could not
+// be read, as the road the user took, with the drive's and the engine's words and no advice to
+// use an option the program lacks; nothing reaches the blank or the image files chosen (an
+// earlier image there stays as it was) and no temporary file is left.
+enum class Scratched { Vcd, Svcd, Audio };
+class ScratchedDiscs : public EndToEnd, public ::testing::WithParamInterface<Scratched>
+{
+};
+
+TEST_P(ScratchedDiscs, CopiesAndImagesFailAndWriteNothing)
+{
+    const Scratched kind = GetParam();
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    sim.addDrive("cdr");
+    {
+        auto dlg = openMain();
+        std::string cue;
+        if (kind == Scratched::Audio) {
+            out_.write("audio.bin", patternedBin(3000));
+            cue = out_.write(
+                "audio.cue", "FILE \"audio.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+        }
+        ASSERT_TRUE(burnMovies(*dlg, kind == Scratched::Svcd ? kSvcd : kVcd, cue));
+        closeMain(dlg);
+    }
+    const aspi::sim::Track last = sim.drive(0).disc().tracks.back();
+    const int bad = (last.start + last.end) / 2;
+    // The written disc in a drive that cannot read four of its blocks (an SVCD's answer the
+    // drive's own sense); it comes after the blank in the drive list.
+    const std::string source = sim.imagePath(0);
+    sim.removeDrive(0);
+    aspi::sim::DriveOptions scratched;
+    std::string error;
+    ASSERT_TRUE(scratched.set("bad",
+        std::to_string(bad) + "-" + std::to_string(bad + 3) + (kind == Scratched::Svcd ? ":3/02/00" : ""),
+        error))
+        << error;
+    sim.addDriveWithImage(source, scratched);
+    const std::string sense = kind == Scratched::Svcd ? "(3/02/00)." : "(3/11/00).";
+    const std::string discBefore = TempDir::read(sim.imagePath(1));
+
+    gui_test::AnsweringBoxes boxes(
+        [](const std::string& text) { return text.find("already exists") != std::string::npos ? IDYES : 0; });
+    auto dlg = openMain();
+    ASSERT_EQ(dlg->Drives().deviceCount(), 2);
+    const std::vector<std::string> programFiles = entriesOf(ImageFolder());
+    auto toldAsExpected = [&](const std::string& text, const std::string& headline) {
+        EXPECT_EQ(text.rfind(headline, 0), 0u) << text;
+        if (kind == Scratched::Audio) {
+            EXPECT_NE(text.find("Some audio blocks could not be read"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("The drive reports: "), std::string::npos) << text;
+            EXPECT_NE(text.find(sense), std::string::npos) << text;
+        }
+        if (kind == Scratched::Vcd) {
+            EXPECT_NE(text.find("L-EC error around sector"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find("option"), std::string::npos) << text;
+    };
+
+    dlg->StartCopy(CopyChoice { 2, 1, false, {} });
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }, 120000));
+    ASSERT_TRUE(idle(*dlg));
+    ASSERT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+    toldAsExpected(boxes.shown[0].text,
+        "Copy disc failured!\nThe disc in the source device could not be read: nothing was written to the "
+        "destination disc.\n");
+    EXPECT_EQ(boxes.shown[0].type & MB_TYPEMASK, (UINT)MB_OK);
+    EXPECT_TRUE(sim.drive(1).disc().tracks.empty());
+    EXPECT_EQ(TempDir::read(sim.imagePath(1)), discBefore) << "the blank was written";
+    EXPECT_EQ(entriesOf(ImageFolder()), programFiles);
+
+    // "Generate image file from disc" over an image of that name made before.
+    choose(*dlg, IDC_DEVICE, 1);
+    const std::string toc = out_.write("fromdisc.toc", "an earlier toc"),
+                      data = out_.write("fromdisc.data", "an earlier image");
+    const std::vector<std::string> outFiles = entriesOf(out_.path().string());
+    boxes.shown.clear();
+    mfc_testing::scriptFileDialogs({ { out_.file("fromdisc") } });
+    sendCommand(*dlg, ID_CMD_IMAGE_FROM_DISC);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return !boxes.shown.empty()
+                && boxes.shown.back().text.find("already exists") == std::string::npos;
+        },
+        120000));
+    ASSERT_TRUE(idle(*dlg));
+    const auto said = boxes.texts();
+    ASSERT_EQ(said.size(), 3u) << ::testing::PrintToString(said);
+    toldAsExpected(said[2], "Generate image file from disc failured!\n");
+    EXPECT_EQ(TempDir::read(toc), "an earlier toc");
+    EXPECT_EQ(TempDir::read(data), "an earlier image");
+    EXPECT_EQ(entriesOf(out_.path().string()), outFiles);
+    EXPECT_EQ(entriesOf(ImageFolder()), programFiles);
+    closeMain(dlg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, ScratchedDiscs,
+    ::testing::Values(Scratched::Vcd, Scratched::Svcd, Scratched::Audio),
+    [](const ::testing::TestParamInfo<Scratched>& info) {
+        return std::string(info.param == Scratched::Vcd ? "VCD"
+                : info.param == Scratched::Svcd         ? "SVCD"
+                                                        : "Audio");
+    });
 
 // Whatever cannot make a good disc is refused before the drive writes, with the reason; the
 // blank stays blank and no retry is offered.

@@ -5,7 +5,7 @@
 #include "MorvellTestSupport.h"
 #include "testing/ShellCommands.h"
 #include "testing/drive/SimAspi.h"
-#include "testing/gui/FileDialogUser.h"
+#include "testing/gui/FileDialogs.h"
 
 #include <filesystem>
 
@@ -30,9 +30,13 @@ protected:
         sim.addDrive("cdr");
         platform::ScriptedMessageBoxes boxes({ IDCANCEL });
         auto dlg = openMain();
-        gui_test::typeIntoNextFileDialog(image);
+        bool answered = false;
+        gui_test::onNextFileDialog([&](QFileDialog* files) {
+            gui_test::typeFileName(files, QString::fromStdString(image));
+            answered = gui_test::pressFileDialogButton(files);
+        });
         sendCommand(*dlg, ID_CMD_BURN_FROM_IMAGE);
-        EXPECT_TRUE(gui_test::fileDialogAnswered());
+        EXPECT_TRUE(answered);
         pumpUntil([&] { return !boxes.boxes().empty(); }, 120000);
         EXPECT_TRUE(pumpUntil([&] { return dlg->IsWindowEnabled() && !dlg->WriteDialog(); }));
         pump();

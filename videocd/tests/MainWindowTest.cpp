@@ -252,6 +252,26 @@ TEST_F(MainWindow, CopyDialogRefusesTheSameDrive)
     closeMain(dlg);
 }
 
+// With two drives the dialog offers a copy from one to the other: OK alone takes it.
+TEST_F(MainWindow, CopyDialogOffersTwoDifferentDrives)
+{
+    FakeDrives drives({ { "RW-A", 1 }, { "RW-B", 1 } });
+    platform::ScriptedMessageBoxes boxes;
+    auto dlg = openMain();
+    CCopyDiscDlg copy(dlg.get());
+    ASSERT_TRUE(copy.Create(IDD_COPY_DISC, dlg.get()));
+    copy.ShowWindow(SW_SHOW);
+    EXPECT_EQ(static_cast<CComboBox*>(copy.GetDlgItem(IDC_COPY_SOURCE))->GetCurSel(), 0);
+    EXPECT_EQ(static_cast<CComboBox*>(copy.GetDlgItem(IDC_COPY_DESTINATION))->GetCurSel(), 1);
+    press(copy, IDOK);
+    pump();
+    EXPECT_EQ(texts(boxes), std::vector<std::string> {});
+    EXPECT_EQ(copy.Choice().copySource, 1);
+    EXPECT_EQ(copy.Choice().copyDestination, 2);
+    copy.DestroyWindow();
+    closeMain(dlg);
+}
+
 TEST_F(MainWindow, AboutReadsTheLinksFile)
 {
     program_.write(

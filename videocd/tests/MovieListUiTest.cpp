@@ -2,6 +2,7 @@
 // questions, reordering and removal, list files and dropped files.
 #include "MorvellTestSupport.h"
 #include "resources/morvell/resource.h"
+#include "testing/gui/FileDialogs.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -266,12 +267,94 @@ TEST_F(MovieListUi, AReadOnlyListFileIsNotReplaced)
     platform::ScriptedMessageBoxes boxes({ IDOK });
     mfc_testing::scriptFileDialogs({ { list } });
     press(*dlg_, IDC_SAVE_LIST);
-    EXPECT_EQ(texts(boxes), std::vector<std::string> { "Could not write file " + list + "!" });
+    EXPECT_EQ(
+        texts(boxes), std::vector<std::string> { "Could not write file " + list + "!\nPermission denied" });
     EXPECT_EQ(TempDir::read(list), "[S/VCD file list]\nVcd type=3\nFile count=1\nFile 1=/x/1.mpg\n");
     EXPECT_FALSE(TempDir::stagedCopyLeft(list));
     struct stat st;
     ASSERT_EQ(stat(list.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// Each cause of a failed save is named with the list file: a folder that is not there, a
+// folder that is a file.
+TEST_F(MovieListUi, AListFileThatCannotBeWrittenSaysWhy)
+{
+    const std::string a = copy("pal-vcd.mpg", "a.mpg");
+    dlg_->AddMovieFile(0, a.c_str());
+    const std::string notAFolder = files_.write("plain", "x");
+    const struct {
+        std::string file, reason;
+    } cases[] = {
+        { files_.file("gone/movies.vcd"), "No such file or directory" },
+        { notAFolder + "/movies.vcd", "Not a directory" },
+    };
+    for (const auto& c : cases) {
+        platform::ScriptedMessageBoxes boxes({ IDOK });
+        mfc_testing::scriptFileDialogs({ { c.file } });
+        press(*dlg_, IDC_SAVE_LIST);
+        EXPECT_EQ(
+            texts(boxes), std::vector<std::string> { "Could not write file " + c.file + "!\n" + c.reason });
+    }
+    EXPECT_EQ(TempDir::read(notAFolder), "x");
+}
+
+// A list file names its movies as it likes: beside it or below it, with Windows separators,
+// saved by a Windows editor with a byte-order mark.
+TEST_F(MovieListUi, ListFileNamesAreFoundBesideTheListFile)
+{
+    TempDir lists;
+    std::filesystem::create_directories(lists.path() / "sub");
+    std::filesystem::copy_file(fixture("pal-vcd.mpg"), lists.file("n1.mpg"));
+    std::filesystem::copy_file(fixture("ntsc-vcd.mpg"), lists.file("sub/n2.mpg"));
+    const std::string list = lists.write("movies.vcd",
+        "\xEF\xBB\xBF[S/VCD file list]\r\nVcd type=2\r\nFile count=3\r\nFile 1=n1.mpg\r\nFile "
+        "2=sub\\n2.mpg\r\n"
+        "File 3="
+            + lists.file("sub/n2.mpg") + "\r\n");
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    mfc_testing::scriptFileDialogs({ { list } });
+    press(*dlg_, IDC_OPEN_LIST);
+    EXPECT_EQ(texts(boxes), std::vector<std::string> {});
+    EXPECT_EQ(rows(), "1:n1.mpg 2:n2.mpg 3:n2.mpg ");
+    ASSERT_EQ(movieList(*dlg_).GetItemCount(), 3);
+    EXPECT_EQ(dlg_->MovieAt(0)->path, lists.file("n1.mpg"));
+    EXPECT_EQ(dlg_->MovieAt(1)->path, lists.file("sub/n2.mpg"));
+}
+
+// Movies whose names hold double quotes and the like are added through the real dialog,
+// typed into its name field or chosen in its list, with no question: the files "Best " and
+// "Of" beside them are not taken for them.
+TEST_F(MovieListUi, MoviesOfAnyNameAreAddedThroughTheRealDialog)
+{
+    const std::string best = copy("pal-vcd.mpg", "Best \"Of\" 2.mpg");
+    copy("ntsc-vcd.mpg", "#1; two  blanks.mpg");
+    files_.write("Best ", "not a movie");
+    files_.write("Of", "not a movie");
+    const std::string folder = files_.path().string();
+    mfc_testing::endFileDialogScript();
+    platform::ScriptedMessageBoxes boxes({ IDOK });
+    gui_test::onNextFileDialog([&](QFileDialog* dlg) {
+        dlg->setDirectory(QString::fromStdString(folder));
+        gui_test::typeFileName(dlg, "Best \"Of\" 2.mpg");
+        EXPECT_TRUE(gui_test::pressFileDialogButton(dlg));
+    });
+    press(*dlg_, IDC_ADD_FILES);
+    pumpUntil([&] { return dlg_->IsWindowEnabled(); });
+    EXPECT_EQ(rows(), "1:Best \"Of\" 2.mpg ");
+    ASSERT_NE(dlg_->MovieAt(0), nullptr);
+    EXPECT_EQ(dlg_->MovieAt(0)->path, best);
+
+    gui_test::onNextFileDialog([&](QFileDialog* dlg) {
+        dlg->setDirectory(QString::fromStdString(folder));
+        EXPECT_TRUE(gui_test::chooseInFileList(dlg, { "#1; two  blanks.mpg", "Best \"Of\" 2.mpg" }));
+        gui_test::pumpUntil([&] { return !dlg->findChild<QLineEdit*>("fileNameEdit")->text().isEmpty(); });
+        EXPECT_TRUE(gui_test::pressFileDialogButton(dlg));
+    });
+    press(*dlg_, IDC_ADD_FILES);
+    pumpUntil([&] { return dlg_->IsWindowEnabled(); });
+    EXPECT_EQ(rows(), "1:Best \"Of\" 2.mpg 2:#1; two  blanks.mpg 3:Best \"Of\" 2.mpg ");
+    EXPECT_EQ(texts(boxes), std::vector<std::string> {});
 }
 
 TEST_F(MovieListUi, DroppedFilesNeedAnMpgName)

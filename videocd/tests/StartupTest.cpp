@@ -1,10 +1,13 @@
 // Start-up: the ASPI check, the command line, the batch movie and the single instance.
 #include "MorvellTestSupport.h"
 #include "platform/outside/ChildProcess.h"
+#include "testing/FileOverride.h"
+#include "testing/ProgramCopy.h"
 #include "testing/ShellCommands.h"
 #include "videocd/MorvellApp.h"
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace
@@ -98,6 +101,76 @@ TEST_F(BatchMode, TheCommandLineMovieCountsOnTheRuler)
     EXPECT_EQ(dlg->TotalSeconds(), 30);
     EXPECT_GT(ruler(*dlg).GetFilledWidth(), 0);
     closeMain(dlg);
+}
+
+// "Morvell.ini" beside the program (a folder of the test's own), read when the main window
+// is made and saved when it goes.
+class SettingsBeside : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        SetExeFolder(""); // the program's folder: the copy
+    }
+    // The main window opened and closed with its close box, the volume label typed first.
+    std::string startAndClose(const char* label)
+    {
+        FakeDrives drives({ { "RW", 1 } });
+        auto dlg = openMain();
+        const std::string before = g_settings.volumeLabel;
+        volumeEdit(*dlg).SetWindowText(label);
+        dlg->SendMessage(WM_CLOSE);
+        pump();
+        closeMain(dlg);
+        return before;
+    }
+    std::string moved() const
+    {
+        return config_.file("compact-disc-suite/" + program_.name() + "/Morvell.ini");
+    }
+    static std::string labelIn(const std::string& file)
+    {
+        char label[64] = {};
+        GetPrivateProfileString("General", "Volume label", "", label, sizeof label, file.c_str());
+        return label;
+    }
+
+    testing_support::ProgramCopy program_;
+};
+
+// A read-only "Morvell.ini" beside the program: its copy in the configuration folder is the
+// user's own file, which every close saves to, with root's file-permission override and
+// without (before, the copy kept the read-only mode and no save was made, without a word).
+TEST_F(SettingsBeside, AReadOnlyFileLeavesACopyEverySaveReaches)
+{
+    const std::string beside = program_.write("Morvell.ini", "[General]\nVolume label=OLD\n", 0444);
+    testing_support::WithAndWithoutFileOverride([&](bool withoutOverride) {
+        SCOPED_TRACE(withoutOverride ? "without root's override" : "as the user running the tests");
+        std::filesystem::remove_all(config_.path() / "compact-disc-suite" / program_.name());
+        platform::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(startAndClose("FIRST"), "OLD");
+        EXPECT_EQ(program_.modeOf(moved()), program_.newFileMode());
+        EXPECT_EQ(labelIn(moved()), "FIRST");
+        EXPECT_EQ(startAndClose("SECOND"), "FIRST");
+        EXPECT_EQ(labelIn(moved()), "SECOND");
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_EQ(TempDir::read(beside), "[General]\nVolume label=OLD\n");
+    });
+}
+
+// A save that still cannot be made says which file and the system's reason, in the burner's
+// own box ("error", no icon).
+TEST_F(SettingsBeside, ASaveThatCannotBeMadeIsSaidWithTheFileAndWhy)
+{
+    program_.write("Morvell.ini", "[General]\nVolume label=OLD\n", 0444);
+    config_.write("compact-disc-suite/" + program_.name(), "a file where the folder would be");
+    platform::ScriptedMessageBoxes boxes;
+    startAndClose("LOST");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "The settings cannot be saved to " + moved() + ": Not a directory.");
+    EXPECT_EQ(boxes.boxes()[0].caption, "error");
+    EXPECT_EQ(boxes.boxes()[0].type, UINT(MB_OK));
 }
 
 TEST(Startup, ASecondInstanceLeavesItToTheFirst)

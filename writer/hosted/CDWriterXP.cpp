@@ -326,6 +326,36 @@ BOOL CCDWriterXP::ListLayoutFolder(LPCTSTR discPath)
         this, [=](CdWriterControl& c) { return c.ListLayoutFolder(discPath); }, FALSE);
 }
 
+writer::LocalRead CCDWriterXP::ReadLocalPath(LPCTSTR discPath, LPCTSTR localPath)
+{
+    return writer::readLocalPath(localPath ? localPath : "", discPath ? discPath : "");
+}
+
+long CCDWriterXP::CountImportedReplaced(LPCTSTR discPath, const writer::LocalRead& read)
+{
+    return onControl(
+        this, [&](CdWriterControl& c) { return c.CountImportedReplaced(discPath, read); }, 0L);
+}
+
+BOOL CCDWriterXP::AddLocalRead(LPCTSTR discPath, writer::LocalRead read, BOOL replaceImported)
+{
+    return onControl(
+        this, [&](CdWriterControl& c) { return c.AddLocalRead(discPath, std::move(read), replaceImported); },
+        FALSE);
+}
+
+writer::LeftOutList CCDWriterXP::GetLastLeftOut() const
+{
+    return onControl(
+        this, [](CdWriterControl& c) { return c.lastLeftOut(); }, writer::LeftOutList());
+}
+
+void CCDWriterXP::SetLongWorkRunner(writer::LongWorkRunner runner)
+{
+    if (CdWriterControl* c = control())
+        c->setLongWorkRunner(std::move(runner));
+}
+
 short CCDWriterXP::GetTrackCount()
 {
     return onControl(

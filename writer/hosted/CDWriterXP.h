@@ -92,6 +92,19 @@ public:
     // Raises LayoutEntryListed for each entry during the call.
     BOOL ListLayoutFolder(LPCTSTR discPath);
 
+    // Adding in two steps, so that the reading can leave the window's thread: a local file or
+    // folder read for `discPath` (on any thread, touching no layout), then put there. Files
+    // imported from the disc met under their names give their place to the local files when
+    // `replaceImported`, else they stay and those local files are not added.
+    static writer::LocalRead ReadLocalPath(LPCTSTR discPath, LPCTSTR localPath);
+    long CountImportedReplaced(LPCTSTR discPath, const writer::LocalRead& read);
+    BOOL AddLocalRead(LPCTSTR discPath, writer::LocalRead read, BOOL replaceImported);
+    // What the last add (AddLayoutFile, AddLayoutTree, AddLocalRead) left out, and why.
+    writer::LeftOutList GetLastLeftOut() const;
+    // Where the control's long work that reads the layout (Save to ISO, the size of a large
+    // layout) runs; the caller keeps this window until the runner returns.
+    void SetLongWorkRunner(writer::LongWorkRunner runner);
+
     // The audio track list, 1-based.
     short GetTrackCount();
     long GetTotalTime();

@@ -1,6 +1,5 @@
 #include "writer/layout/LayoutModel.h"
 
-#include "platform/outside/LocalFiles.h"
 #include "writer/layout/DiscPath.h"
 #include "writer/layout/LocalSource.h"
 #include "writer/layout/LocalTree.h"
@@ -47,6 +46,32 @@ bool sameLocalSource(const LayoutNode& existing, const LayoutNode& added)
 std::string freeName(const LayoutNode& folder, const std::string& name)
 {
     return uniqueName(name, [&folder](const std::string& n) { return folder.child(n) != nullptr; });
+}
+
+// `file` comes from the local file `read` from now on (refreshed, or no longer the disc's).
+void takeSource(LayoutNode& file, const LayoutNode& read)
+{
+    file.localPath = read.localPath;
+    file.size = read.size;
+    file.modified = read.modified;
+    file.stamp = read.stamp;
+    file.importedFrom.clear();
+}
+
+// Imported files of the folder `into` that the entries of `tree` meet under their own names.
+uint64_t importedMet(const LayoutNode& into, const LayoutNode& tree)
+{
+    uint64_t met = 0;
+    for (const auto& entry : tree.children) {
+        const LayoutNode* existing = into.child(entry->name);
+        if (!existing)
+            continue;
+        if (existing->folder && entry->folder)
+            met += importedMet(*existing, *entry);
+        else if (!existing->folder && !entry->folder && existing->imported())
+            ++met;
+    }
+    return met;
 }
 
 } // namespace
@@ -117,7 +142,7 @@ LayoutNode* LayoutModel::makeFolders(const std::vector<std::string>& names)
     return node;
 }
 
-bool LayoutModel::addFile(std::string_view discPath, std::string_view localFile)
+bool LayoutModel::addFile(std::string_view discPath, std::string_view localFile, LeftOutList* leftOut)
 {
     std::vector<std::string> names;
     if (!splitDiscPath(discPath, &names))
@@ -130,28 +155,30 @@ bool LayoutModel::addFile(std::string_view discPath, std::string_view localFile)
     }
     if (names.empty())
         return false;
-    outside::LocalFileFacts facts = outside::ExamineLocalPath(std::string(localFile));
-    if (facts.kind != outside::LocalKind::Regular)
+    LocalRead read = readLocalPath(std::string(localFile), discPath);
+    if (read.node && read.node->folder)
         return false;
+    return place(discPath, std::move(read), ImportedClash::KeepBoth, leftOut);
+}
+
+bool LayoutModel::placeFile(
+    const std::vector<std::string>& names, const LayoutNode& read, ImportedClash clash)
+{
     std::vector<std::string> parentNames(names.begin(), names.end() - 1);
     LayoutNode* parent = makeFolders(parentNames);
     if (!parent)
         return false;
-    LayoutNode added;
-    added.localPath = std::string(localFile);
-    recordSource(added, facts);
     LayoutNode* file = parent->child(names.back());
+    const bool imported = file && !file->folder && file->imported();
+    if (imported && clash == ImportedClash::KeepImported)
+        return true;
     // Another entry under the name (a folder, an imported file, another local file) stays: the
     // new file gets a name of its own, as names that meet inside an added folder do.
-    if (file && !sameLocalSource(*file, added))
+    if (file && !sameLocalSource(*file, read) && !(imported && clash == ImportedClash::Replace))
         file = newChild(parent, freeName(*parent, names.back()), false);
     else if (!file)
         file = newChild(parent, names.back(), false);
-    file->localPath = added.localPath;
-    file->size = added.size;
-    file->modified = added.modified;
-    file->stamp = added.stamp;
-    file->importedFrom.clear();
+    takeSource(*file, read);
     changed();
     return true;
 }
@@ -165,21 +192,23 @@ void LayoutModel::count(const LayoutNode& node, int sign)
 
 // Moves the entries of `tree` into the folder `into`: new names are appended with fresh
 // creation numbers, folders that exist are merged, a file that is already there from the same
-// source is refreshed, and any other entry whose name is taken gets a name of its own.
-void LayoutModel::merge(LayoutNode* into, std::unique_ptr<LayoutNode> tree)
+// source is refreshed, an imported file is handled as `clash` says, and any other entry whose
+// name is taken gets a name of its own.
+void LayoutModel::merge(LayoutNode* into, std::unique_ptr<LayoutNode> tree, ImportedClash clash)
 {
     while (!tree->children.empty()) {
         std::unique_ptr<LayoutNode> entry = tree->release(tree->children.front().get());
         LayoutNode* existing = into->child(entry->name);
         if (existing && existing->folder && entry->folder) {
-            merge(existing, std::move(entry));
+            merge(existing, std::move(entry), clash);
             continue;
         }
-        if (existing && sameLocalSource(*existing, *entry)) {
-            existing->localPath = entry->localPath;
-            existing->size = entry->size;
-            existing->modified = entry->modified;
-            existing->stamp = entry->stamp;
+        const bool imported = existing && !existing->folder && !entry->folder && existing->imported();
+        if (imported && clash == ImportedClash::KeepImported)
+            continue;
+        if ((imported && clash == ImportedClash::Replace)
+            || (existing && sameLocalSource(*existing, *entry))) {
+            takeSource(*existing, *entry);
             continue;
         }
         if (existing)
@@ -197,11 +226,21 @@ void LayoutModel::merge(LayoutNode* into, std::unique_ptr<LayoutNode> tree)
     }
 }
 
-bool LayoutModel::addTree(std::string_view discPath, std::string_view pattern, const TreeLimits& limits)
+bool LayoutModel::addTree(
+    std::string_view discPath, std::string_view pattern, const TreeLimits& limits, LeftOutList* leftOut)
 {
     std::vector<std::string> names;
     if (!splitDiscPath(discPath, &names))
         return false;
+    LocalRead read = readLocalPath(patternFolder(pattern), discPath, limits);
+    if (read.node && !read.node->folder)
+        return false;
+    return place(discPath, std::move(read), ImportedClash::KeepBoth, leftOut);
+}
+
+bool LayoutModel::placeTree(
+    std::vector<std::string> names, std::unique_ptr<LayoutNode> tree, ImportedClash clash)
+{
     // A file already under the new folder's name stays; the folder gets a name of its own.
     if (!names.empty()) {
         const LayoutNode* parent = findNode(std::vector<std::string>(names.begin(), names.end() - 1));
@@ -211,21 +250,38 @@ bool LayoutModel::addTree(std::string_view discPath, std::string_view pattern, c
     }
     if (!canMakeFolders(names))
         return false;
-    LocalTreeReport report;
-    int depth = std::min(limits.maxDepth, kMaxLayoutDepth - int(names.size()));
-    std::unique_ptr<LayoutNode> tree
-        = readLocalTree(patternFolder(pattern), depth, limits.maxEntries, &report);
-    if (!tree)
-        return false;
-    bool made = !findNode(names);
+    const bool made = !findNode(names);
     LayoutNode* target = makeFolders(names);
     if (made && !names.empty()) {
         target->localPath = tree->localPath;
         target->modified = tree->modified;
     }
-    merge(target, std::move(tree));
+    merge(target, std::move(tree), clash);
     changed();
     return true;
+}
+
+bool LayoutModel::place(std::string_view discPath, LocalRead read, ImportedClash clash, LeftOutList* leftOut)
+{
+    if (leftOut)
+        leftOut->merge(read.leftOut);
+    std::vector<std::string> names;
+    if (!read.node || !splitDiscPath(discPath, &names))
+        return false;
+    if (!read.node->folder)
+        return !names.empty() && placeFile(names, *read.node, clash);
+    return placeTree(std::move(names), std::move(read.node), clash);
+}
+
+uint64_t LayoutModel::importedMetBy(std::string_view discPath, const LocalRead& read) const
+{
+    std::vector<std::string> names;
+    if (!read.node || !splitDiscPath(discPath, &names))
+        return 0;
+    const LayoutNode* there = findNode(names);
+    if (!there || there->folder != read.node->folder)
+        return 0;
+    return read.node->folder ? importedMet(*there, *read.node) : there->imported() ? 1 : 0;
 }
 
 void LayoutModel::replace(std::unique_ptr<LayoutNode> root)
@@ -233,7 +289,7 @@ void LayoutModel::replace(std::unique_ptr<LayoutNode> root)
     root_ = std::make_unique<LayoutNode>();
     root_->folder = true;
     files_ = folders_ = 0;
-    merge(root_.get(), std::move(root));
+    merge(root_.get(), std::move(root), ImportedClash::KeepBoth);
     changed();
 }
 

@@ -4,10 +4,14 @@
 // Adding at an existing path never replaces what is there: a folder stays as it is (a folder
 // added there is merged into it), the same local file added again refreshes its entry, and
 // any other entry keeps its name while the new file or folder gets the first free
-// "stem~N.ext" beside it, as names that meet inside an added folder do. Missing parent folders
-// are made. Every change moves generation() on, so that work done on one state of the layout (its
-// image size) can be kept until the next change.
+// "stem~N.ext" beside it, as names that meet inside an added folder do; only a file imported
+// from the disc may, when asked, give its place to the local file of its name (a new session
+// that updates the disc). Missing parent folders are made. Every change moves generation() on,
+// so that work done on one state of the layout (its image size) can be kept until the next
+// change.
 #include "writer/layout/LayoutNode.h"
+#include "writer/layout/LeftOut.h"
+#include "writer/layout/LocalTree.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,13 +23,11 @@
 namespace writer
 {
 
-// Deepest folder nesting a layout may have.
-constexpr int kMaxLayoutDepth = 100;
-
-// Bounds of one added local tree.
-struct TreeLimits {
-    int maxDepth = kMaxLayoutDepth;
-    uint64_t maxEntries = 1000000;
+// What a local file does to a file imported from the disc under its name.
+enum class ImportedClash {
+    KeepBoth, // the local file gets a name of its own beside it
+    Replace, // the local file takes its place: the new session holds the local file
+    KeepImported, // the imported file stays and the local one is not added
 };
 
 // One listed entry, by value.
@@ -45,10 +47,21 @@ public:
     ~LayoutModel();
 
     // `localFile` empty: a folder. Otherwise a regular local file (links are followed).
-    bool addFile(std::string_view discPath, std::string_view localFile);
+    // `leftOut` gets the local file when it cannot be added, with the reason.
+    bool addFile(std::string_view discPath, std::string_view localFile, LeftOutList* leftOut = nullptr);
     // The contents of a local folder ("folder", "folder\*.*" or "folder/*.*") into the folder at
-    // `discPath`, made if missing and merged with what is there.
-    bool addTree(std::string_view discPath, std::string_view pattern, const TreeLimits& limits = {});
+    // `discPath`, made if missing and merged with what is there; `leftOut` gets what was left out.
+    bool addTree(std::string_view discPath, std::string_view pattern, const TreeLimits& limits = {},
+        LeftOutList* leftOut = nullptr);
+    // Puts a local file or folder read beforehand (readLocalPath) at `discPath`: a file as
+    // addFile does, a folder's contents as addTree does, files imported from the disc met on
+    // the way handled by `clash`. `leftOut` gets what the read left out. False when nothing
+    // could be placed.
+    bool place(std::string_view discPath, LocalRead read, ImportedClash clash = ImportedClash::KeepBoth,
+        LeftOutList* leftOut = nullptr);
+    // The files imported from the disc that placing `read` at `discPath` meets under their own
+    // names (what ImportedClash::Replace would replace).
+    uint64_t importedMetBy(std::string_view discPath, const LocalRead& read) const;
     bool remove(std::string_view discPath);
     // Puts the tree of a folder (an imported session's) in place of the whole layout.
     void replace(std::unique_ptr<LayoutNode> root);
@@ -83,7 +96,9 @@ private:
     LayoutNode* makeFolders(const std::vector<std::string>& names);
     bool canMakeFolders(const std::vector<std::string>& names) const;
     LayoutNode* newChild(LayoutNode* parent, const std::string& name, bool folder);
-    void merge(LayoutNode* into, std::unique_ptr<LayoutNode> tree);
+    void merge(LayoutNode* into, std::unique_ptr<LayoutNode> tree, ImportedClash clash);
+    bool placeFile(const std::vector<std::string>& names, const LayoutNode& read, ImportedClash clash);
+    bool placeTree(std::vector<std::string> names, std::unique_ptr<LayoutNode> tree, ImportedClash clash);
     void count(const LayoutNode& node, int sign);
     bool rename(std::string_view discPath, std::string_view newName, bool folder);
     void changed() { ++generation_; }

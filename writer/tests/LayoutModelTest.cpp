@@ -1,6 +1,7 @@
 #include "writer/layout/LayoutModel.h"
 #include "writer/layout/DiscPath.h"
 
+#include "testing/FileOverride.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -286,8 +287,15 @@ TEST(LayoutModel, LocalTreesAreWalkedOnceWithFoldersAndRegularFilesOnly)
     fs::create_symlink(src / "gone", src / "dangling");
 
     LayoutModel model;
-    ASSERT_TRUE(model.addTree("\\Photos", src.string() + "\\*.*"));
+    LeftOutList leftOut;
+    ASSERT_TRUE(model.addTree("\\Photos", src.string() + "\\*.*", {}, &leftOut));
     EXPECT_EQ(listing(model, "\\Photos"), (Names { "2023/", "a.jpg", "b.jpg", "link.jpg", "odd_name.txt" }));
+    // What is left out is told, by reason and path (before, only counted, and read by nobody).
+    EXPECT_EQ(leftOut.total(), 4u);
+    EXPECT_EQ(leftOut.named(LeftOutReason::SpecialFile),
+        (Names { (src / "pipe").string(), (src / "zero").string() }));
+    EXPECT_EQ(leftOut.named(LeftOutReason::BrokenLink), Names { (src / "dangling").string() });
+    EXPECT_EQ(leftOut.named(LeftOutReason::LoopingLink), Names { (src / "2023" / "loop").string() });
     EXPECT_EQ(listing(model, "\\Photos\\2023"), (Names { "summer/" }));
     EXPECT_EQ(listing(model, "\\Photos\\2023\\summer"), (Names { "s.jpg" }));
     EXPECT_EQ(model.find("\\Photos\\b.jpg")->size, 4u);
@@ -337,28 +345,198 @@ TEST(LayoutModel, LocalNamesThatCleanUpAlikeAllStay)
     EXPECT_EQ(model.fileCount(), 3u);
 }
 
-TEST(LayoutModel, TreesBeyondTheLimitsAreRefusedWhole)
+// Folders past the deepest level are left out and named, what fits is kept (before, a tree
+// 120 levels deep was dropped whole without a word); a tree of too many entries is refused whole.
+TEST(LayoutModel, FoldersPastTheDeepestLevelAreLeftOutAndTooManyEntriesRefuseTheFolder)
 {
     testing_support::TempDir dir;
     fs::path src = dir.path() / "deep";
     fs::path p = src;
-    for (int i = 0; i < 5; ++i)
+    std::string discPath = "\\T";
+    for (int i = 0; i < 120; ++i) {
         p /= "d";
+        if (i < kMaxLayoutDepth - 1)
+            discPath += "\\d";
+    }
     fs::create_directories(p);
+    std::ofstream(p / "bottom.txt") << "far down";
     for (int i = 0; i < 10; ++i)
         std::ofstream(src / ("f" + std::to_string(i))) << i;
     LayoutModel model;
-    TreeLimits shallow;
-    shallow.maxDepth = 4;
-    uint64_t generation = model.generation();
-    EXPECT_FALSE(model.addTree("\\T", src.string(), shallow));
-    TreeLimits few;
-    few.maxEntries = 12;
-    EXPECT_FALSE(model.addTree("\\T", src.string(), few));
-    EXPECT_TRUE(model.empty());
-    EXPECT_EQ(model.generation(), generation);
-    few.maxEntries = 15;
-    EXPECT_TRUE(model.addTree("\\T", src.string(), few));
+    LeftOutList leftOut;
+    ASSERT_TRUE(model.addTree("\\T", src.string(), {}, &leftOut));
+    EXPECT_EQ(model.find(discPath)->folder, true); // the 100th level
+    EXPECT_EQ(listing(model, discPath), Names {});
     EXPECT_EQ(model.fileCount(), 10u);
-    EXPECT_EQ(model.folderCount(), 6u);
+    EXPECT_EQ(leftOut.total(), 1u);
+    fs::path first = src;
+    for (int i = 0; i < kMaxLayoutDepth; ++i)
+        first /= "d";
+    EXPECT_EQ(leftOut.named(LeftOutReason::DepthLimit), Names { first.string() });
+
+    // A shallower limit cuts the same way; too many entries leave the folder out whole.
+    LayoutModel shallow;
+    TreeLimits four;
+    four.maxDepth = 4;
+    ASSERT_TRUE(shallow.addTree("\\T", src.string(), four));
+    EXPECT_EQ(shallow.folderCount(), 5u);
+    LayoutModel few;
+    TreeLimits twelve;
+    twelve.maxEntries = 12;
+    leftOut.clear();
+    const uint64_t generation = few.generation();
+    EXPECT_FALSE(few.addTree("\\T", src.string(), twelve, &leftOut));
+    EXPECT_TRUE(few.empty());
+    EXPECT_EQ(few.generation(), generation);
+    EXPECT_EQ(leftOut.named(LeftOutReason::TooManyEntries), Names { src.string() });
+}
+
+// A folder that cannot be listed, or listed but not searched, is left out with its reason, never
+// put in the layout empty (before, "locked" was burned as an empty folder); so is such a folder
+// added by itself.
+TEST(LayoutModel, UnreadableFoldersAreLeftOutNeverMadeEmpty)
+{
+    testing_support::TempDir dir;
+    const fs::path ur = dir.path() / "ur";
+    fs::create_directories(ur / "open");
+    fs::create_directories(ur / "locked");
+    fs::create_directories(ur / "blind");
+    std::ofstream(ur / "open" / "a.txt") << "a";
+    std::ofstream(ur / "locked" / "b.txt") << "b";
+    std::ofstream(ur / "blind" / "c.txt") << "c";
+    fs::permissions(ur / "locked", fs::perms::none);
+    fs::permissions(ur / "blind", fs::perms::owner_read | fs::perms::owner_write); // names, no entries
+    testing_support::WithoutFileOverride asUser;
+
+    LayoutModel model;
+    LeftOutList leftOut;
+    ASSERT_TRUE(model.addTree("\\ur", ur.string(), {}, &leftOut));
+    EXPECT_EQ(listing(model, "\\ur"), Names { "open/" });
+    EXPECT_EQ(model.fileCount(), 1u);
+    EXPECT_EQ(leftOut.named(LeftOutReason::UnreadableFolder),
+        (Names { (ur / "blind").string(), (ur / "locked").string() }));
+    EXPECT_EQ(leftOut.total(), 2u);
+
+    for (const char* name : { "locked", "blind" }) {
+        leftOut.clear();
+        EXPECT_FALSE(model.addTree(std::string("\\") + name, (ur / name).string(), {}, &leftOut)) << name;
+        EXPECT_FALSE(model.exists(std::string("\\") + name)) << name;
+        EXPECT_EQ(leftOut.named(LeftOutReason::UnreadableFolder), Names { (ur / name).string() }) << name;
+    }
+    fs::permissions(ur / "locked", fs::perms::owner_all);
+    fs::permissions(ur / "blind", fs::perms::owner_all);
+}
+
+// A single path that cannot be added says why (before: refused without a reason).
+TEST(LayoutModel, SinglePathsThatCannotBeAddedSayWhy)
+{
+    testing_support::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir.file("nothing"), dir.file("dangling"));
+    fs::create_symlink(dir.file("loop2"), dir.file("loop1"));
+    fs::create_symlink(dir.file("loop1"), dir.file("loop2"));
+    fs::create_symlink("/dev/null", dir.file("null"));
+    const std::string file = dir.write("file.txt", "x");
+    std::string deep;
+    for (int i = 0; i < kMaxLayoutDepth + 1; ++i)
+        deep += "\\d";
+    struct Case {
+        std::string path;
+        std::string discPath;
+        LeftOutReason reason;
+    } cases[] = {
+        { dir.file("missing"), "\\x", LeftOutReason::NotFound },
+        { dir.file("fifo"), "\\x", LeftOutReason::SpecialFile },
+        { dir.file("null"), "\\x", LeftOutReason::SpecialFile },
+        { dir.file("dangling"), "\\x", LeftOutReason::BrokenLink },
+        { dir.file("loop1"), "\\x", LeftOutReason::LoopingLink },
+        { file, deep + "\\file.txt", LeftOutReason::DepthLimit },
+        { dir.path().string(), deep, LeftOutReason::DepthLimit },
+    };
+    LayoutModel model;
+    for (const Case& c : cases) {
+        LeftOutList leftOut;
+        EXPECT_FALSE(
+            model.place(c.discPath, readLocalPath(c.path, c.discPath), ImportedClash::KeepBoth, &leftOut))
+            << c.path;
+        EXPECT_EQ(leftOut.total(), 1u) << c.path;
+        EXPECT_EQ(leftOut.named(c.reason), Names { c.path }) << c.path;
+    }
+    EXPECT_TRUE(model.empty());
+}
+
+namespace
+{
+
+// A layout as an imported session leaves it: \fold with one.txt, two.txt and old.txt.
+std::unique_ptr<LayoutNode> importedFold()
+{
+    auto root = std::make_unique<LayoutNode>();
+    root->folder = true;
+    auto fold = std::make_unique<LayoutNode>();
+    fold->name = "fold";
+    fold->folder = true;
+    fold->importedFrom = "/fold";
+    for (const char* name : { "one.txt", "two.txt", "old.txt" }) {
+        auto file = std::make_unique<LayoutNode>();
+        file->name = name;
+        file->size = 3;
+        file->importedFrom = std::string("/fold/") + name;
+        fold->adopt(std::move(file));
+    }
+    root->adopt(std::move(fold));
+    return root;
+}
+
+} // namespace
+
+// A local file placed where a file imported from the disc stands takes its place when asked
+// (before, the new session kept the old file and added "one~1.txt"); told not to, the disc's file
+// stays and no copy is made; the plain adds keep both, as before.
+TEST(LayoutModel, ImportedFilesGiveTheirPlaceOnlyWhenAsked)
+{
+    testing_support::TempDir dir;
+    const fs::path fold = dir.path() / "fold";
+    fs::create_directories(fold);
+    std::ofstream(fold / "one.txt") << "one, edited";
+    std::ofstream(fold / "two.txt") << "two";
+    std::ofstream(fold / "new.txt") << "new";
+    struct Case {
+        ImportedClash clash;
+        Names names;
+        Names imported;
+    } cases[] = {
+        { ImportedClash::Replace, { "one.txt", "two.txt", "old.txt", "new.txt" }, { "old.txt" } },
+        { ImportedClash::KeepImported, { "one.txt", "two.txt", "old.txt", "new.txt" },
+            { "one.txt", "two.txt", "old.txt" } },
+        { ImportedClash::KeepBoth, { "one.txt", "two.txt", "old.txt", "new.txt", "one~1.txt", "two~1.txt" },
+            { "one.txt", "two.txt", "old.txt" } },
+    };
+    for (const Case& c : cases) {
+        LayoutModel model;
+        model.replace(importedFold());
+        LocalRead read = readLocalPath(fold.string(), "\\fold");
+        EXPECT_EQ(model.importedMetBy("\\fold", read), 2u);
+        ASSERT_TRUE(model.place("\\fold", std::move(read), c.clash));
+        EXPECT_EQ(listing(model, "\\fold"), c.names) << int(c.clash);
+        Names imported;
+        for (const auto& node : model.find("\\fold")->children)
+            if (node->imported())
+                imported.push_back(node->name);
+        EXPECT_EQ(imported, c.imported) << int(c.clash);
+        EXPECT_EQ(model.fileCount(), c.names.size()) << int(c.clash);
+    }
+
+    // A single file the same way; nothing imported under its name: nothing met.
+    LayoutModel model;
+    model.replace(importedFold());
+    const std::string one = (fold / "one.txt").string();
+    LocalRead read = readLocalPath(one, "\\fold\\one.txt");
+    EXPECT_EQ(model.importedMetBy("\\fold\\one.txt", read), 1u);
+    EXPECT_EQ(model.importedMetBy("\\fold\\three.txt", read), 0u);
+    ASSERT_TRUE(model.place("\\fold\\one.txt", std::move(read), ImportedClash::Replace));
+    EXPECT_EQ(model.find("\\fold\\one.txt")->localPath, one);
+    EXPECT_EQ(model.find("\\fold\\one.txt")->size, 11u);
+    EXPECT_FALSE(model.find("\\fold\\one.txt")->imported());
+    EXPECT_EQ(listing(model, "\\fold"), (Names { "one.txt", "two.txt", "old.txt" }));
 }

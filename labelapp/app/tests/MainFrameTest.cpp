@@ -63,9 +63,7 @@ TEST_F(Zelvane, ClosingStoresTheWindowsPlaceAndTheSettings)
     start();
     frame()->MoveWindow(60, 40, 700, 480);
     theSettings.m_nOffsetX = 7;
-    frame()->SendMessage(WM_CLOSE);
-    QCoreApplication::processEvents();
-    app_.m_pMainWnd = nullptr;
+    close();
     EXPECT_EQ(ini("MainWindow", "Left"), "60");
     EXPECT_EQ(ini("MainWindow", "Top"), "40");
     EXPECT_EQ(ini("MainWindow", "Width"), "700");
@@ -80,9 +78,7 @@ TEST_F(Zelvane, HiddenBarsStayHiddenAtTheNextStart)
     frame()->SendMessage(WM_COMMAND, ID_VIEW_ALIGN_BAR);
     frame()->SendMessage(WM_COMMAND, ID_VIEW_PROPERTY_BAR);
     EXPECT_FALSE(frame()->m_wndAlignBar.IsVisible());
-    frame()->SendMessage(WM_CLOSE);
-    QCoreApplication::processEvents();
-    app_.m_pMainWnd = nullptr;
+    close();
     app_.ExitInstance();
 
     CZelvaneApp again;
@@ -102,9 +98,7 @@ TEST_F(Zelvane, TheFloatingPropertyBarComesBackWhereItWasClosed)
     frame()->m_wndObjPropertyBar.m_pMiniFrame->GetWindowRect(&first);
     EXPECT_EQ(first.TopLeft(), CPoint(250, 300)); // the first start's place
     frame()->FloatControlBar(&frame()->m_wndObjPropertyBar, CPoint(600, 500), CBRS_ALIGN_TOP);
-    frame()->SendMessage(WM_CLOSE);
-    QCoreApplication::processEvents();
-    app_.m_pMainWnd = nullptr;
+    close();
     app_.ExitInstance();
 
     CZelvaneApp again;

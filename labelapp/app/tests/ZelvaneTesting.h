@@ -42,6 +42,13 @@ protected:
         ASSERT_TRUE(app_.InitInstance());
         QCoreApplication::processEvents();
     }
+    // The close box of the main window, as a user ends the program.
+    void close()
+    {
+        frame()->SendMessage(WM_CLOSE);
+        QCoreApplication::processEvents();
+        app_.m_pMainWnd = nullptr;
+    }
     CMainFrame* frame() { return static_cast<CMainFrame*>(app_.m_pMainWnd); }
     std::string ini(const char* section, const char* key)
     {

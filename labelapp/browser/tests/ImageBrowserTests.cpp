@@ -6,6 +6,7 @@
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/objects/Image.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/win/MessageBox.h"
 #include "testing/TempDir.h"
 #include "testing/gui/GuiSupport.h"
 
@@ -289,14 +290,20 @@ TEST_F(ImageBrowser, CtrlAInTheListChoosesEveryPictureForInsertImage)
     EXPECT_EQ(objectCount(), 4);
 }
 
-TEST_F(ImageBrowser, APictureThatNoLongerLoadsIsSkipped)
+// The others go in; one box afterwards says which was left out and why.
+TEST_F(ImageBrowser, APictureThatNoLongerLoadsIsSkippedAndSaidSo)
 {
     selectFolder(child(homeItem(), "Pictures"));
     selectAllPictures();
-    fs::resize_file(home().home / "Pictures" / "green.png", 10);
+    const fs::path green = home().home / "Pictures" / "green.png";
+    fs::resize_file(green, 10);
+    platform::ScriptedMessageBoxes boxes({ IDOK });
     browser()->SendMessage(WM_COMMAND, IDC_BROWSER_INSERT, 0);
     EXPECT_EQ(objectCount(), 2);
     EXPECT_EQ(undoSteps(), 2);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(
+        boxes.boxes()[0].text, "Can not open file " + green.string() + "\nThe file is damaged (Read Error).");
 }
 
 TEST_F(ImageBrowser, SetAsBackgroundTakesTheFirstSelectedPictureAsOneStep)

@@ -6,6 +6,7 @@
 #include "labeldoc/document/LayoutFile.h"
 #include "labeldoc/export/LayoutExport.h"
 #include "labeldoc/objects/Image.h"
+#include "labeldoc/objects/Numbers.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
@@ -215,17 +216,35 @@ TEST_F(GalleryBarTest, ALayoutGoesBelowThePagesObjectsOnceAndForgetsTheShownOne)
     EXPECT_EQ(selectionCount(), 0);
     paint();
 
-    // Insert Layout does the same for the selected item; a missing file changes nothing.
+    // Insert Layout does the same for the selected item; a missing file changes nothing, without
+    // a word.
     selectOnly(gallery().m_listLayouts, "two.jpg");
     gallery().SendMessage(WM_COMMAND, ID_INSERT_LAYOUT);
     EXPECT_EQ(objectCount(), 3);
     view()->SelectObject(own);
     fs::remove(dir.file("two.lay"));
     const int before = int(doc()->m_undo.GetCount());
+    platform::ScriptedMessageBoxes boxes;
     doubleClick();
     EXPECT_EQ(objectCount(), 3);
     EXPECT_EQ(shownInBar(), own);
     EXPECT_EQ(int(doc()->m_undo.GetCount()), before);
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    // One holding a shape past a document's limits changes nothing either, and is said with its
+    // name (before, it was passed over as silently as a missing one).
+    CCoverPage far;
+    CBaseObject* beyond = makeShape(100, -100);
+    beyond->m_x = 10 * kMaxCoordinate;
+    far.m_objects.AddTail(beyond);
+    writeFile(dir.file("two.lay"), ObjectListBytes(far.m_objects));
+    far.Clear();
+    doubleClick();
+    EXPECT_EQ(objectCount(), 3);
+    EXPECT_EQ(int(doc()->m_undo.GetCount()), before);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, dir.file("two.lay") + " has a bad format.");
+    EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
 }
 
 TEST_F(GalleryBarTest, ABackgroundIsSetWithOneClickAsOneUndoStep)

@@ -1,4 +1,5 @@
-// Fuzz target: the MP3 reader over any file: frame headers, the sync search and the tag.
+// Fuzz target: the MP3 reader over any file: the tags, frame headers, VBR headers and the sync
+// search.
 #include "labelapp/tracks/Mp3Info.h"
 
 #include "platform/mfc/afxfile.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMp3Info info;
     info.ReadFile(file);
     const bool sane = info.m_nFrames >= 0 && info.m_nFrames <= 6 && info.m_nDuration >= 0
-        && info.m_nBitrate >= 0 && (info.m_nDuration == 0 || info.m_nFrames == 6)
+        && info.m_nBitrate >= 0 && (info.m_nDuration == 0 || info.m_nFrames > 0)
         && info.m_strTitle.GetLength() <= 60;
     if (!sane)
         __builtin_trap();

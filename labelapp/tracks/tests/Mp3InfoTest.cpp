@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +45,8 @@ TEST(Mp3InfoPeers, AgreesWithMediainfoFfprobeAndId3v2)
     const std::string script = sourcePath("labelapp/tracks/tests/fixtures/make_encoded.sh");
     ASSERT_EQ(std::system(("bash '" + script + "' '" + dir.path().string() + "'").c_str()), 0);
 
+    // Whole seconds of ffprobe's duration: the frames counted by the Info frame lame writes, or
+    // the audio's size at its constant bitrate (ffmpeg without that frame).
     const auto formats = readTable(dir.file("formats.tsv"));
     ASSERT_EQ(formats.size(), 13u);
     for (const auto& row : formats) {
@@ -59,21 +60,7 @@ TEST(Mp3InfoPeers, AgreesWithMediainfoFfprobeAndId3v2)
         EXPECT_EQ(info.m_nSampleRate, std::stoi(row[4]));
         EXPECT_EQ(info.m_nFrames, 6);
         EXPECT_EQ(info.m_nFlags, CMp3Info::flagFrames);
-
-        // The sixth header's frame length L (with or without padding) applied to the file size.
-        const int kbps = info.m_nBitrate;
-        const int factor = info.m_nLayer == 3 && info.m_nVersion != 3 ? 72000 : 144000;
-        const ULONGLONG size = std::filesystem::file_size(dir.file(row[0]));
-        bool arithmetic = false;
-        double L = 0;
-        for (int padding : { 0, 1 }) {
-            const int length = factor * kbps / info.m_nSampleRate + padding;
-            const double seconds = length * 8 / (kbps * 1000.0) * double(size / ULONGLONG(length - 4));
-            arithmetic = arithmetic || info.m_nDuration == int(seconds);
-            L = length;
-        }
-        EXPECT_TRUE(arithmetic) << info.m_nDuration;
-        EXPECT_LE(std::fabs(info.m_nDuration - std::stod(row[5])), L / (L - 4) + 1);
+        EXPECT_EQ(info.m_nDuration, int(std::stod(row[5])));
     }
 
     const auto tags = readTable(dir.file("tags.tsv"));
@@ -92,11 +79,28 @@ TEST(Mp3InfoPeers, AgreesWithMediainfoFfprobeAndId3v2)
         EXPECT_EQ(info.GetPath().str(), dir.file(row[0]));
     }
 
-    // eyeD3's ID3v2 tag with lyrics and padding is longer than the sync search.
-    CMp3Info hidden(CString(dir.file("long_id3v2.mp3")));
-    EXPECT_EQ(hidden.m_nFrames, 0);
-    EXPECT_EQ(hidden.m_nDuration, 0);
-    EXPECT_EQ(hidden.m_nFlags, 0);
+    // eyeD3's ID3v2 tag with lyrics and padding, longer than the sync search, is stepped over.
+    CMp3Info behind(CString(dir.file("long_id3v2.mp3")));
+    EXPECT_GT(behind.m_nAudioStart, 12000u);
+    EXPECT_EQ(behind.m_nFrames, 6);
+    EXPECT_EQ(behind.m_nDuration, 5);
+    EXPECT_EQ(behind.m_nFlags, CMp3Info::flagFrames);
+
+    // ID3v2.3 and ID3v2.4 tags of id3v2 and eyeD3 with Japanese texts and cover art, before
+    // constant and variable bitrate audio: ffprobe's time; titles come from ID3v1 only.
+    const auto tagged = readTable(dir.file("tagged.tsv"));
+    ASSERT_EQ(tagged.size(), 7u);
+    for (const auto& row : tagged) {
+        ASSERT_EQ(row.size(), 2u);
+        SCOPED_TRACE(row[0]);
+        CMp3Info info(CString(dir.file(row[0])));
+        EXPECT_EQ(info.m_nDuration, int(std::stod(row[1])));
+        EXPECT_EQ(info.m_nAudioStart > 0, row[0] != "cbr.mp3" && row[0] != "vbr.mp3");
+        const bool v1 = row[0] == "both_tags_vbr_mpeg2.mp3";
+        EXPECT_EQ(info.m_nFlags, CMp3Info::flagFrames | (v1 ? CMp3Info::flagTag : 0));
+        EXPECT_EQ(info.GetTitle().str(), v1 ? "Title One" : "");
+        EXPECT_EQ(info.GetArtist().str(), v1 ? "Version One" : "");
+    }
 }
 
 struct HandMade {
@@ -109,14 +113,15 @@ TEST(Mp3Info, StopsAtBrokenHeadersWithoutADuration)
     const HandMade cases[] = {
         // Layer I, 32 kbit/s at 44.1 kHz with padding: 36-byte frames.
         { "layer1.mp3", 6, 32, 3, 1, 44100, CMp3Info::flagFrames },
-        // Bitrate index 15 ends the scan: on the first header, or after three good ones.
-        { "layer1_bad_bitrate.mp3", 0, 0, 3, 1, 0, 0 },
+        // Bitrate index 15 is no frame at the start, and ends the count after three good ones.
+        { "layer1_bad_bitrate.mp3", 0, 0, 0, 0, 0, 0 },
         { "bad_bitrate_fourth.mp3", 3, 128, 3, 3, 48000, CMp3Info::flagFrames },
-        // No frame length: free format, a reserved layer; no rate: a reserved version or index.
-        { "free_format.mp3", 0, 0, 3, 3, 48000, 0 },
-        { "reserved_layer.mp3", 0, 0, 3, 0, 48000, 0 },
-        { "reserved_version.mp3", 0, 0, 0, 3, 0, 0 },
-        { "reserved_rate.mp3", 0, 0, 3, 3, 0, 0 },
+        // No frame length (free format, a reserved layer) or no rate (a reserved version or
+        // index): no frames at all.
+        { "free_format.mp3", 0, 0, 0, 0, 0, 0 },
+        { "reserved_layer.mp3", 0, 0, 0, 0, 0, 0 },
+        { "reserved_version.mp3", 0, 0, 0, 0, 0, 0 },
+        { "reserved_rate.mp3", 0, 0, 0, 0, 0, 0 },
         // A reserved index after the first header keeps the rate before it.
         { "reserved_rate_later.mp3", 6, 128, 3, 3, 48000, CMp3Info::flagFrames },
         { "five_frames.mp3", 5, 128, 3, 3, 48000, CMp3Info::flagFrames },
@@ -138,26 +143,58 @@ TEST(Mp3Info, StopsAtBrokenHeadersWithoutADuration)
     }
 }
 
-TEST(Mp3Info, EstimatesThePlayTimeFromTheSixthHeaderAndTheFileSize)
+TEST(Mp3Info, TimesTheAudioBetweenTheTags)
 {
-    // 128 kbit/s at 44.1 kHz: 417-byte frames; 4 million bytes / 413 = 9685 frames of
-    // 417 * 8 / 128000 seconds = 252.4 seconds.
+    // 128 kbit/s at 44.1 kHz: 4 million bytes of 417-byte frames play 250 seconds, shown as
+    // 4:10; tags before and after add nothing.
     TempDir dir;
-    std::string bytes(4000000, '\0');
-    for (int i = 0; i < 6; ++i) {
+    std::string audio(4000000, '\0');
+    for (size_t at = 0; at + 4 <= audio.size(); at += 417) {
         const unsigned char header[4] = { 0xFF, 0xFB, 0x90, 0x64 };
-        bytes.replace(size_t(i) * 417, 4, reinterpret_cast<const char*>(header), 4);
+        audio.replace(at, 4, reinterpret_cast<const char*>(header), 4);
     }
-    CMp3Info info(CString(dir.write("long.mp3", bytes)));
-    EXPECT_EQ(info.m_nFrames, 6);
-    EXPECT_EQ(info.m_nDuration, 252);
-    EXPECT_EQ(CMp3Info::FormatDuration(info.m_nDuration).str(), "4:12");
-    EXPECT_EQ(info.m_nChannelMode, 1);
-    EXPECT_EQ(info.m_nProtectionBit, 1);
-    EXPECT_EQ(info.m_bOriginal, 1);
-    EXPECT_EQ(info.m_bCopyright, 0);
+    // An ID3v2.3 tag of 300000 bytes (a picture) and an ID3v1 tag.
+    const std::string id3v2
+        = std::string("ID3\x03\x00\x00\x00\x12\x27\x60", 10) + std::string(300000, '\xFF');
+    const std::string id3v1 = "TAG" + std::string(125, ' ');
+    for (const std::string& bytes : { audio, id3v2 + audio + id3v1 }) {
+        CMp3Info info(CString(dir.write("long.mp3", bytes)));
+        EXPECT_EQ(info.m_nFrames, 6);
+        EXPECT_EQ(info.m_nDuration, 250);
+        EXPECT_EQ(CMp3Info::FormatDuration(info.m_nDuration).str(), "4:10");
+        EXPECT_EQ(info.m_nAudioEnd - info.m_nAudioStart, audio.size());
+        EXPECT_EQ(info.m_nChannelMode, 1);
+        EXPECT_EQ(info.m_nProtectionBit, 1);
+        EXPECT_EQ(info.m_bOriginal, 1);
+        EXPECT_EQ(info.m_bCopyright, 0);
+    }
     EXPECT_EQ(CMp3Info::FormatDuration(59).str(), "0:59");
     EXPECT_EQ(CMp3Info::FormatDuration(3600).str(), "60:00");
+
+    struct Case {
+        const char* file;
+        int seconds;
+        ULONGLONG start, end; // of the audio
+    } cases[] = {
+        // The ID3v2.4 tag's footer counts, its unsynchronisation does not; the frames of
+        // another stream inside it are not read.
+        { "id3v24_footer.mp3", 1, 10 + 2504 + 10, 10 + 2504 + 10 + 50 * 384 },
+        // APE tags with and without their header, before the ID3v1 tag.
+        { "ape_tag.mp3", 1, 0, 60 * 384 },
+        { "ape_tag_no_header.mp3", 1, 0, 60 * 384 },
+        // VBR headers: the frames they count, not the file's size.
+        { "vbri.mp3", 6, 0, 6 * 384 },
+        { "xing_crc.mp3", 3, 0, 6 * 384 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CMp3Info info(CString(fixture(c.file)));
+        EXPECT_EQ(info.m_nDuration, c.seconds);
+        EXPECT_EQ(info.m_nAudioStart, c.start);
+        EXPECT_EQ(info.m_nAudioEnd, c.end);
+        EXPECT_EQ(info.m_nLayer, 3);
+        EXPECT_EQ(info.m_nSampleRate, 48000);
+    }
 }
 
 TEST(Mp3Info, ReadsId3v1AndId3v11Tags)
@@ -215,8 +252,14 @@ TEST(Mp3Info, ReadsFromAnOpenFileAndStepsOneByteAtATime)
     EXPECT_EQ(header, 0xFFFB9064u);
     EXPECT_EQ(file.GetPosition(), 5u);
     EXPECT_FALSE(info.FindFrameHeader(file, header, 10)); // past the end
+    // A header whose frame would run past the end is no frame; a whole one is.
     EXPECT_TRUE(info.ReadFile(file));
+    EXPECT_EQ(info.m_nFrames, 0);
+    bytes.resize(1 + 417);
+    CMemFile whole(reinterpret_cast<BYTE*>(bytes.data()), UINT(bytes.size()));
+    EXPECT_TRUE(info.ReadFile(whole));
     EXPECT_EQ(info.m_nFrames, 1);
+    EXPECT_EQ(info.m_nAudioEnd, 418u);
 }
 
 } // namespace

@@ -73,7 +73,9 @@ TEST(Playlist, ReadsPlsAndM3uTables)
         { "pls with CR LF and blanks", PLS,
             "  [playlist]  \r\n\r\n  File1=a.mp3\r\nTitle1=First Song\r\nLength1=245\r\n",
             { { "Fa.mp3", "First Song", "4:05" } } },
-        { "a stream's length", PLS, "[playlist]\nFile1=s.mp3\nLength1=-1\n", { { "Fs.mp3", "s", "0:-1" } } },
+        // A stream's length (-1) is no length.
+        { "a stream's length", PLS, "[playlist]\nFile1=s.mp3\nLength1=-1\nFile2=t.mp3\nLength2=-75\n",
+            { { "Fs.mp3", "s", "0:00" }, { "Ft.mp3", "t", "0:00" } } },
         // Keys apply to the latest File, whatever their numbers say; Latin-1 titles are read as such.
         { "numbers not read", PLS, "File2=x.mp3\nTitle1=Caf\xe9\nFile1=y.mp3\n",
             { { "Fx.mp3", "Caf\xc3\xa9", "0:00" }, { "Fy.mp3", "y", "0:00" } } },
@@ -97,6 +99,15 @@ TEST(Playlist, ReadsPlsAndM3uTables)
             "\xEF\xBB\xBF"
             "a.mp3\rb.mp3\r\rc.mp3",
             { { "Fa.mp3", "a", "0:00" }, { "Fb.mp3", "b", "0:00" }, { "Fc.mp3", "c", "0:00" } } },
+        // A byte order mark is no part of the first line, whatever that line is.
+        { "pls with a byte order mark", PLS, "\xEF\xBB\xBF[playlist]\r\nFile1=a.mp3\r\n",
+            { { "Fa.mp3", "a", "0:00" } } },
+        { "pls with a byte order mark before its first key", PLS,
+            "\xEF\xBB\xBF"
+            "File1=a.mp3\nTitle1=A\n",
+            { { "Fa.mp3", "A", "0:00" } } },
+        { "m3u with a byte order mark before #EXTM3U", M3U, "\xEF\xBB\xBF#EXTM3U\n#EXTINF:5,x\na.mp3\n",
+            { { "Fa.mp3", "a", "0:00" } } },
         { "a NUL ends its line", M3U, std::string("a.mp3\0junk\nb.mp3\n", 17),
             { { "Fa.mp3", "a", "0:00" }, { "Fb.mp3", "b", "0:00" } } },
     };
@@ -115,6 +126,14 @@ TEST(Playlist, LeavesOutPathsTooLongToKeepWholeAndCutsLongTitles)
     const std::string fits(259 - folder.size(), 'n'), over(260 - folder.size(), 'o'), far(1000, 'f');
     EXPECT_EQ(read(dir, { "m3u", M3U, fits + "\n" + over + "\n" + far + "\n/" + far + "\nnext\n", {} }),
         (std::vector<Entry> { { folder + fits, fits, "0:00" }, { folder + "next", "next", "0:00" } }));
+    // A byte order mark does not count against the first line's length (an absolute path of
+    // 259 bytes).
+    for (Kind kind : { M3U, PLS }) {
+        const std::string first = kind == PLS ? "File1=" + folder + fits : folder + fits;
+        EXPECT_EQ(read(dir, { "bom", kind, "\xEF\xBB\xBF" + first + "\n", {} }),
+            (std::vector<Entry> { { folder + fits, fits, "0:00" } }))
+            << kind;
+    }
     const std::string longTitle(1000, 't');
     EXPECT_EQ(read(dir,
                   { "pls", PLS,

@@ -1,12 +1,18 @@
 // The CDDB lookup of the disc in the drive against a loopback HTTP server, directly and through
 // the settings' proxy: rows and album strings from the record, play times from the table of
-// contents (none for titles past it), and the messages of each failure.
+// contents (none for titles past it), the messages of each failure with what they quote of the
+// reply, and the lookup on its worker: the dialog answering meanwhile, Cancel ending it.
 #include "labelapp/tracksdlg/tests/DialogFixture.h"
 
 #include "labelapp/settings/AppSettings.h"
+#include "labelapp/tracks/CddbClient.h"
 #include "platform/win/Mci.h"
 #include "platform/win/MessageBox.h"
 #include "testing/LoopbackServer.h"
+#include "testing/gui/Driver.h"
+#include "testing/gui/Pump.h"
+
+#include <QTimer>
 
 using namespace tracks_test;
 using testing_support::httpHandler;
@@ -72,12 +78,17 @@ protected:
         DialogTest::TearDown();
     }
 
+    // The lookup started, then waited for.
     void Query(const LoopbackServer& server)
+    {
+        Start(server);
+        ASSERT_TRUE(gui_test::pumpUntil([&] { return !dlg->IsLookingUp(); }));
+    }
+    void Start(const LoopbackServer& server)
     {
         dlg->m_cddbSite.m_strHost = "127.0.0.1";
         dlg->m_cddbSite.m_nPort = server.port();
-        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QUERY_CDDB, BN_CLICKED), 0);
-        pump();
+        gui_test::press(*dlg, IDC_QUERY_CDDB);
     }
     std::string Text(int id) const
     {
@@ -130,8 +141,8 @@ TEST_F(TrackCddb, GoesThroughTheProxyOfTheSettingsWithItsCredentials)
     theSettings.m_strProxyUserName = "user";
     theSettings.m_strProxyPassword = "secret";
     dlg->m_cddbSite.m_strHost = "cddb.example.org";
-    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QUERY_CDDB, BN_CLICKED), 0);
-    pump();
+    gui_test::press(*dlg, IDC_QUERY_CDDB);
+    ASSERT_TRUE(gui_test::pumpUntil([&] { return !dlg->IsLookingUp(); }));
     EXPECT_EQ(Rows().size(), 3u);
     const std::vector<std::string> sent = proxy.received();
     ASSERT_EQ(sent.size(), 2u);
@@ -143,8 +154,8 @@ TEST_F(TrackCddb, GoesThroughTheProxyOfTheSettingsWithItsCredentials)
 
     // Without authentication no credentials go out.
     theSettings.m_bUseAuthentication = 0;
-    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QUERY_CDDB, BN_CLICKED), 0);
-    pump();
+    gui_test::press(*dlg, IDC_QUERY_CDDB);
+    ASSERT_TRUE(gui_test::pumpUntil([&] { return !dlg->IsLookingUp(); }));
     ASSERT_EQ(proxy.received().size(), 4u);
     EXPECT_EQ(proxy.received()[2].find("Proxy-Authorization"), std::string::npos);
 }
@@ -178,11 +189,81 @@ TEST_F(TrackCddb, EachFailureShowsItsMessageAndLeavesTheListEmpty)
         EXPECT_EQ(Text(IDC_ALBUM_TITLE), "Old Album");
     }
 
+    // A server that answers with more than the client takes: the box quotes its first lines.
+    {
+        std::string flood;
+        for (int i = 0; flood.size() < 2 * CCddbClient::kMaxReplyBytes; ++i)
+            flood += "line " + std::to_string(i) + " of what the server has to say\r\n";
+        LoopbackServer server(cddbServer(kMatch, flood));
+        platform::ScriptedMessageBoxes boxes({ IDOK });
+        Query(server);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        const std::string text = boxes.boxes()[0].text;
+        EXPECT_EQ(text.rfind("Failed to read,error:HTTP/1.0 200", 0), 0u) << text;
+        EXPECT_LE(text.size(), 500u);
+        EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 8);
+        EXPECT_EQ(text.substr(text.size() - 3), "...");
+    }
+
     // Cancel after a failed lookup leaves the document's tracks as they were.
     dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     ASSERT_EQ(doc.m_tracks.size(), 1u);
     EXPECT_EQ(std::string(doc.m_tracks[0]->m_strArtist), "old");
     EXPECT_FALSE(doc.IsModified());
+}
+
+// A server that answers a byte at a time, never quite finishing: only the reply's 30 s deadline
+// would end the lookup.
+LoopbackServer::Handler tricklingServer()
+{
+    return [](testing_support::Connection& c) {
+        std::string line;
+        while (c.readLine(&line) && !line.empty()) { }
+        c.trickle(
+            "HTTP/1.0 200 OK\r\n\r\n210 rock 0c016602 entry follows\r\n" + std::string(100000, '#'), 20);
+    };
+}
+
+TEST_F(TrackCddb, TheDialogAnswersDuringTheLookupAndCancelEndsIt)
+{
+    LoopbackServer server(tricklingServer());
+    platform::ScriptedMessageBoxes boxes;
+    Start(server);
+    ASSERT_TRUE(dlg->IsLookingUp());
+    ASSERT_TRUE(gui_test::pumpUntil([&] { return server.connections() > 0; }));
+    // What would change the rows waits; Cancel does not.
+    for (int id : { IDC_QUERY_CDDB, IDOK, IDC_TRACK_IMPORT, IDC_TRACK_ADD, IDC_TRACK_LIST, IDC_ALBUM_TITLE })
+        EXPECT_FALSE(dlg->GetDlgItem(id)->IsWindowEnabled()) << id;
+    EXPECT_TRUE(dlg->GetDlgItem(IDCANCEL)->IsWindowEnabled());
+    EXPECT_FALSE(gui_test::click(*dlg, IDOK));
+
+    // The window's events go on meanwhile.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    ASSERT_TRUE(gui_test::pumpUntil([&] { return ticks >= 10; }));
+    EXPECT_TRUE(dlg->IsLookingUp());
+
+    // Cancel ends the lookup, long before its deadline, and leaves the dialog open and empty.
+    gui_test::press(*dlg, IDCANCEL);
+    ASSERT_TRUE(gui_test::pumpUntil([&] { return !dlg->IsLookingUp(); }, 10000));
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Text(IDC_ALBUM_TITLE), "Old Album");
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_QUERY_CDDB)->IsWindowEnabled());
+    EXPECT_TRUE(dlg->GetDlgItem(IDOK)->IsWindowEnabled());
+
+    // A lookup after it works as ever; closing the dialog during another ends that one too.
+    LoopbackServer answering(cddbServer(kMatch, kRecord));
+    Query(answering);
+    EXPECT_EQ(Rows().size(), 3u);
+    Start(server);
+    ASSERT_TRUE(dlg->IsLookingUp());
+    dlg->DestroyWindow();
+    EXPECT_FALSE(dlg->IsLookingUp());
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_F(TrackCddb, AsksTheServerOfTheSettings)

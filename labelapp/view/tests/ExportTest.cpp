@@ -5,6 +5,7 @@
 #include "labeldoc/objects/Numbers.h"
 #include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
+#include "testing/FullDisk.h"
 #include "testing/TempDir.h"
 
 #include <QImage>
@@ -137,8 +138,39 @@ TEST_F(ExportCommands, AnImageThatCannotBeWrittenIsAnErrorBox)
     platform::ScriptedMessageBoxes boxes({ IDOK });
     command(ID_EXPORT_IMAGES);
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Export image file error!");
+    EXPECT_EQ(boxes.boxes()[0].text,
+        "Export image file error!\r\n\r\n" + dir.file("missing/cover__DISK.jpg")
+            + " contains an incorrect path.");
     EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+}
+
+// All four pages onto a full disk: one box with the reason for each page, no file left.
+TEST_F(ExportCommands, CoverImagesOnAFullDiskAreOneBoxWithTheReason)
+{
+    testing_support::TempDir dir;
+    const std::string folder = dir.file("full");
+    testing_support::FullDisk full(folder);
+    answerDialog("Export Image", [&](HWND d) {
+        ::SetDlgItemText(d, IDC_EXPORT_IMAGE_NAME, "cover");
+        ::SetDlgItemText(d, IDC_EXPORT_FOLDER, folder.c_str());
+        for (int id : { IDC_EXPORT_DISC, IDC_EXPORT_FRONT, IDC_EXPORT_INSIDE, IDC_EXPORT_BACK })
+            ::CheckDlgButton(d, id, BST_CHECKED);
+    });
+    platform::ScriptedMessageBoxes boxes({ IDOK, IDOK, IDOK, IDOK });
+    command(ID_EXPORT_IMAGES);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::string text = boxes.boxes()[0].text;
+    EXPECT_EQ(
+        text.rfind(
+            "Export image file error!\r\n\r\nDisk full while accessing " + folder + "/cover__BACK.jpg.", 0),
+        0u)
+        << text;
+    for (const char* page : { "__DISK", "__FRONT", "__INSIDE" })
+        EXPECT_NE(
+            text.find("Disk full while accessing " + folder + "/cover" + page + ".jpg."), std::string::npos)
+            << page;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), ".filler") << entry.path();
 }
 
 TEST_F(ExportCommands, LayoutsGoToTheUsersLayoutFolders)
@@ -204,7 +236,7 @@ TEST_F(ExportCommands, ReadOnlyFilesAreNotReplaced)
     command(ID_EXPORT_LAYOUT);
     const auto texts = boxes.boxes();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].text, "Export image file error!");
+    EXPECT_EQ(texts[0].text, "Export image file error!\r\n\r\nAccess to " + picture + " was denied.");
     EXPECT_EQ(texts[1].text, "Export layout file error!");
     EXPECT_EQ(testing_support::TempDir::read(picture), "protected picture");
     EXPECT_EQ(testing_support::TempDir::read(layout), "protected layout");

@@ -33,6 +33,22 @@ public:
         ASSERT_TRUE(picture.save(QString::fromStdString(png_), "PNG"));
     }
     int undoSteps() const { return int(doc()->m_undo.GetCount()) - 1; }
+    // The picture on the clipboard as a packed DIB, as another program offers it.
+    void offerDib(const QImage& picture)
+    {
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "BMP"));
+        const QByteArray dib = bmp.mid(14); // without the file header
+        ASSERT_TRUE(::OpenClipboard(view()->m_hWnd));
+        ::EmptyClipboard();
+        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size_t(dib.size()));
+        memcpy(::GlobalLock(block), dib.constData(), size_t(dib.size()));
+        ::GlobalUnlock(block);
+        ::SetClipboardData(CF_DIB, block);
+        ::CloseClipboard();
+    }
     testing_support::TempDir dir_;
     std::string png_;
 };
@@ -59,7 +75,8 @@ TEST_F(Pictures, TheImageToolImportsAFile)
     down(300, 300);
     up(300, 300);
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + text);
+    EXPECT_EQ(
+        boxes.boxes()[0].text, "Can not open file " + text + "\nIt is not a PNG file, or it is damaged.");
     EXPECT_EQ(objectCount(), 1);
     EXPECT_EQ(undoSteps(), 1);
     EXPECT_FALSE(doc()->IsModified());
@@ -80,13 +97,17 @@ TEST_F(Pictures, APictureTheMachineHasNoMemoryForIsRefused)
     mfc_testing::scriptFileDialogs({ { big } });
     platform::ScriptedMessageBoxes boxes({ IDOK, IDOK });
     drag(100, 100, 200, 150);
+    // The box says why, and what the picture would need.
+    const std::string why
+        = "\nThe picture is too large for the memory free: 8192 x 8192 pixels need 256 MB, and "
+          "64 MB are free.";
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + big);
+    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + big + why);
     EXPECT_EQ(objectCount(), 0);
     EXPECT_FALSE(doc()->IsModified());
     view()->SetBackgroundImageFile(big.c_str());
     ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_EQ(boxes.boxes()[1].text, "Invalid image format!");
+    EXPECT_EQ(boxes.boxes()[1].text, "Invalid image format!" + why);
     EXPECT_EQ(page()->m_pBackground, nullptr);
     // A picture that fits is placed as before.
     platform::FakeAvailableMemory plenty(uint64_t(1) << 40);
@@ -115,8 +136,49 @@ TEST_F(Pictures, AFileBecomesTheBackgroundOfThePageSize)
     platform::ScriptedMessageBoxes boxes({ IDOK });
     view()->SetBackgroundImageFile(dir_.write("bad.png", "no").c_str());
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Invalid image format!");
+    EXPECT_EQ(boxes.boxes()[0].text, "Invalid image format!\nIt is not a PNG file, or it is damaged.");
     EXPECT_TRUE(page()->m_pBackground);
+}
+
+// Files as users pick them: a PNG named .jpg is refused with what it is; a JPEG cut short is
+// placed with what it holds and one notice, through the tool and as the background.
+TEST_F(Pictures, MisnamedAndCutPicturesSayWhatTheyAre)
+{
+    const std::string misnamed = dir_.file("photo.jpg");
+    ASSERT_TRUE(QImage(QString::fromStdString(png_)).save(QString::fromStdString(misnamed), "PNG"));
+    QImage photo(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            photo.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x * y) & 255));
+    const std::string whole = dir_.file("whole.jpg");
+    ASSERT_TRUE(photo.save(QString::fromStdString(whole), "JPEG", 95));
+    const std::string cut = dir_.write("cut.jpg", testing_support::TempDir::read(whole).substr(0, 5120));
+    const std::string notice = "\nThe file ends early: the picture is shown as far as the file holds it.";
+
+    platform::ScriptedMessageBoxes boxes({ IDOK, IDOK, IDOK, IDOK });
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { misnamed } });
+    drag(100, 100, 200, 150);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file " + misnamed + "\nIt is a PNG file, not JPEG.");
+    EXPECT_EQ(objectCount(), 0);
+
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { cut } });
+    drag(100, 100, 200, 150);
+    ASSERT_EQ(objectCount(), 1);
+    EXPECT_EQ(dynamic_cast<CImage*>(objectAt(0))->GetWidth(), 300);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[1].text, cut + notice);
+    EXPECT_EQ(undoSteps(), 1);
+
+    view()->SetBackgroundImageFile(cut.c_str());
+    EXPECT_TRUE(page()->m_pBackground);
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    EXPECT_EQ(boxes.boxes()[2].text, cut + notice);
+    // A whole file says nothing.
+    view()->SetBackgroundImageFile(whole.c_str());
+    EXPECT_EQ(boxes.boxes().size(), 3u);
 }
 
 TEST_F(Pictures, AnImageObjectBecomesTheBackgroundInOneStep)
@@ -171,21 +233,9 @@ TEST_F(Pictures, APhotoTakenUprightStandsUprightOnThePage)
 
 TEST_F(Pictures, APastedPictureBecomesAnImage)
 {
-    // A packed DIB as another program offers it.
     QImage picture(3, 2, QImage::Format_RGB888);
     picture.fill(qRgb(255, 0, 0));
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "BMP"));
-    const QByteArray dib = bmp.mid(14); // without the file header
-    ASSERT_TRUE(::OpenClipboard(view()->m_hWnd));
-    ::EmptyClipboard();
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size_t(dib.size()));
-    memcpy(::GlobalLock(block), dib.constData(), size_t(dib.size()));
-    ::GlobalUnlock(block);
-    ::SetClipboardData(CF_DIB, block);
-    ::CloseClipboard();
+    offerDib(picture);
     command(ID_EDIT_PASTE);
     ASSERT_EQ(objectCount(), 1);
     auto* image = dynamic_cast<CImage*>(objectAt(0));
@@ -230,20 +280,70 @@ TEST_F(Pictures, KeepAspectResizingKeepsTheProportions)
     up(120, 110);
 }
 
-// A picture larger than a document may hold (5 m at this screen's 10 pixels a millimetre is
-// 50000 pixels) is placed smaller in its own proportions, so the document opens again.
-TEST_F(Pictures, AHugePictureIsPlacedWithinWhatADocumentHolds)
+// Pictures placed at their own size (the browser's and the gallery's, a paste, a click with the
+// image tool) that are larger than the page fit it in their own proportions, moved back onto
+// the page; at this screen's 10 pixels a millimetre a picture of 2000 x 1500 pixels is
+// 200 x 150 mm, on a disc page of 120 mm. Smaller ones keep their size and point; a box dragged
+// with the image tool keeps its shape.
+TEST_F(Pictures, PicturesPlacedAtTheirOwnSizeFitThePage)
 {
-    for (auto [w, h] : { std::pair { 60000, 300 }, { 150, 75000 } }) {
-        SCOPED_TRACE(w);
-        auto* image = new CImage(POINT { 2000, -2000 });
-        ASSERT_TRUE(image->Create(w, h, 1, IMAGE_FORMAT_BMP));
+    ASSERT_EQ(page()->m_nWidth, 12000);
+    ASSERT_EQ(page()->m_nHeight, 12000);
+    struct Case {
+        int w, h;
+        POINT at;
+        RECT box; // where it lands
+    } cases[] = {
+        { 2000, 1500, { 2000, -2000 }, { 0, -2000, 12000, -11000 } },
+        { 60000, 300, { 2000, -2000 }, { 0, -2000, 12000, -2060 } },
+        { 150, 75000, { 2000, -2000 }, { 2000, 0, 2024, -12000 } },
+        { 40, 20, { 2000, -2000 }, { 2000, -2000, 2400, -2200 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        auto* image = new CImage(c.at);
+        ASSERT_TRUE(image->Create(c.w, c.h, 1, IMAGE_FORMAT_BMP));
         view()->InsertObject(image);
-        EXPECT_EQ(std::max(image->m_width, -image->m_height), kMaxCoordinate);
-        EXPECT_EQ(
-            w > h ? -image->m_height : image->m_width, (w > h ? h : w) * kMaxCoordinate / (w > h ? w : h));
-        const std::string saved = doc()->StoreBytes();
-        CLabelDocument opened(StockDefaults { "", "", "" });
-        EXPECT_TRUE(opened.LoadBytes(saved.data(), saved.size()));
+        EXPECT_EQ(image->m_x, c.box.left);
+        EXPECT_EQ(image->m_y, c.box.top);
+        EXPECT_EQ(image->Right(), c.box.right);
+        EXPECT_EQ(image->Bottom(), c.box.bottom);
     }
+    const std::string saved = doc()->StoreBytes();
+    CLabelDocument opened(StockDefaults { "", "", "" });
+    EXPECT_TRUE(opened.LoadBytes(saved.data(), saved.size()));
+
+    // A paste of a picture as large.
+    QImage large(2000, 1500, QImage::Format_RGB888);
+    large.fill(qRgb(0, 128, 255));
+    offerDib(large);
+    const int before = objectCount();
+    command(ID_EDIT_PASTE);
+    ASSERT_EQ(objectCount(), before + 1);
+    CBaseObject* pasted = objectAt(before);
+    EXPECT_EQ(pasted->m_width, 12000);
+    EXPECT_EQ(pasted->m_height, -9000);
+    EXPECT_EQ(pasted->m_x, 0);
+
+    // A click with the image tool places it at its own size, fitted; a dragged box keeps the
+    // box's shape, though "Keep Aspect Ratio" is ticked.
+    const std::string file = dir_.file("large.png");
+    ASSERT_TRUE(large.save(QString::fromStdString(file), "PNG"));
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { file } });
+    down(300, 300);
+    up(300, 300);
+    ASSERT_EQ(objectCount(), before + 2);
+    CBaseObject* clicked = objectAt(before + 1);
+    EXPECT_EQ(clicked->m_width, 12000);
+    EXPECT_EQ(clicked->m_height, -9000);
+    command(ID_TOOL_IMAGE);
+    mfc_testing::scriptFileDialogs({ { file } });
+    drag(100, 100, 200, 200);
+    ASSERT_EQ(objectCount(), before + 3);
+    auto* dragged = dynamic_cast<CImage*>(objectAt(before + 2));
+    ASSERT_TRUE(dragged);
+    EXPECT_TRUE(dragged->m_bKeepAspect);
+    EXPECT_EQ(dragged->m_width, 1000);
+    EXPECT_EQ(dragged->m_height, -1000);
 }

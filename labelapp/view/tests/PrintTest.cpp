@@ -3,6 +3,7 @@
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/view/tests/ViewTesting.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "resources/zelvane/resource.h"
 #include "testing/TempDir.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <string>
@@ -232,4 +234,63 @@ TEST_F(PrintSheets, AnOffsetBeyondTheSheetsRangeInTheSettingsFilePrintsWithinIt)
     EXPECT_TRUE(near(sheets.at(1, 30, 90), kRed));
     EXPECT_TRUE(near(sheets.at(1, 70, 90), kWhite));
     EXPECT_TRUE(near(sheets.at(1, 145, 90), kWhite));
+}
+
+TEST_F(PrintCommand, TheJobAsksForTheStocksPaperAndSaysWhenThePrinterHasOther)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+    theSettings.m_bPrintDisc = 1;
+    theSettings.m_bPrintFrontInside = 0;
+    theSettings.m_bPrintBack = 0;
+    newDocument();
+    ASSERT_EQ(doc()->m_stockDisc.m_nPaperWidth, 21000); // an A4 stock
+    testing_support::TempDir dir;
+    const std::string pdf = dir.file("labels.pdf");
+
+    // Print Setup chose Letter for the application: the job still asks for the stock's A4.
+    mfc_testing::resetApplicationPrinter();
+    mfc_testing::PrintDialogAnswer setup;
+    setup.paper = "Letter";
+    mfc_testing::PrintDialogAnswer job;
+    job.pdfPath = pdf;
+    mfc_testing::scriptPrintDialogs({ setup, job });
+    mfc_print::PrintSetup(nullptr);
+    {
+        platform::ScriptedMessageBoxes boxes;
+        pressInPrintDialog(IDOK);
+        command(ID_FILE_PRINT);
+        EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+    }
+    EXPECT_NE(run("pdfinfo", { QString::fromStdString(pdf) }).find("pts (A4)"), std::string::npos);
+
+    // A printer with Letter paper only, or Letter picked in its dialog: said before
+    // printing, with both papers; No prints nothing, Yes prints on the printer's paper.
+    const struct {
+        std::vector<std::string> papers;
+        std::string picked;
+        int answer;
+    } cases[] = { { { "Letter" }, "", IDNO }, { {}, "Letter", IDNO }, { { "Letter" }, "", IDYES } };
+    for (const auto& c : cases) {
+        std::filesystem::remove(pdf);
+        job.printerPapers = c.papers;
+        job.printPaper = c.picked;
+        mfc_testing::scriptPrintDialogs({ job });
+        platform::ScriptedMessageBoxes boxes({ c.answer });
+        pressInPrintDialog(IDOK);
+        command(ID_FILE_PRINT);
+        const auto shown = boxes.boxes();
+        ASSERT_EQ(shown.size(), 1u) << c.picked;
+        EXPECT_NE(shown[0].text.find("Letter / ANSI A paper (215.9 x 279.4 mm)"), std::string::npos)
+            << shown[0].text;
+        EXPECT_NE(shown[0].text.find("210.0 x 297.0 mm"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find(std::string(doc()->m_stockDisc.m_strName)), std::string::npos);
+        EXPECT_EQ(shown[0].type, UINT(MB_YESNO | MB_ICONWARNING));
+        if (c.answer == IDNO)
+            EXPECT_FALSE(std::filesystem::exists(pdf));
+        else
+            EXPECT_NE(
+                run("pdfinfo", { QString::fromStdString(pdf) }).find("pts (letter)"), std::string::npos);
+    }
+    mfc_testing::resetApplicationPrinter();
 }

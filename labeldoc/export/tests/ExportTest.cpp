@@ -12,6 +12,7 @@
 #include "platform/win/AtomicFile.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
+#include "testing/FullDisk.h"
 #include "testing/TempDir.h"
 
 #include <cmath>
@@ -191,7 +192,9 @@ TEST_F(Export, FailedExportsSaySoAndLeaveNoFiles)
     dir.write("compact-disc-suite/layouts/back", "in the way");
     EXPECT_FALSE(ExportLayouts(doc, back, "mine"));
     ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Export image file error!");
+    EXPECT_EQ(boxes.boxes()[0].text,
+        "Export image file error!\r\n\r\n" + dir.file("missing/cover__BACK.jpg")
+            + " contains an incorrect path.");
     EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
     EXPECT_EQ(boxes.boxes()[1].text, "Export layout file error!");
     EXPECT_EQ(boxes.boxes()[1].type & MB_ICONMASK, UINT(MB_ICONERROR));
@@ -199,6 +202,24 @@ TEST_F(Export, FailedExportsSaySoAndLeaveNoFiles)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1); // the file in the way
+}
+
+// Four pages onto a full disk: one box gives the reason for each, and nothing is left behind.
+TEST_F(Export, AFullDiskIsOneBoxWithTheReasonAndLeavesNoFiles)
+{
+    const std::string folder = dir.file("full");
+    testing_support::FullDisk full(folder);
+    platform::ScriptedMessageBoxes boxes({ IDOK, IDOK, IDOK, IDOK });
+    const BOOL all[4] = { TRUE, TRUE, TRUE, TRUE };
+    EXPECT_FALSE(ExportPageImages(doc, all, CString(folder.c_str()), "cover"));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    std::string expected = "Export image file error!\r\n";
+    for (const char* suffix : { "__BACK", "__DISK", "__FRONT", "__INSIDE" })
+        expected += "\r\nDisk full while accessing " + folder + "/cover" + suffix + ".jpg.";
+    EXPECT_EQ(boxes.boxes()[0].text, expected);
+    EXPECT_EQ(boxes.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), ".filler") << entry.path();
 }
 
 TEST_F(Export, AFailedExportKeepsTheEarlierLayoutOfThatName)

@@ -21,7 +21,8 @@ CRasterImage decodeBmp(const std::string& path)
 struct BmpCase {
     const char* name;
     int bitCount;
-    int tolerance; // 16-bit channels: ours are v << 3, the peers scale to 255
+    int tolerance; // channels of fewer than 8 bits: PIL truncates where ImageMagick repeats bits
+    bool alpha = false; // the file carries transparency
 };
 
 } // namespace
@@ -36,16 +37,24 @@ TEST_P(BmpAgainstPeers, PixelsEqualBmptopnmAndImageMagick)
     CRasterImage image = decodeBmp(made("bmp", std::string(c.name) + ".bmp"));
     EXPECT_EQ(image.GetBpp(), c.bitCount);
     EXPECT_EQ(image.GetFormatId(), IMAGE_FORMAT_BMP);
-    EXPECT_EQ(image.GetAlpha(), nullptr);
-    int peers = 0;
+    EXPECT_EQ(image.GetAlpha() != nullptr, c.alpha) << c.name;
+    int peers = 0, alphaPeers = 0;
     for (const char* peer : { "netpbm", "magick", "pil" }) {
         std::string expected = readFile(made("bmp", std::string(c.name) + "." + peer + ".rgb"));
-        if (expected.empty())
-            continue;
-        ++peers;
-        EXPECT_LE(maxDifference(topDownRgb(image), expected), c.tolerance) << c.name << " against " << peer;
+        if (!expected.empty()) {
+            ++peers;
+            EXPECT_LE(maxDifference(topDownRgb(image), expected), c.tolerance)
+                << c.name << " against " << peer;
+        }
+        // Colour and transparency as the peers that read the alpha read it.
+        std::string rgba = readFile(made("bmp", std::string(c.name) + "." + peer + ".rgba"));
+        if (c.alpha && !rgba.empty()) {
+            ++alphaPeers;
+            EXPECT_LE(maxDifference(rgbaOf(image), rgba), c.tolerance) << c.name << " against " << peer;
+        }
     }
     EXPECT_GE(peers, 1) << c.name;
+    EXPECT_GE(alphaPeers, c.alpha ? 1 : 0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BmpAgainstPeers,
@@ -54,8 +63,14 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BmpAgainstPeers,
         BmpCase { "os2_8", 8, 0 }, BmpCase { "os2_24", 24, 0 }, BmpCase { "pil1", 1, 0 },
         BmpCase { "pil8", 8, 0 }, BmpCase { "pil24", 24, 0 }, BmpCase { "pil32", 24, 0 },
         BmpCase { "magick8", 8, 0 }, BmpCase { "rle8", 8, 0 }, BmpCase { "bmp2", 24, 0 },
-        BmpCase { "rgb565", 24, 7 }, BmpCase { "rgb555", 24, 7 }, BmpCase { "argb32", 24, 0 },
-        BmpCase { "count16", 8, 0 }, BmpCase { "topdown", 8, 0 },
+        // Channels of 5 and 6 bits reach the full range: white is 255, 255, 255.
+        BmpCase { "rgb565", 24, 1 }, BmpCase { "rgb555", 24, 1 },
+        // Transparency: V5 and V4 alpha masks of 32 and 16 bits, the fourth byte of a BMP3, and
+        // masks in another order (without alpha).
+        BmpCase { "argb32", 24, 0, true }, BmpCase { "v4-argb32", 24, 0, true },
+        BmpCase { "argb4444", 24, 1, true }, BmpCase { "argb1555", 24, 1, true },
+        BmpCase { "bmp3-alpha", 24, 0, true }, BmpCase { "rgbx-masks", 24, 0 }, BmpCase { "count16", 8, 0 },
+        BmpCase { "topdown", 8, 0 },
         // The colour table follows info headers of every length: V5 (124 bytes, ImageMagick's
         // default, RLE8 and plain), V4 (108), V3 (56), OS/2 2.x (64), and bare V5 bitmaps.
         BmpCase { "v5-palette", 8, 0 }, BmpCase { "v5-pal8", 8, 0 }, BmpCase { "v5-pal4", 4, 0 },
@@ -134,14 +149,47 @@ TEST(BmpCodec, SixteenBitLayouts)
     std::string masks565("\x00\xF8\x00\x00\xE0\x07\x00\x00\x1F\x00\x00\x00", 12);
     CRasterImage image;
     ASSERT_TRUE(decodeBytes(image, file(BI_BITFIELDS, masks565, 0xF800, 0x07E0), IMAGE_FORMAT_BMP));
-    EXPECT_EQ(image.GetPixelColor(0, 0), (RGBQUAD { 0, 0, 248, 0 }));
-    EXPECT_EQ(image.GetPixelColor(1, 0), (RGBQUAD { 0, 252, 0, 0 }));
+    EXPECT_EQ(image.GetPixelColor(0, 0), (RGBQUAD { 0, 0, 255, 0 }));
+    EXPECT_EQ(image.GetPixelColor(1, 0), (RGBQUAD { 0, 255, 0, 0 }));
+    ASSERT_TRUE(decodeBytes(image, file(BI_BITFIELDS, masks565, 0xFFFF, 0x8410), IMAGE_FORMAT_BMP));
+    EXPECT_EQ(image.GetPixelColor(0, 0), (RGBQUAD { 255, 255, 255, 0 }));
+    EXPECT_EQ(image.GetPixelColor(1, 0), (RGBQUAD { 132, 130, 132, 0 }));
     ASSERT_TRUE(decodeBytes(image, file(BI_RGB, "", 0x7C00, 0x001F), IMAGE_FORMAT_BMP));
-    EXPECT_EQ(image.GetPixelColor(0, 0), (RGBQUAD { 0, 0, 248, 0 }));
-    EXPECT_EQ(image.GetPixelColor(1, 0), (RGBQUAD { 248, 0, 0, 0 }));
-    // Masks of all ones or none give channels of 0, never a shift past the word.
+    EXPECT_EQ(image.GetPixelColor(0, 0), (RGBQUAD { 0, 0, 255, 0 }));
+    EXPECT_EQ(image.GetPixelColor(1, 0), (RGBQUAD { 255, 0, 0, 0 }));
+    EXPECT_EQ(image.GetAlpha(), nullptr);
+    // Masks of all ones or none: a channel of the whole word, or 0, never a shift past it.
     std::string odd("\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
-    EXPECT_TRUE(decodeBytes(image, file(BI_BITFIELDS, odd, 0xFFFF, 0x1234), IMAGE_FORMAT_BMP));
+    ASSERT_TRUE(decodeBytes(image, file(BI_BITFIELDS, odd, 0xFFFF, 0x1234), IMAGE_FORMAT_BMP));
+    EXPECT_EQ(image.GetPixelColor(0, 0), (RGBQUAD { 255, 0, 255, 0 }));
+}
+
+TEST(BmpCodec, AlphaBitfieldsAfterAShortHeaderAndOpaqueAlpha)
+{
+    // BI_ALPHABITFIELDS (no peer reads it) decodes as its V5 twin, transparency and all.
+    CRasterImage v5 = decodeBmp(made("bmp", "argb32.bmp"));
+    CRasterImage short40 = decodeBmp(made("bmp", "alphabitfields.bmp"));
+    ASSERT_NE(short40.GetAlpha(), nullptr);
+    EXPECT_EQ(rgbaOf(short40), rgbaOf(v5));
+    // The alpha plane is drawn and stored: the picture's colour type says so.
+    EXPECT_EQ(short40.GetColourType(), 4);
+    // An alpha mask whose values are all opaque, and a plain 32-bit file whose fourth bytes
+    // are all 0 (the byte left reserved), give an opaque picture without alpha plane.
+    std::string bytes = readFile(made("bmp", "argb32.bmp"));
+    const uint32_t offset = BYTE(bytes[10]) | BYTE(bytes[11]) << 8;
+    std::string reserved = readFile(made("bmp", "bmp3-alpha.bmp"));
+    const uint32_t plainAt = BYTE(reserved[10]) | BYTE(reserved[11]) << 8;
+    for (size_t i = offset + 3; i < bytes.size(); i += 4)
+        bytes[i] = char(255);
+    for (size_t i = plainAt + 3; i < reserved.size(); i += 4)
+        reserved[i] = 0;
+    CRasterImage opaque, plain;
+    ASSERT_TRUE(decodeBytes(opaque, bytes, IMAGE_FORMAT_BMP));
+    ASSERT_TRUE(decodeBytes(plain, reserved, IMAGE_FORMAT_BMP));
+    EXPECT_EQ(opaque.GetAlpha(), nullptr);
+    EXPECT_EQ(plain.GetAlpha(), nullptr);
+    EXPECT_EQ(topDownRgb(opaque), topDownRgb(v5));
+    EXPECT_EQ(topDownRgb(plain), topDownRgb(v5));
 }
 
 TEST(BmpCodec, OurFilesReadBackInBothPeers)

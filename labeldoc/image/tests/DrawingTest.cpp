@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace image_test;
 
@@ -38,6 +39,28 @@ HBITMAP section(int w, int h, BYTE fill, void** bits)
         memset(*bits, fill, size_t((3 * w + 3) & ~3) * size_t(h));
     return bitmap;
 }
+
+// A printer context in hundredths of a millimetre over a w x h sheet of 24-bit pixels, every
+// byte set to fill.
+struct PrinterSheet {
+    PrinterSheet(int w, int h, BYTE fill)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        sheet = section(w, h, fill, &paper);
+        old = dc.SelectObject(sheet);
+        dc.SetMapMode(MM_HIMETRIC);
+        dc.m_bPrinting = TRUE;
+    }
+    ~PrinterSheet()
+    {
+        dc.SelectObject(old);
+        DeleteObject(sheet);
+    }
+    CDC dc;
+    void* paper = nullptr;
+    HBITMAP sheet = nullptr;
+    HGDIOBJ old = nullptr;
+};
 
 std::vector<float> weightsOf(const ContributionTable& t, int j)
 {
@@ -205,6 +228,27 @@ TEST(TransparentRegion, RunsOfPixelsThatAreNotTheKey)
     EXPECT_FALSE(PtInRegion(region, 0, 1));
     EXPECT_TRUE(PtInRegion(region, 1, 1));
     EXPECT_FALSE(PtInRegion(region, 2, 1));
+
+    // The same pixels in a bitmap that is not a DIB section, and as a plane of flags (1 drawn).
+    HBITMAP ddb = CreateCompatibleBitmap(memory.m_hDC, 3000, 2);
+    CDC copy;
+    copy.CreateCompatibleDC(nullptr);
+    HGDIOBJ oldCopy = copy.SelectObject(ddb);
+    HGDIOBJ oldMemory = memory.SelectObject(bitmap);
+    copy.BitBlt(0, 0, 3000, 2, &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(oldMemory);
+    copy.SelectObject(oldCopy);
+    HRGN fromCopy = CreateTransparentRgn(&memory, &memory, 0, 0, ddb, 0xFFFFFF, 0);
+    EXPECT_TRUE(EqualRgn(fromCopy, region));
+    std::vector<BYTE> flags(6000, 0);
+    for (int x = 0; x < 3000; x += 2)
+        flags[size_t(x)] = 1;
+    flags[3001] = 1;
+    HRGN fromFlags = CreateDrawnRgn(&memory, &memory, 0, 0, flags.data(), 3000, 2);
+    EXPECT_TRUE(EqualRgn(fromFlags, region));
+    DeleteObject(fromFlags);
+    DeleteObject(fromCopy);
+    DeleteObject(ddb);
     DeleteObject(region);
     DeleteObject(bitmap);
 }
@@ -241,21 +285,90 @@ TEST(DrawToDC, ScreenAndPrinterPaths)
     EXPECT_EQ(pixel(21, 22), (RGBQUAD { 10, 20, 30, 0 }));
 
     // A printer target gets only the drawn pixels, through a clip region.
-    CDC printer;
-    printer.CreateCompatibleDC(nullptr);
-    void* paper = nullptr;
-    HBITMAP sheet = section(40, 40, 0x80, &paper);
-    HGDIOBJ oldSheet = printer.SelectObject(sheet);
-    printer.SetMapMode(MM_HIMETRIC);
-    printer.m_bPrinting = TRUE;
+    PrinterSheet sheet(40, 40, 0x80);
+    CDC& printer = sheet.dc;
+    void* paper = sheet.paper;
     image.DrawToDC(&printer, &reference, nullptr, 20, 20, 4, 4, 255, 0, 0, 40, 40, 0, 0);
     auto printed = [&](int x, int y) { return static_cast<BYTE*>(paper)[size_t(39 - y) * 120 + 3 * x]; };
     EXPECT_EQ(printed(20, 20), 0x80);
     EXPECT_EQ(printed(21, 22), 10);
-    printer.SelectObject(oldSheet);
-    DeleteObject(sheet);
+
+    // A picture that blends is composed over the reference's pixels: read from its DIB section,
+    // or copied out of any other bitmap.
+    CRasterImage half = filled(4, 4, RGBQUAD { 200, 200, 200, 0 });
+    ASSERT_TRUE(half.AlphaCreate());
+    half.AlphaSet(128);
+    CDC plain;
+    plain.CreateCompatibleDC(nullptr);
+    HBITMAP ddb = CreateCompatibleBitmap(reference.m_hDC, 40, 40);
+    HGDIOBJ oldDdb = plain.SelectObject(ddb);
+    PatBlt(plain.m_hDC, 0, 0, 40, 40, BLACKNESS);
+    plain.SetMapMode(MM_HIMETRIC);
+    memset(bits, 0, 120 * 40);
+    for (CDC* below : { &reference, &plain }) {
+        half.DrawToDC(&printer, below, nullptr, 30, 30, 4, 4, 255, 0, 0, 40, 40, 0, 0);
+        EXPECT_EQ(printed(31, 31), 200 * 128 / 256);
+        memset(paper, 0x80, 120 * 40);
+    }
+    plain.SelectObject(oldDdb);
+    DeleteObject(ddb);
     reference.SelectObject(old);
     DeleteObject(surface);
+}
+
+// An opaque picture goes to a printer as its pixels stand (no mask, no reference pixels):
+// whatever part of it is in sight, at its own size or resampled (the copy of a large drawing
+// holds only the part in sight), and a palette picture's picked pixels, the printer gets
+// exactly what DrawToDib composes at the same place.
+TEST(DrawToDC, OpaquePicturesReachThePrinterAsComposedForAnyPartInSight)
+{
+    CRasterImage colours(60, 40, 24, IMAGE_FORMAT_BMP);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            colours.SetPixelColor(x, y, RGBQUAD { BYTE(4 * x), BYTE(6 * y), BYTE(x * y), 0 });
+    CRasterImage indexed(30, 20, 8, IMAGE_FORMAT_BMP);
+    for (int i = 0; i < 256; ++i)
+        indexed.SetPaletteColor(i, BYTE(i), BYTE(255 - i), BYTE(i * 7), 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            indexed.SetPixelIndex(x, y, BYTE(x * 8 + y));
+    const struct {
+        CRasterImage* picture;
+        int x, y, cx, cy;
+    } cases[] = {
+        { &colours, -7, -5, 60, 40 }, // own size, cut at the top-left
+        { &colours, 25, 30, 60, 40 }, // own size, cut at the bottom-right
+        { &colours, -3, 28, 30, 20 }, // smaller
+        { &colours, -1000, -1050, 2100, 2100 }, // far larger: the copy holds the part in sight
+        { &indexed, -4, 33, 30, 20 },
+        { &indexed, 10, -9, 45, 30 },
+    };
+    CDC reference;
+    reference.CreateCompatibleDC(nullptr);
+    reference.SetMapMode(MM_HIMETRIC);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.cx << " x " << c.cy);
+        ASSERT_TRUE(c.picture->DrawsOpaque(255));
+        CDibBuffer composed;
+        ASSERT_TRUE(composed.Create(40, 40));
+        composed.FillRect(0, 0, 40, 40, 0x80, 0x80, 0x80);
+        c.picture->DrawToDib(&composed, c.x, c.y, c.cx, c.cy, 255);
+
+        PrinterSheet sheet(40, 40, 0x80);
+        CDC& printer = sheet.dc;
+        void* paper = sheet.paper;
+        c.picture->DrawToDC(&printer, &reference, nullptr, c.x, c.y, c.cx, c.cy, 255, 0, 0, 40, 40, 0, 0);
+        HRGN probe = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(GetClipRgn(printer.m_hDC, probe), 0); // no region is left behind
+        DeleteObject(probe);
+        int wrong = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                wrong += memcmp(static_cast<BYTE*>(paper) + size_t(39 - y) * 120 + 3 * x,
+                             composed.TopRow(y) + 3 * x, 3)
+                    != 0;
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // A JPEG photo drawn on screen at half its size or less is resampled from its file decoded at
@@ -318,13 +431,9 @@ TEST(DrawToDC, JpegDrawnSmallOnScreenComesFromAReducedDecode)
     EXPECT_EQ(photo.GetDisplayCopy(), copy);
 
     // Printed at the same size: the full pixels, not the screen's copy.
-    CDC printer;
-    printer.CreateCompatibleDC(nullptr);
-    void* paper = nullptr;
-    HBITMAP sheet = section(120, 120, 0xFF, &paper);
-    HGDIOBJ oldSheet = printer.SelectObject(sheet);
-    printer.SetMapMode(MM_HIMETRIC);
-    printer.m_bPrinting = TRUE;
+    PrinterSheet sheet(120, 120, 0xFF);
+    CDC& printer = sheet.dc;
+    void* paper = sheet.paper;
     photo.DrawToDC(&printer, &reference, nullptr, 0, 0, 50, 37, 255, 0, 0, 120, 120, 0, 0);
     EXPECT_EQ(corner(paper, 50, 37), fromFull);
     EXPECT_EQ(intoBuffer(photo, 50, 37), fromFull);
@@ -340,8 +449,6 @@ TEST(DrawToDC, JpegDrawnSmallOnScreenComesFromAReducedDecode)
     EXPECT_EQ(onScreen(photo, 50, 37), intoBuffer(full, 50, 37));
     EXPECT_EQ(photo.GetDisplayCopy(), nullptr);
 
-    printer.SelectObject(oldSheet);
-    DeleteObject(sheet);
     reference.SelectObject(old);
     DeleteObject(surface);
 }

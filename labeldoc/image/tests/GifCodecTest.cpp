@@ -1,11 +1,13 @@
 // GIF decoding against ImageMagick and gif2rgb (table sizes, interlacing, control blocks,
 // gifsicle and ImageMagick animations, the tiled true-colour screen, "do not dispose"
-// frames), and our files read by two independent LZW decoders (giflib and PIL) and by
-// ImageMagick, with their code streams checked code by code.
+// frames, a code table full without a clear code, against PIL), and our files read by two
+// independent LZW decoders (giflib and PIL) and by ImageMagick, with their code streams
+// checked code by code.
 #include "labeldoc/image/GifCodec.h"
 #include "labeldoc/image/GifCodeWriter.h"
 #include "labeldoc/image/tests/ImageTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -321,6 +323,38 @@ TEST(GifCodec, CodeStreams)
     }
     expected.push_back(257);
     EXPECT_EQ(codes, expected);
+}
+
+// A table that fills to 4,096 entries and goes on without a clear code (make-gif.sh's own
+// encoder defers it): the codes after the fill are 12 bits wide and name the last entries too;
+// the picture is PIL's reading, which ImageMagick and gif2rgb share.
+TEST(GifCodec, AFullTableWithoutAClearCodeDecodes)
+{
+    const std::string file = readFile(made("gif", "deferred-clear.gif"));
+    ASSERT_FALSE(file.empty());
+    const std::vector<int> codes = codesOf(file, 13 + 256 * 3 + 10);
+    ASSERT_GT(codes.size(), 4096u);
+    EXPECT_EQ(codes.front(), 256);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 256), 1) << "a clear code after the first";
+    EXPECT_EQ(codes.back(), 257);
+    // Codes after the table is full (the first 3,838 data codes fill it), among them entries
+    // made last.
+    const size_t afterFull = codes.size() - 2 - 3838;
+    EXPECT_GT(afterFull, 2000u);
+    EXPECT_GE(*std::max_element(codes.begin() + 3840, codes.end() - 1), 4000);
+
+    CRasterImage image = decodeGif(file);
+    ASSERT_EQ(image.GetWidth(), 160);
+    ASSERT_EQ(image.GetHeight(), 100);
+    EXPECT_EQ(image.GetBpp(), 8);
+    const std::string pil = readFile(made("gif", "deferred-clear.gif.pil.rgb"));
+    ASSERT_EQ(pil.size(), size_t(160 * 100 * 3));
+    const std::string ours = topDownRgb(image);
+    size_t first = 0;
+    while (first < pil.size() && ours[first] == pil[first])
+        ++first;
+    EXPECT_EQ(first, pil.size()) << "first differing pixel " << first / 3 << " (row " << first / 3 / 160
+                                 << ")";
 }
 
 TEST(GifCodec, RunCostOfTableBuilds)

@@ -62,11 +62,12 @@ RGBQUAD fromBitfields(uint32_t r, uint32_t g, uint32_t b, uint16_t pixel)
 
 TEST(PackedDib, SixteenBitBitfields)
 {
-    EXPECT_EQ(fromBitfields(0xF800, 0x07E0, 0x001F, 0xFFFF), (RGBQUAD { 248, 252, 248, 0 }));
-    EXPECT_EQ(fromBitfields(0x7C00, 0x03E0, 0x001F, 0x7FFF), (RGBQUAD { 248, 248, 248, 0 }));
-    EXPECT_EQ(fromBitfields(0xF800, 0x07E0, 0x001F, 0xF800), (RGBQUAD { 0, 0, 248, 0 }));
-    // Masks whose counts give shifts outside 0..31 give 0 for that channel.
-    EXPECT_EQ(fromBitfields(0xFFFFFFFF, 0, 0, 0xFFFF).rgbBlue, 0);
+    // Channels reach the full range: 5-6-5 and 5-5-5 white are white.
+    EXPECT_EQ(fromBitfields(0xF800, 0x07E0, 0x001F, 0xFFFF), (RGBQUAD { 255, 255, 255, 0 }));
+    EXPECT_EQ(fromBitfields(0x7C00, 0x03E0, 0x001F, 0x7FFF), (RGBQUAD { 255, 255, 255, 0 }));
+    EXPECT_EQ(fromBitfields(0xF800, 0x07E0, 0x001F, 0xF800), (RGBQUAD { 0, 0, 255, 0 }));
+    // Masks beyond the pixel's 16 bits, or none, never shift past the word.
+    EXPECT_EQ(fromBitfields(0xFFFF0000, 0, 0, 0xFFFF), (RGBQUAD { 0, 0, 0, 0 }));
     EXPECT_EQ(fromBitfields(0, 0, 0, 0xFFFF), (RGBQUAD { 0, 0, 0, 0 }));
 }
 

@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,13 @@ protected:
     void TearDown() override { mfc_testing::resetApplicationPrinter(); }
 
     // Runs a job as the view does; the sheets printed.
-    int print(const PrintAlignment& alignment = PrintAlignment())
+    int print(const PrintAlignment& alignment = PrintAlignment(), int resolution = 300)
     {
         const std::string pdf = dir.file("job.pdf");
-        mfc_testing::scriptPrintDialogs({ { true, pdf } });
+        mfc_testing::PrintDialogAnswer answer;
+        answer.pdfPath = pdf;
+        answer.resolution = resolution;
+        mfc_testing::scriptPrintDialogs({ answer });
         mfc_print::PrintView view;
         view.preparePrinting = [this](CPrintInfo* info) {
             const UINT pages = PrintJobPages(doc);
@@ -389,4 +393,216 @@ TEST_F(LabelPrinting, TextBreaksAsOnScreenAndPrintsAsSearchableText)
     for (const auto& row : rows)
         lines.push_back(row.second);
     EXPECT_EQ(lines, std::vector<std::string>(std::begin(kTrackLines), std::end(kTrackLines)));
+}
+
+TEST_F(LabelPrinting, JapaneseAndChineseInAnArialTextPrintAsSearchableText)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    doc.m_pages[CLabelDocument::frontPage].m_crBackground = RGB(255, 255, 255);
+    doc.m_pages[CLabelDocument::insidePage].m_crBackground = RGB(255, 255, 255);
+    // "Tokyo 東京の夜 北京" in the default Arial: the glyphs Arial lacks come from an installed
+    // face, so the PDF says which characters they are.
+    const char* title = "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x9C "
+                        "\xE5\x8C\x97\xE4\xBA\xAC";
+    doc.m_pages[CLabelDocument::frontPage].m_objects.AddTail(
+        new CText(RECT { 500, -500, 10700, -3000 }, RGB(0, 0, 0), CString(title)));
+    ASSERT_EQ(print(), 1);
+    const std::string text = tool("pdftotext", { QString::fromStdString(dir.file("job.pdf")), "-" });
+    EXPECT_NE(text.find(title), std::string::npos) << text;
+    const std::string fonts = tool("pdffonts", { QString::fromStdString(dir.file("job.pdf")) });
+    // Arial's stand-in and the face the others came from, both embedded.
+    EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 4) << fonts;
+}
+
+namespace
+{
+// Width and height of each picture in a PDF, as pdfimages lists them.
+std::vector<std::pair<int, int>> pdfPictures(const std::string& pdf)
+{
+    std::vector<std::pair<int, int>> found;
+    std::istringstream lines(tool("pdfimages", { "-list", QString::fromStdString(pdf) }));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int page = 0, num = 0, w = 0, h = 0;
+        std::string type;
+        if (fields >> page >> num >> type >> w >> h && type == "image")
+            found.emplace_back(w, h);
+    }
+    return found;
+}
+} // namespace
+
+TEST_F(LabelPrinting, PicturesGoOutAtTheirOwnPixelsOrThePrintersWhereThoseAreFewer)
+{
+    if (QStandardPaths::findExecutable("pdfimages").isEmpty())
+        GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    // On the 300 dpi printer: a 200 x 150 picture on 100 x 75 mm (1181 x 886 printer dots),
+    // one of 1200 x 900 on 20 x 15 mm (236 x 177 dots), and a half see-through one of 90 x 60
+    // on 60 x 40 mm over them.
+    const struct {
+        RECT box;
+        int w, h;
+        bool alpha;
+        int sentW, sentH;
+    } cases[] = {
+        { { 500, -500, 10500, -8000 }, 200, 150, false, 200, 150 },
+        { { 1000, -9000, 3000, -10500 }, 1200, 900, false, 236, 177 },
+        { { 2000, -1000, 8000, -5000 }, 90, 60, true, 90, 60 },
+    };
+    CCoverPage& front = doc.m_pages[CLabelDocument::frontPage];
+    for (const auto& c : cases) {
+        auto* picture = new CImage(c.box);
+        ASSERT_TRUE(picture->Create(c.w, c.h, 24, IMAGE_FORMAT_BMP));
+        if (c.alpha) {
+            ASSERT_TRUE(picture->AlphaCreate());
+        }
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                // One-pixel columns, black and white: lost at any fewer pixels.
+                picture->SetPixelColor(x, y, x % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+                if (c.alpha)
+                    picture->AlphaSetAt(x, y, 128);
+            }
+        front.m_objects.AddTail(picture);
+    }
+    ASSERT_EQ(print(), 1);
+    const auto sent = pdfPictures(dir.file("job.pdf"));
+    ASSERT_EQ(sent.size(), std::size(cases));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].first, cases[i].sentW) << i;
+        EXPECT_EQ(sent[i].second, cases[i].sentH) << i;
+    }
+    // The first picture's columns, as the PDF holds them.
+    tool("pdfimages",
+        { "-png", "-f", "1", "-l", "1", QString::fromStdString(dir.file("job.pdf")),
+            QString::fromStdString(dir.file("sent")) });
+    const QImage first(QString::fromStdString(dir.file("sent-000.png")));
+    ASSERT_EQ(first.size(), QSize(200, 150));
+    int wrong = 0;
+    for (int x = 0; x < 200; ++x)
+        wrong += (qGray(first.pixel(x, 75)) > 128) != (x % 2 == 1);
+    EXPECT_LT(wrong, 4);
+}
+
+namespace
+{
+// What the window's keep-alive saw while the photo was being drawn (its pixels taken).
+struct Seen {
+    CImage* photo = nullptr;
+    int during = 0;
+    bool inPlace = true;
+    bool windowsZoom = true;
+} seen;
+} // namespace
+
+// A photo takes the printer a while; the window keeps answering meanwhile, and what it
+// draws then sees the window's zoom and the photo where the page has it (the print moves a
+// photo cut by the page's edge while it draws it).
+TEST_F(LabelPrinting, TheWindowKeepsAnsweringWhileAPhotoPrints)
+{
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockBack.m_bPrintThisFace = FALSE;
+    // 3000 x 2250 on 120 x 90 mm from 20 mm left of the page: at 1200 dpi its own pixels,
+    // the 2500 columns on the page.
+    auto* photo = new CImage(RECT { -2000, -1000, 10000, -10000 });
+    ASSERT_TRUE(photo->Create(3000, 2250, 24, IMAGE_FORMAT_BMP));
+    for (int y = 0; y < 2250; ++y) {
+        BYTE* row = photo->RowAt(y);
+        for (int x = 0; x < 3000; ++x) {
+            row[3 * x] = BYTE(x / 12);
+            row[3 * x + 1] = BYTE(y / 9);
+            row[3 * x + 2] = 200;
+        }
+    }
+    doc.m_pages[CLabelDocument::frontPage].m_objects.AddTail(photo);
+    seen = Seen { photo };
+    SetPrintKeepAlive([] {
+        if (seen.photo->GetCacheWidth() != seen.photo->GetWidth())
+            return; // not yet drawing it
+        ++seen.during;
+        seen.inPlace &= seen.photo->m_x == -2000 && seen.photo->m_y == -1000;
+        seen.windowsZoom &= g_fZoom == 1.4f;
+    });
+    {
+        CZoomScope window(1.4f);
+        ASSERT_EQ(print(PrintAlignment(), 1200), 1);
+    }
+    SetPrintKeepAlive(nullptr);
+    EXPECT_GT(seen.during, 0);
+    EXPECT_TRUE(seen.inPlace);
+    EXPECT_TRUE(seen.windowsZoom);
+    EXPECT_EQ(photo->m_x, -2000);
+    const auto sent = pdfPictures(dir.file("job.pdf"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::make_pair(2500, 2250));
+}
+
+// Pictures that let the page show through print as the page shows them: blended over what
+// lies below them (an alpha plane, the object's transparency, a picture's alpha maximum, a
+// palette's alpha), or with the transparent colour left out.
+TEST_F(LabelPrinting, SeeThroughPicturesPrintOverWhatLiesBelow)
+{
+    doc.m_stockDisc.m_bPrintThisFace = FALSE;
+    doc.m_stockFrontInside.m_bPrintThisFace = FALSE;
+    CCoverPage& back = doc.m_pages[CLabelDocument::backPage]; // yellow
+    enum Kind { opaque, alphaPlane, transparency, alphaMax, key, paletteAlpha };
+    const struct {
+        Kind kind;
+        COLORREF centre;
+    } cases[] = {
+        { opaque, RGB(255, 0, 0) },
+        { alphaPlane, RGB(255, 127, 0) },
+        { transparency, RGB(255, 128, 0) },
+        { alphaMax, RGB(255, 128, 0) },
+        { key, RGB(255, 0, 0) },
+        { paletteAlpha, RGB(255, 127, 0) },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        // 10 x 10 mm, 40 x 40 pixels, from page (10 + 15 i, 10) mm.
+        const int left = 1000 + int(i) * 1500;
+        auto* picture = new CImage(RECT { left, -1000, left + 1000, -2000 });
+        const Kind kind = cases[i].kind;
+        ASSERT_TRUE(picture->Create(40, 40, kind == paletteAlpha ? 8 : 24, IMAGE_FORMAT_BMP));
+        if (kind == paletteAlpha) {
+            picture->SetPaletteColor(1, 255, 0, 0, 128);
+            picture->Info().paletteAlpha = 1;
+        }
+        if (kind == alphaPlane) {
+            ASSERT_TRUE(picture->AlphaCreate());
+            picture->AlphaSet(128);
+        }
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool middle = x >= 10 && x < 30 && y >= 10 && y < 30;
+                if (kind == paletteAlpha)
+                    picture->SetPixelIndex(x, y, 1);
+                else
+                    picture->SetPixelColor(x, y, kind == key && !middle ? RGB(0, 0, 0) : RGB(255, 0, 0));
+            }
+        if (kind == transparency)
+            picture->m_nTransparency = 128;
+        if (kind == alphaMax)
+            picture->SetAlphaMax(127);
+        if (kind == key)
+            picture->Info().useTransparentColour = 1; // the background colour, black
+        back.m_objects.AddTail(picture);
+    }
+    ASSERT_EQ(print(), 1);
+    const Sheet sheet1 = sheet(1);
+    // The back label's corner is at (29.5, 30) mm on the sheet.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const double x = 29.5 + 10 + 15.0 * double(i), y = 30 + 10;
+        EXPECT_TRUE(sheet1.is(x + 5, y + 5, cases[i].centre))
+            << i << ": " << std::hex << sheet1.at(x + 5, y + 5);
+        if (cases[i].kind == key) {
+            EXPECT_TRUE(sheet1.is(x + 1, y + 1, kBack)) << std::hex << sheet1.at(x + 1, y + 1);
+        }
+    }
 }

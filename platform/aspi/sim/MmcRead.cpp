@@ -296,8 +296,8 @@ void Mmc::read10(SimDevice& d, ScsiCommand& c)
         const Track* t = disc.trackAt(l);
         if (!t)
             return checkWithInfo(c, 0x05, 0x21, 0x00, l);
-        if (d.takeFault(Fault::MediumError, c.cdb[0], l, 1, nullptr) || !d.image().read(l, block))
-            return checkWithInfo(c, 0x03, 0x11, 0x00, l);
+        if (Sense bad; !d.readBlock(c.cdb[0], l, block, bad))
+            return checkWithInfo(c, bad.key, bad.asc, bad.ascq, l);
         SectorKind kind = kindOf(*t, block);
         int from = 0, size = 0;
         switch (blockLength_) {
@@ -348,8 +348,8 @@ void Mmc::readCd(SimDevice& d, ScsiCommand& c)
         const Track* t = disc.trackAt(l);
         if (!t)
             return checkWithInfo(c, 0x05, 0x21, 0x00, l);
-        if (d.takeFault(Fault::MediumError, c.cdb[0], l, 1, nullptr) || !d.image().read(l, block))
-            return checkWithInfo(c, 0x03, 0x11, 0x00, l);
+        if (Sense bad; !d.readBlock(c.cdb[0], l, block, bad))
+            return checkWithInfo(c, bad.key, bad.asc, bad.ascq, l);
         SectorKind kind = kindOf(*t, block);
         if (expected != 0 && expected != kind)
             return checkWithInfo(c, 0x05, 0x64, 0x00, l);

@@ -35,6 +35,32 @@ bool parseNumber(const std::string& text, int low, int high, int& value)
     return true;
 }
 
+// "<lba>[-<lba>][:<key>/<asc>/<ascq>]", the sense in hexadecimal.
+bool parseUnreadable(const std::string& text, UnreadableBlocks& out)
+{
+    const size_t colon = text.find(':');
+    const std::string range = text.substr(0, colon);
+    const size_t dash = range.find('-');
+    int first = 0, last = 0;
+    constexpr int kLastBlock = 449849; // 99:59:74
+    if (!parseNumber(range.substr(0, dash), 0, kLastBlock, first))
+        return false;
+    last = first;
+    if (dash != std::string::npos && !parseNumber(range.substr(dash + 1), first, kLastBlock, last))
+        return false;
+    out.first = first;
+    out.last = last;
+    if (colon == std::string::npos)
+        return true;
+    unsigned key = 0, asc = 0, ascq = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str() + colon + 1, "%x/%x/%x%c", &key, &asc, &ascq, &end) != 3 || key == 0
+        || key > 0x0F || asc > 0xFF || ascq > 0xFF)
+        return false;
+    out.sense = Sense { uint8_t(key), uint8_t(asc), uint8_t(ascq) };
+    return true;
+}
+
 bool parseBool(const std::string& text, bool& value)
 {
     if (text == "1" || text == "yes" || text == "on") {
@@ -118,7 +144,12 @@ bool DriveOptions::set(const std::string& key, const std::string& value, std::st
         trayManual = value == "manual";
     } else if (key == "trace")
         traceFile = value;
-    else if (key == "cdrw-write")
+    else if (key == "bad") {
+        UnreadableBlocks blocks;
+        ok = parseUnreadable(value, blocks);
+        if (ok)
+            unreadable.push_back(blocks);
+    } else if (key == "cdrw-write")
         ok = parseBool(value, writesCdRw);
     else if (key == "media") {
         // none and rom here; the recordable kinds when the image is made
@@ -162,6 +193,17 @@ SimDevice::SimDevice(std::unique_ptr<ImageFile> image, std::unique_ptr<CommandSe
     if (!options_.traceFile.empty())
         traceFile_ = std::fopen(options_.traceFile.c_str(), "a");
     mediumPresent_ = !options_.noDisc;
+    for (const UnreadableBlocks& bad : options_.unreadable) {
+        Fault f;
+        f.kind = Fault::MediumError;
+        f.lba = bad.first;
+        f.lbaLast = bad.last;
+        f.times = -1;
+        f.key = bad.sense.key;
+        f.asc = bad.sense.asc;
+        f.ascq = bad.sense.ascq;
+        faults_.push_back(f);
+    }
     if (options_.pressed && image_->disc().media != Media::Rom) {
         Disc disc = image_->disc();
         disc.media = Media::Rom;
@@ -402,7 +444,8 @@ bool SimDevice::takeFault(Fault::Kind kind, uint8_t opcode, int lba, int count, 
         Fault& f = *it;
         if (f.kind != kind || (f.opcode >= 0 && f.opcode != opcode))
             continue;
-        if (f.lba >= 0 && lba != -1 && (f.lba < lba || f.lba >= lba + std::max(count, 1)))
+        if (f.lba >= 0 && lba != -1
+            && (std::max(f.lba, f.lbaLast) < lba || f.lba >= lba + std::max(count, 1)))
             continue;
         if (accept && !accept(f))
             continue;
@@ -417,6 +460,20 @@ bool SimDevice::takeFault(Fault::Kind kind, uint8_t opcode, int lba, int count, 
         return true;
     }
     return false;
+}
+
+bool SimDevice::readBlock(uint8_t opcode, int lba, uint8_t* block, Sense& failure)
+{
+    Fault f;
+    if (takeFault(Fault::MediumError, opcode, lba, 1, &f)) {
+        failure = f.key ? Sense { f.key, f.asc, f.ascq } : Sense { 0x03, 0x11, 0x00 };
+        return false;
+    }
+    if (!image_->read(lba, block)) {
+        failure = Sense { 0x03, 0x11, 0x00 };
+        return false;
+    }
+    return true;
 }
 
 bool SimDevice::saveDisc(const Disc& disc)

@@ -46,6 +46,17 @@ private:
     std::atomic<uint64_t> now_ { 1000000 };
 };
 
+// The sense a command ends with.
+struct Sense {
+    uint8_t key = 0, asc = 0, ascq = 0;
+};
+
+// Blocks of the disc that cannot be read (a scratch): reads of them end with `sense`.
+struct UnreadableBlocks {
+    int first = 0, last = 0;
+    Sense sense { 0x03, 0x11, 0x00 }; // MEDIUM ERROR, UNRECOVERED READ ERROR
+};
+
 // What the drive is (INQUIRY identity and capabilities).
 struct DriveOptions {
     std::string vendor = "CDSUITE";
@@ -67,6 +78,8 @@ struct DriveOptions {
     bool noDisc = false; // the closed tray is empty (media=none)
     bool pressed = false; // the image's disc is made a pressed disc when the drive opens it (media=rom)
     std::string traceFile; // every command appended as a line, when set
+    // "bad=<lba>[-<lba>][:<key>/<asc>/<ascq>]" (hexadecimal sense), one entry each.
+    std::vector<UnreadableBlocks> unreadable;
 
     // Sets one option from its text form; false with a reason for an unknown key or value.
     bool set(const std::string& key, const std::string& value, std::string& error);
@@ -90,7 +103,7 @@ struct Fault {
         CheckCondition, // the matching command ends with key/asc/ascq
         NotReady, // media commands answer 2/04/01 (becoming ready)
         UnitAttention, // the next command answers 6/29/00
-        MediumError, // a read of `lba` answers 3/11/00
+        MediumError, // a read of `lba` (to `lbaLast`) answers 3/11/00, or key/asc/ascq when key is set
         WriteError, // a write of `lba` answers 3/0C/00 and spoils the session
         Hang, // the matching command never completes
         RefuseCueSheet, // SEND CUE SHEET answers 5/26/00 (see `cue`)
@@ -106,6 +119,7 @@ struct Fault {
     Kind kind = CheckCondition;
     int opcode = -1; // -1: every command the kind concerns
     int lba = -1; // MediumError, WriteError: the block (-1: any)
+    int lbaLast = -1; // MediumError, WriteError: the last block of a range from `lba` (-1: `lba` alone)
     int times = 1; // how often it strikes; -1: always
     int after = 0; // matching commands let through first
     uint8_t key = 0, asc = 0, ascq = 0;
@@ -183,6 +197,9 @@ public:
     // `accept`, when given, decides whether a fault of the kind applies.
     bool takeFault(Fault::Kind kind, uint8_t opcode, int lba, int count, Fault* matched,
         const std::function<bool(const Fault&)>& accept = {});
+    // Reads block `lba` for a read command: false with the sense to answer when a medium
+    // error strikes it or the image lacks it.
+    bool readBlock(uint8_t opcode, int lba, uint8_t* block, Sense& failure);
     // Stores the disc description; a failure is reported and leaves the drive answering
     // with a hardware error.
     bool saveDisc(const Disc& disc);

@@ -14,6 +14,8 @@
 //   tray=auto|manual        an ejected tray closes by itself after two seconds or on a load
 //                           command (auto), or only on a load command (manual)
 //   trace=<file>            every command appended to the file
+//   bad=<lba>[-<lba>][:<key>/<asc>/<ascq>]   reads of those blocks fail with that sense
+//                           (hexadecimal; 3/11/00 unless given); once per range
 //   command-set=mmc|yamaha|teac|sony-cdu920|sony-cdu948   the recorder's command set (mmc);
 //                           the others are the vendor recorders of vendor/VendorRecorder.h,
 //               |cdd2600|ricoh-mp6200|taiyo-yuden|plextor|toshiba   or the vendor commands of

@@ -22,6 +22,9 @@ TEST(AspiConfig, EnvironmentSettingChoosesTheDrives)
         { "sim:/tmp/a.simcd,media=cdrw,speed=8,sim:/tmp/b.simcd", false, { "/tmp/a.simcd", "/tmp/b.simcd" },
             { { { "media", "cdrw" }, { "speed", "8" } }, {} }, {} },
         { " sg , sim:/tmp/a.simcd ", true, { "/tmp/a.simcd" }, { {} }, {} },
+        // An option given several times: each entry counts (a disc with two scratches).
+        { "sim:/tmp/a.simcd,bad=300,bad=310-320:3/02/00", false, { "/tmp/a.simcd" },
+            { { { "bad", "300" }, { "bad", "310-320:3/02/00" } } }, {} },
         // An option needs a drive before it; an empty image name is no drive.
         { "media=cdrw,sim:", false, {}, {}, { "media=cdrw", "sim:" } },
         // Anything not understood is reported and does not bring the real drives back.

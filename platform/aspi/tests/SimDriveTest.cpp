@@ -548,6 +548,47 @@ TEST(SimDrive, InjectedFaults)
     EXPECT_EQ(run(sim.d(), cdb10(0x51, 0, 34), {}, 34).sk(), "4/44/00");
 }
 
+// "bad=" makes a scratched disc: reads of those blocks end with their sense, every time and
+// by any read command; the blocks around them read.
+TEST(SimDrive, UnreadableBlocksOfTheBadOption)
+{
+    const struct {
+        const char* value;
+        bool ok;
+    } values[] = { { "300", true }, { "310-320:3/02/00", true }, { "5:3/11/5", true }, { "", false },
+        { "320-310", false }, { "x", false }, { "300:0/11/00", false }, { "300:3/11", false },
+        { "300:3/11/00/1", false }, { "300:13/11/00", false }, { "-5", false }, { "450000", false } };
+    for (const auto& v : values) {
+        DriveOptions o;
+        std::string error;
+        EXPECT_EQ(o.set("bad", v.value, error), v.ok) << v.value << ": " << error;
+        if (!v.ok) {
+            EXPECT_EQ(error, std::string("bad value '") + v.value + "' for bad");
+        }
+    }
+
+    Sim sim;
+    ASSERT_TRUE(recordSession(sim.d(), audioAndData()).good());
+    DriveOptions o;
+    std::string error;
+    ASSERT_TRUE(o.set("bad", "300", error));
+    ASSERT_TRUE(o.set("bad", "905-910:3/02/00", error));
+    sim.reopen(o);
+    const struct {
+        int lba, count;
+        const char* sense; // "" reads
+    } reads[] = { { 290, 10, "" }, { 290, 20, "3/11/00" }, { 300, 1, "3/11/00" }, { 301, 20, "" },
+        { 900, 5, "" }, { 900, 6, "3/02/00" }, { 910, 1, "3/02/00" }, { 911, 10, "" } };
+    for (const auto& r : reads) {
+        const Answer read = run(sim.d(), readCd(r.lba, r.count, 0), {}, uint32_t(r.count) * 2352);
+        EXPECT_EQ(read.good() ? std::string() : read.sk(), r.sense) << "READ CD at " << r.lba;
+    }
+    // The data track's blocks through READ(10) too, with the first bad block as the information.
+    const Answer data = run(sim.d(), cdb10(0x28, 900, 20), {}, 20 * 2048);
+    EXPECT_EQ(data.sk(), "3/02/00");
+    EXPECT_EQ(be32(data.sense.data() + 3), 905u);
+}
+
 TEST(SimDrive, WriteErrorSpoilsTheSession)
 {
     Sim sim;

@@ -1,7 +1,9 @@
 // The clipboard on Qt's: one window opens it at a time; what a program places is published
 // at once with every type other programs read, and what another program placed is turned
-// into global memory blocks when asked for.
+// into global memory blocks when asked for (on X11 read over the layer's own connection).
 #include "platform/mfc/WinUser.h"
+#include "platform/mfc/clipboard/X11Offer.h"
+#include "platform/mfc/clipboard/X11Selection.h"
 #include "platform/mfc/internal/Clipboard_p.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/Error.h"
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <map>
+#include <memory>
 
 using namespace mfc_internal;
 
@@ -27,6 +30,9 @@ struct ClipboardState {
     // Blocks made from another program's data, for as long as that data stays.
     std::map<UINT, HGLOBAL> fetched;
     const QMimeData* fetchedFrom = nullptr;
+    // On X11, what another program offers, for the change it was read at.
+    std::unique_ptr<X11Offer> x11Offer;
+    unsigned x11Generation = 0;
     // Counts the clipboard's changes, so a new QMimeData at an old address is not mistaken.
     unsigned changes = 0, publishedAt = 0, fetchedAt = 0;
     bool watching = false;
@@ -77,8 +83,34 @@ bool showsOurs(QClipboard* c)
     return s.published && c->mimeData() == s.published && s.changes == s.publishedAt;
 }
 
+// What another program offers. On X11 it is read over the layer's own connection, which
+// waits for a slow owner as long as it makes progress; Qt's clipboard still serves what this
+// process placed, and every other platform. `sure`: a round trip makes sure no earlier change
+// of the clipboard is missed; otherwise the change notices received so far count.
+const QMimeData* othersData(QClipboard* c, bool sure)
+{
+    X11Selection* x = X11Selection::get();
+    if (!x || c->ownsClipboard())
+        return c->mimeData();
+    ClipboardState& s = state();
+    const unsigned generation = x->generation(sure);
+    if (!s.x11Offer || generation != s.x11Generation) {
+        s.x11Offer = std::make_unique<X11Offer>(*x);
+        s.x11Generation = generation;
+        ++s.changes;
+    }
+    return s.x11Offer.get();
+}
+
+// Whether what `mime` offers has been read (answers about it can be kept).
+bool readable(const QMimeData* mime)
+{
+    const ClipboardState& s = state();
+    return !s.x11Offer || mime != s.x11Offer.get() || s.x11Offer->known();
+}
+
 // Drops blocks of data the clipboard no longer holds.
-void forgetStale(QClipboard* c)
+void forgetStale(QClipboard* c, bool sure)
 {
     ClipboardState& s = state();
     if (s.published && !showsOurs(c)) {
@@ -86,7 +118,10 @@ void forgetStale(QClipboard* c)
         s.published = nullptr;
         s.owner = nullptr;
     }
-    if (s.fetchedFrom && (c->mimeData() != s.fetchedFrom || s.changes != s.fetchedAt)) {
+    if (s.published)
+        return;
+    const QMimeData* now = othersData(c, sure);
+    if (s.fetchedFrom && (now != s.fetchedFrom || s.changes != s.fetchedAt)) {
         freeAll(s.fetched);
         s.fetchedFrom = nullptr;
     }
@@ -105,11 +140,11 @@ void publish(QClipboard* c)
 
 // The block of a format: the one placed by this program, or one made from another program's
 // data and kept while that data stays.
-HGLOBAL blockFor(UINT format)
+HGLOBAL blockFor(UINT format, bool sure)
 {
     ClipboardState& s = state();
     QClipboard* c = clipboard();
-    forgetStale(c);
+    forgetStale(c, sure);
     if (s.published) {
         auto it = s.placed.find(format);
         return it == s.placed.end() ? nullptr : it->second;
@@ -117,7 +152,7 @@ HGLOBAL blockFor(UINT format)
     auto it = s.fetched.find(format);
     if (it != s.fetched.end())
         return it->second;
-    const QMimeData* mime = c->mimeData();
+    const QMimeData* mime = othersData(c, false);
     if (!mime)
         return nullptr;
     QByteArray bytes = formatBlock(*mime, format);
@@ -148,7 +183,8 @@ BOOL OpenClipboard(HWND owner)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    forgetStale(c);
+    // A round trip first: a change another program made just before is seen.
+    forgetStale(c, true);
     s.open = true;
     s.openedBy = owner;
     return TRUE;
@@ -193,7 +229,7 @@ HANDLE SetClipboardData(UINT format, HANDLE mem)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    forgetStale(c);
+    forgetStale(c, false);
     auto it = s.placed.find(format);
     if (it != s.placed.end() && it->second != mem)
         GlobalFree(it->second);
@@ -209,7 +245,7 @@ HANDLE GetClipboardData(UINT format)
         failNotOpen();
         return nullptr;
     }
-    return blockFor(format);
+    return blockFor(format, false);
 }
 
 bool mfc_internal::clipboardReachable()
@@ -221,7 +257,7 @@ QByteArray mfc_internal::clipboardBytes(UINT format)
 {
     if (!clipboardReachable())
         return QByteArray();
-    HGLOBAL block = blockFor(format);
+    HGLOBAL block = blockFor(format, true);
     return block ? blockBytes(block) : QByteArray();
 }
 
@@ -231,6 +267,9 @@ BOOL IsClipboardFormatAvailable(UINT format)
     if (!c)
         return FALSE;
     ClipboardState& s = state();
+    // Another program's changes as far as they have been told, without a round trip.
+    if (!s.published)
+        othersData(c, false);
     if (!s.answered || s.answeredAt != s.changes || s.answeredEdits != s.edits) {
         s.answers.clear();
         s.answered = true;
@@ -239,15 +278,18 @@ BOOL IsClipboardFormatAvailable(UINT format)
     } else if (auto it = s.answers.find(format); it != s.answers.end()) {
         return it->second ? TRUE : FALSE;
     }
-    forgetStale(c);
-    bool available;
+    forgetStale(c, false);
+    bool available, keep = true;
     if (s.published) {
         available = s.placed.count(format) != 0;
     } else {
-        const QMimeData* mime = c->mimeData();
+        const QMimeData* mime = othersData(c, false);
         available = mime && formatAvailable(*mime, format);
+        // An owner that did not answer is asked again next time.
+        keep = readable(mime);
     }
-    s.answers[format] = available;
+    if (keep)
+        s.answers[format] = available;
     return available ? TRUE : FALSE;
 }
 
@@ -256,7 +298,7 @@ HWND GetClipboardOwner()
     QClipboard* c = clipboard();
     if (!c)
         return nullptr;
-    forgetStale(c);
+    forgetStale(c, false);
     return state().owner;
 }
 

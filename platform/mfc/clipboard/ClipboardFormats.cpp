@@ -280,10 +280,13 @@ bool mfc_internal::formatAvailable(const QMimeData& mime, UINT format)
     case CF_TEXT:
     case CF_OEMTEXT:
         return mime.hasText();
-    case CF_DIB:
-        return mime.hasImage()
-            || std::any_of(mime.formats().begin(), mime.formats().end(),
-                [](const QString& f) { return f.startsWith("image/"); });
+    case CF_DIB: {
+        if (mime.hasImage())
+            return true;
+        const QStringList types = mime.formats();
+        return std::any_of(
+            types.begin(), types.end(), [](const QString& f) { return f.startsWith("image/"); });
+    }
     case CF_HDROP:
         return mime.hasFormat(kDropFiles) || !localFiles(mime).empty();
     default: {

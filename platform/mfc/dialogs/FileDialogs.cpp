@@ -5,9 +5,16 @@
 #include "platform/mfc/internal/Window_p.h"
 #include "platform/mfc/mfctesting.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -114,32 +121,225 @@ QString startPath(LPOPENFILENAME ofn)
     return initial.isEmpty() ? folder : folder + "/" + initial;
 }
 
-// The names the user typed into the dialog's name field, as typed (Qt's own answer drops
-// names that do not match the chosen filter); empty when the field names nothing.
-std::vector<std::string> typedNames(QFileDialog& dlg)
+// Qt's own file dialog cuts the name field at every double quote, so a name holding one
+// cannot be typed nor chosen. This one reads the field itself: a name as the file has it
+// (quotes, '#', ';', blanks in a row), or several as the list's selection writes them or as
+// the user types them ("a.mpg" "b.mpg"), each name taken whole when a file of that name
+// exists.
+class NameDialog : public QFileDialog
 {
-    std::vector<std::string> out;
-    auto* edit = dlg.findChild<QLineEdit*>("fileNameEdit");
-    if (!edit)
-        return out;
-    const QString text = edit->text().trimmed();
-    QStringList names;
-    if (text.contains('"')) {
-        // "a.mp3" "b.mp3": the quoted names.
-        const QStringList parts = text.split('"');
-        for (int i = 1; i < parts.size(); i += 2)
-            if (!parts[i].isEmpty())
-                names << parts[i];
-    } else if (!text.isEmpty()) {
-        names << text;
+public:
+    NameDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter, bool open,
+        bool multi, bool confirmOverwrite, const QString& suffix)
+        : QFileDialog(parent, title, start, filter)
+        , open_(open)
+        , multi_(multi)
+        , confirmOverwrite_(confirmOverwrite)
+        , suffix_(suffix)
+    {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        setFileMode(
+            open ? (multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile) : QFileDialog::AnyFile);
+        // The overwrite question is asked below, about the name really chosen.
+        setOption(QFileDialog::DontConfirmOverwrite, true);
     }
-    const QDir folder = dlg.directory();
-    for (const QString& name : names) {
-        QString path = QDir::cleanPath(folder.absoluteFilePath(name));
-        out.push_back(us(path));
+
+    // The paths accepted, in order.
+    const std::vector<std::string>& chosen() const { return chosen_; }
+
+    void accept() override
+    {
+        const QStringList names = fieldNames();
+        if (names.isEmpty())
+            return;
+        // A folder named alone is opened.
+        if (names.size() == 1 && QFileInfo(names[0]).isDir()) {
+            setDirectory(names[0]);
+            if (QLineEdit* edit = nameField())
+                edit->clear();
+            return;
+        }
+        if (open_) {
+            for (const QString& name : names) {
+                if (!QFileInfo::exists(name)) {
+                    QMessageBox::warning(this, windowTitle(),
+                        QString("%1\nFile not found.\nPlease verify the correct file name was given.")
+                            .arg(QFileInfo(name).fileName()));
+                    return;
+                }
+            }
+        } else if (confirmOverwrite_ && QFileInfo::exists(names[0])) {
+            const auto answer = QMessageBox::warning(this, windowTitle(),
+                QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(names[0]).fileName()),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+        chosen_.clear();
+        for (const QString& name : names)
+            chosen_.push_back(us(name));
+        QDialog::accept();
     }
-    return out;
-}
+
+protected:
+    // Qt judges the field by its own reading of it and would refuse such names: the button
+    // stays usable while the field or the list names something (its widgets exist once shown).
+    void showEvent(QShowEvent* event) override
+    {
+        QFileDialog::showEvent(event);
+        if (watching_)
+            return;
+        watching_ = true;
+        if (QPushButton* button = acceptButton())
+            button->installEventFilter(this);
+        // After Qt's own handlers of the same signals, which may have disabled the button.
+        if (QLineEdit* edit = nameField())
+            connect(edit, &QLineEdit::textChanged, this, [this] { keepButtonUsable(); });
+        auto* list = findChild<QListView*>("listView");
+        if (list && list->selectionModel())
+            connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { keepButtonUsable(); });
+        keepButtonUsable();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange && watched == acceptButton())
+            keepButtonUsable();
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    void keepButtonUsable()
+    {
+        QPushButton* button = acceptButton();
+        if (button && !button->isEnabled() && namesSomething())
+            button->setEnabled(true);
+    }
+    QLineEdit* nameField() const { return findChild<QLineEdit*>("fileNameEdit"); }
+    QPushButton* acceptButton() const
+    {
+        auto* box = findChild<QDialogButtonBox*>("buttonBox");
+        return box ? box->button(open_ ? QDialogButtonBox::Open : QDialogButtonBox::Save) : nullptr;
+    }
+    QModelIndexList selectedRows() const
+    {
+        auto* list = findChild<QListView*>("listView");
+        return list && list->selectionModel() ? list->selectionModel()->selectedRows() : QModelIndexList();
+    }
+    bool namesSomething() const
+    {
+        const QLineEdit* edit = nameField();
+        return (edit && !edit->text().trimmed().isEmpty()) || !selectedRows().isEmpty();
+    }
+    QString inFolder(const QString& name) const
+    {
+        if (name == "~" || name.startsWith("~/"))
+            if (!QFileInfo::exists(directory().absoluteFilePath(name)))
+                return QDir::cleanPath(QDir::homePath() + name.mid(1));
+        return QDir::cleanPath(directory().absoluteFilePath(name));
+    }
+    bool exists(const QString& name) const { return QFileInfo::exists(inFolder(name)); }
+    // A new name without an extension gets the default one.
+    QString withSuffix(const QString& path) const
+    {
+        if (suffix_.isEmpty() || QFileInfo::exists(path) || QFileInfo(path).fileName().contains('.'))
+            return path;
+        return path + "." + suffix_;
+    }
+
+    // The paths the name field (or, when it is empty, the list's selection) names.
+    QStringList fieldNames() const
+    {
+        QStringList selected, shown;
+        for (const QModelIndex& row : selectedRows()) {
+            const QString path = row.data(QFileSystemModel::FilePathRole).toString();
+            selected << path;
+            if (!QFileInfo(path).isDir())
+                shown << row.data().toString();
+        }
+        const QLineEdit* edit = nameField();
+        const QString text = edit ? edit->text() : QString();
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            return selected;
+        // The field as the list's selection wrote it: the selected files themselves.
+        if (!shown.isEmpty()) {
+            QStringList quoted;
+            for (const QString& name : shown)
+                quoted << '"' + name + '"';
+            if (text == (shown.size() == 1 ? shown[0] : quoted.join(' '))) {
+                QStringList files;
+                for (const QString& path : selected)
+                    if (!QFileInfo(path).isDir())
+                        files << path;
+                return files;
+            }
+        }
+        // A name as typed, when a file of that name is there.
+        for (const QString& name : { text, trimmed })
+            if (exists(name))
+                return { inFolder(name) };
+        if (open_ && trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"') {
+            const QStringList names = quotedNames(trimmed);
+            if (multi_ || names.size() == 1) {
+                QStringList out;
+                for (const QString& name : names)
+                    out << withSuffix(inFolder(name));
+                return out;
+            }
+        }
+        return { withSuffix(inFolder(trimmed)) };
+    }
+
+    // "a" "b c" "d"e": the names between the quotes. A quote, blanks and a quote may also
+    // lie inside a name: each name is the shortest run of pieces that names an existing file
+    // (the shortest piece when none does, to be reported as not found).
+    QStringList quotedNames(const QString& text) const
+    {
+        const QString inner = text.mid(1, text.size() - 2);
+        std::vector<std::pair<qsizetype, qsizetype>> gaps; // [begin, end) of each separator
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            if (inner[i] != '"')
+                continue;
+            qsizetype j = i + 1;
+            while (j < inner.size() && (inner[j] == ' ' || inner[j] == '\t'))
+                ++j;
+            if (j > i + 1 && j < inner.size() && inner[j] == '"')
+                gaps.push_back({ i, j + 1 });
+        }
+        auto isFile
+            = [&](const QString& name) { return !name.isEmpty() && QFileInfo(inFolder(name)).isFile(); };
+        QStringList names;
+        qsizetype from = 0;
+        for (;;) {
+            // The ends a name from `from` may have: each separator after it, then the text's end.
+            std::vector<size_t> ends;
+            for (size_t g = 0; g < gaps.size(); ++g)
+                if (gaps[g].first >= from)
+                    ends.push_back(g);
+            ends.push_back(gaps.size());
+            auto endOf = [&](size_t g) { return g < gaps.size() ? gaps[g].first : inner.size(); };
+            size_t chosen = ends.front();
+            for (size_t g : ends)
+                if (isFile(inner.mid(from, endOf(g) - from))) {
+                    chosen = g;
+                    break;
+                }
+            if (endOf(chosen) > from)
+                names << inner.mid(from, endOf(chosen) - from);
+            if (chosen == gaps.size())
+                break;
+            from = gaps[chosen].second;
+        }
+        return names;
+    }
+
+    bool open_, multi_, confirmOverwrite_;
+    bool watching_ = false;
+    QString suffix_;
+    std::vector<std::string> chosen_;
+};
 
 // Packs the chosen paths as the platform does. One file: its path. Several: the folder, then
 // each name, NUL separated, NUL ended.
@@ -184,16 +384,8 @@ BOOL runFileDialog(LPOPENFILENAME ofn, bool open, std::vector<char>* growable = 
         Window* ow = find(ofn->hwndOwner);
         QWidget* parent = ow && ow->widget ? ow->widget->window() : nullptr;
         QString title = qs(ofn->lpstrTitle ? ofn->lpstrTitle : (open ? "Open" : "Save As"));
-        QFileDialog dlg(parent, title, startPath(ofn), filter);
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-        dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        if (open)
-            dlg.setFileMode(
-                (ofn->Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        else
-            dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, !(ofn->Flags & OFN_OVERWRITEPROMPT));
-        dlg.setDefaultSuffix(defaultSuffix(ofn->lpstrDefExt));
+        NameDialog dlg(parent, title, startPath(ofn), filter, open, (ofn->Flags & OFN_ALLOWMULTISELECT) != 0,
+            (ofn->Flags & OFN_OVERWRITEPROMPT) != 0, defaultSuffix(ofn->lpstrDefExt));
         HWND top = ow ? GetAncestor(ofn->hwndOwner, GA_ROOT) : nullptr;
         bool reenable = top && IsWindowEnabled(top);
         if (reenable)
@@ -201,11 +393,8 @@ BOOL runFileDialog(LPOPENFILENAME ofn, bool open, std::vector<char>* growable = 
         bool ok = dlg.exec() == QDialog::Accepted;
         if (reenable && find(top))
             EnableWindow(top, TRUE);
-        if (ok && open)
-            chosen = typedNames(dlg);
-        if (ok && chosen.empty())
-            for (const QString& f : dlg.selectedFiles())
-                chosen.push_back(us(f));
+        if (ok)
+            chosen = dlg.chosen();
     }
     if (chosen.empty())
         return FALSE;

@@ -1,6 +1,8 @@
 // Device-dependent bitmaps, DIB sections and the DIB transfer calls.
 #include "platform/mfc/gdi/internal/Objects.h"
 
+#include <QPaintEngine>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -135,8 +137,8 @@ bool expandRle(const uint8_t* src, size_t size, int w, int h, int bits, std::vec
 
 } // namespace
 
-QImage decodeDib(
-    const BITMAPINFO* bmi, const void* bitsPtr, UINT usage, Dc* dc, bool* isMono, UINT startScan, UINT lines)
+QImage decodeDib(const BITMAPINFO* bmi, const void* bitsPtr, UINT usage, Dc* dc, bool* isMono, UINT startScan,
+    UINT lines, const QRect* area, std::vector<QRgb>* into)
 {
     if (isMono)
         *isMono = false;
@@ -147,14 +149,25 @@ QImage decodeDib(
         return QImage();
     const int W = h.biWidth, H = std::abs(h.biHeight);
     const bool bottomUp = h.biHeight > 0;
+    const QRect want = area ? area->intersected(QRect(0, 0, W, H)) : QRect(0, 0, W, H);
+    if (want.isEmpty())
+        return QImage();
     const uint8_t* bits = static_cast<const uint8_t*>(bitsPtr);
     std::vector<QRgb> table = colorTableOf(bmi, usage, dc);
     DWORD masks[3];
     masksOf(bmi, masks);
-    QImage img(W, H, QImage::Format_RGB32);
+    QImage img;
+    if (into) {
+        const size_t pixels = size_t(want.width()) * size_t(want.height());
+        if (into->size() < pixels)
+            into->resize(pixels);
+        img = QImage(reinterpret_cast<uchar*>(into->data()), want.width(), want.height(), want.width() * 4,
+            QImage::Format_RGB32);
+    } else {
+        img = QImage(want.size(), QImage::Format_RGB32);
+    }
     if (img.isNull())
         return QImage();
-    img.fill(kBlack);
     if (isMono && h.biBitCount == 1 && table.size() == 2) {
         QRgb a = table[0] | 0xFF000000u, b = table[1] | 0xFF000000u;
         *isMono = (a == kBlack && b == kWhite) || (a == kWhite && b == kBlack);
@@ -165,14 +178,27 @@ QImage decodeDib(
             return QImage();
     }
     const int stride = dibStride(W, h.biBitCount);
+    // The scan lines handed over, as rows of the image (scan lines count from the bottom for
+    // bottom-up DIBs); the rows they do not reach stay black.
     const UINT first = std::min<UINT>(startScan, UINT(H));
     const UINT last = UINT(std::min<int64_t>(int64_t(first) + lines, H));
-    for (UINT scan = first; scan < last; ++scan) {
-        // Scan lines count from the bottom for bottom-up DIBs.
-        int y = bottomUp ? H - 1 - int(scan) : int(scan);
-        QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+    const int firstRow = bottomUp ? H - int(last) : int(first),
+              lastRow = bottomUp ? H - 1 - int(first) : int(last) - 1;
+    if (firstRow > want.top() || lastRow < want.bottom())
+        img.fill(kBlack);
+    const bool plain24 = rle.empty() && h.biBitCount == 24;
+    for (int y = std::max(want.top(), firstRow); y <= std::min(want.bottom(), lastRow); ++y) {
+        const UINT scan = UINT(bottomUp ? H - 1 - y : y);
+        QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(y - want.top())) - want.left();
         const uint8_t* row = bits + size_t(scan - first) * stride;
-        for (int x = 0; x < W; ++x) {
+        if (plain24) {
+            // The common layout of photos, without a switch per pixel.
+            const uint8_t* in = row + size_t(want.left()) * 3;
+            for (int x = want.left(); x <= want.right(); ++x, in += 3)
+                out[x] = 0xFF000000u | (QRgb(in[2]) << 16) | (QRgb(in[1]) << 8) | QRgb(in[0]);
+            continue;
+        }
+        for (int x = want.left(); x <= want.right(); ++x) {
             QRgb c = kBlack;
             if (!rle.empty()) {
                 uint8_t idx = rle[size_t(scan) * W + x];
@@ -193,9 +219,6 @@ QImage decodeDib(
                     c = qRgb(fromField(v, masks[0]), fromField(v, masks[1]), fromField(v, masks[2]));
                     break;
                 }
-                case 24:
-                    c = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                    break;
                 case 32: {
                     DWORD v;
                     std::memcpy(&v, row + 4 * x, 4);
@@ -650,12 +673,31 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int cxDest, int cyDest, int xSr
         PatBlt(hdc, xDest, yDest, cxDest, cyDest, rop);
         return cySrc;
     }
-    QImage img = decodeDib(bmi, bits, usage, dc);
-    if (img.isNull())
-        return int(GDI_ERROR);
+    // Only the pixels the source rectangle reaches are read (a part of a photo is not the
+    // whole of it); the area is moved onto them.
+    Area a = dibSourceArea(bmi->bmiHeader, xSrc, ySrc, cxSrc, cySrc);
+    const QRect reached = normalized(a);
+    // A printer (a painter device) takes picture after picture: they are read into one
+    // buffer the DC keeps, rather than into memory made and mapped afresh for each. Only
+    // for painters that are done with a picture when they return (a PDF file, an image); a
+    // recording one (a preview's) may keep it.
+    QPaintEngine* engine = dc->type == Dc::Type::Device && dc->painter ? dc->painter->paintEngine() : nullptr;
+    const bool takesAtOnce
+        = engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::Raster);
+    QImage img = decodeDib(
+        bmi, bits, usage, dc, nullptr, 0, 0xFFFFFFFF, &reached, takesAtOnce ? &dc->pictureBuffer : nullptr);
+    if (img.isNull()) {
+        if (!validHeader(bmi->bmiHeader) || !bits)
+            return int(GDI_ERROR);
+        return cySrc; // the rectangle misses the DIB: nothing to draw
+    }
+    const QRect inside
+        = reached.intersected(QRect(0, 0, bmi->bmiHeader.biWidth, std::abs(bmi->bmiHeader.biHeight)));
+    a.x -= inside.x();
+    a.y -= inside.y();
     BlitSource bs;
     bs.image = &img;
-    bs.area = dibSourceArea(bmi->bmiHeader, xSrc, ySrc, cxSrc, cySrc);
+    bs.area = a;
     Area d = deviceArea(dc, xDest, yDest, cxDest, cyDest);
     if (!blit(dc, d, &bs, rop))
         return int(GDI_ERROR);

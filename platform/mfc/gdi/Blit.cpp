@@ -21,15 +21,13 @@ Area deviceArea(const Dc* dc, int x, int y, int cx, int cy)
     return Area { a.x(), a.y(), b.x() - a.x(), b.y() - a.y() };
 }
 
-namespace
-{
-
-// The pixels of an area: from its start (included) toward its end (excluded), so a
-// negative width starting at x covers x + w + 1 ... x.
 QRect normalized(const Area& a)
 {
     return QRect(a.w < 0 ? a.x + a.w + 1 : a.x, a.h < 0 ? a.y + a.h + 1 : a.y, std::abs(a.w), std::abs(a.h));
 }
+
+namespace
+{
 
 const QRgb kWhite = 0xFFFFFFFFu;
 const QRgb kBlack = 0xFF000000u;
@@ -208,6 +206,39 @@ BOOL blit(Dc* dst, Area d, const BlitSource* src, DWORD rop, const QImage* mask,
                 }
             },
             overwrites);
+        return TRUE;
+    }
+
+    // A plain copy onto a painter surface (a picture on a printer) that enlarges goes out at
+    // the source's own pixels and the device enlarges it, pixel by pixel as a stretch does:
+    // never more pixels than the picture holds. One that shrinks is worked out below at the
+    // device's pixels, which are fewer, with the stretch mode's rule.
+    if (fore == 0xCC && !mask && usesSource && !srcMono && !mirrorX && !mirrorY && SW <= W && SH <= H
+        && src->image->rect().contains(S)) {
+        QImage part = S == src->image->rect() ? *src->image : src->image->copy(S);
+        // Opaque: no mask goes with the pixels (the format says so); colours as the other
+        // blits read them, which only a monochrome device changes.
+        part = part.convertToFormat(QImage::Format_RGB32);
+        if (dstMono) {
+            for (int y = 0; y < part.height(); ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+                for (int x = 0; x < part.width(); ++x)
+                    row[x] = convert(row[x]);
+            }
+        }
+        // Small pictures (line art, icons, cells of colour) go out exactly; a PDF printer may
+        // store a large one (a photo) in its lossy form.
+        const bool exact = int64_t(part.width()) * part.height() <= 512 * 512;
+        paintOn(dst, D, false, [&](QPainter& p, const Surface&) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.setRenderHint(QPainter::LosslessImageRendering, exact);
+            // A photo takes a PDF printer a while (it encodes it): the caller keeps
+            // answering meanwhile where it asked to.
+            if (exact)
+                p.drawImage(QRectF(D), part);
+            else
+                runWhileIdle(dst, [&] { p.drawImage(QRectF(D), part); });
+        });
         return TRUE;
     }
 

@@ -2,6 +2,9 @@
 #include "platform/mfc/gdi/WindowSurface.h"
 #include "platform/mfc/gdi/internal/Objects.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 using namespace gdi;
@@ -93,6 +96,35 @@ HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void*)
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init)
 {
     return CreateDC(driver, device, output, init);
+}
+
+HDC CreateScaledIC(int pixelsX, int pixelsY, int himetricX, int himetricY)
+{
+    // The size in micrometres must fit the metrics.
+    constexpr int kMost = INT_MAX / 10;
+    if (pixelsX <= 0 || pixelsY <= 0 || himetricX <= 0 || himetricY <= 0 || himetricX > kMost
+        || himetricY > kMost)
+        return nullptr;
+    Metrics m = screenMetrics();
+    m.horzRes = pixelsX;
+    m.vertRes = pixelsY;
+    m.horzSizeUm = himetricX * 10;
+    m.vertSizeUm = himetricY * 10;
+    m.horzSizeMm = std::max(1, int(std::lround(himetricX / 100.0)));
+    m.vertSizeMm = std::max(1, int(std::lround(himetricY / 100.0)));
+    m.logPixelsX = std::max(1, int(std::lround(pixelsX * 2540.0 / himetricX)));
+    m.logPixelsY = std::max(1, int(std::lround(pixelsY * 2540.0 / himetricY)));
+    return handleOf<HDC>(newDc(Dc::Type::Info, m));
+}
+
+PRINTIDLEPROC SetPrinterIdleProc(HDC printer, PRINTIDLEPROC idle)
+{
+    Dc* dc = dcOf(printer);
+    if (!dc)
+        return nullptr;
+    PRINTIDLEPROC before = dc->idle;
+    dc->idle = idle;
+    return before;
 }
 
 BOOL DeleteDC(HDC hdc)

@@ -1,6 +1,8 @@
 // DIB sections: the caller's pixels in Windows layout kept in step with the working image.
 #include "platform/mfc/gdi/internal/Objects.h"
 
+#include <type_traits>
+
 namespace gdi
 {
 
@@ -82,14 +84,22 @@ void Bitmap::pull(const QRect& area)
     // The common layouts row by row without a per-pixel switch: a blit of a photo-sized
     // section costs one pass over the pixels it touches.
     if (!fields && (bits == 24 || bits == 32)) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const uint8_t* in = dibBits + size_t(bottomUp ? image.height() - 1 - y : y) * dibStride;
-            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
-            const int step = bits / 8;
-            in += size_t(r.left()) * size_t(step);
-            for (int x = r.left(); x <= r.right(); ++x, in += step)
-                *out++ = 0xFF000000u | (QRgb(in[2]) << 16) | (QRgb(in[1]) << 8) | QRgb(in[0]);
-        }
+        // A fixed step a loop, so that the compiler can take several pixels at once.
+        auto rows = [&](auto step) {
+            const int n = r.width();
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const uint8_t* in = dibBits + size_t(bottomUp ? image.height() - 1 - y : y) * dibStride
+                    + size_t(r.left()) * step;
+                QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
+                for (int i = 0; i < n; ++i)
+                    out[i] = 0xFF000000u | (QRgb(in[step * i + 2]) << 16) | (QRgb(in[step * i + 1]) << 8)
+                        | QRgb(in[step * i]);
+            }
+        };
+        if (bits == 24)
+            rows(std::integral_constant<size_t, 3>());
+        else
+            rows(std::integral_constant<size_t, 4>());
         return;
     }
     for (int y = r.top(); y <= r.bottom(); ++y) {

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QTextLayout>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -475,6 +477,71 @@ QString installedFamily(const char* face)
     return QString();
 }
 
+// The family and styles of a face.
+void familyOf(int face, QString* family, bool* bold, bool* italic)
+{
+    if (size_t(face) < std::size(kFaces)) {
+        *family = QString::fromUtf8(kFaces[face].family);
+        *bold = kFaces[face].bold;
+        *italic = kFaces[face].italic;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(gFaceMutex);
+    const InstalledFace& installed = gInstalled[size_t(face) - std::size(kFaces)];
+    *family = installed.family;
+    *bold = installed.bold;
+    *italic = installed.italic;
+}
+
+// The face the font database draws a character with when `face` has no glyph for it: the
+// family its fallback takes for the character (fontconfig's order for the family and the
+// character's script), in the face's styles where that family has them. -1: none has it.
+int lookUpFallback(int face, char32_t c)
+{
+    QString family;
+    bool bold = false, italic = false;
+    familyOf(face, &family, &bold, &italic);
+    QFont q(family);
+    q.setBold(bold);
+    q.setItalic(italic);
+    q.setPixelSize(64);
+    QTextLayout layout(QString::fromUcs4(&c, 1), q);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QString found;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (run.rawFont().isValid() && !glyphs.isEmpty() && glyphs.front() != 0)
+            found = run.rawFont().familyName();
+    }
+    if (found.isEmpty() || found == family)
+        return -1;
+    const bool hasBold = bold && hasStyle(found, true, italic);
+    const int fallback = installedFace(found, hasBold, italic && hasStyle(found, hasBold, true));
+    return faceData(fallback).glyphOf(c) ? fallback : -1;
+}
+
+std::mutex gFallbackMutex;
+std::map<std::pair<int, char32_t>, int> gFallbacks;
+
+int fallbackFace(int face, char32_t c)
+{
+    if (!haveGuiApp())
+        return -1;
+    const auto key = std::make_pair(face, c);
+    {
+        std::lock_guard<std::mutex> lock(gFallbackMutex);
+        auto it = gFallbacks.find(key);
+        if (it != gFallbacks.end())
+            return it->second;
+    }
+    const int found = lookUpFallback(face, c);
+    std::lock_guard<std::mutex> lock(gFallbackMutex);
+    gFallbacks.emplace(key, found);
+    return found;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the face list
@@ -606,9 +673,18 @@ RealFont realizeFor(Dc* dc)
     return realize(font->lf, factorX(dc), factorY(dc), s.mono);
 }
 
+int RealFont::faceOf(char32_t c) const
+{
+    // Controls and blanks are never drawn from another face.
+    if (c <= 0x20 || c == 0x7F || faceData(face).glyphOf(c))
+        return face;
+    const int fallback = fallbackFace(face, c);
+    return fallback >= 0 ? fallback : face;
+}
+
 int RealFont::advance(char32_t c) const
 {
-    const FaceData& fd = faceData(face);
+    const FaceData& fd = faceData(faceOf(c));
     double design = c < 256 ? fd.latinAdvance[c] : fd.advanceOf(fd.glyphOf(c));
     int a = int(std::lround(design * ppem / fd.upem * xScale));
     if (synthBold && a > 0)
@@ -618,12 +694,12 @@ int RealFont::advance(char32_t c) const
 
 quint32 RealFont::glyph(char32_t c) const
 {
-    return faceData(face).glyphOf(c);
+    return faceData(faceOf(c)).glyphOf(c);
 }
 
-QRawFont RealFont::rawFont() const
+QRawFont RealFont::rawFont(int drawn) const
 {
-    return sizedFace(face, ppem);
+    return sizedFace(drawn, ppem);
 }
 
 namespace
@@ -650,28 +726,18 @@ QByteArray tableOf(const QByteArray& file, const char* tag)
 
 } // namespace
 
-QRawFont RealFont::documentFont() const
+QRawFont RealFont::documentFont(int drawn) const
 {
     thread_local std::map<std::pair<int, int>, QRawFont> known;
     if (!haveGuiApp())
-        return rawFont();
-    const auto key = std::make_pair(face, ppem);
+        return rawFont(drawn);
+    const auto key = std::make_pair(drawn, ppem);
     auto it = known.find(key);
     if (it != known.end())
         return it->second;
     QString family;
     bool bold = false, italic = false;
-    if (size_t(face) < std::size(kFaces)) {
-        family = QString::fromUtf8(kFaces[face].family);
-        bold = kFaces[face].bold;
-        italic = kFaces[face].italic;
-    } else {
-        std::lock_guard<std::mutex> lock(gFaceMutex);
-        const InstalledFace& installed = gInstalled[size_t(face) - std::size(kFaces)];
-        family = installed.family;
-        bold = installed.bold;
-        italic = installed.italic;
-    }
+    familyOf(drawn, &family, &bold, &italic);
     QFont q(family);
     q.setBold(bold);
     q.setItalic(italic);
@@ -681,10 +747,10 @@ QRawFont RealFont::documentFont() const
     q.setStyleStrategy(QFont::NoFontMerging);
     QRawFont raw = QRawFont::fromFont(q);
     // Only the very face that measured the text (its glyph numbers are the ones drawn).
-    const FaceData& fd = faceData(face);
+    const FaceData& fd = faceData(drawn);
     if (!raw.isValid() || fd.data.isEmpty() || raw.fontTable("head") != tableOf(fd.data, "head")
         || raw.fontTable("cmap") != tableOf(fd.data, "cmap"))
-        raw = rawFont();
+        raw = rawFont(drawn);
     if (known.size() > 256)
         known.clear();
     known.emplace(key, raw);

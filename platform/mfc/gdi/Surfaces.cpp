@@ -4,6 +4,11 @@
 #include "platform/mfc/gdi/internal/Objects.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace gdi
 {
@@ -148,6 +153,39 @@ void paintOn(
         fn(p, s);
         p.restore();
     }
+}
+
+void runWhileIdle(Dc* dc, const std::function<void()>& work)
+{
+    if (!dc->idle) {
+        work();
+        return;
+    }
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr failure;
+    std::thread helper([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        done = true;
+        finished.notify_one();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            if (finished.wait_for(hold, std::chrono::milliseconds(10), [&] { return done; }))
+                break;
+        }
+        dc->idle();
+    }
+    helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool rasterOn(Dc* dc, const QRect& area,

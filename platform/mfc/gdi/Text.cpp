@@ -80,42 +80,54 @@ void drawRun(Dc* dc, const RealFont& f, QPoint origin, double angle, int startX,
         p.setRenderHint(QPainter::TextAntialiasing, f.antialias && !s.mono);
         p.setRenderHint(QPainter::Antialiasing, false);
         if (!opt.prefixOnly) {
-            // Paint devices (printers) get text they can keep as text.
-            QRawFont raw = s.painter ? f.documentFont() : f.rawFont();
-            QList<quint32> glyphs;
-            QList<QPointF> positions;
+            // One glyph run per face: characters the font has no glyph for come from the
+            // face the font database falls back to.
+            struct FaceRun {
+                int face;
+                QList<quint32> glyphs;
+                QList<QPointF> positions;
+            };
+            std::vector<FaceRun> runs;
             int x = startX;
             for (size_t i = 0; i < text.size(); ++i) {
                 if (!isControl(text[i])) {
-                    glyphs << f.glyph(text[i]);
-                    positions << QPointF(x / f.xScale, baseline);
+                    const int face = f.faceOf(text[i]);
+                    auto run = std::find_if(
+                        runs.begin(), runs.end(), [&](const FaceRun& r) { return r.face == face; });
+                    if (run == runs.end())
+                        run = runs.insert(runs.end(), FaceRun { face, {}, {} });
+                    run->glyphs << f.glyph(text[i]);
+                    run->positions << QPointF(x / f.xScale, baseline);
                 }
                 x += adv[i];
             }
-            if (!glyphs.isEmpty() && raw.isValid()) {
+            QTransform glyphFrame = frame;
+            if (f.xScale != 1.0)
+                glyphFrame.scale(f.xScale, 1.0);
+            if (f.synthItalic) {
+                // Slant about the baseline.
+                glyphFrame.translate(0, baseline);
+                glyphFrame.shear(-0.2, 0);
+                glyphFrame.translate(0, -baseline);
+            }
+            p.setPen(QColor::fromRgb(fg));
+            for (const FaceRun& faceRun : runs) {
+                // Paint devices (printers) get text they can keep as text.
+                QRawFont raw = s.painter ? f.documentFont(faceRun.face) : f.rawFont(faceRun.face);
+                if (!raw.isValid())
+                    continue;
                 QGlyphRun run;
                 run.setRawFont(raw);
-                run.setGlyphIndexes(glyphs);
-                run.setPositions(positions);
-                p.setPen(QColor::fromRgb(fg));
-                QTransform glyphFrame = frame;
-                if (f.xScale != 1.0) {
-                    glyphFrame.scale(f.xScale, 1.0);
-                }
-                if (f.synthItalic) {
-                    // Slant about the baseline.
-                    glyphFrame.translate(0, baseline);
-                    glyphFrame.shear(-0.2, 0);
-                    glyphFrame.translate(0, -baseline);
-                }
+                run.setGlyphIndexes(faceRun.glyphs);
+                run.setPositions(faceRun.positions);
                 p.setTransform(glyphFrame);
                 p.drawGlyphRun(QPointF(0, 0), run);
                 if (f.synthBold) {
                     p.setTransform(QTransform::fromTranslate(1, 0) * glyphFrame);
                     p.drawGlyphRun(QPointF(0, 0), run);
                 }
-                p.setTransform(frame);
             }
+            p.setTransform(frame);
             if (f.underline && width > 0)
                 p.fillRect(QRect(startX, baseline + f.underlinePos - f.underlineThickness / 2, width,
                                f.underlineThickness),

@@ -635,6 +635,17 @@ HDC CreateCompatibleDC(HDC hdc);
 // "DISPLAY" (or NULL) gives an information context of the screen.
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
+// Not in Win32: an information context whose metric mapping modes put himetricX x himetricY
+// hundredths of a millimetre on exactly pixelsX x pixelsY device pixels (a memory DC made
+// compatible with it keeps that scale). Null for sizes of 0 or less, or too large.
+HDC CreateScaledIC(int pixelsX, int pixelsY, int himetricX, int himetricY);
+// Not in Win32: a printer context takes a large picture (a PDF printer encodes it) on a
+// helper thread while the calling thread calls `idle` about every 10 ms, so that its windows
+// keep answering; the drawing call returns when the picture is taken. `idle` must not draw
+// on that printer. Null (the default): the calling thread does the work. Returns the one
+// set before.
+typedef void (*PRINTIDLEPROC)();
+PRINTIDLEPROC SetPrinterIdleProc(HDC printer, PRINTIDLEPROC idle);
 BOOL DeleteDC(HDC hdc);
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);

@@ -12,6 +12,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <deque>
 
 using namespace mfc_internal;
@@ -63,12 +65,12 @@ QPageSize::PageSizeId paperNamed(const std::string& name)
 }
 
 // A scripted dialog's printer: a PDF file on A4 (or the page the application chose).
-std::unique_ptr<QPrinter> pdfPrinter(const std::string& path)
+std::unique_ptr<QPrinter> pdfPrinter(const mfc_testing::PrintDialogAnswer& answer)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(qs(path.c_str()));
-    printer->setResolution(300);
+    printer->setOutputFileName(qs(answer.pdfPath.c_str()));
+    printer->setResolution(answer.resolution > 0 ? answer.resolution : 300);
     const ApplicationPrinter& app = applicationPrinter();
     if (app.chosen)
         printer->setPageLayout(app.layout);
@@ -150,6 +152,38 @@ void CPrintDialog::takeCopies(int copies, bool collate)
         pd_.Flags |= PD_COLLATE;
 }
 
+void CPrintDialog::askPaper(const std::vector<std::string>& papers)
+{
+    if (!(devMode_.dmFields & DM_PAPERWIDTH) || !(devMode_.dmFields & DM_PAPERLENGTH)
+        || devMode_.dmPaperWidth <= 0 || devMode_.dmPaperLength <= 0)
+        return;
+    const QPageSize asked(QSizeF(devMode_.dmPaperWidth / 10.0, devMode_.dmPaperLength / 10.0),
+        QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    // A printer of a few papers (a test's) keeps its first when it has not the one asked.
+    if (!papers.empty()) {
+        for (const std::string& name : papers)
+            if (QPageSize(paperNamed(name)).isEquivalentTo(asked)) {
+                printer_->setPageSize(asked);
+                return;
+            }
+        printer_->setPageSize(QPageSize(paperNamed(papers.front())));
+        return;
+    }
+    printer_->setPageSize(asked);
+}
+
+void CPrintDialog::tellPaper()
+{
+    const QPageSize paper = printer_->pageLayout().pageSize();
+    const QSizeF mm = printer_->pageLayout().fullRect(QPageLayout::Millimeter).size();
+    devMode_.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+    devMode_.dmPaperWidth = short(std::lround(mm.width() * 10));
+    devMode_.dmPaperLength = short(std::lround(mm.height() * 10));
+    const QByteArray name = paper.name().toUtf8().left(CCHFORMNAME - 1);
+    memset(devMode_.dmFormName, 0, sizeof devMode_.dmFormName);
+    memcpy(devMode_.dmFormName, name.constData(), size_t(name.size()));
+}
+
 void CPrintDialog::makeDC()
 {
     if (pd_.hDC)
@@ -166,10 +200,14 @@ INT_PTR CPrintDialog::DoModal()
         mfc_testing::PrintDialogAnswer answer = nextAnswer(pd_, true);
         ok = answer.ok;
         if (ok) {
-            printer_ = pdfPrinter(answer.pdfPath);
+            printer_ = pdfPrinter(answer);
             printer_->setPrinterName(qs(answer.printerName.c_str()));
             if (pd_.Flags & PD_PRINTSETUP)
                 printer_->setPageSize(QPageSize(paperNamed(answer.paper)));
+            else
+                askPaper(answer.printerPapers);
+            if (!answer.printPaper.empty() && !(pd_.Flags & PD_PRINTSETUP))
+                printer_->setPageSize(QPageSize(paperNamed(answer.printPaper)));
             pd_.Flags &= ~DWORD(PD_PAGENUMS | PD_SELECTION);
             if (answer.fromPage && !(pd_.Flags & PD_NOPAGENUMS)) {
                 pd_.Flags |= PD_PAGENUMS;
@@ -180,6 +218,8 @@ INT_PTR CPrintDialog::DoModal()
         }
     } else {
         printer_ = printerOfApplication();
+        if (!(pd_.Flags & PD_PRINTSETUP))
+            askPaper({});
         Window* ow = find(pd_.hwndOwner);
         QPrintDialog dlg(printer_.get(), ow && ow->widget ? ow->widget->window() : nullptr);
         dlg.setOption(QAbstractPrintDialog::PrintPageRange, !(pd_.Flags & PD_NOPAGENUMS));
@@ -211,6 +251,7 @@ INT_PTR CPrintDialog::DoModal()
         app.name = printer_->printerName();
         app.layout = printer_->pageLayout();
     }
+    tellPaper();
     makeDC();
     return IDOK;
 }
@@ -221,12 +262,15 @@ BOOL CPrintDialog::GetDefaults()
         mfc_testing::PrintDialogAnswer answer = nextAnswer(pd_, false);
         if (!answer.ok)
             return FALSE;
-        printer_ = pdfPrinter(answer.pdfPath);
+        printer_ = pdfPrinter(answer);
+        askPaper(answer.printerPapers);
     } else {
         printer_ = printerOfApplication();
         if (!printer_->isValid())
             return FALSE;
+        askPaper({});
     }
+    tellPaper();
     makeDC();
     return pd_.hDC != nullptr || (pd_.Flags & PD_PRINTSETUP);
 }

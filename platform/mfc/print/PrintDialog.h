@@ -4,6 +4,8 @@
 #include "platform/mfc/dialogs/Dialog.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #define PD_ALLPAGES 0x00000000
 #define PD_SELECTION 0x00000001
@@ -20,6 +22,21 @@
 #define PD_USEDEVMODECOPIES 0x00040000
 #define PD_DISABLEPRINTTOFILE 0x00080000
 #define PD_HIDEPRINTTOFILE 0x00100000
+
+// The printer's settings a job asks for and gets back (the part of Windows' DEVMODE this
+// layer knows): the paper in tenths of a millimetre and its name.
+#define DM_PAPERSIZE 0x00000002
+#define DM_PAPERLENGTH 0x00000004
+#define DM_PAPERWIDTH 0x00000008
+#define CCHFORMNAME 32
+struct DEVMODE {
+    WORD dmSize;
+    DWORD dmFields;
+    short dmPaperLength; // tenths of a millimetre
+    short dmPaperWidth;
+    char dmFormName[CCHFORMNAME];
+};
+typedef DEVMODE* LPDEVMODE;
 
 struct PRINTDLG {
     DWORD lStructSize;
@@ -77,14 +94,22 @@ public:
     int GetFromPage() const { return m_pd.nFromPage; }
     int GetToPage() const { return m_pd.nToPage; }
     CString GetDeviceName() const;
+    // The paper the job asks for: set DM_PAPERWIDTH | DM_PAPERLENGTH and the sizes before
+    // DoModal or GetDefaults, which ask the printer for it and then hold the paper the
+    // printer prints on (its sizes and name), whether it is the one asked for or not.
+    LPDEVMODE GetDevMode() { return &devMode_; }
 
     PRINTDLG& m_pd;
 
 private:
     PRINTDLG pd_;
+    DEVMODE devMode_ {};
     int copies_ = 1;
     std::unique_ptr<QPrinter> printer_;
     void makeDC();
+    // The paper asked for, asked of the printer; the printer's paper, told back.
+    void askPaper(const std::vector<std::string>& papers);
+    void tellPaper();
     // The copies chosen: left to the printer when it makes them, else to the application.
     void takeCopies(int copies, bool collate);
     friend QPrinter* mfc_print::printerOf(const CPrintDialog& pd);

@@ -3,6 +3,7 @@
 #include "platform/mfc/print/PrintInfo.h"
 #include "platform/mfc/wnd/Wnd.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 CPrintInfo::CPrintInfo()
@@ -87,6 +88,8 @@ bool RunPages(const PrintView& view, CDC* dc, CPrintInfo* info, const CString& d
         dc->DPtoLP(&info->m_rectDraw);
         if (view.print)
             view.print(dc, info);
+        if (!info->m_bPreview)
+            KeepAnsweringWhilePrinting();
         return dc->EndPage() <= 0 ? Page::failed : Page::printed;
     };
     bool failed = false;
@@ -122,6 +125,12 @@ void RunPrintJob(const PrintView& view, CWnd* owner, const CString& docName, BOO
     dc.Detach();
     if (!started)
         AfxMessageBox("Failed to start print job.");
+}
+
+void KeepAnsweringWhilePrinting()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void PrintSetup(CWnd* owner)

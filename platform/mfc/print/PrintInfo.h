@@ -67,5 +67,8 @@ void PrintPreview(
     const PrintView& view, CWnd* owner, const CString& docName, const std::function<void()>& print);
 // CWinApp::OnFilePrintSetup: the print setup dialog, choosing the application's printer.
 void PrintSetup(CWnd* owner);
+// While a job prints on the window's thread: the window paints, timers and posted messages
+// run; what the user does waits until the job ends (the document must not change under it).
+void KeepAnsweringWhilePrinting();
 
 } // namespace mfc_print

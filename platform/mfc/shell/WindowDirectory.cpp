@@ -245,6 +245,11 @@ int connectTo(const std::string& path)
         return -1;
     }
     memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    // A program that stopped taking connections (stopped, hung, or itself waiting on another)
+    // fills its queue and a connect would wait for it for ever: a second at the most. A live
+    // program takes the connection into its queue at once, whatever it is doing.
+    timeval connecting { 1, 0 };
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connecting, sizeof connecting);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         close(fd);
         return -1;

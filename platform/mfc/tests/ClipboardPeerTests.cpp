@@ -79,6 +79,8 @@ TEST_F(ClipboardBetweenProcesses, TheProgramReadsWhatXclipPlaced)
     };
     const Case cases[] = {
         { "UTF8_STRING", "Grüße aus xclip", "text", "Grüße aus xclip" },
+        // Text of an older program: Latin-1.
+        { "STRING", "caf\xe9 cr\xe8me", "text", "café crème" },
         { "image/png", testing_support::TempDir::read(png), "dib", "3x2 0000ff ffff00\n" },
         { "application/x-cdsuite-format-cf_zvd", std::string("\x02zvd\x00\x01", 6), "zvd",
             QByteArray("\x02zvd\x00\x01", 6) },

@@ -1,6 +1,7 @@
 // What the file dialogs hand back: every chosen name with the class's own buffer, a
 // buffer-too-small answer a caller can tell from Cancel, the folder a dialog opens in, and a
-// typed name taken as typed.
+// typed name taken as typed, any name a file can have, typed or chosen in the list.
+#include "testing/gui/FileDialogs.h"
 #include "testing/gui/GuiSupport.h"
 
 #include <QDir>
@@ -40,34 +41,13 @@ std::vector<std::string> chosenPaths(const CFileDialog& dlg)
     return out;
 }
 
-// When the next real file dialog shows: `act` runs on it (it answers the dialog).
-void onNextDialog(std::function<void(QFileDialog*)> act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dlg = qobject_cast<QFileDialog*>(w);
-            if (dlg && dlg->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(dlg);
-                return;
-            }
-        }
-    });
-    poll->start(10);
-}
+using gui_test::onNextFileDialog;
 
 // Types `text` into the dialog's name field and presses Open (or Save).
 void typeAndAccept(QFileDialog* dlg, const QString& text)
 {
-    auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
-    // Typing happens in the focused field of the active dialog.
-    QApplication::setActiveWindow(dlg);
-    edit->setFocus();
-    edit->setText(text);
-    QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
+    gui_test::typeFileName(dlg, text);
+    EXPECT_TRUE(gui_test::pressFileDialogButton(dlg)) << text.toStdString();
 }
 
 const char kMp3Filter[] = "mp3 files (*.mp3)|*.mp3|wav files (*.wav)|*.wav||";
@@ -82,7 +62,7 @@ TEST(FileDialogChoice, TheClassBufferTakesEveryNameAndACallersBufferSaysItIsTooS
     const std::vector<std::string> some = manyNames(folder, 30);
     mfc_testing::endFileDialogScript();
     CFileDialog real(TRUE, "*.mp3", nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, kMp3Filter);
-    onNextDialog([&](QFileDialog* dlg) {
+    onNextFileDialog([&](QFileDialog* dlg) {
         dlg->setDirectory(dir.path());
         QString names;
         for (const std::string& p : some)
@@ -134,7 +114,7 @@ TEST(FileDialogChoice, OpensInTheFolderLastUsedOrTheHomeFolder)
 
     std::vector<QString> openedIn;
     auto choose = [&](const QString& path) {
-        onNextDialog([&, path](QFileDialog* dlg) {
+        onNextFileDialog([&, path](QFileDialog* dlg) {
             openedIn.push_back(QDir(dlg->directory()).canonicalPath());
             dlg->selectFile(path);
             QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
@@ -184,7 +164,7 @@ TEST(FileDialogChoice, ATypedNameIsTakenAsTypedWhateverTheFilter)
         CFileDialog open(TRUE, "*.mp3", nullptr, c.flags, kMp3Filter);
         const std::string start = folder;
         open.m_ofn.lpstrInitialDir = start.c_str();
-        onNextDialog([&](QFileDialog* dlg) {
+        onNextFileDialog([&](QFileDialog* dlg) {
             if (c.clickFirst)
                 dlg->selectFile(QString::fromStdString(folder + "/other.mp3"));
             typeAndAccept(dlg, c.typed);
@@ -195,4 +175,83 @@ TEST(FileDialogChoice, ATypedNameIsTakenAsTypedWhateverTheFilter)
             p = QFileInfo(QString::fromStdString(p)).canonicalFilePath().toStdString();
         EXPECT_EQ(got, c.expected) << c.typed;
     }
+}
+
+// Names a Linux file can have (double quotes, '#', ';', blanks in a row, 200 characters),
+// through the real dialog: typed into the name field and chosen in the list, one or several
+// at once, opened and saved. A file "Of" lies beside "Best "Of".mpg" as the wrong answer.
+TEST(FileDialogChoice, AnyNameAFileCanHaveIsTakenTypedOrChosenInTheList)
+{
+    const std::string longName = std::string(196, 'n') + ".mpg";
+    const std::vector<std::string> odd
+        = { "Best \"Of\".mpg", "\"quoted\".mpg", "a#b;c.mpg", "two  spaces.mpg", "\" \".mpg", longName };
+    QTemporaryDir dir;
+    const std::string folder = QDir(dir.path()).canonicalPath().toStdString();
+    for (const std::string& name : odd)
+        std::ofstream(folder + "/" + name) << "x";
+    std::ofstream(folder + "/Of") << "x";
+    auto paths = [&](std::vector<std::string> names) {
+        for (std::string& n : names)
+            n = folder + "/" + n;
+        return names;
+    };
+    mfc_testing::endFileDialogScript();
+
+    enum How { Typed, Chosen };
+    const struct {
+        bool open;
+        DWORD flags;
+        How how;
+        QStringList input; // the text typed, or the names chosen
+        std::vector<std::string> expected;
+    } cases[] = {
+        { true, OFN_HIDEREADONLY, Typed, { "Best \"Of\".mpg" }, paths({ "Best \"Of\".mpg" }) },
+        { true, OFN_ALLOWMULTISELECT, Typed, { "\"quoted\".mpg" }, paths({ "\"quoted\".mpg" }) },
+        { true, OFN_ALLOWMULTISELECT, Typed, { "a#b;c.mpg" }, paths({ "a#b;c.mpg" }) },
+        { true, OFN_HIDEREADONLY, Typed, { "two  spaces.mpg" }, paths({ "two  spaces.mpg" }) },
+        { true, OFN_ALLOWMULTISELECT, Typed, { QString::fromStdString(longName) }, paths({ longName }) },
+        { true, OFN_ALLOWMULTISELECT, Typed, { "\"Best \"Of\".mpg\" \"\" \".mpg\"  \"a#b;c.mpg\"" },
+            paths({ "Best \"Of\".mpg", "\" \".mpg", "a#b;c.mpg" }) },
+        { true, OFN_HIDEREADONLY, Chosen, { "Best \"Of\".mpg" }, paths({ "Best \"Of\".mpg" }) },
+        { true, OFN_ALLOWMULTISELECT, Chosen, { "\" \".mpg", "Best \"Of\".mpg", "two  spaces.mpg" },
+            paths({ "\" \".mpg", "Best \"Of\".mpg", "two  spaces.mpg" }) },
+        { false, OFN_HIDEREADONLY, Typed, { "new \"list\" #1;.vcd" }, paths({ "new \"list\" #1;.vcd" }) },
+        { false, OFN_HIDEREADONLY, Chosen, { "\"quoted\".mpg" }, paths({ "\"quoted\".mpg" }) },
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.input.join(" | ").toStdString();
+        CFileDialog dialog(c.open, nullptr, nullptr, c.flags, "Mpeg files (*.mpg)|*.mpg||");
+        dialog.m_ofn.lpstrInitialDir = folder.c_str();
+        QString field;
+        onNextFileDialog([&](QFileDialog* dlg) {
+            if (c.how == Typed) {
+                gui_test::typeFileName(dlg, c.input[0]);
+            } else {
+                EXPECT_TRUE(gui_test::chooseInFileList(dlg, c.input)) << what;
+                gui_test::pumpUntil(
+                    [&] { return !dlg->findChild<QLineEdit*>("fileNameEdit")->text().isEmpty(); });
+            }
+            field = dlg->findChild<QLineEdit*>("fileNameEdit")->text();
+            if (!gui_test::pressFileDialogButton(dlg)) {
+                ADD_FAILURE() << "Open or Save cannot be pressed: " << what;
+                dlg->reject();
+            }
+        });
+        ASSERT_EQ(dialog.DoModal(), IDOK) << what << " (the field read " << field.toStdString() << ")";
+        EXPECT_EQ(chosenPaths(dialog), c.expected)
+            << what << " (the field read " << field.toStdString() << ")";
+    }
+
+    // Replacing a file of such a name asks about that file.
+    CFileDialog save(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT, "Mpeg files (*.mpg)|*.mpg||");
+    save.m_ofn.lpstrInitialDir = folder.c_str();
+    QString asked;
+    onNextFileDialog([&](QFileDialog* dlg) {
+        gui_test::typeFileName(dlg, "Best \"Of\".mpg");
+        gui_test::answerNextQtBox(QMessageBox::Yes, &asked);
+        EXPECT_TRUE(gui_test::pressFileDialogButton(dlg));
+    });
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName().str(), folder + "/Best \"Of\".mpg");
+    EXPECT_TRUE(asked.startsWith("Best \"Of\".mpg already exists.")) << asked.toStdString();
 }

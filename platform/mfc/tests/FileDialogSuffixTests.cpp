@@ -1,10 +1,10 @@
 // The real save dialog completes a typed name with the default extension, also when the
 // program gives the extension as a pattern.
+#include "testing/gui/FileDialogs.h"
 #include "testing/gui/GuiSupport.h"
 
 #include <QFileDialog>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -13,20 +13,10 @@ namespace
 // Types the name into the next file dialog that shows and accepts it.
 void answerNextDialog(const QString& path)
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, path] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dlg = qobject_cast<QFileDialog*>(w);
-            if (dlg && dlg->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                dlg->selectFile(path);
-                QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
-                return;
-            }
-        }
+    gui_test::onNextFileDialog([path](QFileDialog* dlg) {
+        dlg->selectFile(path);
+        QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
     });
-    poll->start(10);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "testing/gui/GuiSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -54,6 +55,54 @@ TEST(WindowDirectory, StaleSocketsGoAndSocketsBeingSetUpStay)
 
     close(a);
     close(b);
+    if (old)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A peer that listens but takes no connection (a stopped or hung program) and whose queue is
+// full: asking it gives up instead of waiting for ever, and the stale-socket rule leaves it.
+TEST(WindowDirectory, APeerThatTakesNoConnectionsHoldsUpNobody)
+{
+    testing_support::TempDir runtime;
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const std::string dir = runtime.path().string() + "/cdsuite-windows-" + std::to_string(getuid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string hung = dir + "/99997";
+    int listening = boundSocket(hung);
+    ASSERT_GE(listening, 0);
+    ASSERT_EQ(listen(listening, 0), 0);
+    // One connection waits in the queue of none: the queue is full.
+    const int queued = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un a {};
+    a.sun_family = AF_UNIX;
+    memcpy(a.sun_path, hung.c_str(), hung.size() + 1);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+
+    // A watchdog ends the wait of a FindWindow that would never return.
+    std::atomic<bool> done { false };
+    std::thread watchdog([&] {
+        for (int i = 0; i < 150 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            close(listening); // the waiting connect ends with the socket
+            listening = -1;
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(::FindWindow(nullptr, "No window of that name"), nullptr);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done = true;
+    watchdog.join();
+    EXPECT_LT(waited, std::chrono::seconds(10)) << "FindWindow waited for a peer that takes no connection";
+    EXPECT_TRUE(std::filesystem::exists(hung));
+
+    close(queued);
+    if (listening >= 0)
+        close(listening);
     if (old)
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else

@@ -16,7 +16,9 @@ class XServer
 public:
     bool start(const QString& screen = "320x240x24")
     {
-        proc_.start("Xvfb", { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen });
+        // -noreset: the server does not start over when its last client leaves (a program
+        // connecting meanwhile would be refused).
+        proc_.start("Xvfb", { "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", screen });
         if (!proc_.waitForStarted(kWaitMs))
             return false;
         while (!proc_.canReadLine())

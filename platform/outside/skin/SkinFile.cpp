@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace skin
@@ -97,12 +99,15 @@ bool substituteColors(const std::string& sheet, const SkinColors& colors, std::s
     return true;
 }
 
-// Sizes a style sheet may give, beyond which nothing a window can show is gained (a font of
-// millions of pixels, or a padding as large, costs gigabytes to lay out and draw): lengths up
-// to about half a screen, fonts up to a large heading; points and font-relative units alike.
-constexpr double kMaxLengthPx = 512;
-constexpr double kMaxFontPx = 128;
-constexpr double kMaxFontRelative = 4; // em, ex
+// The sizes the kit draws. Skinned windows are dialogs whose controls keep the places and
+// sizes the program gives them (a push button is some 23 pixels high, an icon button 36): a
+// skin colours them and gives borders, rounded corners and some room around the text. A
+// larger length leaves a control blank or lays it over its neighbours, and one of millions of
+// pixels costs gigabytes to lay out and draw; a skin that asks for one is not what its author
+// meant, so it is refused whole and the windows keep the look they have.
+constexpr double kMaxLengthPx = 32;
+constexpr double kMaxFontPx = 32;
+constexpr double kMaxRelative = 2; // em, ex
 constexpr double kPointsPerPixel = 0.75;
 
 bool identifierChar(char c)
@@ -110,17 +115,22 @@ bool identifierChar(char c)
     return std::isalnum((unsigned char)c) || c == '_' || c == '-';
 }
 
-// Properties whose plain numbers are pixels (qproperty-* set a widget's own numbers, font
-// and font-weight take weights).
+// Properties whose plain numbers are pixels: the box model, sizes and offsets, and the sizes
+// of a widget set through qproperty-* (font and font-weight take weights; the other numbers
+// of qproperty-* are the widget's own, a range or a count).
 bool lengthProperty(const std::string& property)
 {
-    if (property.rfind("qproperty-", 0) == 0 || property == "font" || property == "font-weight")
+    if (property == "font" || property == "font-weight")
         return false;
-    for (const char* part : { "width", "height", "padding", "margin", "border", "radius", "spacing", "size",
-             "left", "top", "right", "bottom", "outline" })
-        if (property.find(part) != std::string::npos)
-            return true;
-    return false;
+    const bool own = property.rfind("qproperty-", 0) == 0;
+    static const char* const boxParts[] = { "width", "height", "padding", "margin", "border", "radius",
+        "spacing", "size", "left", "top", "right", "bottom", "outline" };
+    static const char* const ownParts[] = { "width", "height", "size", "margin", "spacing", "geometry" };
+    if (own)
+        return std::any_of(std::begin(ownParts), std::end(ownParts),
+            [&](const char* part) { return property.find(part) != std::string::npos; });
+    return std::any_of(std::begin(boxParts), std::end(boxParts),
+        [&](const char* part) { return property.find(part) != std::string::npos; });
 }
 
 std::string numberText(double v)
@@ -130,13 +140,17 @@ std::string numberText(double v)
     return buf;
 }
 
-// The sheet with every length past those bounds brought back to them. Comments, strings,
-// url(...) and selectors stay as they are; within a declaration a number with the unit px,
-// pt, em or ex, or a plain number of a length property, is bounded.
-std::string boundLengths(const std::string& sheet)
+// The first length of the sheet past what the kit draws, as "line N: <property> <value> is
+// more than ...", or "" when there is none. Comments, strings, url(...) and selectors are not
+// lengths; within a declaration a number with the unit px, pt, em or ex, or a plain number of
+// a length property, is one. `firstLine` is the file's line of the sheet's first line.
+std::string lengthBeyondBounds(const std::string& sheet, int firstLine)
 {
-    std::string out;
-    out.reserve(sheet.size());
+    int line = firstLine;
+    auto skipTo = [&](size_t from, size_t to) {
+        line += (int)std::count(sheet.begin() + (long)from, sheet.begin() + (long)to, '\n');
+        return to;
+    };
     int depth = 0;
     std::string property; // of the declaration being read, lower case
     bool inValue = false;
@@ -144,37 +158,30 @@ std::string boundLengths(const std::string& sheet)
         const char c = sheet[i];
         if (c == '/' && i + 1 < sheet.size() && sheet[i + 1] == '*') {
             const size_t end = sheet.find("*/", i + 2);
-            const size_t stop = end == std::string::npos ? sheet.size() : end + 2;
-            out.append(sheet, i, stop - i);
-            i = stop;
+            i = skipTo(i, end == std::string::npos ? sheet.size() : end + 2);
             continue;
         }
         if (c == '"' || c == '\'') {
             size_t j = i + 1;
             while (j < sheet.size() && sheet[j] != c)
                 j += sheet[j] == '\\' ? 2 : 1;
-            j = std::min(j + 1, sheet.size());
-            out.append(sheet, i, j - i);
-            i = j;
+            i = skipTo(i, std::min(j + 1, sheet.size()));
             continue;
         }
         if (depth > 0 && inValue && lower(std::string_view(sheet).substr(i, 4)) == "url(") {
             const size_t end = sheet.find(')', i);
-            const size_t stop = end == std::string::npos ? sheet.size() : end + 1;
-            out.append(sheet, i, stop - i);
-            i = stop;
+            i = skipTo(i, end == std::string::npos ? sheet.size() : end + 1);
             continue;
         }
+        line += c == '\n';
         if (c == '{' || c == '}' || c == ';') {
             depth += c == '{' ? 1 : c == '}' ? (depth > 0 ? -1 : 0) : 0;
             property.clear();
             inValue = false;
-            out += c;
             ++i;
             continue;
         }
         if (depth == 0) {
-            out += c;
             ++i;
             continue;
         }
@@ -185,7 +192,6 @@ std::string boundLengths(const std::string& sheet)
             } else {
                 property += c;
             }
-            out += c;
             ++i;
             continue;
         }
@@ -198,7 +204,6 @@ std::string boundLengths(const std::string& sheet)
                     && std::isdigit((unsigned char)sheet[digits + 1])))
             && (i == 0 || (!identifierChar(sheet[i - 1]) && sheet[i - 1] != '#' && sheet[i - 1] != '.'));
         if (!starts) {
-            out += c;
             ++i;
             continue;
         }
@@ -210,27 +215,26 @@ std::string boundLengths(const std::string& sheet)
             ++u;
         const std::string unit = lower(std::string_view(sheet).substr(j, u - j));
         const bool font = property == "font" || property == "font-size";
+        const double pixels = font ? kMaxFontPx : kMaxLengthPx;
         double limit = 0;
         if (unit == "px" || (unit.empty() && lengthProperty(property)))
-            limit = font ? kMaxFontPx : kMaxLengthPx;
+            limit = pixels;
         else if (unit == "pt")
-            limit = (font ? kMaxFontPx : kMaxLengthPx) * kPointsPerPixel;
+            limit = pixels * kPointsPerPixel;
         else if (unit == "em" || unit == "ex")
-            limit = kMaxFontRelative;
-        const std::string number = sheet.substr(i, j - i);
-        const double value = std::strtod(number.c_str(), nullptr);
-        if (limit > 0 && std::fabs(value) > limit)
-            out += numberText(value < 0 ? -limit : limit);
-        else
-            out += number;
-        out.append(sheet, j, u - j);
+            limit = kMaxRelative;
+        const double value = std::strtod(sheet.substr(i, j - i).c_str(), nullptr);
+        if (limit > 0 && !(std::fabs(value) <= limit))
+            return "line " + std::to_string(line) + ": " + property + " " + sheet.substr(i, u - i)
+                + " is more than a skin may give (" + numberText(limit) + unit + ")";
         i = u;
     }
-    return out;
+    return {};
 }
 
 struct Parser {
     SkinFile file;
+    std::vector<int> sheetLines; // the file's line of each section's sheet (0: none)
     std::string error;
 
     bool fail(int line, const std::string& what)
@@ -284,6 +288,7 @@ struct Parser {
                         if (lower(s.name) == section)
                             return fail(line, "section [" + name + "] given twice");
                     file.sections.push_back(SkinSection { name, {}, {} });
+                    sheetLines.push_back(0);
                     current = &file.sections.back();
                     currentLine = line;
                 }
@@ -319,6 +324,7 @@ struct Parser {
                 if (!closed)
                     return fail(startLine, "the style sheet has no closing " + std::string(word));
                 current->styleSheet = std::move(sheet);
+                sheetLines[file.sections.size() - 1] = startLine + 1;
                 continue;
             }
             size_t k = 0;
@@ -336,13 +342,17 @@ struct Parser {
             return false;
         if (file.sections.empty())
             return fail(line, "no skin section");
-        for (SkinSection& s : file.sections) {
+        for (size_t n = 0; n < file.sections.size(); ++n) {
+            SkinSection& s = file.sections[n];
             std::string sheet, bad;
             if (!substituteColors(s.styleSheet, s.colors, &sheet, &bad)) {
                 error = "[" + s.name + "]: the style sheet names an unknown colour " + bad;
                 return false;
             }
-            s.styleSheet = boundLengths(sheet);
+            error = lengthBeyondBounds(sheet, sheetLines[n]);
+            if (!error.empty())
+                return false;
+            s.styleSheet = std::move(sheet);
         }
         return true;
     }
@@ -371,12 +381,16 @@ bool parseSkinFile(std::string_view text, SkinFile* out, std::string* error)
     return true;
 }
 
-bool readSkinFile(const std::string& path, SkinFile* out, std::string* error)
+bool readSkinFile(const std::string& path, SkinFile* out, std::string* error, int* fileError)
 {
     std::string bytes;
-    if (int err = platform::ReadSmallRegularFile(path, kMaxSkinBytes, bytes)) {
+    const int err = platform::ReadSmallRegularFile(path, kMaxSkinBytes, bytes);
+    if (fileError)
+        *fileError = err;
+    if (err) {
         if (error)
-            *error = path + ": " + std::strerror(err);
+            *error = path + ": "
+                + (err == EFBIG ? std::string("larger than a skin file may be") : std::strerror(err));
         return false;
     }
     std::string why;

@@ -47,9 +47,14 @@ struct SkinFile {
     const SkinSection* section(std::string_view name) const;
 };
 
-// Reads a skin file's text; false with a message naming the line when it is not one.
+// Reads a skin file's text; false with a message naming the line when it is not one, or when
+// its style sheet gives a length past what the kit draws: 32 px (24 pt, 2 em or ex) for
+// lengths and fonts alike, the plain numbers of box, size and offset properties counted as
+// pixels. Such a skin is refused whole: a window it left blank would look broken.
 bool parseSkinFile(std::string_view text, SkinFile* out, std::string* error);
-// Reads a skin file (a regular file of at most 256 KiB).
-bool readSkinFile(const std::string& path, SkinFile* out, std::string* error);
+// Reads a skin file (a regular file of at most 256 KiB); the message begins with the path.
+// `fileError`, when given, gets the errno of a file that could not be read (ENOENT: there is
+// none), 0 when the file was read.
+bool readSkinFile(const std::string& path, SkinFile* out, std::string* error, int* fileError = nullptr);
 
 } // namespace skin

@@ -3,6 +3,7 @@
 // top-level dialogs as they are created.
 #include "platform/outside/skin/SkinKit.h"
 
+#include "platform/mfc/afxwin.h"
 #include "platform/mfc/gdi/WinGdi.h"
 #include "platform/mfc/internal/Skin_p.h"
 #include "platform/outside/skin/SkinFile.h"
@@ -15,6 +16,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <cctype>
+#include <cerrno>
 #include <map>
 #include <optional>
 
@@ -315,8 +317,19 @@ BOOL SkinLoadFile(LPCSTR path)
     if (!k.running || !path)
         return FALSE;
     SkinFile file;
-    if (!readSkinFile(platform::LocalPath(path), &file, nullptr))
+    const std::string local = platform::LocalPath(path);
+    std::string why;
+    int fileError = 0;
+    if (!readSkinFile(local, &file, &why, &fileError)) {
+        // A skin that is not there is no news (the program ships without it); one that is
+        // there and cannot be used is said, once for each load, and the windows stay as they are.
+        if (fileError != ENOENT) {
+            const std::string reason = why.rfind(local + ": ", 0) == 0 ? why.substr(local.size() + 2) : why;
+            AfxMessageBox(
+                ("The skin file " + local + " cannot be used: " + reason + ".").c_str(), MB_ICONINFORMATION);
+        }
         return FALSE;
+    }
     freeBrushes();
     for (const SkinSection& s : file.sections)
         k.brushes[lower(s.name)]

@@ -1,5 +1,6 @@
 #include "platform/outside/ChildProcess.h"
 
+#include "OutsideTestSupport.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 using namespace outside;
+using outside_test::endsSoon;
+using outside_test::pidIn;
 
 namespace
 {
@@ -101,16 +104,31 @@ TEST(ChildProcess, CancelStopsTheChildAndWhatItStarted)
         = RunChild({ "/bin/sh", "-c", "sleep 300 & echo $! > \"$0\"; echo started; wait", pidFile }, options);
     EXPECT_EQ(r.status, ChildResult::Status::Cancelled);
     pid_t grandchild = std::stoi(testing_support::TempDir::read(pidFile));
-    // Killed with its group: gone, or a zombie waiting for init, once the kernel has
-    // delivered the signal (which may be a moment after RunChild returns).
+    // Killed with its group.
     std::string state;
-    for (int i = 0; i < 10000; ++i) {
-        state = testing_support::TempDir::read("/proc/" + std::to_string(grandchild) + "/stat");
-        if (state.empty() || state.find(") Z") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(endsSoon(grandchild, &state)) << state;
+}
+
+// A program killed while it waits for a child (kill -9 of the burner while it images) takes
+// the child with it.
+TEST(ChildProcess, AChildEndsWithTheProgramKilledWhileItWaits)
+{
+    testing_support::TempDir dir;
+    const std::string pidFile = dir.file("child.pid");
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        RunChild({ "/bin/sh", "-c", "echo $$ > \"$0\"; exec sleep 300", pidFile });
+        _exit(0);
     }
-    EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
+    const pid_t child = pidIn(pidFile);
+    ASSERT_GT(child, 0);
+    std::string state;
+    EXPECT_FALSE(endsSoon(child, &state, 100)) << "the child ended by itself";
+    kill(program, SIGKILL);
+    int status = 0;
+    waitpid(program, &status, 0);
+    EXPECT_TRUE(endsSoon(child, &state)) << state;
 }
 
 TEST(ChildProcess, CancelReachesAChildThatClosedItsOutput)

@@ -1,11 +1,12 @@
 #pragma once
 // Helpers of the outside-component tests: fixtures and the independent Debian tools.
 #include "platform/outside/ChildProcess.h"
+#include "testing/FullDisk.h"
 #include "testing/TempDir.h"
 
-#include <csignal>
+#include <chrono>
 #include <string>
-#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace outside_test
@@ -31,31 +32,32 @@ inline std::string capture(const std::vector<std::string>& argv, bool* ok = null
     return out;
 }
 
-// A file size limit while the object lives: writes past it fail the way they fail on a full
-// disc, without filling one (SIGXFSZ is ignored meanwhile).
-class FileSizeLimit
+// Whether process `pid` ends (gone, or a zombie waiting for init) within `ms`: a signal may
+// be delivered a moment after the call that caused it returned.
+inline bool endsSoon(pid_t pid, std::string* state, int ms = 10000)
 {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+    for (int i = 0; i < ms; ++i) {
+        *state = testing_support::TempDir::read("/proc/" + std::to_string(pid) + "/stat");
+        if (state->empty() || state->find(") Z") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    return false;
+}
 
-private:
-    struct rlimit old_ {
-    };
-    void (*handler_)(int) = nullptr;
-};
+// The pid a child wrote into `file`, once it is there.
+inline pid_t pidIn(const std::string& file)
+{
+    for (int i = 0; i < 10000; ++i) {
+        const std::string text = testing_support::TempDir::read(file);
+        if (!text.empty() && text.back() == '\n')
+            return std::stoi(text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+
+// A file size limit while the object lives (writes past it fail as on a full disc).
+using FileSizeLimit = testing_support::FileSizeLimit;
 
 } // namespace outside_test

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace outside_test;
 namespace fs = std::filesystem;
@@ -436,4 +440,56 @@ TEST(VcdImager, ACrashWhileTheImageMovesInLeavesACueWithItsOwnBin)
         EXPECT_TRUE(oldPair || (s.cue != oldCue && s.bin == newBin));
     }
     EXPECT_EQ(seen.back().named, bin);
+}
+
+// A build killed with the program (kill -9 while the burner images): vcdxbuild ends with it,
+// and the next image of those files removes the staging folders it left; those of other
+// files, and one a running build holds, stay.
+TEST(VcdImager, AKilledBuildLeavesNothingRunningAndItsFoldersGoAtTheNextImage)
+{
+    testing_support::TempDir dir;
+    const std::string xml = twoMovieXml(dir);
+    const std::string cue = dir.file("image.cue"), bin = dir.file("image.bin");
+    fs::create_directory(dir.path() / "tools");
+    const std::string fake
+        = dir.write("tools/vcdxbuild", "#!/bin/sh\necho $$ > \"$FAKE_IMAGER_PID\"\nexec sleep 300\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    const std::string pidFile = dir.file("imager.pid");
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        setenv("PATH", (dir.file("tools") + ":" + std::getenv("PATH")).c_str(), 1);
+        setenv("FAKE_IMAGER_PID", pidFile.c_str(), 1);
+        Report report;
+        build(makeArgs(xml, cue, bin), &report);
+        _exit(0);
+    }
+    const pid_t imager = pidIn(pidFile);
+    ASSERT_GT(imager, 0);
+    kill(program, SIGKILL);
+    int status = 0;
+    waitpid(program, &status, 0);
+    std::string state;
+    EXPECT_TRUE(endsSoon(imager, &state)) << "vcdxbuild runs on: " << state;
+    auto staging = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind(".imager-", 0) == 0)
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(staging().size(), 2u) << "the killed build's CUE and BIN folders";
+
+    // Another image's folder, and one a build running now holds.
+    fs::create_directory(dir.path() / ".imager-other.bin-AbCdEf");
+    fs::create_directory(dir.path() / ".imager-image.bin-LiVe00");
+    const int held = open(dir.file(".imager-image.bin-LiVe00").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    Report report;
+    EXPECT_TRUE(built(build(makeArgs(xml, cue, bin), &report))) << report.all();
+    close(held);
+    EXPECT_EQ(
+        staging(), (std::vector<std::string> { ".imager-image.bin-LiVe00", ".imager-other.bin-AbCdEf" }));
 }

@@ -1,5 +1,7 @@
 // INI files, the registry stand-in, files and paths, message boxes.
 #include "platform/win/windows.h"
+#include "testing/FileOverride.h"
+#include "testing/ProgramCopy.h"
 #include "testing/TempDir.h"
 
 #include <cstdlib>
@@ -96,6 +98,12 @@ TEST(Profile, ReadsFollowTheWindowsRules)
     for (const Int& i : ints)
         EXPECT_EQ(GetPrivateProfileInt("General", i.key, i.def, f), i.want) << i.key;
     EXPECT_EQ(GetPrivateProfileInt("General", "x", 9, dir.file("none.ini").c_str()), 9u);
+
+    // A byte-order mark before the first section, as Windows editors save files.
+    const std::string bom = dir.write("bom.ini", "\xEF\xBB\xBF[General]\r\nSelected device=3\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("General", "Selected device", 1, bom.c_str()), 3u);
+    EXPECT_TRUE(WritePrivateProfileString("General", "Selected device", "4", bom.c_str()));
+    EXPECT_EQ(TempDir::read(bom), "[General]\r\nSelected device=4\r\n");
 }
 
 TEST(Profile, WritesCreateReplaceAndDelete)
@@ -299,6 +307,68 @@ TEST(Files, ProgramPathTempFilesAndSeparators)
     EXPECT_EQ(platform::SettingsFilePath("/somewhere/else.ini"), "/somewhere/else.ini");
     EXPECT_EQ(platform::SettingsFilePath(platform::ProgramFolder() + "Morvell.ini"),
         platform::ProgramFolder() + "Morvell.ini"); // the build folder is writable
+}
+
+// A settings file beside the program that cannot be written there moves to the configuration
+// folder, and the copy is the user's own: a new file's mode, whatever the original's (before,
+// a read-only original left a read-only copy, and no save ever succeeded, root's neither).
+TEST(SettingsFiles, TheMovedCopyIsTheUsersOwnFile)
+{
+    const struct {
+        mode_t mode;
+        bool folderReadOnly;
+    } cases[] = { { 0444, false }, { 0400, false }, { 0644, true }, { 0600, true } };
+    testing_support::WithAndWithoutFileOverride([&](bool asUser) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.mode) + (c.folderReadOnly ? " in a read-only folder" : "")
+                + (asUser ? ", without root's override" : ""));
+            TempDir config;
+            setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+            testing_support::ProgramCopy program;
+            const std::string beside = program.write("Morvell.ini", "[General]\nVcd type=3\n", c.mode);
+            if (c.folderReadOnly)
+                ::chmod(program.folder().c_str(), 0555);
+            // Root writes into a read-only folder; a read-only file refuses everybody.
+            const bool moves = !(c.mode & 0200) || (c.folderReadOnly && (asUser || ::geteuid() != 0));
+            const std::string moved = config.file("compact-disc-suite/" + program.name() + "/Morvell.ini");
+            EXPECT_EQ(platform::SettingsFilePath(beside), moves ? moved : beside);
+            ASSERT_TRUE(WritePrivateProfileString("General", "Vcd type", "2", beside.c_str()));
+            EXPECT_EQ(GetPrivateProfileInt("General", "Vcd type", 0, beside.c_str()), 2u);
+            if (moves) {
+                EXPECT_EQ(program.modeOf(moved), program.newFileMode());
+                EXPECT_EQ(TempDir::read(moved), "[General]\nVcd type=2\n");
+                EXPECT_EQ(TempDir::read(beside), "[General]\nVcd type=3\n");
+                EXPECT_EQ(program.modeOf(beside), c.mode);
+            }
+            unsetenv("XDG_CONFIG_HOME");
+        }
+    });
+}
+
+// A file beside the program that is only read (a links file shipped read-only in a read-only
+// folder) is read where it is: nothing is copied, so a newer one put there is what is read.
+TEST(SettingsFiles, AFileThatIsOnlyReadIsReadBesideTheProgram)
+{
+    testing_support::WithAndWithoutFileOverride([&](bool asUser) {
+        SCOPED_TRACE(asUser ? "without root's override" : "as root");
+        TempDir config;
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        testing_support::ProgramCopy program;
+        const std::string beside = program.write("MorvellLink.ini", "[Link]\nHome=one\n", 0444);
+        ::chmod(program.folder().c_str(), 0555);
+        char text[64] = {};
+        GetPrivateProfileString("Link", "Home", "", text, sizeof text, beside.c_str());
+        EXPECT_STREQ(text, "one");
+        EXPECT_FALSE(std::filesystem::exists(config.file("compact-disc-suite/" + program.name())));
+        ::chmod(program.folder().c_str(), 0755);
+        ::chmod(beside.c_str(), 0644);
+        program.write("MorvellLink.ini", "[Link]\nHome=two\n", 0444);
+        ::chmod(program.folder().c_str(), 0555);
+        GetPrivateProfileString("Link", "Home", "", text, sizeof text, beside.c_str());
+        EXPECT_STREQ(text, "two");
+        ::chmod(program.folder().c_str(), 0755);
+        unsetenv("XDG_CONFIG_HOME");
+    });
 }
 
 TEST(MessageBox, ScriptedHandlerRecordsAndAnswers)

@@ -91,6 +91,14 @@ TEST(DiscRoad, EachJobGetsTheNextSerialAndItsOwnErrors)
     EXPECT_STREQ(second.tocFile, "/tmp/b.toc");
     EXPECT_FALSE(road.discError());
     EXPECT_EQ(road.failureText("Failed!"), "Failed!");
+
+    // The engine's advice to use one of its options, which the program does not offer, is
+    // left out; the rest of its line stays.
+    road.newJob(READ_CD, &devices);
+    road.noteError("L-EC error around sector 1234 while copying data from track. Use option 'read-raw' to "
+                   "ignore L-EC errors.");
+    road.noteError("Use option 'force' to ignore this error.");
+    EXPECT_EQ(road.failureLines(), "\nL-EC error around sector 1234 while copying data from track.");
 }
 
 // What the sheet readers printed of a refused sheet are the job's error lines; other dumps are
@@ -126,6 +134,7 @@ TEST(DiscProbe, ReadsTheDiscStateFromTheLines)
         std::vector<const char*> lines;
         bool rewritable, empty, appendable, parsed;
         long capacity;
+        long recorded = -1;
     };
     const Case cases[] = {
         { { "CD-RW                : yes", "Total Capacity       : 74:00:00 (333000 blocks, 650/650 MB)",
@@ -135,6 +144,12 @@ TEST(DiscProbe, ReadsTheDiscStateFromTheLines)
             false, true, true, -1 },
         { { "CD-RW                : yes", "CD-R empty           : no" }, true, false, false, false, -1 },
         { { "Total Capacity       : n/a" }, false, false, false, false, -1 },
+        // The device's capacity line, after the lines that decided: what is recorded.
+        { { "CD-RW                : no", "CD-R empty           : no", "Appendable           : no",
+              "2851 Blocks, 5702 kBytes, 5 MBytes, 5 prMB, Sectorsize: 2048 Bytes" },
+            false, false, false, true, -1, 2851 },
+        { { "CD-R empty           : yes", "1 Blocks, 2 kBytes, 0 MBytes, 0 prMB, Sectorsize: 2048 Bytes" },
+            false, true, false, true, -1, -1 },
     };
     for (const Case& c : cases) {
         DiscProbe probe;
@@ -147,6 +162,7 @@ TEST(DiscProbe, ReadsTheDiscStateFromTheLines)
         EXPECT_EQ(probe.appendable(), c.appendable) << c.lines[0];
         EXPECT_EQ(probe.parsed(), c.parsed) << c.lines[0];
         EXPECT_EQ(probe.capacity(), c.capacity) << c.lines[0];
+        EXPECT_EQ(probe.recorded(), c.recorded) << c.lines[0];
     }
 }
 

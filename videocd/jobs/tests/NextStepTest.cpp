@@ -91,6 +91,23 @@ const DiscProbe kWrittenCdr = disc(false, false, true);
 const DiscProbe kWrittenCdrw = disc(true, false, false);
 const DiscProbe kUnread; // no line told the state
 
+// A disc of 300000 blocks, as DISK_INFO tells its capacity.
+DiscProbe small(bool rewritable, bool empty)
+{
+    DiscProbe p;
+    p.readLine(rewritable ? "CD-RW                : yes" : "CD-RW                : no");
+    p.readLine("Total Capacity       : 66:40:00 (300000 blocks, 585/673 MB)");
+    p.readLine(empty ? "CD-R empty           : yes" : "CD-R empty           : no");
+    if (!empty)
+        p.readLine("Appendable           : no");
+    return p;
+}
+const DiscProbe kSmallBlank = small(false, true);
+const DiscProbe kSmallWrittenCdrw = small(true, false);
+const char kTooBig[]
+    = "The disc in the source device does not fit on the disc in the destination device:\nthe "
+      "source disc holds 66:40 (300001 blocks),\nthe destination disc holds 66:40 (300000 blocks).";
+
 JobEnd probeEnd(Step step, const DiscProbe& probe, bool noDisc = false, const char* failure = "")
 {
     JobEnd end;
@@ -101,6 +118,14 @@ JobEnd probeEnd(Step step, const DiscProbe& probe, bool noDisc = false, const ch
     end.probe = probe;
     end.noDisc = noDisc;
     end.failure = failure;
+    return end;
+}
+
+// The destination's probe of a copy whose source holds `sourceBlocks`.
+JobEnd copyOnto(const DiscProbe& destination, long sourceBlocks)
+{
+    JobEnd end = probeEnd(Step::CopyCheckDestination, destination);
+    end.copySourceBlocks = sourceBlocks;
     return end;
 }
 
@@ -123,6 +148,9 @@ JobEnd keeping(JobEnd end, bool keepImage, bool copyKeepImage = false)
 }
 
 const char kKavora[] = "Kavora S/VCD Burner";
+const char kCopyReadFailed[]
+    = "Copy disc failured!\nThe disc in the source device could not be read: nothing was "
+      "written to the destination disc.";
 const char kInfoEmptyRw[] = "\n            Rewritable   : yes                        \n\n"
                             "            Empty          : yes                        \n\n"
                             "            Appendable : no                        \n\n";
@@ -184,6 +212,15 @@ TEST(NextStep, AProbeThatReadTheDiscDecidesByWhatTheUserAskedFor)
                 Run::CopyEraseDestination, Files::Keep) },
         { "copy onto an empty disc", probeEnd(Step::CopyCheckDestination, kEmptyCdr),
             runs(Run::CopyReadSource) },
+        // The two discs' sizes, from the two probes: a source too big is refused before it
+        // is read and before the destination is erased.
+        { "copy onto a blank too small", copyOnto(kSmallBlank, 300001),
+            expect(Files::Keep, kTooBig, kKavora) },
+        { "copy onto a written CD-RW too small", copyOnto(kSmallWrittenCdrw, 300001),
+            expect(Files::Keep, kTooBig, kKavora) },
+        { "copy onto a blank just big enough", copyOnto(kSmallBlank, 300000), runs(Run::CopyReadSource) },
+        { "copy of a disc of unknown size", copyOnto(kSmallBlank, -1), runs(Run::CopyReadSource) },
+        { "copy onto a blank of unknown size", copyOnto(kEmptyCdr, 300001), runs(Run::CopyReadSource) },
     });
 }
 
@@ -224,11 +261,13 @@ TEST(NextStep, TheEndOfAnEraseAReadAndAWrite)
         { "a copy's source read", jobEnd(READ_CD, Step::CopyReadSource, 0), runs(Run::CopyWriteDestination) },
         { "read failed", jobEnd(READ_CD, Step::ImageFromDisc, 1, "\nRead error"),
             expect(Files::Keep, "Generate image file from disc failured!\nRead error", "error") },
-        { "a copy's read failed: its own image goes", jobEnd(READ_CD, Step::CopyReadSource, 1),
-            expect(Files::Delete, "Generate image file from disc failured!", "error") },
+        // A copy's read is told as the copy's.
+        { "a copy's read failed: its own image goes",
+            jobEnd(READ_CD, Step::CopyReadSource, 1, "\nRead error"),
+            expect(Files::Delete, kCopyReadFailed + std::string("\nRead error"), "error") },
         { "a copy's read failed: the image asked for stays",
             keeping(jobEnd(READ_CD, Step::CopyReadSource, 1), false, true),
-            expect(Files::Keep, "Generate image file from disc failured!", "error") },
+            expect(Files::Keep, kCopyReadFailed, "error") },
     });
 
     JobEnd burnt = jobEnd(WRITE, Step::BurnSecondPass, 0);

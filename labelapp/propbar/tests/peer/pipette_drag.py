@@ -22,7 +22,9 @@ def main():
         print("Xvfb and xdotool are installed by scripts/setup")
         return 77
     read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen", "0", "640x480x24"],
+    # -noreset: the server does not start over when the screenshot run, its last client, leaves.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                             "640x480x24"],
                             pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
     os.close(write_fd)
     try:

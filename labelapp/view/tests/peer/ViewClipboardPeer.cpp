@@ -1,6 +1,7 @@
 // The label designer's view as the other program of the clipboard tests under Xvfb:
-// "copy" places three shapes on the clipboard and keeps it until its input closes; "paste"
-// pastes what another program placed and prints one line per object it made.
+// "copy" places three shapes on the clipboard and keeps it until its input closes; "paste [N]"
+// pastes what another program placed (N times, once by default) and prints one line per
+// object it made and one per message box.
 #include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/Text.h"
@@ -11,6 +12,7 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -38,7 +40,7 @@ int main(int argc, char** argv)
     auto* view = static_cast<CZelvaneView*>(frame->GetActiveView());
     if (!frame || !doc || !view)
         return 3;
-    platform::ScriptedMessageBoxes boxes({ IDOK, IDOK });
+    platform::ScriptedMessageBoxes boxes({ IDOK, IDOK, IDOK, IDOK });
 
     if (strcmp(argv[1], "copy") == 0) {
         // The shapes of tests/fixtures/make_clipboard.py, bottom to top.
@@ -61,7 +63,8 @@ int main(int argc, char** argv)
         });
         qt.exec();
     } else {
-        frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+        for (int n = argc > 2 ? atoi(argv[2]) : 1; n > 0; --n)
+            frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
         CCoverPage* page = doc->m_pCurPage;
         for (POSITION pos = page->m_objects.GetHeadPosition(); pos;) {
             auto* object = static_cast<CBaseObject*>(page->m_objects.GetNext(pos));

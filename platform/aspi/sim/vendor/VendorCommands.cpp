@@ -559,8 +559,8 @@ void PlextorCommands::readCdda(SimDevice& d, ScsiCommand& c, bool d4)
             return checkWithInfo(c, 0x05, 0x21, 0x00, l);
         if (!isAudio(disc, l))
             return checkWithInfo(c, 0x05, 0x64, 0x00, l);
-        if (d.takeFault(Fault::MediumError, c.cdb[0], l, 1, nullptr) || !d.image().read(l, block))
-            return checkWithInfo(c, 0x03, 0x11, 0x00, l);
+        if (Sense bad; !d.readBlock(c.cdb[0], l, block, bad))
+            return checkWithInfo(c, bad.key, bad.asc, bad.ascq, l);
         out.insert(out.end(), block, block + kRawBlock);
         if (subCode == 1) {
             uint8_t q[12];

@@ -38,8 +38,8 @@ void VendorRecorder::read10(SimDevice& d, ScsiCommand& c)
         const Track* t = disc.trackAt(l);
         if (!t)
             return checkWithInfo(c, 0x05, 0x21, 0x00, l);
-        if (d.takeFault(Fault::MediumError, c.cdb[0], l, 1, nullptr) || !d.image().read(l, block))
-            return checkWithInfo(c, 0x03, 0x11, 0x00, l);
+        if (Sense bad; !d.readBlock(c.cdb[0], l, block, bad))
+            return checkWithInfo(c, bad.key, bad.asc, bad.ascq, l);
         int from = -1;
         const int size = blockLength_;
         if (t->mode != 0) {
@@ -82,8 +82,8 @@ void VendorRecorder::readCdDa(SimDevice& d, ScsiCommand& c)
         const Track* t = disc.trackAt(l);
         if (!t)
             return checkWithInfo(c, 0x05, 0x21, 0x00, l);
-        if (d.takeFault(Fault::MediumError, c.cdb[0], l, 1, nullptr) || !d.image().read(l, block))
-            return checkWithInfo(c, 0x03, 0x11, 0x00, l);
+        if (Sense bad; !d.readBlock(c.cdb[0], l, block, bad))
+            return checkWithInfo(c, bad.key, bad.asc, bad.ascq, l);
         out.insert(out.end(), block, block + kRawBlock);
         uint8_t q[12];
         const int index = indexAt(*t, l);

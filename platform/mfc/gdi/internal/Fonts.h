@@ -32,15 +32,22 @@ struct RealFont {
     int strikePos = 0, strikeThickness = 1; // above the baseline
     std::string windowsFace; // what GetTextFace reports
 
-    // Advance of one character in device pixels (without character extra).
+    // The face that draws a character: this font's own, or, for a character it has no glyph
+    // for, an installed face that has one (the one the font database falls back to for the
+    // font's family, as the desktop's text fields take it); the font's own when none has it.
+    int faceOf(char32_t c) const;
+    // Advance of one character in device pixels (without character extra), in its face.
     int advance(char32_t c) const;
+    // The character's glyph in faceOf(c).
     quint32 glyph(char32_t c) const;
-    // The face at this size, for drawing (cached per thread).
-    QRawFont rawFont() const;
+    // A face at this size, for drawing (cached per thread).
+    QRawFont rawFont(int face) const;
+    QRawFont rawFont() const { return rawFont(face); }
     // The same face as the font database knows it, by its file, for devices that keep text
     // as text (a PDF printer embeds it and can say which characters its glyphs are); the
     // drawing face when the database has no such file.
-    QRawFont documentFont() const;
+    QRawFont documentFont(int face) const;
+    QRawFont documentFont() const { return documentFont(face); }
 };
 
 // The families of the font database (fontconfig's) that are scalable and whose names fit a

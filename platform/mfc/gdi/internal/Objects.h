@@ -220,6 +220,8 @@ struct Dc : Object {
     std::unique_ptr<QPainter> painter;
     bool pageOpen = false;
     int pagesDone = 0;
+    void (*idle)() = nullptr; // SetPrinterIdleProc
+    std::vector<QRgb> pictureBuffer; // the pixels of the DIB being drawn (StretchDIBits)
     // Window DCs: device rectangle changed since the DC was made.
     QRect dirty;
 };
@@ -314,6 +316,10 @@ bool rasterOn(Dc* dc, const QRect& area,
     const std::function<void(QImage&, const QRegion&, const Surface&)>& fn, bool overwrites = false);
 // Records a change of device pixels for window DCs.
 void touched(Dc* dc, const QRect& r);
+// Work a device takes long over (a printer taking a large picture): on a helper thread while
+// the calling thread calls the DC's idle procedure, when it has one; else in place. Returns
+// when the work is done (an exception it throws comes back here).
+void runWhileIdle(Dc* dc, const std::function<void()>& work);
 
 // ---- raster operations
 // Applies a binary raster operation (R2_*) to a pen colour and a destination pixel.
@@ -370,13 +376,19 @@ BOOL blit(Dc* dst, Area d, const BlitSource* src, DWORD rop, const QImage* mask 
 void fillRegion(Dc* dc, const QRegion& region, Brush* brush, DWORD rop);
 // The device area of a logical rectangle given by origin and extent (signed).
 Area deviceArea(const Dc* dc, int x, int y, int cx, int cy);
+// The pixels of an area: from its start (included) toward its end (excluded), so a
+// negative width starting at x covers x + w + 1 ... x.
+QRect normalized(const Area& a);
 // The pixels a DC can be read from (memory and window DCs), with its source attributes.
 bool sourceOf(Dc* dc, BlitSource& out, Area a);
 
 // ---- pixels of bitmaps and DIBs
-// Decodes a packed DIB (header, colour table, bits) or separate header and bits.
+// Decodes a packed DIB (header, colour table, bits) or separate header and bits; with an
+// area (top-down pixels of the DIB), only the part of it within the DIB, as an image of that
+// part's size. With `into`, the pixels go there (grown to fit) and the image refers to them.
 QImage decodeDib(const BITMAPINFO* bmi, const void* bits, UINT usage, Dc* dc, bool* isMono = nullptr,
-    UINT startScan = 0, UINT lines = 0xFFFFFFFF);
+    UINT startScan = 0, UINT lines = 0xFFFFFFFF, const QRect* area = nullptr,
+    std::vector<QRgb>* into = nullptr);
 size_t dibColorCount(const BITMAPINFOHEADER& h);
 // A colour channel (0..255) out of and into a BI_BITFIELDS field (the mask's set bits); a
 // field narrower than 8 bits widens by repeating its top bits.

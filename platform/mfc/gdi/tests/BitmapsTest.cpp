@@ -174,6 +174,39 @@ TEST(DibTransfer, SetDIBitsToDeviceAndStretchDIBitsKeepThePictureUpright)
     EXPECT_EQ(band.at(0, 0), kWhite);
 }
 
+// StretchDIBits reads only the source rectangle: a part of the DIB lands upright, a
+// negative source width mirrors it, and columns beyond the DIB draw nothing.
+TEST(DibTransfer, StretchDIBitsTakesThePartItIsGiven)
+{
+    // 3 x 3 bottom-up, pixel (x, y from the top) = RGB(10 x + 1, 10 y + 1, 0).
+    uint8_t bits[3][12] {};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            uint8_t* p = bits[2 - y] + 3 * x;
+            p[2] = uint8_t(10 * x + 1);
+            p[1] = uint8_t(10 * y + 1);
+        }
+    auto pixel = [](int x, int y) { return RGB(10 * x + 1, 10 * y + 1, 0); };
+    BITMAPINFO bmi = info24(3, 3);
+    Canvas canvas(8, 3);
+    // Columns 1..2 of the top two rows (ySrc counts from the bottom).
+    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 2, 2, 1, 1, 2, 2, bits, &bmi, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(canvas.at(0, 0), pixel(1, 0));
+    EXPECT_EQ(canvas.at(1, 1), pixel(2, 1));
+    EXPECT_EQ(canvas.at(0, 2), kWhite);
+    // The same columns mirrored.
+    StretchDIBits(canvas.dc(), 3, 0, 2, 2, 2, 1, -2, 2, bits, &bmi, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(canvas.at(3, 0), pixel(2, 0));
+    EXPECT_EQ(canvas.at(4, 1), pixel(1, 1));
+    // Two columns from the last: the one beyond the DIB leaves the canvas as it was.
+    StretchDIBits(canvas.dc(), 6, 0, 2, 3, 2, 0, 2, 3, bits, &bmi, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(canvas.at(6, 2), pixel(2, 2));
+    EXPECT_EQ(canvas.at(7, 0), kWhite);
+    // Wholly beyond it: nothing, and no failure.
+    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 2, 2, 1, 5, 0, 2, 1, bits, &bmi, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(canvas.at(0, 2), kWhite);
+}
+
 TEST(DibTransfer, GetDIBitsReadsRowsInTheAskedOrder)
 {
     Canvas canvas(3, 2);

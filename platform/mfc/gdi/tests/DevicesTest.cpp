@@ -6,9 +6,14 @@
 #include "platform/mfc/gdi/tests/GdiTestUtil.h"
 #include "testing/TempDir.h"
 
+#include <QImage>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using gdi_test::Canvas;
 using gdi_test::ScopedWindow;
@@ -148,6 +153,76 @@ TEST(Printer, PagesOfAPrintJob)
     for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
         pages += pdf.compare(at, 12, "/Type /Pages") != 0;
     EXPECT_EQ(pages, 2u);
+}
+
+// A photo on a PDF printer takes it a while (it encodes the picture): with an idle procedure
+// set, the caller keeps calling it on its own thread meanwhile, and the PDF holds the part of
+// the DIB that was drawn, at its pixels, as the DIB has it.
+TEST(Printer, ALargePictureIsTakenWhileTheCallerKeepsAnswering)
+{
+    if (QStandardPaths::findExecutable("pdfimages").isEmpty())
+        GTEST_SKIP() << "poppler-utils is installed by scripts/setup";
+    testing_support::TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(1200);
+    const std::string out = dir.file("photo.pdf");
+    HDC hdc = mfc_internal::createPrinterDC(&printer);
+    ASSERT_TRUE(hdc);
+    static int calls;
+    static bool elsewhere;
+    static std::thread::id caller;
+    calls = 0;
+    elsewhere = false;
+    caller = std::this_thread::get_id();
+    PRINTIDLEPROC idle = [] {
+        ++calls;
+        elsewhere |= std::this_thread::get_id() != caller;
+    };
+    EXPECT_EQ(SetPrinterIdleProc(hdc, idle), nullptr);
+    // 4000 x 3000, smooth as a photo: red across, green down.
+    const int w = 4000, h = 3000, stride = w * 3;
+    std::vector<uint8_t> bits(size_t(stride) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = bits.data() + size_t(h - 1 - y) * stride + 3 * x;
+            p[2] = uint8_t(x * 255 / w);
+            p[1] = uint8_t(y * 255 / h);
+            p[0] = 128;
+        }
+    BITMAPINFO bmi {};
+    bmi.bmiHeader = BITMAPINFOHEADER { 40, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0 };
+    DOCINFO di {};
+    di.cbSize = sizeof(di);
+    di.lpszOutput = out.c_str();
+    ASSERT_GT(StartDoc(hdc, &di), 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    SetMapMode(hdc, MM_HIMETRIC);
+    // The right 3600 columns of the bottom 2700 rows, on 150 x 112.5 mm.
+    EXPECT_EQ(StretchDIBits(hdc, 1000, -1000, 15000, -11250, 400, 0, 3600, 2700, bits.data(), &bmi,
+                  DIB_RGB_COLORS, SRCCOPY),
+        2700);
+    EXPECT_GT(calls, 0);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(SetPrinterIdleProc(hdc, nullptr), idle);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+    DeleteDC(hdc);
+
+    QProcess list;
+    list.start("pdfimages", { "-list", QString::fromStdString(out) });
+    list.waitForFinished(60000);
+    EXPECT_NE(list.readAllStandardOutput().indexOf(" 3600  2700 "), -1);
+    QProcess dump;
+    dump.start("pdfimages", { "-j", QString::fromStdString(out), QString::fromStdString(dir.file("sent")) });
+    dump.waitForFinished(60000);
+    const QImage sent(QString::fromStdString(dir.file("sent-000.jpg")));
+    ASSERT_EQ(sent.size(), QSize(3600, 2700));
+    for (const QPoint p : { QPoint(0, 0), QPoint(3599, 0), QPoint(1800, 1350), QPoint(0, 2699) }) {
+        const int x = p.x() + 400, y = p.y() + 300; // in the DIB, from the top
+        EXPECT_NEAR(qRed(sent.pixel(p)), x * 255 / w, 6) << p.x() << ", " << p.y();
+        EXPECT_NEAR(qGreen(sent.pixel(p)), y * 255 / h, 6) << p.x() << ", " << p.y();
+    }
 }
 
 // Labels are placed on the sheet through MM_HIMETRIC: the scale follows the printer's

@@ -2,6 +2,7 @@
 #include "platform/mfc/gdi/AfxGdi.h"
 #include "platform/mfc/gdi/tests/GdiTestUtil.h"
 
+#include <QFontDatabase>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
@@ -368,4 +369,59 @@ TEST(Text, WorkerThreadsMeasureAndDrawAlike)
     EXPECT_EQ(here.cx, there.cx);
     EXPECT_EQ(here.cy, there.cy);
     EXPECT_EQ(a, b);
+}
+
+namespace
+{
+// An installed face with Japanese and Chinese glyphs (scripts/setup installs one), or "".
+std::string cjkFace()
+{
+    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+    for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese))
+        if (japanese.contains(family) && family.toUtf8().size() < LF_FACESIZE)
+            return family.toStdString();
+    return std::string();
+}
+
+// The ink of one string drawn at (4, 4) in a face, cut to its bounding box.
+QImage ink(const char* face, const char* text, SIZE* extent = nullptr)
+{
+    TextCanvas canvas(400, 60, face, -32);
+    if (extent)
+        *extent = canvas.extent(text);
+    TextOut(canvas.dc(), 4, 4, text, int(std::strlen(text)));
+    return canvas.image().copy(canvas.inkBox());
+}
+} // namespace
+
+TEST(Text, CharactersTheFaceLacksComeFromAnInstalledFaceThatHasThem)
+{
+    const std::string cjk = cjkFace();
+    if (cjk.empty())
+        GTEST_SKIP() << "no Japanese and Chinese face installed (scripts/setup installs one)";
+    // Japanese and Chinese in Arial: each character as the CJK face draws it, not as the
+    // empty box of a glyph Arial lacks, and as wide.
+    const char* boxed = "\xF3\xB0\x80\x81"; // a private character no face draws
+    const QImage box = ink("Arial", boxed);
+    for (const char* text : { "\xE6\x97\xA5", "\xE8\xAA\x9E", "\xE4\xB8\xAD", "\xE3\x81\x82" }) {
+        SIZE inArial {}, inCjk {};
+        const QImage drawn = ink("Arial", text, &inArial);
+        EXPECT_EQ(drawn, ink(cjk.c_str(), text, &inCjk)) << text;
+        EXPECT_NE(drawn, box) << text;
+        EXPECT_EQ(inArial.cx, inCjk.cx) << text;
+    }
+    // Mixed with Latin: the Latin letters keep Arial's glyphs and advances.
+    auto canvasOf = [](const char* text, SIZE* extent) {
+        TextCanvas canvas(400, 60, "Arial", -32);
+        *extent = canvas.extent(text);
+        TextOut(canvas.dc(), 4, 4, text, int(std::strlen(text)));
+        return canvas.image();
+    };
+    SIZE latin {}, mixed {}, cjkOnly {};
+    const QImage tokyo = canvasOf("Tokyo ", &latin);
+    canvasOf("\xE6\x9D\xB1\xE4\xBA\xAC", &cjkOnly);
+    const QImage both = canvasOf("Tokyo \xE6\x9D\xB1\xE4\xBA\xAC", &mixed);
+    EXPECT_EQ(mixed.cx, latin.cx + cjkOnly.cx);
+    EXPECT_EQ(mixed.cy, latin.cy);
+    EXPECT_EQ(both.copy(0, 0, 4 + latin.cx - 2, 60), tokyo.copy(0, 0, 4 + latin.cx - 2, 60));
 }

@@ -108,38 +108,55 @@ TEST(SkinFile, MalformedFilesAreRefusedWithTheirLine)
     }
 }
 
-// Lengths a window cannot show are brought back to what it can; everything else of the sheet
-// stays as written.
-TEST(SkinFile, HugeSizesAreBounded)
+// A length past what the kit draws refuses the skin, naming the line, the property and the
+// value (before, huge ones were cut to 512 px, which still left the buttons blank); lengths
+// within it, and numbers that are no lengths, are taken as written.
+TEST(SkinFile, LengthsPastWhatTheKitDrawsRefuseTheSkin)
 {
     const std::string head
         = "[Dialog]\nFace=#000000\nText=#FFFFFF\nControlFace=#FFFFFF\nControlText=#000000\n"
           "Highlight=#0000FF\nHighlightText=#FFFFFF\nStyleSheet = <<END\n";
     const struct {
         const char* sheet;
-        const char* bounded;
+        const char* refusal; // null: taken as written
     } cases[] = {
-        { "QLabel { font-size: 10000000px; padding: 500000px; }",
-            "QLabel { font-size: 128px; padding: 512px; }" },
-        { "QLabel { font: bold 900000pt \"Sans 99999\"; margin: -700000px 3px; }",
-            "QLabel { font: bold 96pt \"Sans 99999\"; margin: -512px 3px; }" },
-        { "QPushButton { min-width: 100000; border: 99999 solid @Face; padding: 1e3em; }",
-            "QPushButton { min-width: 512; border: 512 solid #000000; padding: 1e3em; }" },
-        { "QLabel { padding: 20em; spacing: .5ex; }", "QLabel { padding: 4em; spacing: .5ex; }" },
-        // Selectors, colours, weights, gradients, pictures and widgets' own numbers stay.
+        { "QPushButton { border-radius: 4000000px; }",
+            "line 9: border-radius 4000000px is more than a skin may give (32px)" },
+        { "QLabel { color: #FFFFFF; }\nQLabel { font-size: 10000000px; padding: 2px; }",
+            "line 10: font-size 10000000px is more than a skin may give (32px)" },
+        { "QLabel { font: bold 900000pt \"Sans 99999\"; }",
+            "line 9: font 900000pt is more than a skin may give (24pt)" },
+        { "QLabel { margin: 3px\n -700000px; }",
+            "line 10: margin -700000px is more than a skin may give (32px)" },
+        { "QPushButton { min-width: 5000000; }",
+            "line 9: min-width 5000000 is more than a skin may give (32)" },
+        { "QPushButton { border: 99999 solid @Face; }", "line 9: border 99999 is more than" },
+        { "QLabel { padding: 20em; }", "line 9: padding 20em is more than a skin may give (2em)" },
+        { "QPushButton { qproperty-iconSize: 64000px 64000px; }", "line 9: qproperty-iconsize 64000px" },
+        { "/* a\nb */ QLabel { padding: 33px; }", "line 10: padding 33px" },
+        // Within the bounds; selectors, colours, weights, gradients, pictures, comments and a
+        // widget's own numbers are no lengths.
+        { "QPushButton { border-radius: 32px; padding: 2px 10px; min-width: 32; font-size: 24pt; spacing: "
+          ".5ex; "
+          "margin: -32px; }",
+            nullptr },
         { "QLabel#l900000 { font: 75 12pt; color: #999999; background: url(bg123456.png); "
           "qproperty-maximum: 1000000; background: qlineargradient(x1:0, y1:0, stop:0.5 #123456); }",
-            "QLabel#l900000 { font: 75 12pt; color: #999999; background: url(bg123456.png); "
-            "qproperty-maximum: 1000000; background: qlineargradient(x1:0, y1:0, stop:0.5 #123456); }" },
-        { "/* padding: 900000px */ QLabel { padding: 2px 10px; }",
-            "/* padding: 900000px */ QLabel { padding: 2px 10px; }" },
+            nullptr },
+        { "/* padding: 900000px */ QLabel { padding: 2px 10px; content: \"900000px\"; }", nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);
         SkinFile f;
         std::string error;
-        ASSERT_TRUE(parseSkinFile(head + c.sheet + "\nEND\n", &f, &error)) << error;
-        EXPECT_EQ(f.section("Dialog")->styleSheet, std::string(c.bounded) + "\n");
+        const bool read = parseSkinFile(head + c.sheet + "\nEND\n", &f, &error);
+        if (!c.refusal) {
+            ASSERT_TRUE(read) << error;
+            EXPECT_EQ(f.section("Dialog")->styleSheet, std::string(c.sheet) + "\n");
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << error;
+        }
     }
 }
 

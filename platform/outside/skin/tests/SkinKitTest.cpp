@@ -7,6 +7,7 @@
 #include "platform/outside/skin/SkinFile.h"
 #include "platform/outside/skin/SkinTesting.h"
 #include "platform/outside/skin/tests/resource.h"
+#include "platform/win/MessageBox.h"
 #include "testing/TempDir.h"
 #include "testing/gui/GuiSupport.h"
 
@@ -208,10 +209,19 @@ TEST_F(SkinKitTest, LoadingRecoloursSkinnedWindowsAndABadFileChangesNothing)
     EXPECT_TRUE(SkinLoadFile((kSkins + "/\\x-plus.smf").c_str()));
     EXPECT_TRUE(pumpUntil([&] { return pixelAt(first.m_hWnd, 2, 2) == qColor(xplus.face); }, 10000));
 
+    // A broken file is said, with its name and why; a missing one is not.
     testing_support::TempDir dir;
     std::ofstream(dir.file("broken.smf")) << "[Dialog]\nFace=#123456\n";
-    EXPECT_FALSE(SkinLoadFile((dir.file("broken.smf")).c_str()));
-    EXPECT_FALSE(SkinLoadFile((dir.file("missing.smf")).c_str()));
+    {
+        platform::ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(SkinLoadFile((dir.file("broken.smf")).c_str()));
+        EXPECT_FALSE(SkinLoadFile((dir.file("missing.smf")).c_str()));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text,
+            "The skin file " + dir.file("broken.smf")
+                + " cannot be used: line 1: section [Dialog] lacks a colour.");
+        EXPECT_EQ(boxes.boxes()[0].type, UINT(MB_ICONINFORMATION));
+    }
     EXPECT_EQ(ctlColorOf(first.m_hWnd, first.m_hWnd, WM_CTLCOLORDLG), xplus.face);
 
     // Before a skin is loaded a dialog may be skinned by name; it shows the skin once loaded.
@@ -224,9 +234,9 @@ TEST_F(SkinKitTest, LoadingRecoloursSkinnedWindowsAndABadFileChangesNothing)
     EXPECT_TRUE(isSkinned(second.m_hWnd));
 }
 
-// A skin asking for sizes no window can show: the dialog takes bounded ones (a font of ten
-// million pixels took gigabytes to draw).
-TEST_F(SkinKitTest, HugeSizesOfASkinAreBounded)
+// A skin asking for sizes the kit does not draw is refused with one box naming the file, and
+// the dialogs keep the platform's own look (before, sizes cut to 512 px left buttons blank).
+TEST_F(SkinKitTest, ASkinWithHugeSizesIsRefusedAndTheDialogsKeepTheirLook)
 {
     testing_support::TempDir dir;
     std::ofstream(dir.file("huge.smf")) << "[Skin]\nName=Huge\n[Dialog]\nFace=#202020\nText=#FFFFFF\n"
@@ -234,18 +244,21 @@ TEST_F(SkinKitTest, HugeSizesOfASkinAreBounded)
                                            "HighlightText=#FFFFFF\nStyleSheet = <<END\n"
                                            "QLabel[cdsuiteSkin=\"1\"], QPushButton[cdsuiteSkin=\"1\"] "
                                            "{ font-size: 10000000px; padding: 500000px; }\nEND\n";
-    ASSERT_TRUE(SkinLoadFile(dir.file("huge.smf").c_str()));
-    ASSERT_TRUE(SkinApplyToAllDialogs("Dialog"));
+    platform::ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(SkinLoadFile(dir.file("huge.smf").c_str()));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+        "The skin file " + dir.file("huge.smf")
+            + " cannot be used: line 11: font-size 10000000px is more than a skin may give (32px).");
+    SkinApplyToAllDialogs("Dialog");
     show(first);
-    QWidget* label = mfc_testing::widgetOf(first.item(IDC_LABEL));
     QWidget* button = mfc_testing::widgetOf(first.item(IDC_APPLY));
-    ASSERT_TRUE(label && button);
-    ASSERT_TRUE(pumpUntil([&] { return label->font().pixelSize() > 20; }, 10000));
-    EXPECT_LE(label->font().pixelSize(), 128);
-    EXPECT_LE(button->sizeHint().width(), 2 * 512 + 1000);
-    EXPECT_LE(button->sizeHint().height(), 2 * 512 + 200);
-    first.RedrawWindow();
-    pump();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(
+        button->styleSheet().isEmpty() && mfc_testing::widgetOf(first.m_hWnd)->styleSheet().isEmpty());
+    EXPECT_EQ(ctlColorOf(first.m_hWnd, first.m_hWnd, WM_CTLCOLORDLG), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_LT(button->sizeHint().height(), 100);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
 TEST_F(SkinKitTest, ExitTakesEverySkinOffAndCallsBeforeInitDoNothing)

@@ -1,0 +1,197 @@
+// The data-disc burner's window during long work, on a tree of 200,000 small files in 20,200
+// folders (made here) and a simulated CD-R:
+//   - the longest time the window's thread does not answer (a message sent to the main dialog
+//     from another thread every 2 ms, the longest wait for its answer) during the paste of the
+//     tree and during its Save to ISO (goal at most 100 ms each);
+//   - Save to ISO through the dialog (the command to its end, the file synced and renamed) against
+//     `genisoimage -R -J` on the same tree, judged on CPU time as the ISO bench is
+//     (testing/bench/RatioFigure.h), the wall time printed beside it (goal at most 0.7).
+#include "controls/ComponentConfig.h"
+#include "datadisc/Components.h"
+#include "datadisc/TessalyDlg.h"
+#include "platform/mfc/mfctesting.h"
+#include "platform/outside/ChildProcess.h"
+#include "platform/win/DropFiles.h"
+#include "platform/win/MessageBox.h"
+#include "resources/tessaly/resource.h"
+#include "testing/TempDir.h"
+#include "testing/bench/RatioFigure.h"
+#include "testing/drive/SimAspi.h"
+
+#include <QApplication>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace bench_support;
+
+namespace
+{
+
+int g_failures = 0;
+
+void fail(const std::string& what)
+{
+    fprintf(stderr, "failed: %s\n", what.c_str());
+    std::exit(2);
+}
+
+void goal(const char* what, double ms, double limit)
+{
+    const bool met = ms <= limit;
+    g_failures += met ? 0 : 1;
+    printf("%-6s %-66s %8.1f ms  goal <= %.0f ms  %s\n", "window", what, ms, limit, met ? "met" : "NOT MET");
+    fflush(stdout);
+}
+
+// 200 folders of 100 folders of 10 files of 20 to 60 bytes.
+void makeTree(const fs::path& root)
+{
+    for (int a = 0; a < 200; ++a) {
+        for (int b = 0; b < 100; ++b) {
+            const fs::path folder = root / ("album " + std::to_string(a)) / ("disc" + std::to_string(b));
+            fs::create_directories(folder);
+            for (int f = 0; f < 10; ++f)
+                std::ofstream(folder / ("note" + std::to_string(f) + ".txt"))
+                    << std::string(size_t(20 + (a * 7 + b * 13 + f) % 41), char('a' + f));
+        }
+    }
+}
+
+// The longest time the window's thread takes to answer a message sent from another thread,
+// while it lives.
+class AnswerWatch
+{
+public:
+    explicit AnswerWatch(HWND window)
+        : thread_([this, window] {
+            while (!stop_.load()) {
+                const auto sent = std::chrono::steady_clock::now();
+                ::SendMessage(window, WM_NULL, 0, 0);
+                const double ms
+                    = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                          .count();
+                longest_.store(std::max(longest_.load(), ms));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ended_.store(true);
+        })
+    {
+    }
+    ~AnswerWatch()
+    {
+        stop_.store(true);
+        // Its last message is answered by this thread.
+        while (!ended_.load())
+            QApplication::processEvents();
+        thread_.join();
+    }
+    double longestMs() const { return longest_.load(); }
+
+private:
+    std::atomic<bool> stop_ { false };
+    std::atomic<bool> ended_ { false };
+    std::atomic<double> longest_ { 0 };
+    std::thread thread_;
+};
+
+// The user's paste of the folder.
+void pasteFolder(CTessalyDlg& dlg, const std::string& folder)
+{
+    if (!::OpenClipboard(nullptr))
+        fail("the clipboard");
+    ::EmptyClipboard();
+    ::SetClipboardData(CF_HDROP, platform::MakeDropFiles({ folder }));
+    ::CloseClipboard();
+    dlg.SendMessage(WM_COMMAND, ID_EDIT_PASTE_ROWS, 0);
+}
+
+void saveToIso(CTessalyDlg& dlg, const std::string& iso, platform::ScriptedMessageBoxes& boxes)
+{
+    fs::remove(iso);
+    mfc_testing::scriptFileDialogs({ { iso } });
+    dlg.SendMessage(WM_COMMAND, ID_SAVE_TO_ISO, 0);
+    if (boxes.boxes().empty() || boxes.boxes().back().text != "ISO File Created successfully!")
+        fail("Save to ISO: " + (boxes.boxes().empty() ? std::string("no box") : boxes.boxes().back().text));
+}
+
+void syncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    testing_support::TempDir dir;
+    const fs::path tree = dir.path() / "tree";
+    makeTree(tree);
+    testing_support::SimAspi sim;
+    sim.addDrive("cdr");
+    platform::ScriptedMessageBoxes boxes;
+    controls::SetComponentConfig(TessalyComponents());
+    AfxEnableControlContainer();
+    CTessalyDlg dlg;
+    if (!dlg.Create(IDD_TESSALY_DIALOG))
+        fail("the dialog");
+    dlg.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+
+    {
+        AnswerWatch watch(dlg.m_hWnd);
+        const auto start = std::chrono::steady_clock::now();
+        pasteFolder(dlg, tree.string());
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (dlg.Writer().GetLayoutFileCount() != 200000)
+            fail("the paste: " + std::to_string(dlg.Writer().GetLayoutFileCount()) + " files");
+        printf("paste of 200,000 files in 20,200 folders: %.2f s\n", seconds);
+        goal("longest unanswered time during the paste", watch.longestMs(), 100);
+    }
+    const std::string iso = (dir.path() / "ours.iso").string();
+    {
+        AnswerWatch watch(dlg.m_hWnd);
+        saveToIso(dlg, iso, boxes);
+        goal("longest unanswered time during its Save to ISO", watch.longestMs(), 100);
+    }
+
+    const std::string peerIso = (dir.path() / "genisoimage.iso").string();
+    const Side ours { "ours", [&] {
+                         const Cost cost = measure([&] { saveToIso(dlg, iso, boxes); });
+                         return cost;
+                     } };
+    const Side peer { "genisoimage", [&] {
+                         fs::remove(peerIso);
+                         const std::vector<std::string> argv
+                             = { "genisoimage", "-quiet", "-R", "-J", "-o", peerIso, tree.string() };
+                         const Cost cost = measure([&] {
+                             if (!outside::RunChild(argv).succeeded())
+                                 fail("genisoimage");
+                         });
+                         syncFile(peerIso);
+                         return cost;
+                     } };
+    compare({ "iso", "Save to ISO of 200,000 files / genisoimage -R -J", Clock::Cpu, 0.7 }, ours, peer);
+    printf("sizes: ours %ju bytes, genisoimage %ju bytes\n", uintmax_t(fs::file_size(iso)),
+        uintmax_t(fs::file_size(peerIso)));
+    dlg.DestroyWindow();
+    return g_failures > 0 ? 1 : exitStatus();
+}
