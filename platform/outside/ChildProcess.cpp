@@ -1,5 +1,6 @@
 #include "platform/outside/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -407,17 +408,22 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
             bool& open;
             LineSplitter& lines;
         } sources[2] = { { fds[0], outOpen, outLines }, { fds[1], errOpen, errLines } };
+        bool read = false;
         for (auto& src : sources) {
             if (!src.open || !(src.fd.revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             ssize_t got = ::read(src.fd.fd, buffer, sizeof buffer);
-            if (got > 0)
+            if (got > 0) {
                 src.lines.feed(buffer, static_cast<size_t>(got));
-            else if (got == 0 || errno != EINTR) {
+                read = true;
+            } else if (got == 0 || errno != EINTR) {
                 src.lines.finish();
                 src.open = false;
             }
         }
+        if (read && options.gatherMilliseconds > 0)
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::min(options.gatherMilliseconds, options.pollMilliseconds)));
     }
 
     // A request made while the last output was handled still counts.

@@ -39,6 +39,10 @@ struct ChildOptions {
     // File read as the child's standard input; empty: /dev/null.
     std::string inputFile;
     int pollMilliseconds = 50;
+    // After output was read, the time to let more gather before the next read: a child that
+    // writes many short lines is then read in a few large pieces, not woken for line by line
+    // (at most pollMilliseconds; 0 reads whatever comes at once).
+    int gatherMilliseconds = 0;
     size_t maxLine = 64 * 1024;
 };
 

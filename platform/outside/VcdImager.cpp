@@ -331,6 +331,8 @@ int BuildVcdImage(
         handle(stream == ChildStream::Output ? parser.outputLine(line) : parser.errorLine(line));
     };
     options.cancelled = [cancel] { return cancelRequested(cancel); };
+    // vcdxbuild writes a progress line for every few sectors: read them in batches.
+    options.gatherMilliseconds = 20;
     // "--name=value" keeps a path that starts with '-' from reading as an option.
     ChildResult run = RunChild({ "vcdxbuild", "--gui", "--progress", "--cue-file=" + stagedCue,
                                    "--bin-file=" + stagedBin, "--", xmlPath },

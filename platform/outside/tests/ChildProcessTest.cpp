@@ -148,6 +148,24 @@ TEST(ChildProcess, CancelReachesAChildThatClosedItsOutput)
     EXPECT_EQ(r.status, ChildResult::Status::Cancelled);
 }
 
+// Output let gather between reads comes whole and in order: thousands of short lines, and a
+// line whose halves come on both sides of a pause.
+TEST(ChildProcess, GatheredOutputKeepsEveryLineWholeAndInOrder)
+{
+    ChildOptions options;
+    options.gatherMilliseconds = 20;
+    auto c = run({ "/bin/sh", "-c",
+                     "i=0; while [ $i -lt 3000 ]; do echo \"line $i\"; i=$((i+1)); done; printf 'half'; "
+                     "sleep 0.1; printf 'way\\n'; echo done >&2" },
+        options);
+    ASSERT_TRUE(c.result.succeeded()) << c.result.error;
+    ASSERT_EQ(c.out.size(), 3001u);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(c.out[size_t(i)], "line " + std::to_string(i));
+    EXPECT_EQ(c.out.back(), "halfway");
+    EXPECT_EQ(c.err, (std::vector<std::string> { "done" }));
+}
+
 TEST(ChildProcess, HandsOnOverLongLinesInPieces)
 {
     ChildOptions options;
