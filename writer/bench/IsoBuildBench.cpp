@@ -41,9 +41,15 @@ void syncFile(const std::string& path)
     }
 }
 
+// The bench's folder, removed also when it fails (the trees take gigabytes).
+fs::path g_dir;
+
 void fail(const std::string& what)
 {
     fprintf(stderr, "failed: %s\n", what.c_str());
+    std::error_code ec;
+    if (!g_dir.empty())
+        fs::remove_all(g_dir, ec);
     std::exit(2);
 }
 
@@ -101,13 +107,16 @@ Side burnFeed(const writer::LayoutModel& layout)
 
 constexpr double kGenisoimageGoal = 0.7;
 
-// Against genisoimage: up to 15 rounds while the interval of the median still holds the goal,
-// as a loaded machine swings each side by a fifth from run to run.
-RatioGoal againstGenisoimage(const char* what)
+// Up to 15 rounds while the interval of the median still holds the goal: a loaded machine
+// swings our side by a tenth or more from run to run (two threads, copies in memory). With
+// `roundSeconds`, short runs are repeated within a round (the same count each round), so that
+// each round's ratio is of their sums.
+RatioGoal figure(const char* what, double goal, double roundSeconds = 0)
 {
-    RatioGoal goal { "iso", what, Clock::Cpu, kGenisoimageGoal };
-    goal.maxRounds = 15;
-    return goal;
+    RatioGoal g { "iso", what, Clock::Cpu, goal };
+    g.maxRounds = 15;
+    g.minRoundSeconds = roundSeconds;
+    return g;
 }
 
 void treeFigures(
@@ -120,14 +129,14 @@ void treeFigures(
         fail("the layout of the tree");
 
     const Side oursSide = isoFile(layout, ours);
-    compare(againstGenisoimage("ISO file of a 600 MB tree / genisoimage -R -J"), oursSide,
+    compare(figure("ISO file of a 600 MB tree / genisoimage -R -J", kGenisoimageGoal, 1.5), oursSide,
         peer("genisoimage", { "genisoimage", "-quiet", "-R", "-J", "-o", genisoimage, tree.string() },
             genisoimage));
-    compare({ "iso", "ISO file of a 600 MB tree / xorriso -as mkisofs -R -J", Clock::Cpu, 1.0 }, oursSide,
+    compare(figure("ISO file of a 600 MB tree / xorriso -as mkisofs -R -J", 1.0), oursSide,
         peer("xorriso", { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", xorriso, tree.string() },
             xorriso));
-    compare({ "iso", "burn feed of the same image a block at a time / ISO file", Clock::Cpu, 1.0 },
-        burnFeed(layout), oursSide);
+    compare(
+        figure("burn feed of the same image a block at a time / ISO file", 1.0), burnFeed(layout), oursSide);
     printf("sizes: ours %ju bytes, genisoimage %ju bytes, xorriso %ju bytes\n",
         uintmax_t(fs::file_size(ours)), uintmax_t(fs::file_size(genisoimage)),
         uintmax_t(fs::file_size(xorriso)));
@@ -143,7 +152,8 @@ void manyFilesFigure(const fs::path& dir, const std::string& ours, const std::st
     writer::LayoutModel layout;
     if (!layout.addTree("\\many", many.string() + "/*.*"))
         fail("the layout of the 200,000 files");
-    compare(againstGenisoimage("ISO file of 200,000 small files / genisoimage -R -J"), isoFile(layout, ours),
+    compare(figure("ISO file of 200,000 small files / genisoimage -R -J", kGenisoimageGoal),
+        isoFile(layout, ours),
         peer("genisoimage", { "genisoimage", "-quiet", "-R", "-J", "-o", genisoimage, many.string() },
             genisoimage));
     printf("sizes: ours %ju bytes, genisoimage %ju bytes\n", uintmax_t(fs::file_size(ours)),
@@ -159,6 +169,7 @@ int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
     const fs::path dir = fs::temp_directory_path() / ("iso-bench-" + std::to_string(getpid()));
+    g_dir = dir;
     const std::string ours = (dir / "ours.iso").string();
     const std::string genisoimage = (dir / "genisoimage.iso").string();
     const std::string xorriso = (dir / "xorriso.iso").string();

@@ -150,15 +150,22 @@ struct IsoTreeBuilder {
                     return false;
                 continue;
             }
-            // Measuring leaves out the files that are gone. An image takes each file as the layout
-            // recorded it, its identity and modes included; its stream holds it to that record
-            // when it is opened and after its last byte (a file gone or changed fails the image
-            // there, before any block of it is delivered).
-            if (measuring && outside::ExamineLocalPath(child->localPath).kind != outside::LocalKind::Regular)
-                continue;
+            outside::LocalFileFacts facts = outside::ExamineLocalPath(child->localPath);
+            if (facts.kind != outside::LocalKind::Regular) {
+                if (measuring)
+                    continue;
+                failure = failureOf(IsoFailure::Kind::SourceMissing, child->localPath,
+                    facts.error.empty() ? child->localPath + ": not a regular file" : facts.error);
+                return false;
+            }
+            // The image takes the file as the layout recorded it; the stream holds it to that.
+            if (!measuring && !sameSource(*child, facts)) {
+                failure = failureOf(
+                    IsoFailure::Kind::SourceRead, child->localPath, changedAfterAddedText(child->localPath));
+                return false;
+            }
             int status = 0;
-            IsoStream* stream
-                = newSourceStream(*child, child->stamp.device, child->stamp.inode, watch, &status);
+            IsoStream* stream = newSourceStream(*child, facts.device, facts.inode, watch, &status);
             if (!stream)
                 return internal(status, child->name);
             IsoFile* added = nullptr;
@@ -167,8 +174,7 @@ struct IsoTreeBuilder {
                 iso_stream_unref(stream);
                 return internal(status, child->name);
             }
-            iso_node_set_permissions(
-                reinterpret_cast<IsoNode*>(added), discFileMode(child->stamp.mode & 07777));
+            iso_node_set_permissions(reinterpret_cast<IsoNode*>(added), discFileMode(facts.permissions));
             setTimes(reinterpret_cast<IsoNode*>(added), child->modified);
             if (sources)
                 sources->push_back({ child->localPath, child->size });
