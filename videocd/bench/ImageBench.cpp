@@ -82,18 +82,9 @@ std::string writeXml(const MovieRecord* movies)
     in.volumeLabel = "HOLIDAY";
     in.publisher = "Bench";
     in.movies = movies;
-    const std::string document = BuildVcdXml(in);
-    char folder[MAX_PATH + 1] = {};
-    GetTempPath(sizeof folder, folder);
-    std::string dir = folder;
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    char name[MAX_PATH + 64] = {};
-    if (!GetTempFileName(dir.c_str(), "Quorrel", 0, name))
-        fail("a temporary XML file");
-    FILE* f = std::fopen(name, "wb");
-    if (!f || std::fwrite(document.data(), 1, document.size(), f) != document.size() || std::fclose(f) != 0)
-        fail(std::string("writing ") + name);
+    const std::string name = WriteTemporaryXml(BuildVcdXml(in));
+    if (name.empty())
+        fail("writing a temporary XML file");
     return name;
 }
 

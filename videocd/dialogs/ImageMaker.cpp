@@ -109,26 +109,7 @@ void CVqCDRDlg::WriteVcdXml()
     in.publisher = publisher;
     in.withMenu = m_settings.generateMenu == 1;
     in.movies = m_movies.First();
-    const std::string document = BuildVcdXml(in);
-
-    xmlPath.clear();
-    char folder[MAX_PATH + 1] = {};
-    GetTempPath(sizeof folder, folder);
-    std::string dir = folder;
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    char name[MAX_PATH + 64] = {};
-    if (!GetTempFileName(dir.c_str(), "Quorrel", 0, name))
-        return;
-    FILE* f = std::fopen(name, "wb");
-    bool ok = f && std::fwrite(document.data(), 1, document.size(), f) == document.size();
-    if (f)
-        ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        DeleteFile(name);
-        return;
-    }
-    xmlPath = name;
+    xmlPath = WriteTemporaryXml(BuildVcdXml(in));
 }
 
 bool CVqCDRDlg::checkMoviesBeforeImaging(uint64_t* imageBytes)

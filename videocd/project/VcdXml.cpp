@@ -1,5 +1,6 @@
 #include "videocd/project/VcdXml.h"
 
+#include "platform/win/windows.h"
 #include "videocd/project/MovieList.h"
 
 #include <cstdarg>
@@ -280,4 +281,25 @@ std::string BuildVcdXml(const VcdXmlInput& in)
     doc += XmlLine(1, IDS_XML_PBC_END);
     doc += XmlLine(0, IDS_XML_ROOT_END);
     return doc;
+}
+
+std::string WriteTemporaryXml(const std::string& document)
+{
+    char folder[MAX_PATH + 1] = {};
+    GetTempPath(sizeof folder, folder);
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    char name[MAX_PATH + 64] = {};
+    if (!GetTempFileName(dir.c_str(), "Quorrel", 0, name))
+        return {};
+    FILE* f = std::fopen(name, "wb");
+    bool ok = f && std::fwrite(document.data(), 1, document.size(), f) == document.size();
+    if (f)
+        ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        DeleteFile(name);
+        return {};
+    }
+    return name;
 }

@@ -78,3 +78,7 @@ struct VcdXmlInput {
 
 // The whole document.
 std::string BuildVcdXml(const VcdXmlInput& input);
+
+// Writes `document` to a new file of the temporary folder, its name beginning "Quorrel": the
+// file's path, or empty when it could not be written (nothing is left then).
+std::string WriteTemporaryXml(const std::string& document);
