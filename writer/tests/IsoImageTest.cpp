@@ -116,16 +116,16 @@ TEST(IsoImage, ReadsOfAnySizeMakeTheWholeImage)
         auto stream = IsoImageStream::start(f.model.root(), {}, &failure);
         ASSERT_TRUE(stream) << failure.message;
         std::string image;
-        std::vector<uint8_t> buffer(400000);
+        std::vector<uint8_t> buffer(1200 * kIsoBlockSize);
         if (asTrack) {
             IsoBlockSource source(std::move(stream));
-            const uint64_t sizes[] = { 2048, 1, 5000, 65539, 2047, 300000, 4096 };
+            const uint64_t sizes[] = { 2048, 1, 5000, 65539, 2047, 300000, 4096, 1100 * kIsoBlockSize + 5 };
             int64_t got;
-            for (size_t i = 0; (got = source.read(buffer.data(), sizes[i % 7])) > 0; ++i)
+            for (size_t i = 0; (got = source.read(buffer.data(), sizes[i % 8])) > 0; ++i)
                 image.append(reinterpret_cast<const char*>(buffer.data()), size_t(got));
             ASSERT_EQ(got, 0) << source.failure().message;
         } else {
-            const uint32_t sizes[] = { 1, 3, 31, 32, 33, 100, 7, 64 };
+            const uint32_t sizes[] = { 1, 3, 511, 512, 513, 100, 7, 1100 };
             int64_t got;
             for (size_t i = 0; (got = stream->read(buffer.data(), sizes[i % 8])) > 0; ++i)
                 image.append(reinterpret_cast<const char*>(buffer.data()), size_t(got) * kIsoBlockSize);
