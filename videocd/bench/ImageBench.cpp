@@ -5,7 +5,7 @@
 // run alternately (testing/bench/RatioFigure.h) and are judged on CPU time (this process's
 // threads and the children it waited for), which a loaded machine swings less than wall time;
 // the wall figures are printed beside them. Every output goes before a run and is synced after
-// it, outside the figures, so that no run inherits the write-back of the one before.
+// it and removed, outside the figures, so that no run inherits the write-back of the one before.
 #include "platform/outside/ChildProcess.h"
 #include "platform/outside/VcdImager.h"
 #include "platform/win/windows.h"
@@ -35,10 +35,14 @@ constexpr int kMovieSeconds = 600;
 constexpr double kGoal = 1.05;
 const char kMessage[] = "vqVCDxBuild_Selvarin_Finished";
 
+// A failed step, thrown to main so that the temporary folder (the movies, the images) goes.
+struct BenchFailed {
+};
+
 void fail(const std::string& what)
 {
     fprintf(stderr, "failed: %s\n", what.c_str());
-    std::exit(2);
+    throw BenchFailed {};
 }
 
 void run(const std::vector<std::string>& argv)
@@ -95,15 +99,21 @@ void copyPath(char (&field)[MAX_PATH], const std::string& path)
     std::snprintf(field, MAX_PATH, "%s", path.c_str());
 }
 
-void removeImage(const std::string& cue, const std::string& bin)
+// After a run, outside its cost: the image synced (no run inherits the write-back of the one
+// before), its size kept and its files removed (the machine's disc is shared).
+uintmax_t done(const std::string& cue, const std::string& bin)
 {
-    fs::remove(cue);
-    fs::remove(bin);
+    syncFile(bin);
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(bin, ec);
+    fs::remove(cue, ec);
+    fs::remove(bin, ec);
+    return size;
 }
 
 } // namespace
 
-int main()
+int runBench()
 {
     testing_support::TempDir dir;
     const std::string first = dir.file("movie1.mpg");
@@ -134,9 +144,9 @@ int main()
 
     const std::string ourCue = dir.file("ours.cue"), ourBin = dir.file("ours.bin");
     int images = 0;
+    uintmax_t ourSize = 0, peerSize = 0;
     const Side ours { "ours", [&] {
                          ++images;
-                         removeImage(ourCue, ourBin);
                          const Cost cost = measure([&] {
                              const std::string xml = writeXml(&records[0]);
                              VcdImagerArgs args {};
@@ -151,7 +161,7 @@ int main()
                              if (result != VCDIMAGER_BUILT && result != VCDIMAGER_BUILT_WITH_WARNINGS)
                                  fail("the imager: result " + std::to_string(result));
                          });
-                         syncFile(ourBin);
+                         ourSize = done(ourCue, ourBin);
                          return cost;
                      } };
 
@@ -159,11 +169,10 @@ int main()
     const std::string peerCue = dir.file("vcdxbuild.cue"), peerBin = dir.file("vcdxbuild.bin");
     const Side vcdxbuild { "vcdxbuild",
         [&] {
-            removeImage(peerCue, peerBin);
             const Cost cost = measure([&] {
                 run({ "vcdxbuild", "--cue-file=" + peerCue, "--bin-file=" + peerBin, "--", xml });
             });
-            syncFile(peerBin);
+            peerSize = done(peerCue, peerBin);
             return cost;
         } };
 
@@ -171,9 +180,17 @@ int main()
     goal.maxRounds = 15;
     compare(goal, ours, vcdxbuild);
     printf("vcd    sizes: ours %ju bytes, vcdxbuild %ju bytes; %d messages to the window per image\n",
-        uintmax_t(fs::file_size(ourBin)), uintmax_t(fs::file_size(peerBin)),
-        g_messages / std::max(images, 1));
+        ourSize, peerSize, g_messages / std::max(images, 1));
     std::remove(xml.c_str());
     FreeLibrary(library);
     return exitStatus();
+}
+
+int main()
+{
+    try {
+        return runBench();
+    } catch (const BenchFailed&) {
+        return 2;
+    }
 }

@@ -25,6 +25,12 @@
 namespace
 {
 
+// A failed step: thrown to main, so that the temporary folders (the decodes, the simulated
+// discs) go with the objects that hold them.
+struct BenchFailed {
+    int status;
+};
+
 constexpr int kTracks = 15;
 constexpr int kDistinct = 3; // different sounds; each file is a file of its own
 constexpr int kSeconds = 240;
@@ -40,7 +46,7 @@ void run(const std::vector<std::string>& argv)
 {
     if (!outside::RunChild(argv).succeeded()) {
         fprintf(stderr, "failed: %s\n", argv[0].c_str());
-        std::exit(2);
+        throw BenchFailed { 2 };
     }
 }
 
@@ -89,7 +95,7 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
         && (!options.set("speed", std::to_string(speed), error)
             || !options.set("max-write-speed", std::to_string(speed), error))) {
         fprintf(stderr, "%s\n", error.c_str());
-        std::exit(2);
+        throw BenchFailed { 2 };
     }
     sim.addDrive("cdr", options);
     writer::CdWriterControl control;
@@ -98,20 +104,20 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
     control.SetWriteMode(0);
     if (!control.SelectDrive(0)) {
         fprintf(stderr, "no simulated drive\n");
-        std::exit(2);
+        throw BenchFailed { 2 };
     }
     if (speed)
         control.SetWriteSpeed(speed);
     for (size_t i = 0; i < files.size(); ++i)
         if (!control.InsertTrack(files[i].c_str(), SHORT(i + 1))) {
             fprintf(stderr, "%s was not taken\n", files[i].c_str());
-            std::exit(2);
+            throw BenchFailed { 2 };
         }
     // From the burn command to the end of the write.
     const bench_support::Cost took = bench_support::measure([&] {
         if (!control.StartWrite()) {
             fprintf(stderr, "the write did not start\n");
-            std::exit(2);
+            throw BenchFailed { 2 };
         }
         while (!sink.ended) {
             MSG msg;
@@ -122,7 +128,7 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
         }
     });
     if (sink.failed)
-        std::exit(2);
+        throw BenchFailed { 2 };
     if (minFill)
         *minFill = sink.minFill;
     if (check) {
@@ -139,22 +145,28 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
                 && ours.find_first_not_of('\0', expected.size()) == std::string::npos;
             if (!same) {
                 printf("track %zu on the disc differs from mpg123's decode of %s\n", i + 1, files[i].c_str());
-                std::exit(1);
+                throw BenchFailed { 1 };
             }
         }
     }
     return took;
 }
 
-void mpg123(const std::vector<std::string>& files, const testing_support::TempDir& dir)
+// mpg123 decoding the files to WAVE files, which go after the run, outside its cost.
+bench_support::Cost mpg123(const std::vector<std::string>& files, const testing_support::TempDir& dir)
 {
+    const bench_support::Cost cost = bench_support::measure([&] {
+        for (size_t i = 0; i < files.size(); ++i)
+            run({ "mpg123", "-q", "-w", dir.file("out" + std::to_string(i) + ".wav"), files[i] });
+    });
     for (size_t i = 0; i < files.size(); ++i)
-        run({ "mpg123", "-q", "-w", dir.file("out" + std::to_string(i) + ".wav"), files[i] });
+        std::remove(dir.file("out" + std::to_string(i) + ".wav").c_str());
+    return cost;
 }
 
 } // namespace
 
-int main()
+int runBench()
 {
     testing_support::TempDir dir;
     std::vector<std::string> distinct, decodes;
@@ -196,7 +208,7 @@ int main()
         "an hour of MP3 in 15 tracks burned on a simulated CD-R / mpg123 -w", bench_support::Clock::Wall,
         kGoal };
     goal.rounds = 7;
-    bench_support::compare(goal, ours, bench_support::side("mpg123", [&] { mpg123(files, dir); }));
+    bench_support::compare(goal, ours, { "mpg123", [&] { return mpg123(files, dir); } });
     printf("audio  the disc's samples are mpg123's 16-bit decode, bit for bit\n");
 
     long minFill = 0;
@@ -205,4 +217,13 @@ int main()
            "%s\n",
         kRealTimeSpeed, realTime.wall, realTime.cpu, minFill, minFill > 0 ? "met" : "NOT MET");
     return minFill > 0 ? bench_support::exitStatus() : 1;
+}
+
+int main()
+{
+    try {
+        return runBench();
+    } catch (const BenchFailed& failed) {
+        return failed.status;
+    }
 }

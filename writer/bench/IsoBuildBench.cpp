@@ -6,9 +6,9 @@
 //
 // Ours counts, as Save to ISO does, from the layout (made beforehand, as the user has it) to the
 // last block written, before the final sync (the peers do not sync); every output is synced
-// outside the figures, so that no run inherits the write-back of the one before. The sides run alternately
-// (testing/bench/RatioFigure.h) and are judged on CPU time (user + system, all threads, the peers as
-// children), which holds on a loaded machine where wall time swings; the wall figures are printed beside
+// and removed outside the figures, so that no run inherits the write-back of the one before. The sides run
+// alternately (testing/bench/RatioFigure.h) and are judged on CPU time (user + system, all threads, the peers
+// as children), which holds on a loaded machine where wall time swings; the wall figures are printed beside
 // them.
 #include "platform/outside/ChildProcess.h"
 #include "testing/bench/RatioFigure.h"
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,17 +54,28 @@ void fail(const std::string& what)
     std::exit(2);
 }
 
-// A peer program writing `output`: the old output goes before the run, the new one is synced
-// after it, both outside the cost.
+// The size of each output when it was last written.
+std::map<std::string, uintmax_t> g_sizes;
+
+// After a run, outside the cost: the output synced (no run inherits the write-back of the one
+// before), its size kept and the file removed (the machine's disc is shared).
+void done(const std::string& output)
+{
+    syncFile(output);
+    std::error_code ec;
+    g_sizes[output] = fs::file_size(output, ec);
+    fs::remove(output, ec);
+}
+
+// A peer program writing `output`.
 Side peer(const std::string& name, std::vector<std::string> argv, const std::string& output)
 {
     return { name, [argv, output] {
-                fs::remove(output);
                 const Cost cost = measure([&] {
                     if (!outside::RunChild(argv).succeeded())
                         fail(argv[0]);
                 });
-                syncFile(output);
+                done(output);
                 return cost;
             } };
 }
@@ -72,7 +84,6 @@ Side peer(const std::string& name, std::vector<std::string> argv, const std::str
 Side isoFile(const writer::LayoutModel& layout, const std::string& output)
 {
     return { "ours", [&layout, output] {
-                fs::remove(output);
                 writer::IsoFileWriter file(output);
                 writer::IsoFailure failure;
                 const Cost cost = measure([&] {
@@ -81,6 +92,7 @@ Side isoFile(const writer::LayoutModel& layout, const std::string& output)
                 });
                 if (!file.commit(&failure))
                     fail(failure.message);
+                done(output);
                 return cost;
             } };
 }
@@ -137,11 +149,8 @@ void treeFigures(
             xorriso));
     compare(
         figure("burn feed of the same image a block at a time / ISO file", 1.0), burnFeed(layout), oursSide);
-    printf("sizes: ours %ju bytes, genisoimage %ju bytes, xorriso %ju bytes\n",
-        uintmax_t(fs::file_size(ours)), uintmax_t(fs::file_size(genisoimage)),
-        uintmax_t(fs::file_size(xorriso)));
-    for (const std::string& file : { ours, genisoimage, xorriso })
-        fs::remove(file);
+    printf("sizes: ours %ju bytes, genisoimage %ju bytes, xorriso %ju bytes\n", g_sizes[ours],
+        g_sizes[genisoimage], g_sizes[xorriso]);
     fs::remove_all(tree);
 }
 
@@ -156,10 +165,8 @@ void manyFilesFigure(const fs::path& dir, const std::string& ours, const std::st
         isoFile(layout, ours),
         peer("genisoimage", { "genisoimage", "-quiet", "-R", "-J", "-o", genisoimage, many.string() },
             genisoimage));
-    printf("sizes: ours %ju bytes, genisoimage %ju bytes\n", uintmax_t(fs::file_size(ours)),
-        uintmax_t(fs::file_size(genisoimage)));
-    fs::remove(ours);
-    fs::remove(genisoimage);
+    printf("sizes: ours %ju bytes, genisoimage %ju bytes\n", g_sizes[ours], g_sizes[genisoimage]);
+    fs::remove_all(many);
 }
 
 } // namespace
