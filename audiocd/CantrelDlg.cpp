@@ -9,8 +9,13 @@
 #include "controls/PopupMenus.h"
 #include "controls/ProgramFolder.h"
 #include "controls/Skins.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
 #include "platform/outside/HtmlHelp.h"
 #include "platform/outside/skin/SkinKit.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Sync.h"
 #include "resources/cantrel/resource.h"
 #include "writer/events/WriterEvent.h"
 

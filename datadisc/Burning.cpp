@@ -5,6 +5,18 @@
 #include "controls/erase/EraseDlg.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalyDlg.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/controls/Static.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/dialogs/FileDialog.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/CmdTarget.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Sync.h"
+#include "platform/win/wintypes.h"
 #include "resources/tessaly/resource.h"
 
 namespace

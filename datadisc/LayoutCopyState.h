@@ -2,7 +2,7 @@
 // The copy of a layout folder's subtree: while the writer lists a source folder, each entry it
 // reports is re-added under the copy target; a folder without a local source is entered (its
 // target pushed, the folder listed in turn, the target popped).
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 
 #include <vector>
 

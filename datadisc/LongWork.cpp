@@ -3,6 +3,13 @@
 // painted and the writer's events flowing; the dialog takes no input meanwhile, and adds that
 // arrive (drops, File Explorer imports) wait for their turn.
 #include "datadisc/TessalyDlg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Thread.h"
+#include "platform/win/wintypes.h"
 
 #include <atomic>
 

@@ -9,7 +9,12 @@
 #include "datadisc/DiscPaths.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalySettings.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
 #include "platform/outside/skin/SkinKit.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Sync.h"
 #include "resources/tessaly/resource.h"
 #include "writer/events/WriterEvent.h"
 

@@ -1,7 +1,12 @@
 #include "controls/erase/EraseDlg.h"
 
 #include "controls/BurnState.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
 #include "platform/win/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Sync.h"
 #include "writer/hosted/CDWriterXP.h"
 
 CEraseDlg::CEraseDlg(

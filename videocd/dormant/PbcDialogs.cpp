@@ -1,5 +1,9 @@
 #include "videocd/dormant/PbcDialogs.h"
 
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/controls/Static.h"
+#include "platform/win/MessageBox.h"
 #include "resources/morvell/resource.h"
 #include "videocd/dormant/PbcTreeCtrl.h"
 

@@ -2,6 +2,11 @@
 // their properties, and the edit requests of the PBC dialogs.
 #include "videocd/dormant/PbcTreeCtrl.h"
 
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/menus/Menu.h"
+#include "platform/win/MessageBox.h"
 #include "videocd/dormant/PbcDialogs.h"
 #include "videocd/project/VcdProject.h"
 
