@@ -10,10 +10,10 @@
 #include "writer/hosted/CDWriterXP.h"
 
 CEraseDlg::CEraseDlg(
-    CCDWriterXP* writer, HANDLE* eraseDone, CWnd* parent, const controls::EraseConfig& config)
+    CCDWriterXP* theWriter, HANDLE* theEraseDone, CWnd* parent, const controls::EraseConfig& config)
     : CDialog(config.dialogId, parent)
-    , eraseDone(eraseDone ? *eraseDone : nullptr)
-    , writer(writer)
+    , eraseDone(theEraseDone ? *theEraseDone : nullptr)
+    , writer(theWriter)
     , config_(config)
 {
 }

@@ -180,10 +180,10 @@ int main(int argc, char** argv)
                      } };
     const Side peer { "genisoimage", [&] {
                          fs::remove(peerIso);
-                         const std::vector<std::string> argv
+                         const std::vector<std::string> command
                              = { "genisoimage", "-quiet", "-R", "-J", "-o", peerIso, tree.string() };
                          const Cost cost = measure([&] {
-                             if (!outside::RunChild(argv).succeeded())
+                             if (!outside::RunChild(command).succeeded())
                                  fail("genisoimage");
                          });
                          syncFile(peerIso);

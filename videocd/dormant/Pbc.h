@@ -58,7 +58,7 @@ public:
     bool IsReference() const;
     // Keeps a value within the kind's range.
     int Clamp(int value) const;
-    void SetValue(int value) { this->value = Clamp(value); }
+    void SetValue(int theValue) { this->value = Clamp(theValue); }
     void Reset();
     // The row text.
     CString GetText() const;

@@ -32,8 +32,8 @@ ON_WM_KEYDOWN()
 ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
-CPbcTreeCtrl::CPbcTreeCtrl(CPbcList* list)
-    : list(list)
+CPbcTreeCtrl::CPbcTreeCtrl(CPbcList* theList)
+    : list(theList)
 {
 }
 

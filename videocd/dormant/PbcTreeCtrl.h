@@ -53,8 +53,8 @@ class CMpgData : public CObject
 {
     DECLARE_DYNAMIC(CMpgData)
 public:
-    explicit CMpgData(CObject* object = nullptr)
-        : object(object)
+    explicit CMpgData(CObject* theObject = nullptr)
+        : object(theObject)
     {
     }
     CObject* object;
@@ -76,7 +76,7 @@ public:
     explicit CPbcTreeCtrl(CPbcList* list = nullptr);
     ~CPbcTreeCtrl() override;
 
-    void SetList(CPbcList* list) { this->list = list; }
+    void SetList(CPbcList* theList) { this->list = theList; }
     int Count(int bits) const;
     void Renumber();
     void RefreshLabels();
