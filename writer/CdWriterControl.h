@@ -126,6 +126,10 @@ public:
     // imported from the disc met under its name gives its place to the local file when
     // `replaceImported`, else it stays and the local file is not added.
     BOOL AddLocalRead(const char* discPath, LocalRead read, BOOL replaceImported);
+    // The tree of a copy of layout entries read beforehand (LayoutCopy::read, on any thread) put
+    // at its target, as AddLayoutFile puts each file: one that meets another entry (an imported
+    // file too) gets a name of its own, the same local file refreshes its entry.
+    BOOL AddLayoutCopy(const char* discPath, LocalRead read);
     // How many files imported from the disc AddLocalRead would meet under their own names.
     LONG CountImportedReplaced(const char* discPath, const LocalRead& read) const;
     // What the last AddLayoutFile, AddLayoutTree or AddLocalRead left out, and why.
@@ -206,6 +210,8 @@ public:
 private:
     // Runs `work` through the long-work runner, the layout held unchanged meanwhile.
     void runReadingLayout(const std::function<void()>& work);
+    // The same for a large layout; a small one's work is done in the call.
+    void workOnLayout(const std::function<void()>& work);
     // The job devices naming the selected recorder (there must be one).
     CdrJobDevices* selectedDevices();
     // The last look at the recorder: a fresh one when idle.

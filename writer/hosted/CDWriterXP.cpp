@@ -344,6 +344,12 @@ BOOL CCDWriterXP::AddLocalRead(LPCTSTR discPath, writer::LocalRead read, BOOL re
         FALSE);
 }
 
+BOOL CCDWriterXP::AddLayoutCopy(LPCTSTR discPath, writer::LocalRead read)
+{
+    return onControl(
+        this, [&](CdWriterControl& c) { return c.AddLayoutCopy(discPath, std::move(read)); }, FALSE);
+}
+
 writer::LeftOutList CCDWriterXP::GetLastLeftOut() const
 {
     return onControl(

@@ -99,7 +99,10 @@ public:
     static writer::LocalRead ReadLocalPath(LPCTSTR discPath, LPCTSTR localPath);
     long CountImportedReplaced(LPCTSTR discPath, const writer::LocalRead& read);
     BOOL AddLocalRead(LPCTSTR discPath, writer::LocalRead read, BOOL replaceImported);
-    // What the last add (AddLayoutFile, AddLayoutTree, AddLocalRead) left out, and why.
+    // A copy of layout entries read beforehand (writer::LayoutCopy::read, on any thread) put at
+    // its target; names that meet get names of their own.
+    BOOL AddLayoutCopy(LPCTSTR discPath, writer::LocalRead read);
+    // What the last add (AddLayoutFile, AddLayoutTree, AddLocalRead, AddLayoutCopy) left out, and why.
     writer::LeftOutList GetLastLeftOut() const;
     // Where the control's long work that reads the layout (Save to ISO, the size of a large
     // layout) runs; the caller keeps this window until the runner returns.

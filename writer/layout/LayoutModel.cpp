@@ -155,10 +155,7 @@ bool LayoutModel::addFile(std::string_view discPath, std::string_view localFile,
     }
     if (names.empty())
         return false;
-    LocalRead read = readLocalPath(std::string(localFile), discPath);
-    if (read.node && read.node->folder)
-        return false;
-    return place(discPath, std::move(read), ImportedClash::KeepBoth, leftOut);
+    return place(discPath, readLocalFile(std::string(localFile), discPath), ImportedClash::KeepBoth, leftOut);
 }
 
 bool LayoutModel::placeFile(
