@@ -126,9 +126,11 @@ TEST(TessalyLongWork, ALargeLayoutsBurnStartsAwayFromTheWindowsThread)
 {
     Harness h;
     const std::string own = pasteLargeTree(h, 50, 100);
+    // The status lines seen while long work ran during a click on Burn.
     std::set<std::string> statuses;
+    bool clicked = false;
     Watcher watcher([&] {
-        if (h.dlg.LongWorkRunning() && !h.dlg.IsWindowEnabled())
+        if (clicked && h.dlg.LongWorkRunning() && !h.dlg.IsWindowEnabled())
             statuses.insert(h.text(IDC_SIZE_TEXT));
         return false;
     });
@@ -136,7 +138,9 @@ TEST(TessalyLongWork, ALargeLayoutsBurnStartsAwayFromTheWindowsThread)
     // A file rewritten since it was added is refused by the check, with the reason.
     {
         std::ofstream(own, std::ios::binary) << "rewritten\n";
+        clicked = true;
         h.press(IDC_BURN);
+        clicked = false;
         EXPECT_TRUE(pumpUntil([&] { return !h.boxTexts().empty(); }));
         EXPECT_EQ(h.boxTexts(),
             Rows { "Error reading file: " + own + "\r\n\r\n" + own + " changed after it was added; add it again" });
@@ -148,6 +152,7 @@ TEST(TessalyLongWork, ALargeLayoutsBurnStartsAwayFromTheWindowsThread)
     EXPECT_FALSE(statuses.empty());
     statuses.clear();
 
+    clicked = true;
     const DiscFiles files = datadisc_test::burnAndReadBack(h);
     EXPECT_TRUE(statuses.count("Preparing to Write....")) << statuses.size();
     EXPECT_TRUE(h.dlg.IsWindowEnabled());
