@@ -341,19 +341,39 @@ LONG CdWriterControl::GetTotalTime() const
 
 BOOL CdWriterControl::RemoveTrack(SHORT position)
 {
-    return tracks_.remove(position);
+    return !editingTracks_ && tracks_.remove(position);
 }
 
 BOOL CdWriterControl::InsertTrack(const char* file, SHORT position)
 {
     trackRefusal_.clear();
-    if (text(file).empty())
+    if (text(file).empty() || editingTracks_)
         return FALSE;
+    const std::string path(text(file));
     audio::AudioError why;
-    if (tracks_.insert(std::string(text(file)), position, &why))
+    if (tracks_.insert(path, position, &why))
         return TRUE;
-    trackRefusal_ = why.hint;
+    trackRefusal_ = trackRefusalReason(path, why);
     return FALSE;
+}
+
+BOOL CdWriterControl::InsertTracks(const std::function<void(TrackInsertion&)>& edit)
+{
+    if (editingTracks_)
+        return FALSE;
+    editingTracks_ = true;
+    TrackInsertion insertion(tracks_);
+    const auto work = [&] { edit(insertion); };
+    if (longWorkRunner_) {
+        // The runner hands the control's thread to the host meanwhile.
+        const LongWorkRunner runner = longWorkRunner_;
+        runner(work);
+    } else {
+        work();
+    }
+    tracks_ = insertion.take();
+    editingTracks_ = false;
+    return TRUE;
 }
 
 LONG CdWriterControl::GetTrackDamage(SHORT position) const

@@ -12,6 +12,7 @@
 #include "writer/iso/IsoImage.h"
 #include "writer/iso/SessionImport.h"
 #include "writer/layout/LayoutModel.h"
+#include "writer/TrackInsertion.h"
 #include "writer/tracks/TrackList.h"
 
 #include <functional>
@@ -163,9 +164,14 @@ public:
     LONG GetTotalTime() const;
     BOOL RemoveTrack(SHORT position);
     BOOL InsertTrack(const char* file, SHORT position);
-    // What the person adding it is told about the file the last InsertTrack refused, when the
-    // decoder knows ("the file is an MP3"); empty otherwise.
+    // What the person adding it is told about the file the last InsertTrack refused, when it is
+    // known ("the file is an MP3", "it is a folder"; trackRefusalReason); empty otherwise.
     const std::string& lastTrackRefusal() const { return trackRefusal_; }
+    // Inserts many tracks in one piece of long work: `edit` gets a copy of the list, whose
+    // insertions open the files, through the long-work runner (so on another thread), and the
+    // copy takes the list's place when it returns. Meanwhile the list takes no other change.
+    // FALSE (nothing done) while another such edit runs.
+    BOOL InsertTracks(const std::function<void(TrackInsertion&)>& edit);
     // What is wrong with the MP3 at `position` that still decodes: kTrackDamagedFrames (frames
     // lost to damage), kTrackCutShort (the file ends early); 0 for a sound file or position.
     LONG GetTrackDamage(SHORT position) const;
@@ -264,6 +270,8 @@ private:
     LongWorkRunner longWorkRunner_;
     bool readingLayout_ = false;
     TrackList tracks_;
+    // InsertTracks runs: the list takes no other change.
+    bool editingTracks_ = false;
     IsoFailure isoFailure_;
     std::string importFailure_;
     std::string trackRefusal_;

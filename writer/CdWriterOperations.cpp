@@ -92,7 +92,7 @@ BOOL CdWriterControl::StartWrite()
 
 BOOL CdWriterControl::startAudioWrite()
 {
-    if (tracks_.count() == 0)
+    if (tracks_.count() == 0 || editingTracks_)
         return FALSE;
     const CdrDriveQuery& query = queryDrive();
     const DiscStatus status = discStatus(query);

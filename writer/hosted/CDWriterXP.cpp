@@ -386,6 +386,12 @@ BOOL CCDWriterXP::InsertTrack(LPCTSTR file, short position)
         this, [=](CdWriterControl& c) { return c.InsertTrack(file, position); }, FALSE);
 }
 
+BOOL CCDWriterXP::InsertTracks(const std::function<void(writer::TrackInsertion&)>& edit)
+{
+    return onControl(
+        this, [&](CdWriterControl& c) { return c.InsertTracks(edit); }, FALSE);
+}
+
 CString CCDWriterXP::GetTrackRefusal() const
 {
     return onControl(
