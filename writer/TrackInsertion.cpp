@@ -35,7 +35,7 @@ std::string localPathTrouble(const std::string& path)
     case outside::LocalKind::Folder:
         return "it is a folder";
     case outside::LocalKind::Other:
-        return "it is a special file (a pipe, a device or a socket)";
+        return "it is a special file: a pipe, a device or a socket";
     case outside::LocalKind::Missing:
         return missingReason(facts);
     case outside::LocalKind::Regular:

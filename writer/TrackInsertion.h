@@ -16,14 +16,13 @@ struct AudioError;
 namespace writer
 {
 
-// What is wrong with `path` for reading it as a file: "it is a folder", "it is a special file (a
-// pipe, a device or a socket)", "the link is broken", "the links loop", or the system's reason it
+// What is wrong with `path` for reading it as a file: "it is a folder", "it is a special file: a
+// pipe, a device or a socket", "the link is broken", "the links loop", or the system's reason it
 // cannot be opened ("permission denied"); empty for a file that opens, or nothing there.
 std::string localPathTrouble(const std::string& path);
 // Why `path` was refused as a track, for the person who chose it: the decoder's hint ("the file
-// is an MP3"), else what the path is when it could not be opened ("it is a folder", "it is a
-// special file (a pipe, a device or a socket)", "permission denied", "the link is broken",
-// "the links loop"); empty when nothing more is known.
+// is an MP3"), else what the path is when it could not be opened (localPathTrouble); empty when
+// nothing more is known.
 std::string trackRefusalReason(const std::string& path, const audio::AudioError& why);
 
 class TrackInsertion

@@ -5,8 +5,7 @@
 // How long the thread stays away is `make bench`'s figure.
 #include "datadisc/tests/TessalyHarness.h"
 #include "platform/outside/tests/OutsideTestSupport.h"
-
-#include <QTimer>
+#include "testing/gui/LoopWatcher.h"
 
 #include <filesystem>
 #include <set>
@@ -16,31 +15,12 @@ using datadisc_test::DiscFiles;
 using datadisc_test::discFiles;
 using datadisc_test::Harness;
 using datadisc_test::pumpUntil;
+using Watcher = gui_test::LoopWatcher;
 using Rows = std::vector<std::string>;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-// Calls `look` from the window's thread's event loop until the command under way is done or
-// `look` says it saw what it waited for.
-class Watcher
-{
-public:
-    explicit Watcher(std::function<bool()> look)
-        : look_(std::move(look))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (look_())
-                timer_.stop();
-        });
-        timer_.start(0);
-    }
-
-private:
-    std::function<bool()> look_;
-    QTimer timer_;
-};
 
 // A local folder of `folders` x `files` files (hard links of one file: the disc stores it once)
 // pasted into the root, with one file of its own, "tree/own.txt".
