@@ -151,7 +151,8 @@ CString Because(const std::string& why)
 
 // One track at `pos` + 1 of the list being edited, unless the list is full or the file is missing
 // or refused (`refused` starts that line of the report).
-void AddTrack(writer::TrackInsertion& tracks, const CString& path, int& pos, CAddReport& report, const char* refused)
+void AddTrack(
+    writer::TrackInsertion& tracks, const CString& path, int& pos, CAddReport& report, const char* refused)
 {
     std::string why;
     switch (tracks.insert((LPCTSTR)path, pos + 1, &why)) {
@@ -189,7 +190,8 @@ void AddMusicPath(writer::TrackInsertion& tracks, const CString& path, int& pos,
         int skipped = 0;
         std::unique_ptr<CStringArray> entries(ReadPlaylist(path, &skipped));
         if (!entries) {
-            report.Refused("Cannot read playlist : " + path + Because(writer::localPathTrouble((LPCTSTR)path)));
+            report.Refused(
+                "Cannot read playlist : " + path + Because(writer::localPathTrouble((LPCTSTR)path)));
             return;
         }
         if (entries->GetSize() == 0 && skipped == 0)
@@ -201,7 +203,8 @@ void AddMusicPath(writer::TrackInsertion& tracks, const CString& path, int& pos,
     }
     // A folder is no file of another kind: it is said as what it is.
     const std::string trouble = writer::localPathTrouble((LPCTSTR)path);
-    report.Refused("Unsupport file : " + path + Because(trouble == "it is a folder" ? trouble : std::string()));
+    report.Refused(
+        "Unsupport file : " + path + Because(trouble == "it is a folder" ? trouble : std::string()));
 }
 
 } // namespace

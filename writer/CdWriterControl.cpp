@@ -215,7 +215,8 @@ BOOL CdWriterControl::AddLocalRead(const char* discPath, LocalRead read, BOOL re
 BOOL CdWriterControl::AddLayoutCopy(const char* discPath, LocalRead read)
 {
     leftOut_.clear();
-    return !readingLayout_ && layout_.place(text(discPath), std::move(read), ImportedClash::KeepBoth, &leftOut_);
+    return !readingLayout_
+        && layout_.place(text(discPath), std::move(read), ImportedClash::KeepBoth, &leftOut_);
 }
 
 LONG CdWriterControl::CountImportedReplaced(const char* discPath, const LocalRead& read) const

@@ -7,12 +7,12 @@
 // by the hosting layer from the engine's reports (writer/README.md).
 #include "engine/jobs/DriveQuery.h"
 #include "platform/win/wintypes.h"
+#include "writer/TrackInsertion.h"
 #include "writer/drive/DriveList.h"
 #include "writer/events/EventQueue.h"
 #include "writer/iso/IsoImage.h"
 #include "writer/iso/SessionImport.h"
 #include "writer/layout/LayoutModel.h"
-#include "writer/TrackInsertion.h"
 #include "writer/tracks/TrackList.h"
 
 #include <functional>

@@ -175,7 +175,8 @@ BOOL CdWriterControl::startDataWrite()
     IsoFailure failure;
     std::unique_ptr<IsoImageStream> stream;
     workOnLayout([&] {
-        stream = IsoImageStream::start(*snapshot, settings, &failure, imported.image ? &imported.image : nullptr);
+        stream = IsoImageStream::start(
+            *snapshot, settings, &failure, imported.image ? &imported.image : nullptr);
     });
     if (run_)
         return FALSE;

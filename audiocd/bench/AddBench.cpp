@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < kDistinct; ++i) {
         const std::string wav = dir.file("s" + std::to_string(i) + ".wav");
         const std::string mp3 = dir.file("s" + std::to_string(i) + ".mp3");
-        run({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", std::to_string(kSeconds), "sine",
-            sweeps[i], "pinknoise", "gain", "-6" });
+        run({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", std::to_string(kSeconds),
+            "sine", sweeps[i], "pinknoise", "gain", "-6" });
         run({ "lame", "--quiet", "-q", "7", "-b", "192", wav, mp3 });
         fs::remove(wav);
         distinct.push_back(mp3);
@@ -108,8 +108,10 @@ int main(int argc, char** argv)
         bench_support::AnswerWatch watch(dlg.m_hWnd);
         mfc_testing::scriptFileDialogs({ chosen });
         const auto start = std::chrono::steady_clock::now();
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD_MUSIC, BN_CLICKED), LPARAM(dlg.GetDlgItem(IDC_ADD_MUSIC)->m_hWnd));
-        while (dlg.List().GetItemCount() < kTracks && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
+        dlg.SendMessage(
+            WM_COMMAND, MAKEWPARAM(IDC_ADD_MUSIC, BN_CLICKED), LPARAM(dlg.GetDlgItem(IDC_ADD_MUSIC)->m_hWnd));
+        while (dlg.List().GetItemCount() < kTracks
+            && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         longest = watch.longestMs();

@@ -201,9 +201,10 @@ TEST_F(CantrelAdding, WhatCannotBeOpenedIsSaidAsWhatItIs)
     const std::string special = " (it is a special file: a pipe, a device or a socket)";
     EXPECT_EQ(boxes.texts(),
         (std::vector<std::string> { "Unsupport file : " + album + " (it is a folder)\nUnsupport file : "
-            + folderMp3 + " (it is a folder)\nUnsupport file : " + pipe + special + "\nUnsupport file : " + locked
-            + " (permission denied)\nFile not found : " + dangling + " (the link is broken)\nUnsupport file :"
-            + pipe + special + "\nFile not found : " + dangling + " (the link is broken)" }));
+            + folderMp3 + " (it is a folder)\nUnsupport file : " + pipe + special
+            + "\nUnsupport file : " + locked + " (permission denied)\nFile not found : " + dangling
+            + " (the link is broken)\nUnsupport file :" + pipe + special + "\nFile not found : " + dangling
+            + " (the link is broken)" }));
 }
 
 // The files of an add are opened away from the window's thread: its loop turns meanwhile, the

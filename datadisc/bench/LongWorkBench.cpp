@@ -31,8 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace bench_support;
@@ -202,7 +202,8 @@ int main(int argc, char** argv)
         const double seconds
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (g_burnState != kBurnWriting)
-            fail("the burn did not start: " + (boxes.boxes().empty() ? std::string() : boxes.boxes().back().text));
+            fail("the burn did not start: "
+                + (boxes.boxes().empty() ? std::string() : boxes.boxes().back().text));
         printf("start of the burn of 200,000 files: %.2f s\n", seconds);
         goal("longest unanswered time during the start of its burn", watch.longestMs(), 100);
     }
@@ -221,7 +222,8 @@ int main(int argc, char** argv)
         dlg.SendMessage(WM_COMMAND, ID_EDIT_PASTE_ROWS, 0);
         const double seconds
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (dlg.Writer().GetLayoutFileCount() != 400000 || !dlg.Writer().LayoutPathExists("\\NEW\\tree\\album 199\\disc99\\note9.txt"))
+        if (dlg.Writer().GetLayoutFileCount() != 400000
+            || !dlg.Writer().LayoutPathExists("\\NEW\\tree\\album 199\\disc99\\note9.txt"))
             fail("the copy: " + std::to_string(dlg.Writer().GetLayoutFileCount()) + " files");
         printf("copy of the folder of 200,000 files inside the layout: %.2f s\n", seconds);
         goal("longest unanswered time during the copy of its folder in the layout", watch.longestMs(), 100);

@@ -123,7 +123,8 @@ TEST(TessalyLongWork, ALargeLayoutsBurnStartsAwayFromTheWindowsThread)
         clicked = false;
         EXPECT_TRUE(pumpUntil([&] { return !h.boxTexts().empty(); }));
         EXPECT_EQ(h.boxTexts(),
-            Rows { "Error reading file: " + own + "\r\n\r\n" + own + " changed after it was added; add it again" });
+            Rows { "Error reading file: " + own + "\r\n\r\n" + own
+                + " changed after it was added; add it again" });
         EXPECT_EQ(g_burnState, kBurnIdle);
         EXPECT_TRUE(h.sim.drive(0).disc().blank());
         h.open("tree");
@@ -168,7 +169,8 @@ TEST(TessalyLongWork, ALayoutFolderIsCopiedAwayFromTheWindowsThread)
     EXPECT_TRUE(seen);
     EXPECT_TRUE(h.dlg.IsWindowEnabled());
     EXPECT_EQ(h.boxTexts(),
-        Rows { "1 file or folder was left out of the disk layout:\r\n\r\nFiles or folders no longer there: 1\r\n    "
+        Rows { "1 file or folder was left out of the disk layout:\r\n\r\nFiles or folders no longer there: "
+               "1\r\n    "
             + gone });
     EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\copies\\tree\\empty"));
     h.dlg.Writer().RemoveLayoutItem("\\tree\\a\\b\\gone.txt");
