@@ -55,10 +55,10 @@ void run(const std::vector<std::string>& argv)
 
 int main(int argc, char** argv)
 {
+    testing_support::TempDir dir;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    testing_support::TempDir dir;
     // No user setting, and no window of another program.
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir.file("runtime").c_str(), 1);
