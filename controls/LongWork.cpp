@@ -93,8 +93,10 @@ void CLongWork::Breathe()
 
 void CLongWork::RunInTurn(std::function<void()> command)
 {
-    if (MustWait()) {
+    // Behind those already waiting, whose turn may have come without their message handled yet.
+    if (MustWait() || !m_queued.empty()) {
         m_queued.push_back(std::move(command));
+        PostQueued();
         return;
     }
     m_bCommandRunning = true;
