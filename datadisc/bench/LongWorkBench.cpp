@@ -4,7 +4,8 @@
 //     from another thread every 2 ms, the longest wait for its answer) during the paste of the
 //     tree, its Save to ISO, the start of its burn (the click on Burn to the write under way:
 //     every file checked, the image's tree built) and the copy of the pasted folder into
-//     another folder of the layout (Copy, then Paste in the new folder: every file read again)
+//     another folder of the layout (Copy, then Paste in the new folder: every file read again),
+//     and during the paste of one folder holding 20,000 files (into a layout of its own)
 //     (goal at most 100 ms each);
 //   - Save to ISO through the dialog (the command to its end, the file synced and renamed) against
 //     `genisoimage -R -J` on the same tree, judged on CPU time as the ISO bench is
@@ -149,6 +150,28 @@ int main(int argc, char** argv)
     platform::ScriptedMessageBoxes boxes;
     controls::SetComponentConfig(TessalyComponents());
     AfxEnableControlContainer();
+    // One folder of many files, in a dialog of its own.
+    {
+        const fs::path flat = dir.path() / "flat";
+        fs::create_directories(flat);
+        for (int i = 0; i < 20000; ++i)
+            std::ofstream(flat / ("photo" + std::to_string(i) + ".jpg")) << i;
+        CTessalyDlg flatDlg;
+        if (!flatDlg.Create(IDD_TESSALY_DIALOG))
+            fail("the dialog");
+        flatDlg.ShowWindow(SW_SHOW);
+        QApplication::processEvents();
+        {
+            AnswerWatch watch(flatDlg.m_hWnd);
+            pasteFolder(flatDlg, flat.string());
+            if (flatDlg.Writer().GetLayoutFileCount() != 20000)
+                fail("the paste of one folder: " + std::to_string(flatDlg.Writer().GetLayoutFileCount())
+                    + " files");
+            goal("longest unanswered time during the paste of one folder of 20,000 files", watch.longestMs(),
+                100);
+        }
+        flatDlg.DestroyWindow();
+    }
     CTessalyDlg dlg;
     if (!dlg.Create(IDD_TESSALY_DIALOG))
         fail("the dialog");
