@@ -91,6 +91,14 @@ void saveToIso(CTessalyDlg& dlg, const std::string& iso, platform::ScriptedMessa
         fail("Save to ISO: " + (boxes.boxes().empty() ? std::string("no box") : boxes.boxes().back().text));
 }
 
+void show(CTessalyDlg& dlg)
+{
+    if (!dlg.Create(IDD_TESSALY_DIALOG))
+        fail("the dialog");
+    dlg.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+}
+
 void click(CTessalyDlg& dlg, int id)
 {
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(dlg.GetDlgItem(id)->m_hWnd));
@@ -157,10 +165,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 20000; ++i)
             std::ofstream(flat / ("photo" + std::to_string(i) + ".jpg")) << i;
         CTessalyDlg flatDlg;
-        if (!flatDlg.Create(IDD_TESSALY_DIALOG))
-            fail("the dialog");
-        flatDlg.ShowWindow(SW_SHOW);
-        QApplication::processEvents();
+        show(flatDlg);
         {
             AnswerWatch watch(flatDlg.m_hWnd);
             pasteFolder(flatDlg, flat.string());
@@ -173,10 +178,7 @@ int main(int argc, char** argv)
         flatDlg.DestroyWindow();
     }
     CTessalyDlg dlg;
-    if (!dlg.Create(IDD_TESSALY_DIALOG))
-        fail("the dialog");
-    dlg.ShowWindow(SW_SHOW);
-    QApplication::processEvents();
+    show(dlg);
 
     {
         AnswerWatch watch(dlg.m_hWnd);
