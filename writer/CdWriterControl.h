@@ -91,15 +91,17 @@ public:
     void SetWriteSpeed(LONG speed) { writeSpeed_ = speed; }
 
     // Starts writing (WriteMode 1: the layout as one data session; 0: the track list as an
-    // audio disc) and returns at once; the outcome arrives as events. FALSE when busy, without
-    // a drive, with nothing to write or a local file gone (FileError 0 follows).
+    // audio disc) and returns once the write is under way; the outcome arrives as events. FALSE
+    // when busy, without a drive, with nothing to write or a local file gone (FileError 0
+    // follows). A large layout's files are checked and its image's tree built through the
+    // long-work runner.
     BOOL StartWrite();
     // Whether the layout's local files are all there, readable and as they were added (size,
     // identity, modification time, and a change time moved only with its attributes): FALSE with FileError
     // (0 gone or unreadable, 1 changed, with the reason "<file> changed after it was added; add it again")
     // naming the first that is not. Entries imported from a disc need the disc in the drive to still end with
     // their session, open: else FALSE with FileError 0 naming the first of them by its layout path. The drive
-    // is read, nothing on it is changed.
+    // is read, nothing on it is changed. A large layout's files are checked through the long-work runner.
     BOOL CheckLayoutSources();
     // Writes an ISO file to a blank disc as its data track. FALSE (nothing raised) when busy,
     // without a drive, or for a file that is not an ISO 9660 image; a disc that cannot take it
