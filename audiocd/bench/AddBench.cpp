@@ -39,10 +39,14 @@ constexpr int kTracks = 99;
 constexpr int kDistinct = 3;
 constexpr int kSeconds = 240;
 
-void fail(const std::string& what)
+// Ends the run: the temporary files go as the stack unwinds.
+struct Failure {
+    std::string what;
+};
+
+[[noreturn]] void fail(const std::string& what)
 {
-    fprintf(stderr, "failed: %s\n", what.c_str());
-    std::exit(2);
+    throw Failure { what };
 }
 
 void run(const std::vector<std::string>& argv)
@@ -53,7 +57,7 @@ void run(const std::vector<std::string>& argv)
 
 } // namespace
 
-int main(int argc, char** argv)
+int bench(int argc, char** argv)
 {
     testing_support::TempDir dir;
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -126,4 +130,14 @@ int main(int argc, char** argv)
     dlg.DestroyWindow();
     CCantrelSettings::SetFilePathForTests("");
     return met ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return bench(argc, argv);
+    } catch (const Failure& failure) {
+        fprintf(stderr, "failed: %s\n", failure.what.c_str());
+        return 2;
+    }
 }

@@ -43,10 +43,14 @@ namespace
 
 int g_failures = 0;
 
-void fail(const std::string& what)
+// Ends the run: the temporary files go as the stack unwinds.
+struct Failure {
+    std::string what;
+};
+
+[[noreturn]] void fail(const std::string& what)
 {
-    fprintf(stderr, "failed: %s\n", what.c_str());
-    std::exit(2);
+    throw Failure { what };
 }
 
 void goal(const char* what, double ms, double limit)
@@ -145,7 +149,7 @@ void syncFile(const std::string& path)
 
 } // namespace
 
-int main(int argc, char** argv)
+int bench(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -255,4 +259,14 @@ int main(int argc, char** argv)
     }
     dlg.DestroyWindow();
     return g_failures > 0 ? 1 : exitStatus();
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return bench(argc, argv);
+    } catch (const Failure& failure) {
+        fprintf(stderr, "failed: %s\n", failure.what.c_str());
+        return 2;
+    }
 }
