@@ -15,6 +15,7 @@
 #include "resources/cantrel/resource.h"
 #include "testing/TempDir.h"
 #include "testing/bench/AnswerWatch.h"
+#include "testing/bench/Failure.h"
 #include "testing/drive/SimAspi.h"
 
 #include <QApplication>
@@ -35,19 +36,11 @@ CCantrelApp theApp;
 namespace
 {
 
+using bench_support::fail;
+
 constexpr int kTracks = 99;
 constexpr int kDistinct = 3;
 constexpr int kSeconds = 240;
-
-// Ends the run: the temporary files go as the stack unwinds.
-struct Failure {
-    std::string what;
-};
-
-[[noreturn]] void fail(const std::string& what)
-{
-    throw Failure { what };
-}
 
 void run(const std::vector<std::string>& argv)
 {
@@ -134,10 +127,5 @@ int bench(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
-        return bench(argc, argv);
-    } catch (const Failure& failure) {
-        fprintf(stderr, "failed: %s\n", failure.what.c_str());
-        return 2;
-    }
+    return bench_support::runUnwinding([&] { return bench(argc, argv); });
 }

@@ -20,6 +20,7 @@
 #include "resources/tessaly/resource.h"
 #include "testing/TempDir.h"
 #include "testing/bench/AnswerWatch.h"
+#include "testing/bench/Failure.h"
 #include "testing/bench/RatioFigure.h"
 #include "testing/drive/SimAspi.h"
 
@@ -42,16 +43,6 @@ namespace
 {
 
 int g_failures = 0;
-
-// Ends the run: the temporary files go as the stack unwinds.
-struct Failure {
-    std::string what;
-};
-
-[[noreturn]] void fail(const std::string& what)
-{
-    throw Failure { what };
-}
 
 void goal(const char* what, double ms, double limit)
 {
@@ -263,10 +254,5 @@ int bench(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
-        return bench(argc, argv);
-    } catch (const Failure& failure) {
-        fprintf(stderr, "failed: %s\n", failure.what.c_str());
-        return 2;
-    }
+    return bench_support::runUnwinding([&] { return bench(argc, argv); });
 }
