@@ -246,6 +246,7 @@ void CCantrelDlg::OnDestroy()
         m_pPreviewQueue->Stop();
     delete m_pPreviewQueue;
     m_pPreviewQueue = nullptr;
+    m_writer.SetLongWorkRunner({});
     CDialog::OnDestroy();
 }
 

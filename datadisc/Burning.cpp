@@ -65,9 +65,16 @@ void CTessalyDlg::StartWriteSteps()
     // The drive is fixed from here on: the write goes where the checks (and an erase) looked.
     EnableDriveControls(FALSE);
     m_bWriteFileErrorShown = FALSE;
-    if (!m_writer.StartWrite()) {
+    // Checking a large layout's files and building its image take a while, on a thread of the
+    // writer's runner while the dialog waits.
+    m_sizeText.SetWindowText("Preparing to Write....");
+    BeginWaitCursor();
+    const BOOL started = m_writer.StartWrite();
+    EndWaitCursor();
+    if (!started) {
         g_burnState = kBurnIdle;
         EnableDriveControls(TRUE);
+        UpdateDiscInfo();
         // One box: the file the control refused goes with it, and its FileError is not shown
         // again when it arrives.
         CString file, reason;

@@ -377,7 +377,7 @@ BOOL CTessalyDlg::PreTranslateMessage(MSG* msg)
 
 LRESULT CTessalyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CLOSE && (g_burnState != kBurnIdle || m_nLongWork > 0))
+    if (message == WM_CLOSE && (g_burnState != kBurnIdle || m_longWork.Running()))
         return 0;
     return CDialog::WindowProc(message, wParam, lParam);
 }
@@ -385,7 +385,7 @@ LRESULT CTessalyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CTessalyDlg::OnCancel()
 {
     // The caption button's close: refused while a write, an erase or long work runs.
-    if (g_burnState != kBurnIdle || m_nLongWork > 0)
+    if (g_burnState != kBurnIdle || m_longWork.Running())
         return;
     CDialog::OnCancel();
 }
