@@ -1,6 +1,14 @@
 #include "controls/LongWork.h"
 
+#include "platform/mfc/app/WinApp.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Thread.h"
+
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace
 {

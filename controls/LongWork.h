@@ -7,7 +7,8 @@
 // few milliseconds. Commands that change what the work reads (adds) are taken in turn: one that
 // arrives while long work or another such command runs waits, and they run in order once
 // nothing holds them.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 #include <chrono>
 #include <deque>
