@@ -1,5 +1,8 @@
 #include "audiocd/AboutDlg.h"
 
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
 #include "resources/cantrel/resource.h"
 
 BOOL CCantrelAboutDlg::OnInitDialog()

@@ -3,6 +3,7 @@
 // can be dragged by its client area.
 #include "controls/AboutLinks.h"
 #include "controls/BitmapBgDialog.h"
+#include "platform/win/wintypes.h"
 
 class CCantrelAboutDlg : public CAboutLinksDialog<CBitmapBgDialog>
 {

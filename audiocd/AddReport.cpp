@@ -1,6 +1,7 @@
 #include "audiocd/AddReport.h"
 
 #include "platform/win/DisplayText.h"
+#include "platform/win/wintypes.h"
 
 void CAddReport::Refused(const CString& line)
 {

@@ -2,7 +2,7 @@
 // What one add or drop command could not take, told in one message when the command ends:
 // a line per file or playlist entry, how many playlist entries named other kinds of files, and
 // how many were left out because the disc was full.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where the burn's progress bar stands: each track of the burn is an equal share of the bar, in
 // whole percentages of the track written.
-#include "platform/mfc/afx.h"
+#include "platform/win/wintypes.h"
 
 class CBurnProgress
 {

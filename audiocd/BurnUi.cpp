@@ -5,6 +5,18 @@
 #include "audiocd/PreviewQueue.h"
 #include "controls/WriterErrors.h"
 #include "controls/erase/EraseDlg.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/controls/ListView.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Sync.h"
+#include "platform/win/wintypes.h"
 #include "resources/cantrel/resource.h"
 
 namespace
@@ -234,6 +246,7 @@ void CCantrelDlg::OnDestroy()
         m_pPreviewQueue->Stop();
     delete m_pPreviewQueue;
     m_pPreviewQueue = nullptr;
+    m_writer.SetLongWorkRunner({});
     CDialog::OnDestroy();
 }
 

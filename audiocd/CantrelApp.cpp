@@ -4,6 +4,8 @@
 #include "audiocd/CantrelSettings.h"
 #include "audiocd/Components.h"
 #include "controls/Skins.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/hosting/HostedControl.h"
 #include "platform/outside/player/Mp3Play.h"
 #include "platform/outside/skin/SkinKit.h"
 

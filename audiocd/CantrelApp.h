@@ -2,7 +2,8 @@
 // The audio-CD burner's application object: skin kit, single instance, settings, OLE and the
 // modal main dialog.
 #include "audiocd/CantrelSettings.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/win/wintypes.h"
 
 #include <memory>
 

@@ -9,8 +9,13 @@
 #include "controls/PopupMenus.h"
 #include "controls/ProgramFolder.h"
 #include "controls/Skins.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
 #include "platform/outside/HtmlHelp.h"
 #include "platform/outside/skin/SkinKit.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Sync.h"
 #include "resources/cantrel/resource.h"
 #include "writer/events/WriterEvent.h"
 
@@ -51,6 +56,7 @@ ON_WM_QUERYDRAGICON()
 ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_WM_DROPFILES()
+ON_MESSAGE(WM_RUN_QUEUED_ADDS, OnRunQueuedAdds)
 ON_WM_INITMENUPOPUP()
 ON_BN_CLICKED(IDC_ADD_MUSIC, OnAddMusic)
 ON_BN_CLICKED(IDC_REMOVE, OnDeleteTracks)
@@ -153,6 +159,8 @@ BOOL CCantrelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_writer.SetTextOption16("");
+    // Adding opens the files on a thread of its own while the window keeps answering.
+    m_writer.SetLongWorkRunner([this](const std::function<void()>& work) { m_longWork.Run(work); });
 
     AddAboutItemAndIcon(this, IDS_ABOUTBOX, m_hIcon);
 
@@ -200,7 +208,10 @@ HCURSOR CCantrelDlg::OnQueryDragIcon()
 void CCantrelDlg::OnCancel()
 {
     // The close box and the system menu's Close: a disc being written or erased would be
-    // left unusable, so the window stays until the burn has ended or been cancelled.
+    // left unusable, so the window stays until the burn has ended or been cancelled. An add
+    // under way ends by itself in a moment.
+    if (m_longWork.Running())
+        return;
     if (g_burnState != kBurnIdle) {
         MessageBox(g_burnState == kBurnErasing
                 ? "Please wait until the disc is erased."

@@ -5,14 +5,32 @@
 #include "controls/BurnState.h"
 #include "controls/DiscTimeRuler.h"
 #include "controls/IconButton.h"
+#include "controls/LongWork.h"
 #include "controls/ShadedProgress.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/controls/ListView.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/hosting/EventSink.h"
+#include "platform/mfc/menus/Menu.h"
+#include "platform/mfc/wnd/CmdTarget.h"
+#include "platform/mfc/wnd/Wnd.h"
 #include "platform/outside/player/Mp3Play.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "writer/hosted/CDWriterXP.h"
+
+#include <vector>
 
 class CAddReport;
 class CPreviewQueue;
+
+// Runs the adds that arrived while an add was under way.
+#define WM_RUN_QUEUED_ADDS (WM_APP + 0x31)
 
 class CCantrelDlg : public CDialog
 {
@@ -28,14 +46,14 @@ public:
     void RefreshTrackList();
     void FillDriveList();
     void FillSpeedList();
-    // Adds a file or a playlist's entries at `pos` + 1 onwards; false for a file the command
-    // does not know (`pos` moves past each accepted track). What cannot be added goes into
-    // `report`, shown once when the command ends.
-    bool AddMusicPath(const CString& path, int& pos, bool reportOtherKinds, CAddReport& report);
-    // One track at `pos` + 1, unless the list is full or the file is missing or refused
-    // (`refused` starts that line of the report).
-    void AddTrack(const CString& path, int& pos, CAddReport& report, const char* refused);
+    // Adds the files and playlists of one Add Music or drop at the end of the list, their files
+    // opened away from the window's thread (which keeps answering; the dialog takes no input
+    // meanwhile); an add that arrives meanwhile waits its turn. What cannot be added is said in
+    // one message at the end.
+    void AddPathList(const std::vector<CString>& paths);
     void ShowAddReport(const CAddReport& report);
+    // An add or other long work is under way.
+    bool LongWorkRunning() const { return m_longWork.Running(); }
     void SetupImageList();
     void SetupButtons();
 
@@ -76,6 +94,7 @@ protected:
     // Track list.
     afx_msg void OnAddMusic();
     afx_msg void OnDropFiles(HDROP drop);
+    afx_msg LRESULT OnRunQueuedAdds(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDeleteTracks();
     afx_msg void OnMoveUp();
     afx_msg void OnMoveDown();
@@ -119,6 +138,8 @@ protected:
     DECLARE_EVENTSINK_MAP()
 
 private:
+    // AddPathList once no other add holds it.
+    void AddPathsNow(const std::vector<CString>& paths);
     // Loads and applies skin 1 to 3 to every dialog and this one, and keeps it as the setting.
     void ApplySkin(int skin);
 
@@ -145,4 +166,6 @@ private:
     HICON m_hIcon = nullptr;
     // A file error's box was shown for the running write: its WriteError shows none.
     bool m_bFileErrorShown = false;
+    // The add under way, and those that wait for it.
+    CLongWork m_longWork { *this, WM_RUN_QUEUED_ADDS };
 };

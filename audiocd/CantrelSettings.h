@@ -1,7 +1,7 @@
 #pragma once
 // The audio-CD burner's settings: "cantrel.ini" beside the program, section "settings".
 #include "controls/BurnerSettings.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 
 class CCantrelSettings
 {

@@ -2,6 +2,7 @@
 
 #include "platform/win/Files.h"
 #include "platform/win/SmallFile.h"
+#include "platform/win/wintypes.h"
 
 #include <cctype>
 #include <cstring>

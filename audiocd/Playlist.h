@@ -1,7 +1,8 @@
 #pragma once
 // The audio-CD burner's playlist reading: the MP3 entries of an M3U or PLS file, and the
 // extension of a path.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxstr.h"
 
 // The text after the last "." of the whole path, "" when there is none.
 CString GetFileExtension(const CString& path);

@@ -1,7 +1,9 @@
 #pragma once
 // Plays a list of files one after another through the hidden player control: each file starts
 // when the player reports that the one before has ended.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/wintypes.h"
 
 class CMp3Play;
 

@@ -1,6 +1,10 @@
 // The main dialog's preview: the play/stop button and menu command, and the player's end event.
 #include "audiocd/CantrelDlg.h"
 #include "audiocd/PreviewQueue.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/controls/ListView.h"
+#include "platform/mfc/wnd/CmdTarget.h"
+#include "platform/win/wintypes.h"
 #include "resources/cantrel/resource.h"
 
 void CCantrelDlg::SetPlayButton(bool playing)

@@ -6,7 +6,22 @@
 #include "controls/PopupMenus.h"
 #include "controls/ProgramFolder.h"
 #include "controls/WriterErrors.h"
+#include "platform/mfc/CommCtrlDefs.h"
 #include "platform/mfc/ShellApi.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/controls/ListView.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/dialogs/FileDialog.h"
+#include "platform/mfc/menus/Menu.h"
+#include "platform/mfc/wnd/CmdTarget.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Files.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/wintypes.h"
 #include "resources/cantrel/resource.h"
 
 #include <memory>
@@ -143,61 +158,103 @@ bool fileExists(const CString& path)
     return ::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-} // namespace
-
-void CCantrelDlg::AddTrack(const CString& path, int& pos, CAddReport& report, const char* refused)
+// " (why)", or nothing.
+CString Because(const std::string& why)
 {
-    if (m_writer.GetTrackCount() >= kMaxTracks) {
-        report.LeftOut();
-        return;
-    }
-    if (!fileExists(path)) {
-        report.Refused("File not found : " + path);
-        return;
-    }
-    if (m_writer.InsertTrack(path, (short)(pos + 1))) {
-        ++pos;
-        return;
-    }
-    const CString why = m_writer.GetTrackRefusal();
-    report.Refused(refused + path + (why.IsEmpty() ? CString() : " (" + why + ")"));
+    return why.empty() ? CString() : CString(" (") + why.c_str() + ")";
 }
 
-bool CCantrelDlg::AddMusicPath(const CString& path, int& pos, bool reportOtherKinds, CAddReport& report)
+// One track at `pos` + 1 of the list being edited, unless the list is full or the file is missing
+// or refused (`refused` starts that line of the report).
+void AddTrack(
+    writer::TrackInsertion& tracks, const CString& path, int& pos, CAddReport& report, const char* refused)
+{
+    std::string why;
+    switch (tracks.insert((LPCTSTR)path, pos + 1, &why)) {
+    case writer::TrackInsertion::Result::Inserted:
+        ++pos;
+        break;
+    case writer::TrackInsertion::Result::Full:
+        report.LeftOut();
+        break;
+    case writer::TrackInsertion::Result::Missing:
+        report.Refused("File not found : " + path + Because(why));
+        break;
+    case writer::TrackInsertion::Result::Refused:
+        report.Refused(refused + path + Because(why));
+        break;
+    }
+}
+
+// A file or a playlist's entries at `pos` + 1 onwards (`pos` moves past each accepted track);
+// what cannot be added goes into `report`, shown once when the command ends. A name of another
+// kind, a folder among them, is said.
+void AddMusicPath(writer::TrackInsertion& tracks, const CString& path, int& pos, CAddReport& report)
 {
     CString extension = GetFileExtension(path);
     extension.MakeLower();
     if (extension == "mp3" || extension == "wav") {
-        AddTrack(path, pos, report, "Unsupport file : ");
-        return true;
+        AddTrack(tracks, path, pos, report, "Unsupport file : ");
+        return;
     }
     if (extension == "m3u" || extension == "pls") {
         if (!fileExists(path)) {
-            report.Refused("File not found : " + path);
-            return true;
+            report.Refused("File not found : " + path + Because(writer::localPathTrouble((LPCTSTR)path)));
+            return;
         }
         int skipped = 0;
         std::unique_ptr<CStringArray> entries(ReadPlaylist(path, &skipped));
         if (!entries) {
-            report.Refused("Cannot read playlist : " + path);
-            return true;
+            report.Refused(
+                "Cannot read playlist : " + path + Because(writer::localPathTrouble((LPCTSTR)path)));
+            return;
         }
         if (entries->GetSize() == 0 && skipped == 0)
             report.Refused("Empty playlist (no MP3 or WAV entries) : " + path);
         report.Skipped(skipped);
         for (int i = 0; i < entries->GetSize(); ++i)
-            AddTrack((*entries)[i], pos, report, "Unsupport file :");
-        return true;
+            AddTrack(tracks, (*entries)[i], pos, report, "Unsupport file :");
+        return;
     }
-    if (reportOtherKinds)
-        report.Refused("Unsupport file : " + path);
-    return false;
+    // A folder is no file of another kind: it is said as what it is.
+    const std::string trouble = writer::localPathTrouble((LPCTSTR)path);
+    report.Refused(
+        "Unsupport file : " + path + Because(trouble == "it is a folder" ? trouble : std::string()));
 }
+
+} // namespace
 
 void CCantrelDlg::ShowAddReport(const CAddReport& report)
 {
     if (!report.IsEmpty())
         notice(this, report.Text(kMaxTracks));
+}
+
+void CCantrelDlg::AddPathList(const std::vector<CString>& paths)
+{
+    m_longWork.RunInTurn([this, paths] { AddPathsNow(paths); });
+}
+
+void CCantrelDlg::AddPathsNow(const std::vector<CString>& paths)
+{
+    BeginWaitCursor();
+    CAddReport report;
+    int pos = m_list.GetItemCount();
+    // The files are opened (an MP3 read whole for its length) away from the window's thread, in a
+    // copy of the list that then takes its place.
+    m_writer.InsertTracks([&](writer::TrackInsertion& tracks) {
+        for (const CString& path : paths)
+            AddMusicPath(tracks, path, pos, report);
+    });
+    RefreshTrackList();
+    EndWaitCursor();
+    ShowAddReport(report);
+}
+
+LRESULT CCantrelDlg::OnRunQueuedAdds(WPARAM, LPARAM)
+{
+    m_longWork.RunQueued();
+    return 0;
 }
 
 void CCantrelDlg::OnAddMusic()
@@ -212,36 +269,25 @@ void CCantrelDlg::OnAddMusic()
             notice(this, kTooManyFiles);
         return;
     }
+    // A name typed in the dialog may be of any kind: one the list cannot take is said.
     std::vector<CString> paths;
     for (POSITION p = dialog.GetStartPosition(); p;)
         paths.push_back(dialog.GetNextPathName(p));
-    BeginWaitCursor();
-    CAddReport report;
-    int pos = m_list.GetItemCount();
-    // A name typed in the dialog may be of any kind: one the list cannot take is said.
-    for (const CString& path : paths)
-        AddMusicPath(path, pos, true, report);
-    RefreshTrackList();
-    EndWaitCursor();
-    ShowAddReport(report);
+    AddPathList(paths);
 }
 
 void CCantrelDlg::OnDropFiles(HDROP drop)
 {
-    BeginWaitCursor();
     const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
-    CAddReport report;
-    int pos = m_list.GetItemCount();
+    std::vector<CString> paths;
     for (UINT i = 0; i < count; ++i) {
         const UINT length = DragQueryFile(drop, i, nullptr, 0);
         std::vector<char> name(length + 1);
         DragQueryFile(drop, i, name.data(), length + 1);
-        AddMusicPath(CString(name.data()), pos, true, report);
+        paths.emplace_back(name.data());
     }
     DragFinish(drop);
-    RefreshTrackList();
-    EndWaitCursor();
-    ShowAddReport(report);
+    AddPathList(paths);
 }
 
 void CCantrelDlg::OnDeleteTracks()

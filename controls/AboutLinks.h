@@ -3,7 +3,10 @@
 // the first two read from "links.txt" beside the program.
 #include "controls/ComponentConfig.h"
 #include "controls/HyperlinkStatic.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/win/wintypes.h"
 
 constexpr int kLinkCount = 8;
 

@@ -1,4 +1,6 @@
 #include "controls/BitmapBgDialog.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 BEGIN_MESSAGE_MAP(CBitmapBgDialog, CDialog)
 ON_WM_ERASEBKGND()

@@ -2,7 +2,13 @@
 // Dialog base that can paint a bitmap as its background in one of thirteen layouts
 // (through an off-screen image, so it does not flicker), move the window by a drag on its
 // client area, and own a window region. Without a bitmap it is a plain dialog.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 #include <vector>
 

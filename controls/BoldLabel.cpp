@@ -1,4 +1,5 @@
 #include "controls/BoldLabel.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 #include <algorithm>
 

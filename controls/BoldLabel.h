@@ -1,7 +1,12 @@
 #pragma once
 // A caption painted white in bold "Arial" on a shadow-coloured band.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Static.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/win/wintypes.h"
 
 class CBoldLabel : public CStatic
 {

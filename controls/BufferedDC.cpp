@@ -1,4 +1,5 @@
 #include "controls/BufferedDC.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 CBufferedDC::CBufferedDC(CDC* target)
     : target_(target)

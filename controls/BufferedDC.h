@@ -1,6 +1,7 @@
 #pragma once
 // An off-screen device context that paints without flicker.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
 
 // Draws into a bitmap of the target's clip box, in the target's coordinates, and copies it
 // to the target when it goes. On a printer it draws straight into the target.

@@ -3,6 +3,7 @@
 #include "controls/ProgramFolder.h"
 #include "controls/SettingsSave.h"
 #include "platform/win/Profile.h"
+#include "platform/win/wintypes.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // The writer-control burners' settings files: integers in section "settings" of an INI file in
 // the program folder, each 1 when missing, written back as "%d" at exit in one replace of the
 // file. Each program lists its own keys in its own order.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 
 #include <initializer_list>
 #include <utility>

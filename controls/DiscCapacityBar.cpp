@@ -1,6 +1,8 @@
 #include "controls/DiscCapacityBar.h"
 
 #include "controls/DiscScale.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 BEGIN_MESSAGE_MAP(CDiscCapacityBar, CButton)
 ON_WM_PAINT()

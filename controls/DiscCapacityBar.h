@@ -2,8 +2,12 @@
 // How much of a data disc the layout fills, on a megabyte scale: a colour ramp up to the
 // used size, a tick every 20 MB, a label every 200 MB, dotted lines at 650 and 700 MB and a
 // red "full" line at the loaded disc's capacity.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/controls/Button.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/win/Window.h"
+#include "platform/win/wintypes.h"
 
 class CDiscCapacityBar : public CButton
 {

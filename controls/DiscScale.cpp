@@ -1,4 +1,6 @@
 #include "controls/DiscScale.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 #include <algorithm>
 #include <cstdlib>

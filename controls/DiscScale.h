@@ -1,7 +1,9 @@
 #pragma once
 // The drawing shared by the disc-time ruler and the disc capacity bar: the colour ramp of
 // the used part, and the tick width and label placement of their scales.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/win/wintypes.h"
 
 namespace controls
 {

@@ -1,6 +1,7 @@
 #include "controls/DiscTimeRuler.h"
 
 #include "controls/DiscScale.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 BEGIN_MESSAGE_MAP(CDiscTimeRuler, CButton)
 ON_WM_PAINT()

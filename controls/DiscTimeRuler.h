@@ -2,8 +2,12 @@
 // Playing time of a disc list on a minute scale: a colour ramp grows from the left edge
 // to the current length over a ruler with a tick every 2 minutes, a label every 20 minutes
 // and dotted lines at 74 and 80 minutes.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/controls/Button.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/win/wintypes.h"
 
 class CDiscTimeRuler : public CButton
 {

@@ -1,8 +1,15 @@
 #include "controls/HyperlinkStatic.h"
 
 #include "controls/ProgramFolder.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/WinGdi.h"
 #include "platform/outside/ChildProcess.h"
+#include "platform/win/Error.h"
 #include "platform/win/Files.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 
 #include <cstring>
 

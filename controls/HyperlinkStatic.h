@@ -2,8 +2,16 @@
 // A static text turned into a web link: link colours (normal, visited, hovered), underline,
 // hand cursor, a tooltip with the address, fitted to its text, opened in the browser on a
 // click. OpenUrl also serves menu and button handlers on its own.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Static.h"
+#include "platform/mfc/controls/ToolTip.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,10 @@
 // The icon button: its look and behaviour, tooltip, sounds, drop-down menu and messages.
 #include "controls/IconButton.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 #include <algorithm>
 #include <cstring>

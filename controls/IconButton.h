@@ -4,8 +4,17 @@
 // click that can toggle, open a drop-down menu or open a web address.
 #include "controls/ComponentConfig.h"
 #include "platform/mfc/BCMenu.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/controls/Button.h"
+#include "platform/mfc/controls/ToolTip.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/menus/Menu.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 class CIconButton : public CButton
 {

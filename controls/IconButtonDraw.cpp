@@ -1,5 +1,14 @@
 // The icon button's drawing: background, border, image and caption in the button's state.
 #include "controls/IconButton.h"
+#include "platform/mfc/BCMenu.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 #include <algorithm>
 

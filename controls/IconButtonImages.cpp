@@ -1,6 +1,12 @@
 // The icon button's images: icons and masked bitmaps, loaded or given, their sizes, and the
 // gray and darker copies made from them.
 #include "controls/IconButton.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/win/wintypes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,9 @@
 #include "controls/MultiLineTip.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/win/Window.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,13 @@
 #pragma once
 // A tip window (class "multi_tip") that comes up after the pointer rested in a rectangle and
 // hides itself after a while.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 class CMultiLineTip : public CWnd
 {

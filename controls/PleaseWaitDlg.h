@@ -1,7 +1,11 @@
 #pragma once
 // The please-wait box shown while a long operation runs on the user-interface thread.
 #include "controls/ComponentConfig.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CPleaseWaitDlg : public CDialog
 {

@@ -1,5 +1,10 @@
 #include "controls/PopupMenus.h"
 
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/menus/Menu.h"
 #include "platform/outside/skin/SkinKit.h"
 
 void ShowDialogPopupMenu(CWnd* dialog, UINT menuId, bool skinned)

@@ -1,6 +1,7 @@
 #pragma once
 // The popup menus and the system menu's About item of the writer-control burners' dialogs.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 // The system menu's About item: id 16 (the system commands 16 to 31 run the About box).
 inline constexpr UINT kAboutItemId = 16;

@@ -1,6 +1,7 @@
 #include "controls/ProgramFolder.h"
 
 #include "platform/mfc/ShellApi.h"
+#include "platform/win/Files.h"
 
 #include <cstring>
 #include <vector>

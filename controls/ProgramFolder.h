@@ -1,6 +1,7 @@
 #pragma once
 // Files beside the program, and shell icons for files and folders in lists.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/wintypes.h"
 
 // The folder of the running program, ending with its separator.
 CString GetProgramDir();

@@ -1,6 +1,8 @@
 #include "controls/SettingsSave.h"
 
+#include "platform/mfc/app/WinApp.h"
 #include "platform/win/Files.h"
+#include "platform/win/MessageBox.h"
 
 #include <cerrno>
 #include <cstring>

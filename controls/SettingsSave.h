@@ -2,8 +2,9 @@
 // Settings written back that could not be: the user is told which file (where it really lives:
 // beside the program, or in the configuration folder it moved to) and the system's reason,
 // once per file and run, instead of the changed settings being lost without a word.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/win/Profile.h"
+#include "platform/win/wintypes.h"
 
 #include <string>
 

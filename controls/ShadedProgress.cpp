@@ -1,4 +1,10 @@
 #include "controls/ShadedProgress.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/win/Messages.h"
 
 namespace
 {

@@ -2,8 +2,15 @@
 // The burn-progress bar: a progress control painted as a rounded, shaded bar with a
 // centred "caption... N%" text; and CProgressBar, such a bar inside a status-bar pane.
 #include "controls/ComponentConfig.h"
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Progress.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 // Each channel by itself: + step when that stays at most 255, else unchanged.
 COLORREF LightenColor(COLORREF color, BYTE step);

@@ -1,7 +1,8 @@
 #pragma once
 // The writer-control burners' skins: setting 1 "devior.smf", 2 "x-plus.smf", 3 "kromo.smf" in
 // the program folder, 0 none; any other value loads no skin and is kept as it is.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/wnd/Wnd.h"
 
 // The skin file of setting `skin` in the program folder; empty for a value without a skin.
 CString SkinFilePath(int skin);

@@ -1,4 +1,7 @@
 #include "controls/Splitters.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
 
 #include <algorithm>
 

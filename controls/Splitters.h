@@ -3,7 +3,12 @@
 // between the controls on its two sides. CVertSplitter moves left and right, CHorzSplitter
 // up and down. After a completed move the parent gets message 2074 (wParam: the distance,
 // lParam: the bar's control id).
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 #include <vector>
 

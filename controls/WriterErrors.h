@@ -1,6 +1,6 @@
 #pragma once
 // Readable texts for the error codes of the CD-writer control's error event.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 
 constexpr long kWriterErrorFirst = 1000;
 constexpr long kWriterErrorLast = 1053;

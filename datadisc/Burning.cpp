@@ -5,6 +5,18 @@
 #include "controls/erase/EraseDlg.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalyDlg.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/controls/Static.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/dialogs/FileDialog.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/CmdTarget.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Sync.h"
+#include "platform/win/wintypes.h"
 #include "resources/tessaly/resource.h"
 
 namespace
@@ -53,9 +65,16 @@ void CTessalyDlg::StartWriteSteps()
     // The drive is fixed from here on: the write goes where the checks (and an erase) looked.
     EnableDriveControls(FALSE);
     m_bWriteFileErrorShown = FALSE;
-    if (!m_writer.StartWrite()) {
+    // Checking a large layout's files and building its image take a while, on a thread of the
+    // writer's runner while the dialog waits.
+    m_sizeText.SetWindowText("Preparing to Write....");
+    BeginWaitCursor();
+    const BOOL started = m_writer.StartWrite();
+    EndWaitCursor();
+    if (!started) {
         g_burnState = kBurnIdle;
         EnableDriveControls(TRUE);
+        UpdateDiscInfo();
         // One box: the file the control refused goes with it, and its FileError is not shown
         // again when it arrives.
         CString file, reason;

@@ -5,8 +5,12 @@
 #include "controls/Skins.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalyDlg.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/dialogs/Dialog.h"
 #include "platform/outside/HtmlHelp.h"
 #include "platform/outside/skin/SkinKit.h"
+#include "platform/win/wintypes.h"
 #include "resources/tessaly/resource.h"
 
 namespace

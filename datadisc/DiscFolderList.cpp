@@ -4,7 +4,9 @@
 #include "datadisc/SystemImageLists.h"
 
 #include "controls/ProgramFolder.h"
+#include "platform/mfc/CommCtrlDefs.h"
 #include "platform/mfc/ShellApi.h"
+#include "platform/win/Files.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,9 +3,15 @@
 // its name and icon, type, size and time; each row owns a record with the values the dialog
 // needs later (name, path, folder flag).
 #include "platform/mfc/OleDateTime.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/ImageList.h"
+#include "platform/mfc/controls/ListView.h"
 #include "platform/win/FindFiles.h"
+#include "platform/win/Thread.h"
+#include "platform/win/wintypes.h"
 
 struct DiscListRow {
     CString m_strName;

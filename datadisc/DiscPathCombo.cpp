@@ -2,7 +2,14 @@
 
 #include "controls/ProgramFolder.h"
 #include "datadisc/DiscPaths.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
 #include "platform/mfc/shell/ShellNamespace.h"
+#include "platform/win/wintypes.h"
 #include "resources/tessaly/resource.h"
 
 #include <cstdlib>

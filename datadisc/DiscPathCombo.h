@@ -1,8 +1,12 @@
 #pragma once
 // The owner-drawn combo above the disc-folder list: the chain of folders from the disc's root
 // (shown with the volume label) down to the current disc folder, each level indented.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/controls/ImageList.h"
 
 struct DiscPathLevel {
     int m_nImage = -1; // in the level image list; -1 draws no icon

@@ -1,7 +1,8 @@
 #pragma once
 // Disc paths of the layout ("\" the root, "\A\B" below it) and the local paths of the computer
 // ('/' separated, never beginning with a backslash), and the path rules of the main dialog.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/wintypes.h"
 
 // Appends "\" unless the text is exactly "\" (the root).
 void AppendPathSeparator(CString& path);

@@ -1,7 +1,13 @@
 #include "datadisc/FileExplorerDlg.h"
 
 #include "controls/PopupMenus.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/Geometry.h"
 #include "platform/outside/skin/SkinKit.h"
+#include "platform/win/MessageBox.h"
 #include "resources/tessaly/resource.h"
 
 #ifndef LVN_ODSTATECHANGED

@@ -4,8 +4,18 @@
 // WM_ADD_LOCAL_PATH and waits until it is added.
 #include "controls/IconButton.h"
 #include "controls/Splitters.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxmsg.h"
 #include "platform/mfc/afxshell.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/menus/Menu.h"
+#include "platform/mfc/shell/ShellControls.h"
+#include "platform/mfc/wnd/CmdTarget.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 // The local-path message of the File Explorer to the main dialog (first parameter: the path).
 #define WM_ADD_LOCAL_PATH 0x464

@@ -2,6 +2,8 @@
 
 #include "platform/mfc/dialogs/FileDialog.h"
 #include "platform/mfc/shell/ShellNamespace.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Thread.h"
 
 namespace
 {

@@ -1,7 +1,9 @@
 #pragma once
 // A folder chooser over the shell's folder-browse dialog: file-system folders only, under an
 // optional root, with an optional folder chosen at the start.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CFolderBrowser
 {

@@ -1,5 +1,5 @@
 #pragma once
 // A number in decimal, grouped by three with "," (1,234,567).
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 
 CString GroupedDigits(unsigned long long value);

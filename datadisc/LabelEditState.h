@@ -1,7 +1,7 @@
 #pragma once
 // What an in-place edit of a row's name in the disc folder list stands for: a new folder's
 // name, or the rename of a file or folder, with the name the entry had when the edit began.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 
 class CLabelEditState
 {

@@ -5,6 +5,7 @@ void CLayoutCopyState::Begin(const CString& target)
     m_bCopyMode = 1;
     m_nUncopied = 0;
     m_strCopyTarget = target;
+    m_entries = writer::LayoutCopy((LPCTSTR)target);
 }
 
 int CLayoutCopyState::End()

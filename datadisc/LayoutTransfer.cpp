@@ -83,11 +83,23 @@ void CTessalyDlg::CopyLayoutFolder(const CString& source)
         return;
     }
     const CString target = AddTarget(m_strDiscFolder, source);
+    // The listing's events run on the window's thread, which answers meanwhile.
+    CLongWork::OnWindowThread listing(m_longWork);
     m_layoutCopy.Begin(target);
     if (!m_writer.LayoutPathExists(target))
         m_writer.AddLayoutFile(target, nullptr);
     m_writer.ListLayoutFolder(source);
-    ReportUncopied(m_layoutCopy.End());
+    writer::LayoutCopy entries = std::move(m_layoutCopy.Entries());
+    const int uncopied = m_layoutCopy.End();
+    // The files are read again away from the window's thread, then placed in one piece.
+    writer::LocalRead read;
+    if (!entries.empty())
+        RunLongWork([&] { read = entries.read(); });
+    else
+        read = entries.read();
+    m_writer.AddLayoutCopy(target, std::move(read));
+    m_addLeftOut.merge(m_writer.GetLastLeftOut()); // local files gone, or no longer files
+    ReportUncopied(uncopied);
 }
 
 void CTessalyDlg::CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder)
@@ -96,19 +108,19 @@ void CTessalyDlg::CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR local
     CString target = m_layoutCopy.Target();
     AppendPathSeparator(target);
     target += name;
+    m_longWork.Breathe();
+    writer::LayoutCopy& entries = m_layoutCopy.Entries();
     if (folder && local.IsEmpty()) {
+        // Past the deepest level nothing of it is copied; the box of what was left out says so.
+        if (!entries.addFolder((LPCTSTR)target, entryPath ? entryPath : ""))
+            return;
         m_layoutCopy.EnterFolder(target);
-        m_writer.AddLayoutFile(target, nullptr);
         m_writer.ListLayoutFolder(entryPath);
         m_layoutCopy.LeaveFolder();
     } else if (folder) {
-        m_writer.AddLayoutTree(target, LocalFolderPattern(local));
-        m_addLeftOut.merge(m_writer.GetLastLeftOut());
+        entries.addLocalFolder((LPCTSTR)target, (LPCTSTR)local);
     } else if (!local.IsEmpty()) {
-        if (!m_writer.LayoutPathExists(m_layoutCopy.Target()))
-            m_writer.AddLayoutFile(m_layoutCopy.Target(), nullptr);
-        m_writer.AddLayoutFile(target, local);
-        m_addLeftOut.merge(m_writer.GetLastLeftOut()); // its local file is gone, or no longer a file
+        entries.addFile((LPCTSTR)target, (LPCTSTR)local);
     } else {
         m_layoutCopy.CountUncopied(); // imported from the disc: nothing to copy from
     }
@@ -116,11 +128,17 @@ void CTessalyDlg::CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR local
 
 void CTessalyDlg::AddPathList(const std::vector<CString>& paths)
 {
-    if (AddsMustWait()) {
-        m_queuedAdds.push_back(paths);
-        return;
-    }
-    m_bAdding = TRUE;
+    m_longWork.RunInTurn([this, paths] { AddPathsNow(paths); });
+}
+
+LRESULT CTessalyDlg::OnRunQueuedAdds(WPARAM, LPARAM)
+{
+    m_longWork.RunQueued();
+    return 0;
+}
+
+void CTessalyDlg::AddPathsNow(const std::vector<CString>& paths)
+{
     m_addLeftOut.clear();
     BeginWaitCursor();
     // The local paths are read first, away from the window's thread when one may be a folder.
@@ -175,8 +193,6 @@ void CTessalyDlg::AddPathList(const std::vector<CString>& paths)
     Refresh();
     EndWaitCursor();
     ReportLeftOut();
-    m_bAdding = FALSE;
-    PostQueuedAdds();
 }
 
 void CTessalyDlg::ReportLeftOut()

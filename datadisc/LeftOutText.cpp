@@ -1,5 +1,6 @@
 #include "datadisc/LeftOutText.h"
 
+#include "platform/win/wintypes.h"
 #include "writer/layout/LocalTree.h"
 
 namespace

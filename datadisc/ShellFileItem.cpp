@@ -4,6 +4,7 @@
 
 #include "platform/mfc/ShellApi.h"
 #include "platform/win/Files.h"
+#include "platform/win/Sync.h"
 
 namespace
 {

@@ -2,8 +2,9 @@
 // A file of the computer as the shell shows it: its path split into drive, folder, name and
 // extension, its type, icon and display name, its time and size as texts.
 #include "platform/mfc/OleDateTime.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/win/FindFiles.h"
+#include "platform/win/wintypes.h"
 
 #include <cstdint>
 

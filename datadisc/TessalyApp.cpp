@@ -4,6 +4,8 @@
 #include "datadisc/Components.h"
 #include "datadisc/TessalyDlg.h"
 #include "datadisc/TessalySettings.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/hosting/HostedControl.h"
 #include "platform/outside/skin/SkinKit.h"
 
 CTessalyApp::CTessalyApp()

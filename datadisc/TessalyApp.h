@@ -2,7 +2,8 @@
 // The data-disc burner's application object: skin kit, single instance, settings, then the
 // main dialog, run modally.
 #include "datadisc/TessalySettings.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/win/wintypes.h"
 
 #include <memory>
 

@@ -9,7 +9,12 @@
 #include "datadisc/DiscPaths.h"
 #include "datadisc/TessalyApp.h"
 #include "datadisc/TessalySettings.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
 #include "platform/outside/skin/SkinKit.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Sync.h"
 #include "resources/tessaly/resource.h"
 #include "writer/events/WriterEvent.h"
 
@@ -372,7 +377,7 @@ BOOL CTessalyDlg::PreTranslateMessage(MSG* msg)
 
 LRESULT CTessalyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CLOSE && (g_burnState != kBurnIdle || m_nLongWork > 0))
+    if (message == WM_CLOSE && (g_burnState != kBurnIdle || m_longWork.Running()))
         return 0;
     return CDialog::WindowProc(message, wParam, lParam);
 }
@@ -380,7 +385,7 @@ LRESULT CTessalyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CTessalyDlg::OnCancel()
 {
     // The caption button's close: refused while a write, an erase or long work runs.
-    if (g_burnState != kBurnIdle || m_nLongWork > 0)
+    if (g_burnState != kBurnIdle || m_longWork.Running())
         return;
     CDialog::OnCancel();
 }

@@ -6,6 +6,7 @@
 #include "controls/BurnState.h"
 #include "controls/DiscCapacityBar.h"
 #include "controls/IconButton.h"
+#include "controls/LongWork.h"
 #include "controls/PleaseWaitDlg.h"
 #include "controls/ShadedProgress.h"
 #include "datadisc/DiscFolderList.h"
@@ -13,7 +14,20 @@
 #include "datadisc/FileExplorerDlg.h"
 #include "datadisc/LabelEditState.h"
 #include "datadisc/LayoutCopyState.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/controls/Static.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/hosting/EventSink.h"
+#include "platform/mfc/menus/Menu.h"
+#include "platform/mfc/wnd/CmdTarget.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "writer/hosted/CDWriterXP.h"
 
 #include <functional>
@@ -52,12 +66,12 @@ public:
     // The copy-mode branch of LayoutEntryListed: re-adds the entry under the copy target.
     void CopyListedEntry(LPCTSTR entryPath, LPCTSTR name, LPCTSTR localPath, BOOL folder);
 
-    // ---- long work (LongWork.cpp)
+    // ---- long work (controls/LongWork.h)
     // Runs `work` on a thread of its own and returns when it is done; meanwhile the window's
     // thread handles its messages (the dialog paints, the writer's events arrive) and the
     // dialog takes no input.
-    void RunLongWork(const std::function<void()>& work);
-    bool LongWorkRunning() const { return m_nLongWork > 0; }
+    void RunLongWork(const std::function<void()>& work) { m_longWork.Run(work); }
+    bool LongWorkRunning() const { return m_longWork.Running(); }
 
     // ---- burning (Burning.cpp)
     void StartWriteSteps();
@@ -178,10 +192,8 @@ private:
     void StartLabelEdit(int row, const CString& name);
     float LayoutMegabytes();
     float FreeMegabytes();
-    // Adds that arrive now wait: long work runs, or another add is under way.
-    bool AddsMustWait() const;
-    // Posts the waiting adds to run once nothing holds them.
-    void PostQueuedAdds();
+    // AddPathList once no long work and no other add holds it.
+    void AddPathsNow(const std::vector<CString>& paths);
     // The box of what the add left out, when it left out anything.
     void ReportLeftOut();
 
@@ -229,11 +241,8 @@ private:
     CString m_toldFileError;
     CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
     HICON m_hIcon = nullptr;
-    // Long work under way (nested runs counted), an add under way, and the adds waiting.
-    int m_nLongWork = 0;
-    BOOL m_bAdding = FALSE;
-    BOOL m_bQueuedAddsPosted = FALSE;
-    std::vector<std::vector<CString>> m_queuedAdds;
+    // Long work under way, and the adds that wait for it (or for the add under way).
+    CLongWork m_longWork { *this, WM_RUN_QUEUED_ADDS };
     // What the add under way left out so far.
     writer::LeftOutList m_addLeftOut;
 };

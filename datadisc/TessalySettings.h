@@ -1,7 +1,7 @@
 #pragma once
 // The data-disc burner's settings: "tessaly.ini" in the program folder, section "settings".
 #include "controls/BurnerSettings.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 
 class CTessalySettings
 {

@@ -1,5 +1,8 @@
 #include "videocd/MorvellApp.h"
 
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/MessageBox.h"
 #include "videocd/dialogs/Components.h"
 #include "videocd/dialogs/VqCDRDlg.h"
 #include "videocd/project/Settings.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The S/VCD burner's application object.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/win/wintypes.h"
 
 class CMorvellApp : public CWinApp
 {

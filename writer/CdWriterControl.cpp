@@ -26,8 +26,8 @@ LONG clampLong(uint64_t v)
     return LONG(std::min<uint64_t>(v, INT32_MAX));
 }
 
-// Layouts of fewer entries are measured in the call: the runner's thread would cost more.
-constexpr uint64_t kLongMeasureEntries = 5000;
+// Work on layouts of fewer entries is done in the call: the runner's thread would cost more.
+constexpr uint64_t kLongWorkEntries = 5000;
 
 } // namespace
 
@@ -212,6 +212,13 @@ BOOL CdWriterControl::AddLocalRead(const char* discPath, LocalRead read, BOOL re
         replaceImported ? ImportedClash::Replace : ImportedClash::KeepImported, &leftOut_);
 }
 
+BOOL CdWriterControl::AddLayoutCopy(const char* discPath, LocalRead read)
+{
+    leftOut_.clear();
+    return !readingLayout_
+        && layout_.place(text(discPath), std::move(read), ImportedClash::KeepBoth, &leftOut_);
+}
+
 LONG CdWriterControl::CountImportedReplaced(const char* discPath, const LocalRead& read) const
 {
     return clampLong(layout_.importedMetBy(text(discPath), read));
@@ -230,6 +237,14 @@ BOOL CdWriterControl::RenameLayoutFile(const char* discPath, const char* newName
 BOOL CdWriterControl::RenameLayoutFolder(const char* discPath, const char* newName)
 {
     return !readingLayout_ && layout_.renameFolder(text(discPath), text(newName));
+}
+
+void CdWriterControl::workOnLayout(const std::function<void()>& work)
+{
+    if (layout_.fileCount() + layout_.folderCount() >= kLongWorkEntries)
+        runReadingLayout(work);
+    else
+        work();
 }
 
 void CdWriterControl::runReadingLayout(const std::function<void()>& work)
@@ -282,10 +297,7 @@ LONG CdWriterControl::GetLayoutSize()
             IsoFailure failure;
             measured = IsoImageStream::measure(layout_.root(), settings, &blocks, &failure);
         };
-        if (layout_.fileCount() + layout_.folderCount() >= kLongMeasureEntries)
-            runReadingLayout(work);
-        else
-            work();
+        workOnLayout(work);
         if (measured)
             sizeBlocks_ = clampLong(blocks);
         sizeGeneration_ = layout_.generation();
@@ -330,19 +342,39 @@ LONG CdWriterControl::GetTotalTime() const
 
 BOOL CdWriterControl::RemoveTrack(SHORT position)
 {
-    return tracks_.remove(position);
+    return !editingTracks_ && tracks_.remove(position);
 }
 
 BOOL CdWriterControl::InsertTrack(const char* file, SHORT position)
 {
     trackRefusal_.clear();
-    if (text(file).empty())
+    if (text(file).empty() || editingTracks_)
         return FALSE;
+    const std::string path(text(file));
     audio::AudioError why;
-    if (tracks_.insert(std::string(text(file)), position, &why))
+    if (tracks_.insert(path, position, &why))
         return TRUE;
-    trackRefusal_ = why.hint;
+    trackRefusal_ = trackRefusalReason(path, why);
     return FALSE;
+}
+
+BOOL CdWriterControl::InsertTracks(const std::function<void(TrackInsertion&)>& edit)
+{
+    if (editingTracks_)
+        return FALSE;
+    editingTracks_ = true;
+    TrackInsertion insertion(tracks_);
+    const auto work = [&] { edit(insertion); };
+    if (longWorkRunner_) {
+        // The runner hands the control's thread to the host meanwhile.
+        const LongWorkRunner runner = longWorkRunner_;
+        runner(work);
+    } else {
+        work();
+    }
+    tracks_ = insertion.take();
+    editingTracks_ = false;
+    return TRUE;
 }
 
 LONG CdWriterControl::GetTrackDamage(SHORT position) const

@@ -7,6 +7,7 @@
 // by the hosting layer from the engine's reports (writer/README.md).
 #include "engine/jobs/DriveQuery.h"
 #include "platform/win/wintypes.h"
+#include "writer/TrackInsertion.h"
 #include "writer/drive/DriveList.h"
 #include "writer/events/EventQueue.h"
 #include "writer/iso/IsoImage.h"
@@ -90,15 +91,17 @@ public:
     void SetWriteSpeed(LONG speed) { writeSpeed_ = speed; }
 
     // Starts writing (WriteMode 1: the layout as one data session; 0: the track list as an
-    // audio disc) and returns at once; the outcome arrives as events. FALSE when busy, without
-    // a drive, with nothing to write or a local file gone (FileError 0 follows).
+    // audio disc) and returns once the write is under way; the outcome arrives as events. FALSE
+    // when busy, without a drive, with nothing to write or a local file gone (FileError 0
+    // follows). A large layout's files are checked and its image's tree built through the
+    // long-work runner.
     BOOL StartWrite();
     // Whether the layout's local files are all there, readable and as they were added (size,
     // identity, modification time, and a change time moved only with its attributes): FALSE with FileError
     // (0 gone or unreadable, 1 changed, with the reason "<file> changed after it was added; add it again")
     // naming the first that is not. Entries imported from a disc need the disc in the drive to still end with
     // their session, open: else FALSE with FileError 0 naming the first of them by its layout path. The drive
-    // is read, nothing on it is changed.
+    // is read, nothing on it is changed. A large layout's files are checked through the long-work runner.
     BOOL CheckLayoutSources();
     // Writes an ISO file to a blank disc as its data track. FALSE (nothing raised) when busy,
     // without a drive, or for a file that is not an ISO 9660 image; a disc that cannot take it
@@ -126,6 +129,10 @@ public:
     // imported from the disc met under its name gives its place to the local file when
     // `replaceImported`, else it stays and the local file is not added.
     BOOL AddLocalRead(const char* discPath, LocalRead read, BOOL replaceImported);
+    // The tree of a copy of layout entries read beforehand (LayoutCopy::read, on any thread) put
+    // at its target, as AddLayoutFile puts each file: one that meets another entry (an imported
+    // file too) gets a name of its own, the same local file refreshes its entry.
+    BOOL AddLayoutCopy(const char* discPath, LocalRead read);
     // How many files imported from the disc AddLocalRead would meet under their own names.
     LONG CountImportedReplaced(const char* discPath, const LocalRead& read) const;
     // What the last AddLayoutFile, AddLayoutTree or AddLocalRead left out, and why.
@@ -159,9 +166,14 @@ public:
     LONG GetTotalTime() const;
     BOOL RemoveTrack(SHORT position);
     BOOL InsertTrack(const char* file, SHORT position);
-    // What the person adding it is told about the file the last InsertTrack refused, when the
-    // decoder knows ("the file is an MP3"); empty otherwise.
+    // What the person adding it is told about the file the last InsertTrack refused, when it is
+    // known ("the file is an MP3", "it is a folder"; trackRefusalReason); empty otherwise.
     const std::string& lastTrackRefusal() const { return trackRefusal_; }
+    // Inserts many tracks in one piece of long work: `edit` gets a copy of the list, whose
+    // insertions open the files, through the long-work runner (so on another thread), and the
+    // copy takes the list's place when it returns. Meanwhile the list takes no other change.
+    // FALSE (nothing done) while another such edit runs.
+    BOOL InsertTracks(const std::function<void(TrackInsertion&)>& edit);
     // What is wrong with the MP3 at `position` that still decodes: kTrackDamagedFrames (frames
     // lost to damage), kTrackCutShort (the file ends early); 0 for a sound file or position.
     LONG GetTrackDamage(SHORT position) const;
@@ -206,6 +218,8 @@ public:
 private:
     // Runs `work` through the long-work runner, the layout held unchanged meanwhile.
     void runReadingLayout(const std::function<void()>& work);
+    // The same for a large layout; a small one's work is done in the call.
+    void workOnLayout(const std::function<void()>& work);
     // The job devices naming the selected recorder (there must be one).
     CdrJobDevices* selectedDevices();
     // The last look at the recorder: a fresh one when idle.
@@ -258,6 +272,8 @@ private:
     LongWorkRunner longWorkRunner_;
     bool readingLayout_ = false;
     TrackList tracks_;
+    // InsertTracks runs: the list takes no other change.
+    bool editingTracks_ = false;
     IsoFailure isoFailure_;
     std::string importFailure_;
     std::string trackRefusal_;

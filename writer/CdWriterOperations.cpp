@@ -92,7 +92,7 @@ BOOL CdWriterControl::StartWrite()
 
 BOOL CdWriterControl::startAudioWrite()
 {
-    if (tracks_.count() == 0)
+    if (tracks_.count() == 0 || editingTracks_)
         return FALSE;
     const CdrDriveQuery& query = queryDrive();
     const DiscStatus status = discStatus(query);
@@ -144,25 +144,37 @@ void CdWriterControl::audioPrepared()
 
 BOOL CdWriterControl::startDataWrite()
 {
-    if (layout_.empty())
+    if (layout_.empty() || readingLayout_)
         return FALSE;
-    std::unique_ptr<LayoutNode> snapshot = layout_.root().clone();
+    // A large layout's files are checked and its image's tree built through the long-work
+    // runner, from a snapshot of the layout.
+    std::unique_ptr<LayoutNode> snapshot;
+    const LayoutNode* failing = nullptr;
     long kind = 0;
     std::string reason;
-    if (const LayoutNode* failing = failingSource(*snapshot, &kind, &reason)) {
+    workOnLayout([&] {
+        snapshot = layout_.root().clone();
+        failing = failingSource(*snapshot, &kind, &reason);
+    });
+    if (failing) {
         refuseFile(kind, failing->localPath, reason);
         return FALSE;
     }
+    // The host's runner handles the window's messages meanwhile: nothing may have started.
     ImportedSession imported;
-    if (!importedSourcesPresent(&imported))
+    if (run_ || !importedSourcesPresent(&imported))
         return FALSE;
     const CdrDriveQuery& query = queryDrive();
     const bool appendable = discStatus(query) == DISC_APPENDABLE;
-    auto run = std::make_unique<WriteRun>(WriteRun::Kind::Data, drives_[size_t(selected_)], events_);
+    const IsoSettings settings = isoSettings(appendable ? uint32_t(query.disc.thisSessionLba) : 0);
     IsoFailure failure;
-    std::unique_ptr<IsoImageStream> stream
-        = IsoImageStream::start(*snapshot, isoSettings(appendable ? uint32_t(query.disc.thisSessionLba) : 0),
-            &failure, imported.image ? &imported.image : nullptr);
+    std::unique_ptr<IsoImageStream> stream;
+    workOnLayout([&] {
+        stream = IsoImageStream::start(
+            *snapshot, settings, &failure, imported.image ? &imported.image : nullptr);
+    });
+    if (run_)
+        return FALSE;
     if (!stream) {
         if (!failure.file.empty()) {
             const bool missing = failure.kind == IsoFailure::Kind::SourceMissing;
@@ -170,6 +182,7 @@ BOOL CdWriterControl::startDataWrite()
         }
         return FALSE;
     }
+    auto run = std::make_unique<WriteRun>(WriteRun::Kind::Data, drives_[size_t(selected_)], events_);
     run->image = std::make_shared<IsoBlockSource>(std::move(stream));
     const long blocks = long(run->image->blockCount());
     // An open session, or one after a session written that way, is written as XA.
@@ -212,9 +225,13 @@ void CdWriterControl::refuseFile(long kind, const std::string& file, const std::
 BOOL CdWriterControl::CheckLayoutSources()
 {
     refused_ = {};
+    if (readingLayout_)
+        return FALSE;
     long kind = 0;
     std::string reason;
-    if (const LayoutNode* failing = failingSource(layout_.root(), &kind, &reason)) {
+    const LayoutNode* failing = nullptr;
+    workOnLayout([&] { failing = failingSource(layout_.root(), &kind, &reason); });
+    if (failing) {
         refuseFile(kind, failing->localPath, reason);
         return FALSE;
     }

@@ -1,5 +1,6 @@
 // Fuzz target: the audio-CD burner's M3U and PLS reading.
 #include "audiocd/Playlist.h"
+#include "platform/mfc/afxcoll.h"
 
 #include <cstdint>
 #include <cstdlib>

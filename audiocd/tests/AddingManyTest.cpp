@@ -1,8 +1,12 @@
 // Adding at the edges through the main dialog: playlists as other systems write them, what
-// cannot be added told in one message, the disc's track limit, and hundreds of files chosen at
-// once in the open dialog.
+// cannot be added told in one message with what it is, the disc's track limit, hundreds of
+// files chosen at once in the open dialog, and the files opened away from the window's thread.
 #include "CantrelTestSupport.h"
 #include "platform/win/DropFiles.h"
+#include "testing/FileOverride.h"
+#include "testing/gui/LoopWatcher.h"
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -165,4 +169,70 @@ TEST_F(CantrelAdding, FiveHundredFilesChosenAtOnceAllReachTheList)
     EXPECT_EQ(boxes.texts(),
         (std::vector<std::string> {
             "The list is full: an audio CD holds 99 tracks. 401 more were not added." }));
+}
+
+// What cannot be opened is said as what it is, dropped or named by a playlist: a folder (its
+// files are not taken from it), a folder or a pipe named as an MP3, a file the user may not read,
+// a link to nothing (before: "Unsupport file" or "File not found" alone).
+TEST_F(CantrelAdding, WhatCannotBeOpenedIsSaidAsWhatItIs)
+{
+    const std::string album = files_.file("music/album");
+    fs::create_directory(album);
+    fs::copy_file(mp3_, album + "/inside.mp3");
+    const std::string folderMp3 = files_.file("music/folder.mp3");
+    fs::create_directory(folderMp3);
+    const std::string pipe = files_.file("music/pipe.mp3");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string locked = files_.file("music/locked.mp3");
+    fs::copy_file(mp3_, locked);
+    fs::permissions(locked, fs::perms::none);
+    const std::string dangling = files_.file("music/dangling.mp3");
+    fs::create_symlink(files_.file("music/nowhere.mp3"), dangling);
+    const std::string list = files_.write("music/list.m3u", pipe + "\n" + dangling + "\n" + mp3_ + "\n");
+    openMain();
+    AnsweringBoxes boxes;
+    {
+        testing_support::WithoutFileOverride asUser;
+        dlg_->SendMessage(WM_DROPFILES,
+            (WPARAM)platform::MakeDropFiles({ album, folderMp3, pipe, locked, dangling, list, wav_ }), 0);
+        EXPECT_TRUE(pumpUntil([&] { return !boxes.texts().empty(); }));
+    }
+    EXPECT_EQ(rows(), (std::vector<std::string> { mp3_, wav_ }));
+    const std::string special = " (it is a special file: a pipe, a device or a socket)";
+    EXPECT_EQ(boxes.texts(),
+        (std::vector<std::string> { "Unsupport file : " + album + " (it is a folder)\nUnsupport file : "
+            + folderMp3 + " (it is a folder)\nUnsupport file : " + pipe + special
+            + "\nUnsupport file : " + locked + " (permission denied)\nFile not found : " + dangling
+            + " (the link is broken)\nUnsupport file :" + pipe + special + "\nFile not found : " + dangling
+            + " (the link is broken)" }));
+}
+
+// The files of an add are opened away from the window's thread: its loop turns meanwhile, the
+// dialog taking no input, and a drop that arrives waits for the add (before, the window's thread
+// stayed in the command until every file was read).
+TEST_F(CantrelAdding, AnAddOpensItsFilesAwayFromTheWindowsThreadAndADropMeanwhileWaits)
+{
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 20; ++i) {
+        chosen.push_back(files_.file("music/t" + std::to_string(i) + ".mp3"));
+        fs::create_hard_link(mp3_, chosen.back());
+    }
+    openMain();
+    AnsweringBoxes boxes;
+    bool seen = false;
+    gui_test::LoopWatcher watcher([&] {
+        if (dlg_->IsWindowEnabled())
+            return false;
+        seen = true;
+        dlg_->SendMessage(WM_DROPFILES, (WPARAM)platform::MakeDropFiles({ wav_ }), 0);
+        EXPECT_EQ(dlg_->Writer().GetTrackCount(), 0);
+        return true;
+    });
+    add(chosen);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(pumpUntil([&] { return dlg_->List().GetItemCount() == 21; }));
+    chosen.push_back(wav_);
+    EXPECT_EQ(rows(), chosen);
+    EXPECT_TRUE(dlg_->IsWindowEnabled());
+    EXPECT_EQ(boxes.texts(), std::vector<std::string> {});
 }

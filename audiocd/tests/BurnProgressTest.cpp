@@ -1,5 +1,6 @@
 // The progress bar's position over the tracks of a burn.
 #include "audiocd/BurnProgress.h"
+#include "platform/win/wintypes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,9 @@
 // passed over, PLS takes the text after "=", MP3 and WAVE entries in any case count and others
 // are counted as skipped, relative entries are taken from the playlist's folder.
 #include "audiocd/Playlist.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/wintypes.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>

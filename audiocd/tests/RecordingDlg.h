@@ -2,6 +2,8 @@
 // The main dialog with every writer event it handles recorded before its own handler runs, and
 // a hook run after each, as a user acting in between.
 #include "audiocd/CantrelDlg.h"
+#include "platform/mfc/hosting/EventSink.h"
+#include "platform/win/wintypes.h"
 
 #include <functional>
 #include <string>

@@ -1,14 +1,19 @@
 #include "controls/erase/EraseDlg.h"
 
 #include "controls/BurnState.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
 #include "platform/win/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Sync.h"
 #include "writer/hosted/CDWriterXP.h"
 
 CEraseDlg::CEraseDlg(
-    CCDWriterXP* writer, HANDLE* eraseDone, CWnd* parent, const controls::EraseConfig& config)
+    CCDWriterXP* theWriter, HANDLE* theEraseDone, CWnd* parent, const controls::EraseConfig& config)
     : CDialog(config.dialogId, parent)
-    , eraseDone(eraseDone ? *eraseDone : nullptr)
-    , writer(writer)
+    , eraseDone(theEraseDone ? *theEraseDone : nullptr)
+    , writer(theWriter)
     , config_(config)
 {
 }

@@ -5,7 +5,11 @@
 // that fails (the burn state leaves "erasing") or takes longer than the engine's limits is
 // reported and the dialog stays open.
 #include "controls/ComponentConfig.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CCDWriterXP;
 

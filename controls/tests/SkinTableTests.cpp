@@ -1,5 +1,6 @@
 // The burners' skin settings: the file each value names, and what loading one does.
 #include "controls/Skins.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/outside/skin/SkinTesting.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,11 @@
 // folders (made here) and a simulated CD-R:
 //   - the longest time the window's thread does not answer (a message sent to the main dialog
 //     from another thread every 2 ms, the longest wait for its answer) during the paste of the
-//     tree and during its Save to ISO (goal at most 100 ms each);
+//     tree, its Save to ISO, the start of its burn (the click on Burn to the write under way:
+//     every file checked, the image's tree built) and the copy of the pasted folder into
+//     another folder of the layout (Copy, then Paste in the new folder: every file read again),
+//     and during the paste of one folder holding 20,000 files (into a layout of its own)
+//     (goal at most 100 ms each);
 //   - Save to ISO through the dialog (the command to its end, the file synced and renamed) against
 //     `genisoimage -R -J` on the same tree, judged on CPU time as the ISO bench is
 //     (testing/bench/RatioFigure.h), the wall time printed beside it (goal at most 0.7).
@@ -15,6 +19,8 @@
 #include "platform/win/MessageBox.h"
 #include "resources/tessaly/resource.h"
 #include "testing/TempDir.h"
+#include "testing/bench/AnswerWatch.h"
+#include "testing/bench/Failure.h"
 #include "testing/bench/RatioFigure.h"
 #include "testing/drive/SimAspi.h"
 
@@ -23,14 +29,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace bench_support;
@@ -39,12 +43,6 @@ namespace
 {
 
 int g_failures = 0;
-
-void fail(const std::string& what)
-{
-    fprintf(stderr, "failed: %s\n", what.c_str());
-    std::exit(2);
-}
 
 void goal(const char* what, double ms, double limit)
 {
@@ -68,43 +66,6 @@ void makeTree(const fs::path& root)
     }
 }
 
-// The longest time the window's thread takes to answer a message sent from another thread,
-// while it lives.
-class AnswerWatch
-{
-public:
-    explicit AnswerWatch(HWND window)
-        : thread_([this, window] {
-            while (!stop_.load()) {
-                const auto sent = std::chrono::steady_clock::now();
-                ::SendMessage(window, WM_NULL, 0, 0);
-                const double ms
-                    = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
-                          .count();
-                longest_.store(std::max(longest_.load(), ms));
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            ended_.store(true);
-        })
-    {
-    }
-    ~AnswerWatch()
-    {
-        stop_.store(true);
-        // Its last message is answered by this thread.
-        while (!ended_.load())
-            QApplication::processEvents();
-        thread_.join();
-    }
-    double longestMs() const { return longest_.load(); }
-
-private:
-    std::atomic<bool> stop_ { false };
-    std::atomic<bool> ended_ { false };
-    std::atomic<double> longest_ { 0 };
-    std::thread thread_;
-};
-
 // The user's paste of the folder.
 void pasteFolder(CTessalyDlg& dlg, const std::string& folder)
 {
@@ -125,6 +86,49 @@ void saveToIso(CTessalyDlg& dlg, const std::string& iso, platform::ScriptedMessa
         fail("Save to ISO: " + (boxes.boxes().empty() ? std::string("no box") : boxes.boxes().back().text));
 }
 
+void show(CTessalyDlg& dlg)
+{
+    if (!dlg.Create(IDD_TESSALY_DIALOG))
+        fail("the dialog");
+    dlg.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+}
+
+void click(CTessalyDlg& dlg, int id)
+{
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(dlg.GetDlgItem(id)->m_hWnd));
+}
+
+// The pumped wait for `done`, at most 10 minutes.
+void pumpUntil(const std::function<bool()>& done, const char* what)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            fail(what);
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+int rowOf(CTessalyDlg& dlg, const char* name)
+{
+    for (int i = 0; i < dlg.List().GetItemCount(); ++i)
+        if (dlg.List().GetItemText(i, 0) == name)
+            return i;
+    fail(std::string("no row ") + name);
+    return -1;
+}
+
+void openRow(CTessalyDlg& dlg, const char* name)
+{
+    NMITEMACTIVATE n {};
+    n.hdr.hwndFrom = dlg.List().m_hWnd;
+    n.hdr.idFrom = IDC_DISC_LIST;
+    n.hdr.code = NM_DBLCLK;
+    n.iItem = rowOf(dlg, name);
+    dlg.SendMessage(WM_NOTIFY, WPARAM(IDC_DISC_LIST), LPARAM(&n));
+}
+
 void syncFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -136,7 +140,7 @@ void syncFile(const std::string& path)
 
 } // namespace
 
-int main(int argc, char** argv)
+int bench(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -149,11 +153,27 @@ int main(int argc, char** argv)
     platform::ScriptedMessageBoxes boxes;
     controls::SetComponentConfig(TessalyComponents());
     AfxEnableControlContainer();
+    // One folder of many files, in a dialog of its own.
+    {
+        const fs::path flat = dir.path() / "flat";
+        fs::create_directories(flat);
+        for (int i = 0; i < 20000; ++i)
+            std::ofstream(flat / ("photo" + std::to_string(i) + ".jpg")) << i;
+        CTessalyDlg flatDlg;
+        show(flatDlg);
+        {
+            AnswerWatch watch(flatDlg.m_hWnd);
+            pasteFolder(flatDlg, flat.string());
+            if (flatDlg.Writer().GetLayoutFileCount() != 20000)
+                fail("the paste of one folder: " + std::to_string(flatDlg.Writer().GetLayoutFileCount())
+                    + " files");
+            goal("longest unanswered time during the paste of one folder of 20,000 files", watch.longestMs(),
+                100);
+        }
+        flatDlg.DestroyWindow();
+    }
     CTessalyDlg dlg;
-    if (!dlg.Create(IDD_TESSALY_DIALOG))
-        fail("the dialog");
-    dlg.ShowWindow(SW_SHOW);
-    QApplication::processEvents();
+    show(dlg);
 
     {
         AnswerWatch watch(dlg.m_hWnd);
@@ -180,10 +200,10 @@ int main(int argc, char** argv)
                      } };
     const Side peer { "genisoimage", [&] {
                          fs::remove(peerIso);
-                         const std::vector<std::string> argv
+                         const std::vector<std::string> command
                              = { "genisoimage", "-quiet", "-R", "-J", "-o", peerIso, tree.string() };
                          const Cost cost = measure([&] {
-                             if (!outside::RunChild(argv).succeeded())
+                             if (!outside::RunChild(command).succeeded())
                                  fail("genisoimage");
                          });
                          syncFile(peerIso);
@@ -192,6 +212,47 @@ int main(int argc, char** argv)
     compare({ "iso", "Save to ISO of 200,000 files / genisoimage -R -J", Clock::Cpu, 0.7 }, ours, peer);
     printf("sizes: ours %ju bytes, genisoimage %ju bytes\n", uintmax_t(fs::file_size(iso)),
         uintmax_t(fs::file_size(peerIso)));
+
+    // The burn as the user starts it: Burn, Yes to the question.
+    {
+        AnswerWatch watch(dlg.m_hWnd);
+        boxes.answer(IDYES);
+        const auto start = std::chrono::steady_clock::now();
+        click(dlg, IDC_BURN);
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (g_burnState != kBurnWriting)
+            fail("the burn did not start: "
+                + (boxes.boxes().empty() ? std::string() : boxes.boxes().back().text));
+        printf("start of the burn of 200,000 files: %.2f s\n", seconds);
+        goal("longest unanswered time during the start of its burn", watch.longestMs(), 100);
+    }
+    pumpUntil([] { return g_burnState == kBurnIdle; }, "the burn's end");
+    if (boxes.boxes().back().text != "Writing is successful!")
+        fail("the burn: " + boxes.boxes().back().text);
+
+    // The pasted folder copied inside the layout into a new folder.
+    dlg.List().SetItemState(rowOf(dlg, "tree"), LVIS_SELECTED, LVIS_SELECTED);
+    dlg.SendMessage(WM_COMMAND, ID_EDIT_COPY_ROWS, 0);
+    click(dlg, IDC_NEW_FOLDER);
+    openRow(dlg, "NEW");
+    {
+        AnswerWatch watch(dlg.m_hWnd);
+        const auto start = std::chrono::steady_clock::now();
+        dlg.SendMessage(WM_COMMAND, ID_EDIT_PASTE_ROWS, 0);
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (dlg.Writer().GetLayoutFileCount() != 400000
+            || !dlg.Writer().LayoutPathExists("\\NEW\\tree\\album 199\\disc99\\note9.txt"))
+            fail("the copy: " + std::to_string(dlg.Writer().GetLayoutFileCount()) + " files");
+        printf("copy of the folder of 200,000 files inside the layout: %.2f s\n", seconds);
+        goal("longest unanswered time during the copy of its folder in the layout", watch.longestMs(), 100);
+    }
     dlg.DestroyWindow();
     return g_failures > 0 ? 1 : exitStatus();
+}
+
+int main(int argc, char** argv)
+{
+    return bench_support::runUnwinding([&] { return bench(argc, argv); });
 }

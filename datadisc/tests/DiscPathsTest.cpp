@@ -1,4 +1,6 @@
 #include "datadisc/DiscPaths.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/wintypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The dialog's label-edit and layout-copy state on their own.
 #include "datadisc/LabelEditState.h"
 #include "datadisc/LayoutCopyState.h"
+#include "platform/mfc/afxstr.h"
 
 #include <gtest/gtest.h>
 

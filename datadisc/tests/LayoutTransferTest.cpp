@@ -176,3 +176,50 @@ TEST(TessalyCopying, CutAsksFirstAndACutFolderIsNotPastedEmpty)
     EXPECT_EQ(h.boxTexts().back(), "The folder '\\A' is no longer on the disk layout.");
     EXPECT_FALSE(h.dlg.Writer().LayoutPathExists("\\C\\A"));
 }
+
+// Where a copy cannot go as it is, it is never dropped without a word: a file under the copy's
+// name leaves the copy a name of its own, and folders past the deepest level are said (before,
+// both were left out silently).
+TEST(TessalyCopying, ACopyMeetingAFileOrPastTheDeepestLevelIsKeptOrSaid)
+{
+    Harness h;
+    makeTreeA(h);
+    h.dlg.Writer().AddLayoutFile("\\C\\A", h.localFile("a-file", "a").c_str());
+    h.select({ "A" });
+    h.command(ID_EDIT_COPY_ROWS);
+    h.open("C");
+    h.command(ID_EDIT_PASTE_ROWS);
+    EXPECT_EQ(h.rows(), (Rows { "A~1", "A" }));
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\C\\A~1\\B\\x"));
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists("\\C\\A~1\\y"));
+    EXPECT_EQ(h.boxTexts(), Rows {});
+    h.press(IDC_UP_FOLDER);
+
+    // Two chains of 60 folders; the first copied to the end of the second reaches 120 levels.
+    std::string chain;
+    for (int i = 1; i < 60; ++i)
+        chain += "/l" + std::to_string(i);
+    h.localFile("deep" + chain + "/end.txt", "end");
+    h.localFile("deep2" + chain + "/end.txt", "end");
+    h.addLocal(h.dir.file("deep"));
+    h.addLocal(h.dir.file("deep2"));
+    h.select({ "deep" });
+    h.command(ID_EDIT_COPY_ROWS);
+    h.open("deep2");
+    for (int i = 1; i < 60; ++i)
+        h.open(("l" + std::to_string(i)).c_str());
+    h.command(ID_EDIT_PASTE_ROWS);
+    ASSERT_EQ(h.boxTexts().size(), 1u);
+    EXPECT_EQ(h.boxTexts()[0].rfind("1 file or folder was left out of the disk layout:\r\n\r\nFolders nested "
+                                    "deeper than 100 levels: 1\r\n    \\deep\\l1\\",
+                  0),
+        0u)
+        << h.boxTexts()[0];
+    EXPECT_EQ(h.boxTexts()[0].substr(h.boxTexts()[0].size() - 8), "\\l39\\l40");
+    std::string copied = std::string("\\deep2") + chain + "\\deep";
+    for (int i = 1; i < 40; ++i)
+        copied += "\\l" + std::to_string(i);
+    std::replace(copied.begin(), copied.end(), '/', '\\');
+    EXPECT_TRUE(h.dlg.Writer().LayoutPathExists(copied.c_str()));
+    EXPECT_FALSE(h.dlg.Writer().LayoutPathExists((copied + "\\l40").c_str()));
+}

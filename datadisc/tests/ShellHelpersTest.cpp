@@ -5,7 +5,12 @@
 #include "datadisc/SystemImageLists.h"
 #include "datadisc/TessalyDlg.h"
 #include "platform/mfc/ShellApi.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/ImageList.h"
+#include "platform/mfc/dialogs/FileDialog.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/win/wintypes.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>

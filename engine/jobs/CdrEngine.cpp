@@ -30,10 +30,10 @@ CdrJobEntry setCdrJobEntry(CdrJobEntry entry)
     return g_jobEntry.exchange(entry);
 }
 
-cdrEngine::cdrEngine(HINSTANCE instance, HWND window, UINT messageId, int initialVerbosity)
-    : LogChannel(window, messageId)
-    , instance(instance)
-    , window(window)
+cdrEngine::cdrEngine(HINSTANCE theInstance, HWND theWindow, UINT messageId, int initialVerbosity)
+    : LogChannel(theWindow, messageId)
+    , instance(theInstance)
+    , window(theWindow)
 {
     verbosity.store(initialVerbosity);
     scsiDevice = createEngineScsiDevice();

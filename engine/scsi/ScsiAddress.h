@@ -6,11 +6,11 @@ class ScsiAddress
 {
 public:
     ScsiAddress() = default;
-    ScsiAddress(int bus, int target, int lun)
-        : packed((bus & 0xFF) << 16 | (target & 0xFF) << 8 | (lun & 0xFF))
-        , bus(bus)
-        , target(target)
-        , lun(lun)
+    ScsiAddress(int theBus, int theTarget, int theLun)
+        : packed((theBus & 0xFF) << 16 | (theTarget & 0xFF) << 8 | (theLun & 0xFF))
+        , bus(theBus)
+        , target(theTarget)
+        , lun(theLun)
     {
     }
     explicit ScsiAddress(int packedAddress)

@@ -1,7 +1,11 @@
 #pragma once
 // The About box: title line and the two links from "zelvanesupport.ini" beside the program.
 #include "controls/HyperlinkStatic.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/win/wintypes.h"
 
 class CZelvaneAboutDlg : public CDialog
 {

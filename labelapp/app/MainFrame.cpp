@@ -5,6 +5,18 @@
 #include "labelapp/app/SettingsSheet.h"
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/view/ZelvaneView.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/bars/MiniFrameWnd.h"
+#include "platform/mfc/bars/SizingControlBar.h"
+#include "platform/mfc/dialogs/PropertySheet.h"
+#include "platform/mfc/docview/Document.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/WindowPlacement.h"
+#include "platform/mfc/wnd/Wnd.h"
 #include "resources/zelvane/resource.h"
 
 #include <ctime>

@@ -5,10 +5,22 @@
 #include "labelapp/propbar/ObjPropertyBar.h"
 #include "labelapp/tabs/SplitterTabWnd.h"
 #include "labelapp/view/PropertyBarLink.h"
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxext.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/bars/ControlBar.h"
+#include "platform/mfc/bars/StatusBar.h"
+#include "platform/mfc/bars/ToolBar.h"
+#include "platform/mfc/controls/ImageList.h"
+#include "platform/mfc/docview/View.h"
+#include "platform/mfc/frame/FrameWnd.h"
+#include "platform/mfc/menus/Menu.h"
+#include "platform/mfc/wnd/CmdTarget.h"
+#include "platform/win/Window.h"
+#include "platform/win/wintypes.h"
 
 class CMainFrame : public CFrameWnd, public CPropertyBarHost
 {

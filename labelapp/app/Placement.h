@@ -1,7 +1,7 @@
 #pragma once
 // Where the main window and the resizable bars may be put back: saved values that would leave
 // the window off the screen or too small, or a bar at no size, give way to defaults.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/gdi/Geometry.h"
 
 namespace zelvane
 {

@@ -2,6 +2,7 @@
 
 #include "controls/SettingsSave.h"
 #include "labelapp/settings/AppSettings.h"
+#include "platform/win/MessageBox.h"
 
 #include <cerrno>
 

@@ -4,6 +4,16 @@
 #include "labelapp/propbar/ColorButton.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Button.h"
+#include "platform/mfc/controls/Edit.h"
+#include "platform/mfc/controls/UpDown.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/PropertySheet.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CMyPropertyPage1 : public CPropertyPage
 {

@@ -9,6 +9,17 @@
 #include "labelapp/tips/TipDlg.h"
 #include "labelapp/view/ZelvaneView.h"
 #include "platform/aspi/CdAudio.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/docview/DocTemplate.h"
+#include "platform/mfc/frame/CommandLine.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Error.h"
+#include "platform/win/Sync.h"
 #include "resources/zelvane/resource.h"
 
 #include <clocale>

@@ -1,6 +1,15 @@
 #include "labelapp/browser/ImageBrowserDlg.h"
 
 #include "labeldoc/objects/Image.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
 
 BEGIN_MESSAGE_MAP(CImageBrowserDlg, CDialog)
 ON_NOTIFY(TVN_ITEMEXPANDING, IDC_BROWSER_TREE, OnTreeItemExpanding)

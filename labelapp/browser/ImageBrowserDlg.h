@@ -6,7 +6,13 @@
 #include "labelapp/browser/ImageBrowserTarget.h"
 #include "labelapp/browser/ShellTreeCtrl.h"
 #include "labelapp/gallery/ThumbnailListCtrl.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxmsg.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 #include <memory>

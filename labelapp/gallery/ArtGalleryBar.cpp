@@ -5,7 +5,16 @@
 #include "labeldoc/document/FolderPath.h"
 #include "labeldoc/export/LayoutExport.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/bars/ControlBar.h"
+#include "platform/mfc/docview/View.h"
+#include "platform/mfc/frame/FrameWnd.h"
+#include "platform/mfc/menus/Menu.h"
 #include "platform/win/Files.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
 #include "resources/zelvane/resource.h"
 
 IMPLEMENT_DYNAMIC(CArtGalleryBar, CSizingControlBar)

@@ -5,10 +5,23 @@
 // the folder shipped beside the program and, after it, the user's own folder.
 #include "labelapp/gallery/ThumbnailListCtrl.h"
 #include "labeldoc/document/LayoutListLink.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxext.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/bars/SizingControlBar.h"
+#include "platform/mfc/controls/ImageList.h"
+#include "platform/mfc/controls/ListView.h"
+#include "platform/mfc/controls/Tab.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Window.h"
+#include "platform/win/wintypes.h"
 
 class CZelvaneView;
 

@@ -1,7 +1,10 @@
 #include "labelapp/printdlg/BrowseForFolder.h"
 
 #include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/dialogs/FileDialog.h"
 #include "platform/mfc/shell/ShellNamespace.h"
+#include "platform/win/MessageBox.h"
 
 CString BrowseForFolder(HWND owner, const char* title, UINT flags)
 {

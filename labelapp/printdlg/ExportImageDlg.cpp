@@ -2,6 +2,9 @@
 
 #include "labelapp/printdlg/BrowseForFolder.h"
 #include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/dialogs/FileDialog.h"
+#include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
 
 BEGIN_MESSAGE_MAP(CExportImageDlg, CDialog)

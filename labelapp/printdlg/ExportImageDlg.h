@@ -1,8 +1,13 @@
 #pragma once
 // The "Export Image" dialog: the image name, the folder and the faces to export as pictures.
 // It only collects and checks them; the caller reads the members after OK.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CExportImageDlg : public CDialog
 {

@@ -1,6 +1,8 @@
 #include "labelapp/printdlg/ExportLayoutDlg.h"
 
 #include "labeldoc/export/LayoutExport.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
 
 BEGIN_MESSAGE_MAP(CExportLayoutDlg, CDialog)

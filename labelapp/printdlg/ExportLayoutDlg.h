@@ -2,8 +2,14 @@
 // The "Export Layout" dialog: the layout name and the faces to export as layouts. An empty
 // name keeps the dialog open silently; a name that would not stay one file in the layout
 // folder is refused with a box.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Edit.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CExportLayoutDlg : public CDialog
 {

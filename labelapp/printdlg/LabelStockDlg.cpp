@@ -1,8 +1,10 @@
 #include "labelapp/printdlg/LabelStockDlg.h"
 
 #include "labelapp/settings/AppSettings.h"
+#include "platform/win/Files.h"
 #include "platform/win/FindFiles.h"
 #include "platform/win/Profile.h"
+#include "platform/win/Sync.h"
 #include "resources/zelvane/resource.h"
 
 #include <cstring>

@@ -3,6 +3,13 @@
 // beside the program. Changes the document's three stocks in place; OK also makes the
 // choices the default stocks of new documents.
 #include "labelapp/printdlg/LabelStockPreview.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/ListBox.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CLabelStockDlg : public CDialog
 {

@@ -1,6 +1,7 @@
 #include "labelapp/printdlg/LabelStockPreview.h"
 
 #include "labeldoc/document/StockIni.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 #include <algorithm>
 #include <string>

@@ -3,8 +3,13 @@
 // guide lines, coloured by its printing state. Interactive previews (the Print dialog) toggle
 // a place's printing on a click.
 #include "labeldoc/document/LabelStock.h"
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Static.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/win/wintypes.h"
 
 class CLabelStockPreview : public CStatic
 {

@@ -5,6 +5,7 @@
 #include "labelapp/printdlg/ExportLayoutDlg.h"
 #include "labelapp/printdlg/LabelStockDlg.h"
 #include "labelapp/printdlg/PrintLabelDlg.h"
+#include "platform/win/MessageBox.h"
 
 namespace
 {

@@ -1,7 +1,9 @@
 #pragma once
 // One call for each dialog the view opens. Each runs its dialog modally over the document.
 #include "labeldoc/document/LabelDocument.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 // The Print dialog on the document's three stocks; TRUE on "Next" (the job goes on). The
 // stocks keep the choices either way.

@@ -1,6 +1,7 @@
 #include "labelapp/printdlg/PrintLabelDlg.h"
 
 #include "labelapp/settings/AppSettings.h"
+#include "platform/mfc/CommCtrlDefs.h"
 #include "resources/zelvane/resource.h"
 
 BEGIN_MESSAGE_MAP(CPrintLabelDlg, CDialog)

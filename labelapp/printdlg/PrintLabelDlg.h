@@ -3,7 +3,15 @@
 // without a border. It changes the document's three stocks in place; "Next" goes on with the
 // job, Cancel ends it before it starts.
 #include "labelapp/printdlg/LabelStockPreview.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Tab.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CPrintLabelDlg : public CDialog
 {

@@ -3,6 +3,7 @@
 #include "labelapp/propbar/TextDialogSupport.h"
 #include "labeldoc/buffers/BackBufferDC.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/afxstr.h"
 #include "resources/zelvane/resource.h"
 
 #include <algorithm>

@@ -3,6 +3,12 @@
 // flags, colour, the text and the track-field placeholders.
 #include "labelapp/propbar/TextDialogBase.h"
 #include "labeldoc/objects/CirText.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CCirTextPropDlg : public CTextDialogBase
 {

@@ -2,7 +2,12 @@
 
 #include "labelapp/propbar/ColorPalette.h"
 #include "labelapp/propbar/PaletteDrawing.h"
+#include "platform/mfc/WinUserDefs.h"
 #include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/dialogs/ColorDialog.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/win/MessageBox.h"
 
 #include <vector>
 

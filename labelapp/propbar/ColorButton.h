@@ -3,9 +3,17 @@
 // (ColorPalette.h) below it; the pointer then picks a palette cell or any pixel of the
 // screen until the button is released, and the palette's small button opens the colour
 // dialog. A changed colour reaches the parent as BN_CLICKED of the button.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/controls/Button.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 // The palette's request for the colour dialog (custom colour), posted to the button.
 #define WM_COLORBUTTON_CUSTOM (WM_USER + 2)

@@ -2,6 +2,15 @@
 
 #include "labelapp/propbar/ColorButton.h"
 #include "labelapp/propbar/PaletteDrawing.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/controls/Button.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Window.h"
 
 #include <cstring>
 

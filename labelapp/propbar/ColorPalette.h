@@ -2,8 +2,9 @@
 // The colour button's palette window: 228 cells (a grey column and the 216 colours whose
 // components are multiples of 51), a swatch with the hex text of the colour under the
 // pointer, and a small button for the colour dialog. One palette is open at a time.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 namespace color_palette
 {

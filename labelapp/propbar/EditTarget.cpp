@@ -1,6 +1,12 @@
 #include "labelapp/propbar/EditTarget.h"
 
 #include "labelapp/view/ZelvaneView.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/docview/View.h"
+#include "platform/mfc/frame/FrameWnd.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 namespace
 {

@@ -1,5 +1,10 @@
 #include "labelapp/propbar/FontCombo.h"
 
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/win/Thread.h"
 #include "resources/zelvane/resource.h"
 
 #include <cstring>

@@ -2,9 +2,16 @@
 // The font-name combo of the text dialogs: the installed TrueType faces, sorted, each item
 // drawn in its own face beside a TrueType glyph; each item carries a copy of the face's
 // LOGFONT, which the dialogs read.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/controls/ImageList.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "platform/win/wintypes.h"
 
 // The combo's own request to fill its list.
 #define WM_FONTCOMBO_FILL (WM_USER + 123)

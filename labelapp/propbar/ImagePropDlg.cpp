@@ -2,6 +2,10 @@
 
 #include "labelapp/propbar/TextDialogSupport.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/WinGdi.h"
 #include "resources/zelvane/resource.h"
 
 #include <algorithm>

@@ -6,6 +6,12 @@
 #include "labelapp/propbar/ColorButton.h"
 #include "labelapp/propbar/ObjPropDlg.h"
 #include "labeldoc/objects/Image.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 // Posted to the image dialog when an effect ran: the fields go into the object.
 #define WM_EFFECT_DONE (WM_USER + 1000)

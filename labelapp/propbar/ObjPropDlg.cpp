@@ -1,6 +1,7 @@
 #include "labelapp/propbar/ObjPropDlg.h"
 
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/afxstr.h"
 #include "resources/zelvane/resource.h"
 
 #include <algorithm>

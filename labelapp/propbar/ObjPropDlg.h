@@ -4,8 +4,12 @@
 // each edit straight into it, then tells the view (an undo step and a redraw).
 #include "labelapp/propbar/EditTarget.h"
 #include "labeldoc/objects/BaseObject.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxobj.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CObjPropDlg : public CDialog
 {

@@ -7,6 +7,8 @@
 #include "labelapp/propbar/ShapePropDlg.h"
 #include "labelapp/propbar/TextPropDlg.h"
 #include "labelapp/propbar/VectorImagePropDlg.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 IMPLEMENT_DYNAMIC(CObjPropertyBar, CSizingControlBar)

@@ -1,4 +1,6 @@
 #include "labelapp/propbar/PaletteDrawing.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 namespace palette_drawing
 {

@@ -1,8 +1,9 @@
 #pragma once
 // Drawing shared by the colour buttons and the palette: the three pens, the palette's
 // custom-colour button.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/win/wintypes.h"
 
 namespace palette_drawing
 {

@@ -1,6 +1,8 @@
 #include "labelapp/propbar/ShapePropDlg.h"
 
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/controls/ComboBox.h"
 #include "resources/zelvane/resource.h"
 
 #include <algorithm>

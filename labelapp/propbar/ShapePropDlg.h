@@ -3,6 +3,11 @@
 #include "labelapp/propbar/ColorButton.h"
 #include "labelapp/propbar/ObjPropDlg.h"
 #include "labeldoc/objects/Shape.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CShapePropDlg : public CObjPropDlg
 {

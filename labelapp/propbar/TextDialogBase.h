@@ -6,6 +6,14 @@
 #include "labelapp/propbar/ColorButton.h"
 #include "labelapp/propbar/FontCombo.h"
 #include "labelapp/propbar/ObjPropDlg.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CTextDialogBase : public CObjPropDlg
 {

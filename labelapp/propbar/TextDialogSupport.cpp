@@ -2,6 +2,12 @@
 
 #include "labelapp/printdlg/EditTextDlg.h"
 #include "labeldoc/buffers/BackBufferDC.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/menus/Menu.h"
+#include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
 
 #include <cstring>

@@ -3,8 +3,12 @@
 // selection, the toggle buttons, the track-field menu and the Edit Text procedure.
 #include "controls/IconButton.h"
 #include "labelapp/propbar/FontCombo.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 namespace text_dialogs
 {

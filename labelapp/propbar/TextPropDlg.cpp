@@ -1,6 +1,8 @@
 #include "labelapp/propbar/TextPropDlg.h"
 
 #include "labelapp/propbar/TextDialogSupport.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
 #include "resources/zelvane/resource.h"
 
 #include <cstdlib>

@@ -3,6 +3,13 @@
 // and the track-field placeholders.
 #include "labelapp/propbar/TextDialogBase.h"
 #include "labeldoc/objects/Text.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CTextPropDlg : public CTextDialogBase
 {

@@ -1,5 +1,6 @@
 #include "labelapp/propbar/VectorImagePropDlg.h"
 
+#include "platform/mfc/WinUserDefs.h"
 #include "resources/zelvane/resource.h"
 
 IMPLEMENT_DYNAMIC(CVectorImagePropDlg, CObjPropDlg)

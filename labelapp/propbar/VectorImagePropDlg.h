@@ -2,6 +2,11 @@
 // Properties of a metafile picture: position, size and keep-aspect.
 #include "labelapp/propbar/ObjPropDlg.h"
 #include "labeldoc/objects/VectorImage.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CVectorImagePropDlg : public CObjPropDlg
 {

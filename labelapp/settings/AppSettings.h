@@ -1,7 +1,8 @@
 #pragma once
 // The label designer's settings, mirrored in "zelvanesetup.ini" beside the program.
 #include "labelapp/settings/IniFile.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/wintypes.h"
 
 #include <string>
 

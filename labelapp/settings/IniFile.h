@@ -1,6 +1,7 @@
 #pragma once
 // A private-profile (INI) file read and written key by key; nothing is cached.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/wintypes.h"
 
 class CIniFile
 {

@@ -2,6 +2,9 @@
 #include "labelapp/tabs/SplitterTabWnd.h"
 
 #include "labelapp/tabs/WndTab.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/wnd/WindowPlacement.h"
 
 #include <algorithm>
 

@@ -2,7 +2,15 @@
 // The label designer's client window: a static splitter of two rows, the editing view above and
 // the page tab strip (CwndTab) below. A tab does not switch views: the splitter sends the one
 // view WM_SELECT_PAGE with the tab's index.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/docview/View.h"
+#include "platform/mfc/frame/SplitterWnd.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 // The page selection the tab strip sends the view: the tab (page) index in wParam, 0 in lParam.
 #define WM_SELECT_PAGE (WM_USER + 1500)

@@ -2,6 +2,11 @@
 #include "labelapp/tabs/WndTab.h"
 
 #include "labelapp/tabs/SplitterTabWnd.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 #include <cstring>
 

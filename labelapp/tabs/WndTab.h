@@ -2,7 +2,14 @@
 // The page tab strip under the view: owner-drawn tabs with slanted sides in the manner of sheet
 // tabs, the selected one a trapezoid in the window colour. Labels, count and selection are the
 // splitter's.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Window.h"
+#include "platform/win/wintypes.h"
 
 class CsplitterTabWnd;
 

@@ -1,6 +1,10 @@
 #include "labelapp/tips/TipDlg.h"
 
 #include "controls/ProgramFolder.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
 #include "resources/zelvane/resource.h"
 
 #include <algorithm>

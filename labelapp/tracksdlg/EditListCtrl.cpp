@@ -1,6 +1,9 @@
 #include "labelapp/tracksdlg/EditListCtrl.h"
 
 #include "labelapp/tracksdlg/InPlaceEdit.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/controls/Header.h"
 #include "resources/zelvane/resource.h"
 
 BEGIN_MESSAGE_MAP(CEditListCtrl, CListCtrl)

@@ -1,6 +1,11 @@
 #pragma once
 // CEditListCtrl: a report list whose cells are edited in place (CInPlaceEdit) on a click.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/controls/ListView.h"
+#include "platform/mfc/controls/ScrollBar.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/win/wintypes.h"
 
 class CInPlaceEdit;
 

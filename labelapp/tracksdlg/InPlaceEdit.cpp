@@ -1,6 +1,11 @@
 #include "labelapp/tracksdlg/InPlaceEdit.h"
 
 #include "labelapp/tracksdlg/EditListCtrl.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
 
 #include <vector>
 

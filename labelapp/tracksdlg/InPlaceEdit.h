@@ -2,7 +2,13 @@
 // CInPlaceEdit: the editor over one cell of a CEditListCtrl. It hands its text back to the
 // list as a label-edit notification when it loses the focus, moves to other cells with Tab,
 // Enter and the arrow keys, and deletes itself when its window is destroyed.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Edit.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "platform/win/wintypes.h"
 
 class CEditListCtrl;
 

@@ -5,6 +5,12 @@
 #include "labelapp/tracks/DisplayText.h"
 #include "labelapp/tracksdlg/CddbLookup.h"
 #include "labelapp/tracksdlg/TrackInfoDlg.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 #include <algorithm>

@@ -2,8 +2,15 @@
 #include "labelapp/tracks/Mp3Info.h"
 #include "labelapp/tracks/Playlist.h"
 #include "labelapp/tracksdlg/TrackInfoDlg.h"
+#include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxdlgs.h"
 #include "platform/mfc/afxfile.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/dialogs/FileDialog.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/wintypes.h"
 
 #include <vector>
 

@@ -4,6 +4,8 @@
 #include "labelapp/tracksdlg/CddbLookup.h"
 
 #include "labeldoc/docclass/ZelvaneDoc.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/win/MessageBox.h"
 #include "resources/zelvane/resource.h"
 
 BEGIN_MESSAGE_MAP(CTrackInfoDlg, CDialog)

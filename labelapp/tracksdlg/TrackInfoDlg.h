@@ -5,7 +5,14 @@
 #include "labelapp/tracks/CddbTypes.h"
 #include "labelapp/tracksdlg/EditListCtrl.h"
 #include "labeldoc/document/TrackInfo.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 #include <memory>
 

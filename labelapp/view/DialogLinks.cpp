@@ -5,6 +5,10 @@
 #include "labelapp/tracksdlg/TrackInfoDlg.h"
 #include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/docclass/ZelvaneDoc.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 int RunTracksDialog(CZelvaneDoc* doc, CWnd* parent)
 {

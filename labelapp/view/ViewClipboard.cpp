@@ -5,7 +5,14 @@
 #include "labeldoc/document/MemoryArchive.h"
 #include "labeldoc/document/ObjectList.h"
 #include "labeldoc/objects/Text.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxarch.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/wnd/CmdTarget.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 #include <string>

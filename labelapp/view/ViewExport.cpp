@@ -6,6 +6,11 @@
 #include "labeldoc/document/LayoutListLink.h"
 #include "labeldoc/export/LayoutExport.h"
 #include "labeldoc/export/PageExport.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/wintypes.h"
 
 void CZelvaneView::OnExportImages()
 {

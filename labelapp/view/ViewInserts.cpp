@@ -2,6 +2,7 @@
 // gallery's stamps.
 #include "labelapp/view/PictureLinks.h"
 #include "labelapp/view/ZelvaneView.h"
+#include "platform/win/wintypes.h"
 
 void CZelvaneView::InsertObject(CBaseObject* object)
 {

@@ -5,6 +5,10 @@
 #include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/docclass/ZelvaneDoc.h"
 #include "labeldoc/print/LabelPrinting.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/print/PrintDialog.h"
+#include "platform/mfc/print/PrintInfo.h"
+#include "platform/win/wintypes.h"
 
 BOOL CZelvaneView::OnPreparePrinting(CPrintInfo* info)
 {

@@ -8,6 +8,14 @@
 #include "labelapp/view/PropertyBarLink.h"
 #include "labelapp/view/ZoomStep.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/frame/FrameWnd.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
 #include "resources/zelvane/resource.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #pragma once
-// The class library for program code: include this one header.
+// The whole class library in one header, for test support that drives every kind of window;
+// program code includes the headers of what it uses.
 //
 //   CString, collections, CObject and run-time classes, CFile/CMemFile/CArchive,
 //   CWnd, CDialog, CWinApp, CMenu, message maps and dialog data exchange, the controls

@@ -22,8 +22,8 @@ public:
         previous_
             = platform::SetMessageBoxHandler([this](HWND, const char* text, const char* caption, UINT type) {
                   shown.push_back({ text ? text : "", caption ? caption : "", type });
-                  const int answer = answer_ ? answer_(shown.back().text) : 0;
-                  return answer ? answer : platform::DefaultMessageBoxButton(type);
+                  const int given = answer_ ? answer_(shown.back().text) : 0;
+                  return given ? given : platform::DefaultMessageBoxButton(type);
               });
     }
     ~AnsweringBoxes() { platform::SetMessageBoxHandler(previous_); }

@@ -1,6 +1,9 @@
 #include "videocd/controls/DrawnProgressCtrl.h"
 
 #include "controls/BufferedDC.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/gdi/WinGdi.h"
 
 #include <algorithm>
 

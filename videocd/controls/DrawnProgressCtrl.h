@@ -2,8 +2,12 @@
 // A progress control that paints itself (background, bar, text) through an off-screen
 // context, with styles of its own: a ramp over the bar only, growth from the far end, and a
 // start at a base position.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/controls/Progress.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/win/wintypes.h"
 
 class CDrawnProgressCtrl : public CProgressCtrl
 {

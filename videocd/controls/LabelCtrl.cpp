@@ -1,4 +1,6 @@
 #include "videocd/controls/LabelCtrl.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
 
 BEGIN_MESSAGE_MAP(CLabelCtrl, CStatic)
 ON_WM_CTLCOLOR_REFLECT()

@@ -3,8 +3,15 @@
 // over its own background brush, text changed by the owner, and optionally a flashing text
 // or background on a timer, a cursor of its own and (made a link) a click that opens its
 // text through the desktop.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Static.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CLabelCtrl : public CStatic
 {

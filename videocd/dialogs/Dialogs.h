@@ -1,7 +1,11 @@
 #pragma once
 // The S/VCD burner's small dialogs: the three modeless progress dialogs, the Copy dialog,
 // the About dialog, and the reader of the links file "MorvellLink.ini".
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/win/wintypes.h"
 #include "videocd/dialogs/Components.h"
 #include "videocd/jobs/DiscRoad.h"
 

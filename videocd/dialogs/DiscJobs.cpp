@@ -1,8 +1,18 @@
 // The disc jobs of the main window: the job record, the engine's log lines, the probe of the
 // disc and the roads built on it (burn, erase, disc information, image from disc, copy).
 #include "engine/core/Log.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/dialogs/FileDialog.h"
 #include "platform/outside/UserFolder.h"
+#include "platform/outside/VcdImager.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Error.h"
+#include "platform/win/Files.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
 #include "platform/win/windows.h"
+#include "platform/win/wintypes.h"
 #include "videocd/dialogs/Dialogs.h"
 #include "videocd/dialogs/SaveNames.h"
 #include "videocd/dialogs/VqCDRDlg.h"

@@ -2,8 +2,17 @@
 // The S/VCD burner's main window: the movie list, the drives, the disc jobs and the image
 // making.
 #include "engine/jobs/CdrEngine.h"
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/controls/ComboBox.h"
+#include "platform/mfc/controls/Edit.h"
+#include "platform/mfc/controls/ImageList.h"
+#include "platform/mfc/controls/ListView.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/wnd/Wnd.h"
 #include "platform/outside/VcdImager.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "videocd/dialogs/Components.h"
 #include "videocd/dormant/MenuPage.h"
 #include "videocd/jobs/DiscRoad.h"

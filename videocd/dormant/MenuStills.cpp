@@ -1,7 +1,17 @@
 // Step 1 of the image build: menu pages drawn, written as BMP files and turned into the
 // disc's menu stills by the outside still-picture library.
 #include "videocd/dormant/MenuStills.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/controls/ImageList.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
 #include "platform/outside/Stiller.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Files.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Module.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Thread.h"
 #include "platform/win/windows.h"
 #include "videocd/dialogs/Dialogs.h"
 #include "videocd/dialogs/VqCDRDlg.h"

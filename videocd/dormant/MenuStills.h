@@ -1,8 +1,8 @@
 #pragma once
 // Dormant: the program never opens or runs this code.
 // The drawing side of the menu-still step.
-#include "platform/mfc/afx.h"
 #include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/win/wintypes.h"
 
 #include <string>
 #include <vector>

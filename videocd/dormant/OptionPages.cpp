@@ -1,5 +1,8 @@
 #include "videocd/dormant/OptionPages.h"
 
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/dialogs/FileDialog.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/windows.h"
 #include "resources/morvell/resource.h"
 #include "videocd/project/LocalTime.h"

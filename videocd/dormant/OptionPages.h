@@ -2,7 +2,13 @@
 // Dormant: the program never opens or runs this code.
 // The option pages of the settings (General, S/VCD menu, Skin), their sheet and the
 // S/VCD menu setting dialog. The program opens none of them.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/dialogs/PropertySheet.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 
 class CGeneralPropertyPage : public CPropertyPage
 {

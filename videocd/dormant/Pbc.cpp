@@ -92,12 +92,12 @@ int CountPbcItems(const CPbcTreeCtrl* tree, int bits)
 
 CPropertyItem::CPropertyItem() = default;
 
-CPropertyItem::CPropertyItem(DWORD kind, CProperties* group, CObject* target)
-    : kind(kind)
-    , target(target)
-    , group(group)
+CPropertyItem::CPropertyItem(DWORD theKind, CProperties* theGroup, CObject* theTarget)
+    : kind(theKind)
+    , target(theTarget)
+    , group(theGroup)
 {
-    switch (kind) {
+    switch (theKind) {
     case PROP_BSN:
     case PROP_LOOP:
     case PROP_JUMP:
@@ -107,8 +107,8 @@ CPropertyItem::CPropertyItem(DWORD kind, CProperties* group, CObject* target)
         defaultValue = 0;
     }
     value = defaultValue;
-    if (kind == PROP_LOOP)
-        sub = new CPropertyItem(PROP_JUMP, group);
+    if (theKind == PROP_LOOP)
+        sub = new CPropertyItem(PROP_JUMP, theGroup);
 }
 
 CPropertyItem::~CPropertyItem()
@@ -207,10 +207,10 @@ CString CPropertyItem::GetText() const
 
 // ---- CProperties
 
-CProperties::CProperties(DWORD kind, CPbcItem* owner)
+CProperties::CProperties(DWORD theKind, CPbcItem* theOwner)
     : CObList(10)
-    , kind(kind)
-    , owner(owner)
+    , kind(theKind)
+    , owner(theOwner)
 {
 }
 
@@ -260,19 +260,19 @@ CString CProperties::GetText() const
 
 CPbcItem::CPbcItem() = default;
 
-CPbcItem::CPbcItem(int kind, CObject* source, CPbcTreeCtrl* tree, CPbcItem* owner)
-    : kind(kind)
-    , source(source)
-    , owner(owner)
-    , tree(tree)
+CPbcItem::CPbcItem(int theKind, CObject* theSource, CPbcTreeCtrl* theTree, CPbcItem* theOwner)
+    : kind(theKind)
+    , source(theSource)
+    , owner(theOwner)
+    , tree(theTree)
 {
-    switch (kind & 0xFF) {
+    switch (theKind & 0xFF) {
     case PBC_PLAYLIST: {
         auto* settings = new CProperties(GROUP_PLAY_SETTINGS, this);
         for (DWORD k : { PROP_PREV, PROP_NEXT, PROP_RETURN, PROP_PLAYTIME, PROP_WAIT, PROP_AUTOWAIT })
             settings->AddTail(static_cast<CObject*>(new CPropertyItem(k, settings)));
         auto* items = new CProperties(GROUP_PLAY_ITEMS, this);
-        key = new CPropertyItem(PROP_ITEM, items, source);
+        key = new CPropertyItem(PROP_ITEM, items, theSource);
         key->fixed = TRUE;
         items->AddTail(static_cast<CObject*>(key));
         groups.AddTail(static_cast<CObject*>(settings));
@@ -281,7 +281,7 @@ CPbcItem::CPbcItem(int kind, CObject* source, CPbcTreeCtrl* tree, CPbcItem* owne
     }
     case PBC_SELECTION: {
         auto* settings = new CProperties(GROUP_SELECTION_SETTINGS, this);
-        CProperties* ownerSettings = owner ? owner->Group(GROUP_SELECTION_SETTINGS) : nullptr;
+        CProperties* ownerSettings = theOwner ? theOwner->Group(GROUP_SELECTION_SETTINGS) : nullptr;
         for (DWORD k : { PROP_BSN, PROP_PREV, PROP_NEXT, PROP_RETURN, PROP_DEFAULT, PROP_TIMEOUT, PROP_WAIT,
                  PROP_LOOP }) {
             CPropertyItem* shared = nullptr;
@@ -295,12 +295,12 @@ CPbcItem::CPbcItem(int kind, CObject* source, CPbcTreeCtrl* tree, CPbcItem* owne
                 settings->AddTail(static_cast<CObject*>(p));
             }
         }
-        key = new CPropertyItem(PROP_ITEM, settings, source);
+        key = new CPropertyItem(PROP_ITEM, settings, theSource);
         key->fixed = TRUE;
         settings->AddTail(static_cast<CObject*>(key));
         groups.AddTail(static_cast<CObject*>(settings));
-        if (IsChapter() && owner && owner->Group(GROUP_SELECTIONS)) {
-            CProperties* shared = owner->Group(GROUP_SELECTIONS);
+        if (IsChapter() && theOwner && theOwner->Group(GROUP_SELECTIONS)) {
+            CProperties* shared = theOwner->Group(GROUP_SELECTIONS);
             groups.AddTail(static_cast<CObject*>(shared));
         } else {
             groups.AddTail(static_cast<CObject*>(new CProperties(GROUP_SELECTIONS, this)));
@@ -310,7 +310,7 @@ CPbcItem::CPbcItem(int kind, CObject* source, CPbcTreeCtrl* tree, CPbcItem* owne
     default: {
         auto* settings = new CProperties(0, this);
         settings->AddTail(static_cast<CObject*>(new CPropertyItem(PROP_VOLUME, settings)));
-        key = new CPropertyItem(PROP_END_SOURCE, settings, source);
+        key = new CPropertyItem(PROP_END_SOURCE, settings, theSource);
         key->fixed = TRUE;
         settings->AddTail(static_cast<CObject*>(key));
         groups.AddTail(static_cast<CObject*>(settings));

@@ -2,7 +2,11 @@
 // Dormant: the program never opens or runs this code.
 // Playback control: the PBC items of the project model with their property groups and
 // properties (the tree view that shows and edits them is CPbcTreeCtrl).
-#include "platform/mfc/afx.h"
+#include "platform/mfc/afxarch.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/win/wintypes.h"
 
 class CPbcItem;
 class CProperties;
@@ -54,7 +58,7 @@ public:
     bool IsReference() const;
     // Keeps a value within the kind's range.
     int Clamp(int value) const;
-    void SetValue(int value) { this->value = Clamp(value); }
+    void SetValue(int theValue) { this->value = Clamp(theValue); }
     void Reset();
     // The row text.
     CString GetText() const;

@@ -1,5 +1,9 @@
 #include "videocd/dormant/PbcDialogs.h"
 
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/controls/Static.h"
+#include "platform/win/MessageBox.h"
 #include "resources/morvell/resource.h"
 #include "videocd/dormant/PbcTreeCtrl.h"
 
@@ -83,10 +87,10 @@ ON_CONTROL_RANGE(BN_CLICKED, kB1, kB3, OnChoiceB)
 ON_BN_CLICKED(kReset, OnDefault)
 END_MESSAGE_MAP()
 
-CPbcPropertyDlg::CPbcPropertyDlg(DWORD kind, int* value, const int* defaultValue, CWnd* parent)
-    : kind(kind)
-    , value(value)
-    , defaultValue(defaultValue)
+CPbcPropertyDlg::CPbcPropertyDlg(DWORD theKind, int* theValue, const int* theDefaultValue, CWnd* parent)
+    : kind(theKind)
+    , value(theValue)
+    , defaultValue(theDefaultValue)
     , template_("Property", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 118,
           "MS Shell Dlg")
 {
@@ -279,9 +283,9 @@ ON_BN_CLICKED(kYesToAll, OnYesToAll)
 ON_BN_CLICKED(IDNO, OnNo)
 END_MESSAGE_MAP()
 
-CQuestionBox::CQuestionBox(const char* message, CWnd* parent, const char* caption)
-    : message(message)
-    , caption(caption)
+CQuestionBox::CQuestionBox(const char* theMessage, CWnd* parent, const char* theCaption)
+    : message(theMessage)
+    , caption(theCaption)
     , template_("Question", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 220, 70,
           "MS Shell Dlg")
 {

@@ -2,8 +2,14 @@
 // Dormant: the program never opens or runs this code.
 // The PBC editor's two small dialogs: the property popup (template 143) and the
 // yes / yes-to-all / no question box (template 374), built in memory.
-#include "platform/mfc/afx.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/dialogs/DataExchange.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/mfc/wnd/Wnd.h"
 #include "platform/win/TemplateDialog.h"
+#include "platform/win/wintypes.h"
 
 class CPbcPropertyDlg : public CDialog
 {

@@ -2,6 +2,11 @@
 // their properties, and the edit requests of the PBC dialogs.
 #include "videocd/dormant/PbcTreeCtrl.h"
 
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/menus/Menu.h"
+#include "platform/win/MessageBox.h"
 #include "videocd/dormant/PbcDialogs.h"
 #include "videocd/project/VcdProject.h"
 
@@ -27,8 +32,8 @@ ON_WM_KEYDOWN()
 ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
-CPbcTreeCtrl::CPbcTreeCtrl(CPbcList* list)
-    : list(list)
+CPbcTreeCtrl::CPbcTreeCtrl(CPbcList* theList)
+    : list(theList)
 {
 }
 

@@ -2,6 +2,14 @@
 // Dormant: the program never opens or runs this code.
 // The tree view of the playback control: the rows of the PBC items, their groups and
 // properties, and the messages the PBC dialogs send it.
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxmsg.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/controls/TreeView.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/wintypes.h"
 #include "videocd/dormant/Pbc.h"
 
 // Window messages of the tree (WM_USER based numbers).
@@ -45,8 +53,8 @@ class CMpgData : public CObject
 {
     DECLARE_DYNAMIC(CMpgData)
 public:
-    explicit CMpgData(CObject* object = nullptr)
-        : object(object)
+    explicit CMpgData(CObject* theObject = nullptr)
+        : object(theObject)
     {
     }
     CObject* object;
@@ -68,7 +76,7 @@ public:
     explicit CPbcTreeCtrl(CPbcList* list = nullptr);
     ~CPbcTreeCtrl() override;
 
-    void SetList(CPbcList* list) { this->list = list; }
+    void SetList(CPbcList* theList) { this->list = theList; }
     int Count(int bits) const;
     void Renumber();
     void RefreshLabels();

@@ -65,11 +65,11 @@ CString CEntry::GetTimeText(BOOL noHours) const
 
 // ---- CMediaItem
 
-CMediaItem::CMediaItem(LPCTSTR path, LPCTSTR name, int duplicate)
+CMediaItem::CMediaItem(LPCTSTR thePath, LPCTSTR theName, int theDuplicate)
     : CObList(10)
-    , path(path)
-    , name(name)
-    , duplicate(duplicate)
+    , path(thePath)
+    , name(theName)
+    , duplicate(theDuplicate)
 {
 }
 
@@ -113,10 +113,10 @@ CString CMediaItem::GetDisplayName(const CEntry* entry, BOOL keepExtension) cons
 
 // ---- CMediaList
 
-CMediaList::CMediaList(int* longNames, int* videoType)
+CMediaList::CMediaList(int* theLongNames, int* theVideoType)
     : CObList(5)
-    , longNames(longNames)
-    , videoType(videoType)
+    , longNames(theLongNames)
+    , videoType(theVideoType)
 {
 }
 
@@ -177,9 +177,9 @@ bool IsIsoNameChar(char c)
 
 // ---- CIsoData
 
-CIsoData::CIsoData(DWORD kind, CIsoList* parent)
-    : kind(kind)
-    , parent(parent)
+CIsoData::CIsoData(DWORD theKind, CIsoList* theParent)
+    : kind(theKind)
+    , parent(theParent)
 {
     SetDefault(-1);
 }
@@ -216,14 +216,14 @@ void CIsoData::SetDefault(int argument)
 
 // ---- CIsoItem
 
-CIsoItem::CIsoItem(DWORD kind, int* longNames, LPCTSTR path, HWND notify)
-    : CObList((kind & 0x2) ? 1 : 10)
-    , kind(kind)
-    , longNames(longNames)
+CIsoItem::CIsoItem(DWORD theKind, int* theLongNames, LPCTSTR path, HWND theNotify)
+    : CObList((theKind & 0x2) ? 1 : 10)
+    , kind(theKind)
+    , longNames(theLongNames)
     , name(path ? path : "")
-    , notify(notify)
+    , notify(theNotify)
 {
-    switch (kind) {
+    switch (theKind) {
     case 0x10:
         reservedName = "CDI";
         break;
@@ -246,10 +246,10 @@ CIsoItem::CIsoItem(DWORD kind, int* longNames, LPCTSTR path, HWND notify)
         reservedName = "SEGMENT";
         break;
     }
-    if ((kind & 0x2) && path && fileExists(path)) {
+    if ((theKind & 0x2) && path && fileExists(path)) {
         shortPath = path; // no short names here: the short form is the path
-        if (notify && !(kind & (0x2000 | 0x4000)))
-            mediaId = (int)SendMessage(notify, 0x40F, 0, (LPARAM)path);
+        if (theNotify && !(theKind & (0x2000 | 0x4000)))
+            mediaId = (int)SendMessage(theNotify, 0x40F, 0, (LPARAM)path);
     } else {
         mediaId = -1;
         shortPath.Empty();
@@ -270,11 +270,11 @@ bool CIsoItem::UseLongNames() const
         return *longNames != 0;
     char key[256];
     std::snprintf(key, sizeof key, "%s\\VCDimager", "Software\\Vyq-Soft\\Selvarin");
-    DWORD value = 1, type = 0, size = sizeof value;
-    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, key, "use_VCDimager", &type, (BYTE*)&value, &size)
+    DWORD stored = 1, type = 0, size = sizeof stored;
+    if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, key, "use_VCDimager", &type, (BYTE*)&stored, &size)
         || size != 4)
         return false;
-    return value == 0;
+    return stored == 0;
 }
 
 void CIsoItem::MakeIsoName(LPCTSTR path)
@@ -283,27 +283,27 @@ void CIsoItem::MakeIsoName(LPCTSTR path)
     std::memset(isoExtension, 0, sizeof isoExtension);
     if (!path || !*path)
         return;
-    const bool longNames = UseLongNames();
+    const bool useLongNames = UseLongNames();
     std::string file = path;
     size_t cut = file.find_last_of("\\/");
     if (cut != std::string::npos)
         file = file.substr(cut + 1);
-    if (!longNames)
+    if (!useLongNames)
         for (char& c : file)
             c = (char)std::toupper((unsigned char)c);
-    size_t limit = longNames ? 31 : 8;
+    size_t limit = useLongNames ? 31 : 8;
     std::string base = file;
     size_t dot = file.rfind('.');
     if (dot != std::string::npos) {
         std::string ext = file.substr(dot + 1, 3);
         base = file.substr(0, dot);
         std::memcpy(isoExtension, ext.data(), ext.size());
-        if (longNames && !ext.empty())
+        if (useLongNames && !ext.empty())
             limit -= ext.size() + 1;
     }
     base = base.substr(0, limit);
     std::memcpy(isoName, base.data(), base.size());
-    auto valid = longNames ? IsIsoNameChar : IsIsoDChar;
+    auto valid = useLongNames ? IsIsoNameChar : IsIsoDChar;
     for (char* c = isoName; *c; ++c)
         if (!valid(*c))
             *c = '_';
@@ -314,11 +314,11 @@ void CIsoItem::MakeIsoName(LPCTSTR path)
 
 // ---- CIsoList
 
-CIsoList::CIsoList(DWORD kind, CIsoList* parent, int* longNames)
+CIsoList::CIsoList(DWORD theKind, CIsoList* theParent, int* theLongNames)
     : CObList(5)
-    , kind(kind)
-    , parent(parent)
-    , longNames(longNames)
+    , kind(theKind)
+    , parent(theParent)
+    , longNames(theLongNames)
 {
     static const DWORD pvd[] = { 0x1, 0x2, 0x4, 0x8, 0x10 };
     static const DWORD info[] = { 0x20, 0x40, 0x80, 0x100, 0x10000100 };
@@ -328,12 +328,12 @@ CIsoList::CIsoList(DWORD kind, CIsoList* parent, int* longNames)
         for (size_t i = 0; i < n; ++i)
             AddTail(static_cast<CObject*>(new CIsoData(kinds[i], this)));
     };
-    switch (kind) {
+    switch (theKind) {
     case 0x1:
-        AddTail(static_cast<CObject*>(new CIsoList(0x10, this, longNames)));
-        AddTail(static_cast<CObject*>(new CIsoList(0x20, this, longNames)));
-        AddTail(static_cast<CObject*>(new CIsoList(0x40, this, longNames)));
-        AddTail(static_cast<CObject*>(new CIsoItem(0x1000, longNames, nullptr)));
+        AddTail(static_cast<CObject*>(new CIsoList(0x10, this, theLongNames)));
+        AddTail(static_cast<CObject*>(new CIsoList(0x20, this, theLongNames)));
+        AddTail(static_cast<CObject*>(new CIsoList(0x40, this, theLongNames)));
+        AddTail(static_cast<CObject*>(new CIsoItem(0x1000, theLongNames, nullptr)));
         break;
     case 0x10:
         fill(pvd, std::size(pvd));
@@ -354,9 +354,9 @@ CIsoList::~CIsoList()
 
 // ---- CPbcList and CVcdList
 
-CPbcList::CPbcList(int* videoType)
+CPbcList::CPbcList(int* theVideoType)
     : CObList(5)
-    , videoType(videoType)
+    , videoType(theVideoType)
 {
 }
 
@@ -365,13 +365,13 @@ CPbcList::~CPbcList()
     deleteAll(*this);
 }
 
-CVcdList::CVcdList(int* videoType)
+CVcdList::CVcdList(int* theVideoType)
     : CObList(3)
-    , videoType(videoType)
+    , videoType(theVideoType)
 {
-    AddTail(static_cast<CObject*>(new CMediaList(&longNames, videoType)));
+    AddTail(static_cast<CObject*>(new CMediaList(&longNames, theVideoType)));
     AddTail(static_cast<CObject*>(new CIsoList(0x1, nullptr, &longNames)));
-    AddTail(static_cast<CObject*>(new CPbcList(videoType)));
+    AddTail(static_cast<CObject*>(new CPbcList(theVideoType)));
 }
 
 CVcdList::~CVcdList()

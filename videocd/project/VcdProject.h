@@ -10,9 +10,9 @@ class CEntry : public CObject
 {
     DECLARE_DYNAMIC(CEntry)
 public:
-    CEntry(CMediaItem* owner, double start)
-        : owner(owner)
-        , start(start)
+    CEntry(CMediaItem* theOwner, double theStart)
+        : owner(theOwner)
+        , start(theStart)
     {
     }
     // Whole hours, minutes, seconds and ten-thousandths of the start time.

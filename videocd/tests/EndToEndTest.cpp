@@ -342,18 +342,18 @@ TEST_P(EndToEndTypes, CopiesAndImagesOfADiscKeepItsMoviesWhole)
         if (entry.path().extension() != ".mpg")
             continue;
         ++movies;
-        int status = -1;
+        int decoded = -1;
         const std::string errors
-            = run("ffmpeg -nostdin -v error -i " + quote(entry.path().string()) + " -f null -", &status);
-        EXPECT_EQ(status, 0) << errors;
+            = run("ffmpeg -nostdin -v error -i " + quote(entry.path().string()) + " -f null -", &decoded);
+        EXPECT_EQ(decoded, 0) << errors;
         EXPECT_EQ(errors, "") << entry.path();
     }
     EXPECT_EQ(movies, 2u) << ripped;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Discs, EndToEndTypes, ::testing::Values(kVcd, kSvcd), [](const ::testing::TestParamInfo<int>& info) {
-        return std::string(info.param == kVcd ? "VCD" : "SVCD");
+    Discs, EndToEndTypes, ::testing::Values(kVcd, kSvcd), [](const ::testing::TestParamInfo<int>& tested) {
+        return std::string(tested.param == kVcd ? "VCD" : "SVCD");
     });
 
 // A cue sheet as people write it (comments, CD-TEXT, a generated pre-gap) burnt with "Burn from
@@ -688,10 +688,10 @@ TEST_P(ScratchedDiscs, CopiesAndImagesFailAndWriteNothing)
 
 INSTANTIATE_TEST_SUITE_P(Discs, ScratchedDiscs,
     ::testing::Values(Scratched::Vcd, Scratched::Svcd, Scratched::Audio),
-    [](const ::testing::TestParamInfo<Scratched>& info) {
-        return std::string(info.param == Scratched::Vcd ? "VCD"
-                : info.param == Scratched::Svcd         ? "SVCD"
-                                                        : "Audio");
+    [](const ::testing::TestParamInfo<Scratched>& tested) {
+        return std::string(tested.param == Scratched::Vcd ? "VCD"
+                : tested.param == Scratched::Svcd         ? "SVCD"
+                                                          : "Audio");
     });
 
 // Whatever cannot make a good disc is refused before the drive writes, with the reason; the

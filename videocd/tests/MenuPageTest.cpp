@@ -1,5 +1,6 @@
 // Menu page geometry of the menu-still step.
 #include "videocd/dormant/MenuPage.h"
+#include "platform/win/wintypes.h"
 #include "videocd/dialogs/VqCDRDlg.h"
 
 #include <gtest/gtest.h>

@@ -21,14 +21,14 @@ enum class WriterEventId : int {
 
 struct WriterEvent {
     WriterEvent() = default;
-    WriterEvent(WriterEventId id, long first = 0, long second = 0, long third = 0, std::string file = {},
-        std::string reason = {})
-        : id(id)
-        , first(first)
-        , second(second)
-        , third(third)
-        , file(std::move(file))
-        , reason(std::move(reason))
+    WriterEvent(WriterEventId theId, long theFirst = 0, long theSecond = 0, long theThird = 0,
+        std::string theFile = {}, std::string theReason = {})
+        : id(theId)
+        , first(theFirst)
+        , second(theSecond)
+        , third(theThird)
+        , file(std::move(theFile))
+        , reason(std::move(theReason))
     {
     }
 

@@ -344,6 +344,12 @@ BOOL CCDWriterXP::AddLocalRead(LPCTSTR discPath, writer::LocalRead read, BOOL re
         FALSE);
 }
 
+BOOL CCDWriterXP::AddLayoutCopy(LPCTSTR discPath, writer::LocalRead read)
+{
+    return onControl(
+        this, [&](CdWriterControl& c) { return c.AddLayoutCopy(discPath, std::move(read)); }, FALSE);
+}
+
 writer::LeftOutList CCDWriterXP::GetLastLeftOut() const
 {
     return onControl(
@@ -378,6 +384,12 @@ BOOL CCDWriterXP::InsertTrack(LPCTSTR file, short position)
 {
     return onControl(
         this, [=](CdWriterControl& c) { return c.InsertTrack(file, position); }, FALSE);
+}
+
+BOOL CCDWriterXP::InsertTracks(const std::function<void(writer::TrackInsertion&)>& edit)
+{
+    return onControl(
+        this, [&](CdWriterControl& c) { return c.InsertTracks(edit); }, FALSE);
 }
 
 CString CCDWriterXP::GetTrackRefusal() const

@@ -99,7 +99,10 @@ public:
     static writer::LocalRead ReadLocalPath(LPCTSTR discPath, LPCTSTR localPath);
     long CountImportedReplaced(LPCTSTR discPath, const writer::LocalRead& read);
     BOOL AddLocalRead(LPCTSTR discPath, writer::LocalRead read, BOOL replaceImported);
-    // What the last add (AddLayoutFile, AddLayoutTree, AddLocalRead) left out, and why.
+    // A copy of layout entries read beforehand (writer::LayoutCopy::read, on any thread) put at
+    // its target; names that meet get names of their own.
+    BOOL AddLayoutCopy(LPCTSTR discPath, writer::LocalRead read);
+    // What the last add (AddLayoutFile, AddLayoutTree, AddLocalRead, AddLayoutCopy) left out, and why.
     writer::LeftOutList GetLastLeftOut() const;
     // Where the control's long work that reads the layout (Save to ISO, the size of a large
     // layout) runs; the caller keeps this window until the runner returns.
@@ -113,6 +116,11 @@ public:
     // Why the last InsertTrack refused its file, when the control can say ("the file is an
     // MP3"); empty otherwise.
     CString GetTrackRefusal() const;
+    // Inserting many tracks, so that the files' opening can leave the window's thread: `edit`
+    // inserts into a copy of the list on the long-work runner (SetLongWorkRunner), and the copy
+    // takes the list's place when it returns. FALSE (nothing done) without a window or while
+    // another such edit runs.
+    BOOL InsertTracks(const std::function<void(writer::TrackInsertion&)>& edit);
     // Frames lost to damage (1) or a file that ends early (2) in the MP3 at `position`.
     long GetTrackDamage(short position);
     // Raises TrackListed for each track during the call.

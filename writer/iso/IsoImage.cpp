@@ -71,11 +71,11 @@ mode_t discFileMode(uint32_t permissions)
 
 // The libisofs tree of a layout. In measuring mode local files that are gone are left out.
 struct IsoTreeBuilder {
-    IsoTreeBuilder(
-        bool measuring, std::vector<IsoImageStream::Source>* sources, std::shared_ptr<SourceWatch> watch)
-        : measuring(measuring)
-        , sources(sources)
-        , watch(std::move(watch))
+    IsoTreeBuilder(bool theMeasuring, std::vector<IsoImageStream::Source>* theSources,
+        std::shared_ptr<SourceWatch> theWatch)
+        : measuring(theMeasuring)
+        , sources(theSources)
+        , watch(std::move(theWatch))
     {
     }
 

@@ -125,7 +125,8 @@ struct TreeReader {
             std::string name = importedName(raw);
             if (name.empty())
                 continue;
-            name = uniqueName(name, [into](const std::string& n) { return into->child(n) != nullptr; });
+            name = uniqueName(
+                name, [into](const std::string& taken) { return into->child(taken) != nullptr; });
             if (++entries > limits.maxEntries) {
                 error = "the session holds too many entries";
                 return false;

@@ -155,10 +155,7 @@ bool LayoutModel::addFile(std::string_view discPath, std::string_view localFile,
     }
     if (names.empty())
         return false;
-    LocalRead read = readLocalPath(std::string(localFile), discPath);
-    if (read.node && read.node->folder)
-        return false;
-    return place(discPath, std::move(read), ImportedClash::KeepBoth, leftOut);
+    return place(discPath, readLocalFile(std::string(localFile), discPath), ImportedClash::KeepBoth, leftOut);
 }
 
 bool LayoutModel::placeFile(
@@ -196,8 +193,8 @@ void LayoutModel::count(const LayoutNode& node, int sign)
 // name is taken gets a name of its own.
 void LayoutModel::merge(LayoutNode* into, std::unique_ptr<LayoutNode> tree, ImportedClash clash)
 {
-    while (!tree->children.empty()) {
-        std::unique_ptr<LayoutNode> entry = tree->release(tree->children.front().get());
+    // All at once: a folder of many entries taken one by one from the front costs their square.
+    for (std::unique_ptr<LayoutNode>& entry : tree->releaseAll()) {
         LayoutNode* existing = into->child(entry->name);
         if (existing && existing->folder && entry->folder) {
             merge(existing, std::move(entry), clash);

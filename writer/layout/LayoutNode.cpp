@@ -32,6 +32,16 @@ std::unique_ptr<LayoutNode> LayoutNode::release(LayoutNode* node)
     return taken;
 }
 
+std::vector<std::unique_ptr<LayoutNode>> LayoutNode::releaseAll()
+{
+    std::vector<std::unique_ptr<LayoutNode>> taken = std::move(children);
+    children.clear();
+    byName_.clear();
+    for (auto& c : taken)
+        c->parent = nullptr;
+    return taken;
+}
+
 void LayoutNode::renameChild(LayoutNode* node, const std::string& newName)
 {
     byName_.erase(node->name);

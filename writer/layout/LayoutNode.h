@@ -41,6 +41,8 @@ struct LayoutNode {
     LayoutNode* adopt(std::unique_ptr<LayoutNode> node);
     // Takes the child out of this folder.
     std::unique_ptr<LayoutNode> release(LayoutNode* node);
+    // Takes every child out of this folder, in order.
+    std::vector<std::unique_ptr<LayoutNode>> releaseAll();
     void renameChild(LayoutNode* node, const std::string& newName);
     // A deep copy without parent.
     std::unique_ptr<LayoutNode> clone() const;

@@ -131,7 +131,12 @@ struct Walk {
 
 } // namespace
 
-LocalRead readLocalPath(const std::string& localPath, std::string_view discPath, const TreeLimits& limits)
+namespace
+{
+
+// readLocalPath; with `fileOnly` a folder is left out as a file gone.
+LocalRead readLocal(
+    const std::string& localPath, std::string_view discPath, const TreeLimits& limits, bool fileOnly)
 {
     LocalRead result;
     result.localPath = localPath;
@@ -145,6 +150,10 @@ LocalRead readLocalPath(const std::string& localPath, std::string_view discPath,
     }
     if (facts.kind == outside::LocalKind::Other) {
         result.leftOut.add(LeftOutReason::SpecialFile, localPath);
+        return result;
+    }
+    if (fileOnly && facts.kind != outside::LocalKind::Regular) {
+        result.leftOut.add(LeftOutReason::NotFound, localPath);
         return result;
     }
     auto node = std::make_unique<LayoutNode>();
@@ -184,6 +193,18 @@ LocalRead readLocalPath(const std::string& localPath, std::string_view discPath,
     result.leftOut = std::move(leftOut);
     result.node = std::move(node);
     return result;
+}
+
+} // namespace
+
+LocalRead readLocalPath(const std::string& localPath, std::string_view discPath, const TreeLimits& limits)
+{
+    return readLocal(localPath, discPath, limits, false);
+}
+
+LocalRead readLocalFile(const std::string& localPath, std::string_view discPath)
+{
+    return readLocal(localPath, discPath, {}, true);
 }
 
 } // namespace writer

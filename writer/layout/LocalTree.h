@@ -38,5 +38,7 @@ struct LocalRead {
 // Reads `localPath` to go to `discPath` of a layout, whose depth bounds the folders below it.
 LocalRead readLocalPath(
     const std::string& localPath, std::string_view discPath, const TreeLimits& limits = {});
+// The same for a path that must name a file: a folder there is left out as a file gone.
+LocalRead readLocalFile(const std::string& localPath, std::string_view discPath);
 
 } // namespace writer

@@ -9,6 +9,12 @@
 #include "controls/Splitters.h"
 #include "controls/tests/TestConfig.h"
 #include "controls/tests/resource.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/controls/ListBox.h"
+#include "platform/mfc/dialogs/Dialog.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/wintypes.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -27,10 +27,10 @@ CdrDriverCommon* makeFake(ScsiDevice* device, int options)
 
 // Restores the factory's own constructor of a name when the test ends.
 struct ConstructorOverride {
-    ConstructorOverride(const char* name, DriverConstructor constructor)
-        : name(name)
+    ConstructorOverride(const char* theName, DriverConstructor constructor)
+        : name(theName)
     {
-        EXPECT_TRUE(setDriverConstructor(name, constructor));
+        EXPECT_TRUE(setDriverConstructor(theName, constructor));
     }
     ~ConstructorOverride() { setDriverConstructor(name, nullptr); }
     const char* name;

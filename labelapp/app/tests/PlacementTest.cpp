@@ -1,6 +1,8 @@
 // Saved window rectangles and bar sizes that are put back, and those that give way.
 #include "labelapp/app/Placement.h"
 #include "labelapp/app/MainFrame.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/gdi/Geometry.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -5,6 +5,14 @@
 #include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Numbers.h"
 #include "labeldoc/objects/VectorImage.h"
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 #include <gtest/gtest.h>
 #include <memory>

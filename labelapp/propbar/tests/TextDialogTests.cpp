@@ -113,31 +113,31 @@ TEST_F(TextDialogTest, EachEditLandsInTheTextWithOneUndoStep)
                 d->GetDlgItem(IDC_PROP_X)->SetWindowText("500");
                 command(kText, IDC_PROP_X, EN_KILLFOCUS);
             },
-            [](CText* t) { return t->m_x == 500; } },
+            [](CText* o) { return o->m_x == 500; } },
         { "H",
             [&] {
                 d->GetDlgItem(IDC_PROP_H)->SetWindowText("40");
                 command(kText, IDC_PROP_H, EN_KILLFOCUS);
             },
-            [](CText* t) { return t->m_height == -40; } },
+            [](CText* o) { return o->m_height == -40; } },
         { "face",
             [&] {
                 auto* faces = static_cast<CFontCombo*>(d->GetDlgItem(IDC_PROP_FONT));
                 faces->SetCurSel(faces->FindFace("Courier New"));
                 command(kText, IDC_PROP_FONT, CBN_SELCHANGE);
             },
-            [](CText* t) { return CString(t->GetLogFont()->lfFaceName) == "Courier New"; } },
+            [](CText* o) { return CString(o->GetLogFont()->lfFaceName) == "Courier New"; } },
         { "size", [&] { select(kText, IDC_PROP_SIZE, sizeIndex(24)); },
-            [](CText* t) { return t->GetLogFont()->lfHeight == text_dialogs::SizeToHeight(24); } },
+            [](CText* o) { return o->GetLogFont()->lfHeight == text_dialogs::SizeToHeight(24); } },
         { "hidden angle", [&] { select(kText, IDC_PROP_HIDE_TEXT, 1); },
-            [](CText* t) { return t->m_nRotation == 90; } },
+            [](CText* o) { return o->m_nRotation == 90; } },
         { "bold without alignment", [&] { command(kText, IDC_PROP_BOLD, BN_CLICKED); },
-            [](CText* t) { return t->GetLogFont()->lfWeight == FW_BOLD && t->m_nAlign == 7; } },
+            [](CText* o) { return o->GetLogFont()->lfWeight == FW_BOLD && o->m_nAlign == 7; } },
         { "underline", [&] { command(kText, IDC_PROP_UNDERLINE, BN_CLICKED); },
-            [](CText* t) { return t->GetLogFont()->lfUnderline == 1; } },
+            [](CText* o) { return o->GetLogFont()->lfUnderline == 1; } },
         { "centre", [&] { command(kText, IDC_PROP_ALIGN_CENTER, BN_CLICKED); },
-            [&](CText* t) {
-                return t->m_nAlign == DT_CENTER && d->m_btnAlignCenter.GetToggleState()
+            [&](CText* o) {
+                return o->m_nAlign == DT_CENTER && d->m_btnAlignCenter.GetToggleState()
                     && !d->m_btnAlignLeft.GetToggleState() && !d->m_btnAlignRight.GetToggleState();
             } },
         { "colour",
@@ -145,13 +145,13 @@ TEST_F(TextDialogTest, EachEditLandsInTheTextWithOneUndoStep)
                 d->m_btnColor.SetColor(RGB(0, 128, 255));
                 pump();
             },
-            [](CText* t) { return t->GetColor() == RGB(0, 128, 255); } },
+            [](CText* o) { return o->GetColor() == RGB(0, 128, 255); } },
         { "track field",
             [&] {
                 d->SendMessage(WM_COMMAND, ID_TRACK_TITLE_TIME);
                 pump();
             },
-            [](CText* t) { return t->m_strText == "<title01>  <playtime01>"; } },
+            [](CText* o) { return o->m_strText == "<title01>  <playtime01>"; } },
     };
     for (const Case& c : cases) {
         t = addText();

@@ -2,8 +2,10 @@
 // scrambled password and its damaged forms, the single replacement and the file's mode.
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/settings/PasswordScramble.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Profile.h"
+#include "platform/win/wintypes.h"
 #include "testing/ShellCommands.h"
 #include "testing/TempDir.h"
 

@@ -268,12 +268,12 @@ TEST_F(TrackCddb, TheDialogAnswersDuringTheLookupAndCancelEndsIt)
 
 TEST_F(TrackCddb, AsksTheServerOfTheSettings)
 {
-    const CString saved = theSettings.m_strCddbServer;
+    const CString savedServer = theSettings.m_strCddbServer;
     EXPECT_EQ(std::string(dlg->m_cddbSite.m_strHost), CAppSettings::kDefaultCddbServer);
     theSettings.m_strCddbServer = "cddb.example.net";
     CTrackInfoDlg other(&doc, nullptr);
     EXPECT_EQ(std::string(other.m_cddbSite.m_strHost), "cddb.example.net");
-    theSettings.m_strCddbServer = saved;
+    theSettings.m_strCddbServer = savedServer;
 }
 
 } // namespace

@@ -3,7 +3,13 @@
 // dialog; the files that give no row are named.
 #include "labelapp/tracksdlg/tests/DialogFixture.h"
 
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/dialogs/FileDialog.h"
+#include "platform/mfc/mfctesting.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "testing/FileOverride.h"
 #include "testing/TempDir.h"
 

@@ -2,7 +2,15 @@
 // writes them back and marks the document, Cancel leaves it alone.
 #include "labelapp/tracksdlg/tests/DialogFixture.h"
 
+#include "platform/mfc/CommCtrlDefs.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/controls/Header.h"
+#include "platform/mfc/wnd/Wnd.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 
 #include <QTimer>
 

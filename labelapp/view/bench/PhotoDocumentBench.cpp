@@ -133,24 +133,10 @@ int main(int argc, char** argv)
 
     // The camera files: a photo-like 12 MP picture at quality 92 (4:2:0), once per name.
     const fs::path folder = fs::temp_directory_path() / "photo-document-bench";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::vector<std::string> files;
-    {
-        CRasterImage camera = image_bench::photo(4000, 3000);
-        camera.SetJpegQuality(92);
-        const std::string first = (folder / "IMG_0001.jpg").string();
-        if (!camera.Save(first.c_str(), IMAGE_FORMAT_JPG)) {
-            printf("photo    the camera file could not be written\n");
-            return 1;
-        }
-        files.push_back(first);
-        for (int i = 2; i <= count; ++i) {
-            char name[32];
-            snprintf(name, sizeof name, "IMG_%04d.jpg", i);
-            fs::copy_file(first, folder / name);
-            files.push_back((folder / name).string());
-        }
+    const std::vector<std::string> files = image_bench::cameraFiles(folder, count);
+    if (files.empty()) {
+        printf("photo    the camera files could not be written\n");
+        return 1;
     }
     size_t jpegBytes = 0;
     for (const std::string& f : files)

@@ -16,6 +16,7 @@
 #include "labeldoc/objects/Image.h"
 #include "platform/mfc/mfctesting.h"
 #include "resources/zelvane/resource.h"
+#include "testing/PdfPictures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,22 +59,6 @@ std::string run(const QString& program, const QStringList& args)
     p.start(program, args);
     p.waitForFinished(120000);
     return p.readAllStandardOutput().toStdString();
-}
-
-// The pictures of a PDF as pdfimages lists them: width and height of each.
-std::vector<std::pair<int, int>> pdfPictures(const std::string& pdf)
-{
-    std::istringstream lines(run("pdfimages", { "-list", QString::fromStdString(pdf) }));
-    std::vector<std::pair<int, int>> found;
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        int page = 0, num = 0, w = 0, h = 0;
-        std::string type;
-        if (fields >> page >> num >> type >> w >> h && type == "image")
-            found.emplace_back(w, h);
-    }
-    return found;
 }
 
 struct Program {
@@ -127,24 +112,10 @@ int main(int argc, char** argv)
     constexpr int kDpi = 1200;
 
     const fs::path folder = fs::temp_directory_path() / "print-photos-bench";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::vector<std::string> files;
-    {
-        CRasterImage camera = image_bench::photo(4000, 3000);
-        camera.SetJpegQuality(92);
-        const std::string first = (folder / "IMG_0001.jpg").string();
-        if (!camera.Save(first.c_str(), IMAGE_FORMAT_JPG)) {
-            printf("print    the camera file could not be written\n");
-            return 1;
-        }
-        files.push_back(first);
-        for (int i = 2; i <= count; ++i) {
-            char name[32];
-            snprintf(name, sizeof name, "IMG_%04d.jpg", i);
-            fs::copy_file(first, folder / name);
-            files.push_back((folder / name).string());
-        }
+    const std::vector<std::string> files = image_bench::cameraFiles(folder, count);
+    if (files.empty()) {
+        printf("print    the camera files could not be written\n");
+        return 1;
     }
     size_t stored = 0;
     for (const std::string& f : files)
@@ -209,7 +180,7 @@ int main(int argc, char** argv)
             printf("print    %s: the PDF is not one sheet:\n%s\n", layout.name, info.c_str());
             return 1;
         }
-        const auto pictures = pdfPictures(pdf);
+        const auto pictures = testing_support::pdfPictures(pdf);
         if (int(pictures.size()) != count) {
             printf("print    %s: the PDF holds %zu pictures, not %d\n", layout.name, pictures.size(), count);
             return 1;

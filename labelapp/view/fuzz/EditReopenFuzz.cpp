@@ -4,8 +4,16 @@
 // takes time by the pixel, and what the scripts reach does not depend on the pixels' number.
 #include "labelapp/view/fuzz/EditScript.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxobj.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/docview/DocTemplate.h"
+#include "platform/mfc/frame/FrameWnd.h"
+#include "platform/mfc/gdi/AfxGdi.h"
 #include "platform/mfc/gdi/GdiTesting.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 #include "testing/FuzzSupport.h"
 

@@ -4,7 +4,15 @@
 #include "labeldoc/document/LabelDocument.h"
 #include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/gdi/Geometry.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 #include <QCoreApplication>

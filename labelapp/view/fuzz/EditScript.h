@@ -6,6 +6,7 @@
 // the script the document is saved, opened again and saved again: it must open, and the two
 // saves must be the same bytes. Every undo and redo must rebuild its state.
 #include "labelapp/view/ZelvaneView.h"
+#include "platform/mfc/frame/FrameWnd.h"
 
 #include <cstddef>
 #include <cstdint>

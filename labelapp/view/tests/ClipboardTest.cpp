@@ -4,9 +4,16 @@
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/Text.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/gdi/Geometry.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 #include <cstring>

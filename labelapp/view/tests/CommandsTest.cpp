@@ -4,8 +4,15 @@
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/objects/CirText.h"
 #include "labeldoc/objects/Shape.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/gdi/Geometry.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,11 @@
 // is suspended, the document marked modified so that closing offers to save.
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/objects/Shape.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 namespace

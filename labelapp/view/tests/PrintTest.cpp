@@ -2,9 +2,17 @@
 // printer page is one stock sheet; a declined Print dialog starts no job.
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/view/tests/ViewTesting.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/afxstr.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/mfc/print/PrintDialog.h"
+#include "platform/mfc/print/PrintInfo.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Profile.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 #include "testing/TempDir.h"
 

@@ -3,6 +3,12 @@
 #include "labelapp/view/ZoomStep.h"
 #include "labelapp/view/tests/ViewTesting.h"
 #include "labeldoc/objects/Numbers.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/gdi/AfxGdi.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,14 @@
 #include "labeldoc/objects/CirText.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/Text.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/gdi/Geometry.h"
 #include "platform/mfc/mfctesting.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 namespace

@@ -2,7 +2,14 @@
 
 #include "labeldoc/objects/Numbers.h"
 #include "labeldoc/objects/Shape.h"
+#include "platform/mfc/WinUserDefs.h"
+#include "platform/mfc/gdi/AfxGdi.h"
 #include "platform/mfc/gdi/GdiTesting.h"
+#include "platform/mfc/gdi/Geometry.h"
+#include "platform/mfc/gdi/WinGdi.h"
+#include "platform/mfc/wnd/CmdTarget.h"
+#include "platform/mfc/wnd/Wnd.h"
+#include "platform/win/Messages.h"
 #include "resources/zelvane/resource.h"
 
 #include <QCoreApplication>

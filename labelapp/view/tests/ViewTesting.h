@@ -4,6 +4,12 @@
 // what the view tells it.
 #include "labelapp/view/PropertyBarLink.h"
 #include "labelapp/view/ZelvaneView.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/docview/DocTemplate.h"
+#include "platform/mfc/frame/FrameWnd.h"
+#include "platform/win/wintypes.h"
 
 #include <gtest/gtest.h>
 

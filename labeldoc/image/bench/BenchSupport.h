@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,28 @@ inline CRasterImage photo(int w, int h, bool alpha = false)
                 image.AlphaSetAt(x, y, BYTE((x * 7 + y * 3) & 255));
     }
     return image;
+}
+
+// `count` camera files of a 12 MP photo-like picture at quality 92 (4:2:0) in `folder`,
+// IMG_0001.jpg on, one encoded and copied under the other names; empty when one cannot be made.
+inline std::vector<std::string> cameraFiles(const std::filesystem::path& folder, int count)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    CRasterImage camera = photo(4000, 3000);
+    camera.SetJpegQuality(92);
+    const std::string first = (folder / "IMG_0001.jpg").string();
+    if (!camera.Save(first.c_str(), IMAGE_FORMAT_JPG))
+        return {};
+    std::vector<std::string> files { first };
+    std::error_code ec;
+    for (int i = 2; i <= count && !ec; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
+        std::filesystem::copy_file(first, folder / name, ec);
+        files.push_back((folder / name).string());
+    }
+    return ec ? std::vector<std::string>() : files;
 }
 
 } // namespace image_bench

@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BmpAgainstPeers,
         BmpCase { "v5-pal1", 1, 0 }, BmpCase { "v4-pal8", 8, 0 }, BmpCase { "v3-pal8", 8, 0 },
         BmpCase { "os2v2-pal8", 8, 0 }, BmpCase { "bare-v5-pal8", 8, 0 }, BmpCase { "v5-24", 24, 0 },
         BmpCase { "bare-v5-24", 24, 0 }),
-    [](const testing::TestParamInfo<BmpCase>& info) {
-        std::string name = info.param.name;
+    [](const testing::TestParamInfo<BmpCase>& tested) {
+        std::string name = tested.param.name;
         for (char& ch : name)
             if (ch == '-')
                 ch = '_';

@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GifAgainstPeers,
         // No global table, the first frame as wide or as high as the screen: frames, not tiles.
         FrameCase { "anim-height.gif", 0, 4 }, FrameCase { "anim-height.gif", 2, 4 },
         FrameCase { "anim-width.gif", 0, 4 }, FrameCase { "anim-width.gif", 1, 4 }),
-    [](const testing::TestParamInfo<FrameCase>& info) {
-        std::string name = std::string(info.param.file) + "_" + std::to_string(info.param.frame);
+    [](const testing::TestParamInfo<FrameCase>& tested) {
+        std::string name = std::string(tested.param.file) + "_" + std::to_string(tested.param.frame);
         for (char& ch : name)
             if (ch == '-' || ch == '.')
                 ch = '_';

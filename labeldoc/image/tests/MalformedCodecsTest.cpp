@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, MalformedFiles,
         MalformedCase { "metafile-size-past.wmf", IMAGE_FORMAT_WMF, "corrupted WMF" },
         MalformedCase { "metafile-empty.wmf", IMAGE_FORMAT_WMF, "corrupted WMF" },
         MalformedCase { "metafile-nbytes-past.emf", IMAGE_FORMAT_WMF, "corrupted WMF" }),
-    [](const testing::TestParamInfo<MalformedCase>& info) {
-        std::string name = std::string(info.param.file) + "_" + std::to_string(info.param.frame);
+    [](const testing::TestParamInfo<MalformedCase>& tested) {
+        std::string name = std::string(tested.param.file) + "_" + std::to_string(tested.param.frame);
         for (char& ch : name)
             if (!isalnum(static_cast<unsigned char>(ch)))
                 ch = '_';

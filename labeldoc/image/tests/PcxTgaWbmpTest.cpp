@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PcxTgaWbmpAgainstPeers,
         PeerCase { "bottom.tga", 24, 0, false }, PeerCase { "top.tga", 24, 0, false },
         PeerCase { "right.tga", 24, 0, false, "netpbm" }, PeerCase { "netpbm.wbmp", 1, 0, false },
         PeerCase { "magick.wbmp", 1, 0, false }),
-    [](const testing::TestParamInfo<PeerCase>& info) {
-        std::string name = info.param.file;
+    [](const testing::TestParamInfo<PeerCase>& tested) {
+        std::string name = tested.param.file;
         for (char& ch : name)
             if (ch == '-' || ch == '.')
                 ch = '_';

@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PngAgainstPil,
         PngCase { "greyalpha8", 8, false, 1 }, PngCase { "rgb-trns", 24, false, 0 },
         PngCase { "rgba16", 24, true, 0 }, PngCase { "rgba16-bkgd", 24, true, 0 },
         PngCase { "rgba16-magick", 24, true, 0 }, PngCase { "rgba16-interlaced", 24, true, 0 }),
-    [](const testing::TestParamInfo<PngCase>& info) {
-        std::string name = info.param.name;
+    [](const testing::TestParamInfo<PngCase>& tested) {
+        std::string name = tested.param.name;
         for (char& ch : name)
             if (ch == '-')
                 ch = '_';

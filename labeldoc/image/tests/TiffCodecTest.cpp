@@ -106,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TiffAgainstPeers,
         TiffCase { "grey8-orient6.tif", 8, false, false, 0 },
         TiffCase { "grey8-orient7.tif", 8, false, false, 0 },
         TiffCase { "grey8-orient8.tif", 8, false, false, 0 }),
-    [](const testing::TestParamInfo<TiffCase>& info) {
-        std::string name = std::string(info.param.file) + (info.param.tiff2rgba ? "_tiff2rgba" : "_magick");
+    [](const testing::TestParamInfo<TiffCase>& tested) {
+        std::string name
+            = std::string(tested.param.file) + (tested.param.tiff2rgba ? "_tiff2rgba" : "_magick");
         for (char& ch : name)
             if (ch == '-' || ch == '.')
                 ch = '_';

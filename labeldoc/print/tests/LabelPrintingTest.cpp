@@ -11,6 +11,7 @@
 #include "platform/mfc/gdi/GdiTesting.h"
 #include "platform/mfc/mfctesting.h"
 #include "platform/win/MessageBox.h"
+#include "testing/PdfPictures.h"
 #include "testing/TempDir.h"
 
 #include <QImage>
@@ -418,25 +419,6 @@ TEST_F(LabelPrinting, JapaneseAndChineseInAnArialTextPrintAsSearchableText)
     EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 4) << fonts;
 }
 
-namespace
-{
-// Width and height of each picture in a PDF, as pdfimages lists them.
-std::vector<std::pair<int, int>> pdfPictures(const std::string& pdf)
-{
-    std::vector<std::pair<int, int>> found;
-    std::istringstream lines(tool("pdfimages", { "-list", QString::fromStdString(pdf) }));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        int page = 0, num = 0, w = 0, h = 0;
-        std::string type;
-        if (fields >> page >> num >> type >> w >> h && type == "image")
-            found.emplace_back(w, h);
-    }
-    return found;
-}
-} // namespace
-
 TEST_F(LabelPrinting, PicturesGoOutAtTheirOwnPixelsOrThePrintersWhereThoseAreFewer)
 {
     if (QStandardPaths::findExecutable("pdfimages").isEmpty())
@@ -473,7 +455,7 @@ TEST_F(LabelPrinting, PicturesGoOutAtTheirOwnPixelsOrThePrintersWhereThoseAreFew
         front.m_objects.AddTail(picture);
     }
     ASSERT_EQ(print(), 1);
-    const auto sent = pdfPictures(dir.file("job.pdf"));
+    const auto sent = testing_support::pdfPictures(dir.file("job.pdf"));
     ASSERT_EQ(sent.size(), std::size(cases));
     for (size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].first, cases[i].sentW) << i;
@@ -539,7 +521,7 @@ TEST_F(LabelPrinting, TheWindowKeepsAnsweringWhileAPhotoPrints)
     EXPECT_TRUE(seen.inPlace);
     EXPECT_TRUE(seen.windowsZoom);
     EXPECT_EQ(photo->m_x, -2000);
-    const auto sent = pdfPictures(dir.file("job.pdf"));
+    const auto sent = testing_support::pdfPictures(dir.file("job.pdf"));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], std::make_pair(2500, 2250));
 }

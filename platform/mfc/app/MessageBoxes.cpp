@@ -85,8 +85,8 @@ int mfc_internal::showMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT f
     int result = IDCANCEL;
     std::string t = text ? text : "", c = caption ? caption : "Error";
     runOnGuiThread([&] {
-        if (HWND c = GetCapture())
-            dispatch(c, WM_CANCELMODE, 0, 0);
+        if (HWND captured = GetCapture())
+            dispatch(captured, WM_CANCELMODE, 0, 0);
         HWND top = owner;
         while (Window* w = find(top)) {
             if (!(w->style & WS_CHILD))

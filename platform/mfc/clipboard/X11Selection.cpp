@@ -211,9 +211,9 @@ template <class Wanted> void* X11Selection::waitFor(Wanted wanted)
 bool X11Selection::stamp()
 {
     xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, stamp_, XCB_ATOM_INTEGER, 8, 0, nullptr);
-    auto* e = static_cast<xcb_generic_event_t*>(waitFor([this](const xcb_generic_event_t* e) {
-        const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-        return kind(e) == XCB_PROPERTY_NOTIFY && n->window == window_ && n->atom == stamp_;
+    auto* e = static_cast<xcb_generic_event_t*>(waitFor([this](const xcb_generic_event_t* event) {
+        const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        return kind(event) == XCB_PROPERTY_NOTIFY && n->window == window_ && n->atom == stamp_;
     }));
     if (!e)
         return false;

@@ -67,12 +67,13 @@ void applyEditStyle(Window* w)
         } else if (e->validator()) {
             e->setValidator(nullptr);
         }
-    } else if (auto* e = qobject_cast<QPlainTextEdit*>(q)) {
-        e->setReadOnly(s & ES_READONLY);
-        e->setFrameStyle(borderFrameStyle(w));
-        e->setVerticalScrollBarPolicy((s & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        e->setHorizontalScrollBarPolicy((s & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        e->setLineWrapMode(
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(q)) {
+        plain->setReadOnly(s & ES_READONLY);
+        plain->setFrameStyle(borderFrameStyle(w));
+        plain->setVerticalScrollBarPolicy((s & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        plain->setHorizontalScrollBarPolicy(
+            (s & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        plain->setLineWrapMode(
             (s & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     }
 }

@@ -36,14 +36,33 @@ int boundSocket(const std::string& path)
     return fd;
 }
 
+// A runtime folder of the test's own while it lives, with the window directory's folder in it.
+struct PrivateRuntime {
+    PrivateRuntime()
+        : saved(getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "")
+        , had(getenv("XDG_RUNTIME_DIR") != nullptr)
+    {
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        dir = runtime.path().string() + "/cdsuite-windows-" + std::to_string(getuid());
+        EXPECT_EQ(mkdir(dir.c_str(), 0700), 0);
+    }
+    ~PrivateRuntime()
+    {
+        if (had)
+            setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+    testing_support::TempDir runtime;
+    std::string saved;
+    bool had;
+    std::string dir;
+};
+
 TEST(WindowDirectory, StaleSocketsGoAndSocketsBeingSetUpStay)
 {
-    testing_support::TempDir runtime;
-    const char* old = getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    const std::string dir = runtime.path().string() + "/cdsuite-windows-" + std::to_string(getuid());
-    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    PrivateRuntime runtime;
+    const std::string& dir = runtime.dir;
     const std::string stale = dir + "/99998", starting = dir + "/99999.new";
     int a = boundSocket(stale), b = boundSocket(starting);
     ASSERT_GE(a, 0);
@@ -55,22 +74,14 @@ TEST(WindowDirectory, StaleSocketsGoAndSocketsBeingSetUpStay)
 
     close(a);
     close(b);
-    if (old)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
 }
 
 // A peer that listens but takes no connection (a stopped or hung program) and whose queue is
 // full: asking it gives up instead of waiting for ever, and the stale-socket rule leaves it.
 TEST(WindowDirectory, APeerThatTakesNoConnectionsHoldsUpNobody)
 {
-    testing_support::TempDir runtime;
-    const char* old = getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    const std::string dir = runtime.path().string() + "/cdsuite-windows-" + std::to_string(getuid());
-    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    PrivateRuntime runtime;
+    const std::string& dir = runtime.dir;
     const std::string hung = dir + "/99997";
     int listening = boundSocket(hung);
     ASSERT_GE(listening, 0);
@@ -103,10 +114,6 @@ TEST(WindowDirectory, APeerThatTakesNoConnectionsHoldsUpNobody)
     close(queued);
     if (listening >= 0)
         close(listening);
-    if (old)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
 }
 
 int connectTo(const std::string& path)

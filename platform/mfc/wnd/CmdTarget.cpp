@@ -35,19 +35,21 @@ template <class Match> const AFX_MSGMAP_ENTRY* firstEntry(const AFX_MSGMAP* map,
 bool route(CCmdTarget* target, const AFX_MSGMAP* map, RouteKind kind, UINT code, UINT id, MsgCall& call,
     bool probeOnly)
 {
-    const AFX_MSGMAP_ENTRY* e = firstEntry(map, [&](const AFX_MSGMAP_ENTRY& e) {
+    const AFX_MSGMAP_ENTRY* e = firstEntry(map, [&](const AFX_MSGMAP_ENTRY& entry) {
         switch (kind) {
         case RouteCommand:
-            return e.nMessage == WM_COMMAND && id >= e.nID && id <= e.nLastID
-                && (e.nCode == code || (e.nCode == MFC_CMD_EX && code == 0));
+            return entry.nMessage == WM_COMMAND && id >= entry.nID && id <= entry.nLastID
+                && (entry.nCode == code || (entry.nCode == MFC_CMD_EX && code == 0));
         case RouteUpdate:
-            return e.nMessage == WM_COMMAND && e.nCode == MFC_CMD_UPDATE && id >= e.nID && id <= e.nLastID;
+            return entry.nMessage == WM_COMMAND && entry.nCode == MFC_CMD_UPDATE && id >= entry.nID
+                && id <= entry.nLastID;
         case RouteNotify:
-            return e.nMessage == WM_NOTIFY && e.nCode == code && id >= e.nID && id <= e.nLastID;
+            return entry.nMessage == WM_NOTIFY && entry.nCode == code && id >= entry.nID
+                && id <= entry.nLastID;
         case RouteReflectCommand:
-            return e.nMessage == WM_REFLECT_BASE + WM_COMMAND && e.nCode == code;
+            return entry.nMessage == WM_REFLECT_BASE + WM_COMMAND && entry.nCode == code;
         case RouteReflectNotify:
-            return e.nMessage == WM_REFLECT_BASE + WM_NOTIFY && e.nCode == code;
+            return entry.nMessage == WM_REFLECT_BASE + WM_NOTIFY && entry.nCode == code;
         }
         return false;
     });

@@ -358,7 +358,8 @@ TEST(Window, CreationAndDestructionMessagesInOrder)
     EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)); // its posted message went with it
     EXPECT_FALSE(KillTimer(child, 1));
 
-    Handler refuse = [](HWND, UINT m, WPARAM, LPARAM) -> LRESULT { return m == WM_CREATE ? -1 : 0; };
+    Handler refuse
+        = [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT { return message == WM_CREATE ? -1 : 0; };
     EXPECT_EQ(makeWindow(&refuse), nullptr);
     EXPECT_EQ(CreateWindowEx(0, "NoSuchClass", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr),
         nullptr);

@@ -5,7 +5,17 @@
 #include "labelapp/view/ZelvaneView.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/Text.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxobj.h"
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/afxstr.h"
+#include "platform/mfc/app/WinApp.h"
+#include "platform/mfc/docview/DocTemplate.h"
+#include "platform/mfc/frame/FrameWnd.h"
+#include "platform/mfc/gdi/Geometry.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/wintypes.h"
 #include "resources/zelvane/resource.h"
 
 #include <QApplication>

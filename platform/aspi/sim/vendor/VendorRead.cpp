@@ -91,8 +91,8 @@ void VendorRecorder::readCdDa(SimDevice& d, ScsiCommand& c)
         // Now and then the disc's catalog number or the track's ISRC takes the place of the
         // position, never at a track or index boundary.
         bool boundary = l == t->pregap || l == t->start || l + 1 == t->end;
-        for (int i : t->indexes)
-            boundary = boundary || l == i;
+        for (int at : t->indexes)
+            boundary = boundary || l == at;
         const Session* session = disc.session(t->session);
         uint8_t am, as, af;
         lbaToMsf(l, am, as, af);
