@@ -10,6 +10,7 @@
 #include "platform/outside/VcdImager.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
+#include "testing/bench/Failure.h"
 #include "testing/bench/RatioFigure.h"
 #include "videocd/project/MovieList.h"
 #include "videocd/project/VcdXml.h"
@@ -34,16 +35,6 @@ constexpr int kMovies = 6;
 constexpr int kMovieSeconds = 600;
 constexpr double kGoal = 1.05;
 const char kMessage[] = "vqVCDxBuild_Selvarin_Finished";
-
-// A failed step, thrown to main so that the temporary folder (the movies, the images) goes.
-struct BenchFailed {
-};
-
-void fail(const std::string& what)
-{
-    fprintf(stderr, "failed: %s\n", what.c_str());
-    throw BenchFailed {};
-}
 
 void run(const std::vector<std::string>& argv)
 {
@@ -188,9 +179,5 @@ int runBench()
 
 int main()
 {
-    try {
-        return runBench();
-    } catch (const BenchFailed&) {
-        return 2;
-    }
+    return runUnwinding(runBench);
 }

@@ -9,6 +9,7 @@
 #include "platform/outside/ChildProcess.h"
 #include "platform/win/windows.h"
 #include "testing/TempDir.h"
+#include "testing/bench/Failure.h"
 #include "testing/bench/RatioFigure.h"
 #include "testing/drive/SimAspi.h"
 #include "writer/CdWriterControl.h"
@@ -25,12 +26,6 @@
 namespace
 {
 
-// A failed step: thrown to main, so that the temporary folders (the decodes, the simulated
-// discs) go with the objects that hold them.
-struct BenchFailed {
-    int status;
-};
-
 constexpr int kTracks = 15;
 constexpr int kDistinct = 3; // different sounds; each file is a file of its own
 constexpr int kSeconds = 240;
@@ -44,10 +39,8 @@ double now()
 
 void run(const std::vector<std::string>& argv)
 {
-    if (!outside::RunChild(argv).succeeded()) {
-        fprintf(stderr, "failed: %s\n", argv[0].c_str());
-        throw BenchFailed { 2 };
-    }
+    if (!outside::RunChild(argv).succeeded())
+        bench_support::fail(argv[0]);
 }
 
 std::string readFile(const std::string& path)
@@ -94,8 +87,7 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
     if (speed
         && (!options.set("speed", std::to_string(speed), error)
             || !options.set("max-write-speed", std::to_string(speed), error))) {
-        fprintf(stderr, "%s\n", error.c_str());
-        throw BenchFailed { 2 };
+        bench_support::fail(error);
     }
     sim.addDrive("cdr", options);
     writer::CdWriterControl control;
@@ -103,21 +95,18 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
     control.setEventSink(&sink);
     control.SetWriteMode(0);
     if (!control.SelectDrive(0)) {
-        fprintf(stderr, "no simulated drive\n");
-        throw BenchFailed { 2 };
+        bench_support::fail("no simulated drive");
     }
     if (speed)
         control.SetWriteSpeed(speed);
     for (size_t i = 0; i < files.size(); ++i)
         if (!control.InsertTrack(files[i].c_str(), SHORT(i + 1))) {
-            fprintf(stderr, "%s was not taken\n", files[i].c_str());
-            throw BenchFailed { 2 };
+            bench_support::fail(files[i] + " was not taken");
         }
     // From the burn command to the end of the write.
     const bench_support::Cost took = bench_support::measure([&] {
         if (!control.StartWrite()) {
-            fprintf(stderr, "the write did not start\n");
-            throw BenchFailed { 2 };
+            bench_support::fail("the write did not start");
         }
         while (!sink.ended) {
             MSG msg;
@@ -128,7 +117,7 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
         }
     });
     if (sink.failed)
-        throw BenchFailed { 2 };
+        bench_support::fail("the burn");
     if (minFill)
         *minFill = sink.minFill;
     if (check) {
@@ -144,8 +133,8 @@ bench_support::Cost burn(const std::vector<std::string>& files, const std::vecto
             const bool same = ours.compare(0, expected.size(), expected) == 0
                 && ours.find_first_not_of('\0', expected.size()) == std::string::npos;
             if (!same) {
-                printf("track %zu on the disc differs from mpg123's decode of %s\n", i + 1, files[i].c_str());
-                throw BenchFailed { 1 };
+                bench_support::fail("track " + std::to_string(i + 1)
+                    + " on the disc differs from mpg123's decode of " + files[i]);
             }
         }
     }
@@ -221,9 +210,5 @@ int runBench()
 
 int main()
 {
-    try {
-        return runBench();
-    } catch (const BenchFailed& failed) {
-        return failed.status;
-    }
+    return bench_support::runUnwinding(runBench);
 }

@@ -11,6 +11,7 @@
 // as children), which holds on a loaded machine where wall time swings; the wall figures are printed beside
 // them.
 #include "platform/outside/ChildProcess.h"
+#include "testing/bench/Failure.h"
 #include "testing/bench/RatioFigure.h"
 #include "writer/bench/BenchTree.h"
 #include "writer/iso/IsoFile.h"
@@ -42,17 +43,15 @@ void syncFile(const std::string& path)
     }
 }
 
-// The bench's folder, removed also when it fails (the trees take gigabytes).
-fs::path g_dir;
-
-void fail(const std::string& what)
-{
-    fprintf(stderr, "failed: %s\n", what.c_str());
-    std::error_code ec;
-    if (!g_dir.empty())
-        fs::remove_all(g_dir, ec);
-    std::exit(2);
-}
+// The bench's folder, removed however the run ends (the trees take gigabytes).
+struct BenchFolder {
+    fs::path path;
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
 
 // The size of each output when it was last written.
 std::map<std::string, uintmax_t> g_sizes;
@@ -172,18 +171,21 @@ void manyFilesFigure(const fs::path& dir, const std::string& ours, const std::st
 } // namespace
 
 // With an argument, only its tree's figures: "tree" (600 MB) or "many" (200,000 files).
+int runBench(const std::string& only)
+{
+    const BenchFolder dir { fs::temp_directory_path() / ("iso-bench-" + std::to_string(getpid())) };
+    const std::string ours = (dir.path / "ours.iso").string();
+    const std::string genisoimage = (dir.path / "genisoimage.iso").string();
+    const std::string xorriso = (dir.path / "xorriso.iso").string();
+    if (only != "many")
+        treeFigures(dir.path, ours, genisoimage, xorriso);
+    if (only != "tree")
+        manyFilesFigure(dir.path, ours, genisoimage);
+    return exitStatus();
+}
+
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
-    const fs::path dir = fs::temp_directory_path() / ("iso-bench-" + std::to_string(getpid()));
-    g_dir = dir;
-    const std::string ours = (dir / "ours.iso").string();
-    const std::string genisoimage = (dir / "genisoimage.iso").string();
-    const std::string xorriso = (dir / "xorriso.iso").string();
-    if (only != "many")
-        treeFigures(dir, ours, genisoimage, xorriso);
-    if (only != "tree")
-        manyFilesFigure(dir, ours, genisoimage);
-    fs::remove_all(dir);
-    return exitStatus();
+    return runUnwinding([&] { return runBench(only); });
 }

@@ -11,6 +11,9 @@ namespace writer
 int64_t ReadAhead::read(outside::LocalFileInput& input, void* data, size_t size, uint64_t left)
 {
     auto* out = static_cast<uint8_t*>(data);
+    // The whole rest of the file fits the caller's buffer (a small file): straight into it.
+    if (begin_ == end_ && left <= size)
+        return input.read(out, size_t(left));
     size_t done = 0;
     while (done < size) {
         if (begin_ == end_) {

@@ -1,6 +1,7 @@
 #pragma once
 // A local file read in large pieces and handed out in the small reads libisofs makes (one
-// block at a time): one system call per piece instead of one per block.
+// block at a time): one system call per piece instead of one per block. A file whose rest fits
+// the read is read straight into the caller's buffer.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
