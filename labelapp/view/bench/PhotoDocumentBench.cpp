@@ -11,6 +11,7 @@
 // The outputs are checked first: every picture inserted whole, the saved file holding each
 // inserted file's bytes, the reopened document holding the same pictures.
 #include "labelapp/view/ZelvaneView.h"
+#include "labelapp/view/bench/BenchProgram.h"
 #include "labeldoc/image/bench/BenchSupport.h"
 #include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Numbers.h"
@@ -35,12 +36,6 @@ namespace fs = std::filesystem;
 namespace
 {
 using image_bench::bestSeconds;
-
-class CBenchFrame : public CFrameWnd
-{
-    DECLARE_DYNCREATE(CBenchFrame)
-};
-IMPLEMENT_DYNCREATE(CBenchFrame, CFrameWnd)
 
 int failures = 0;
 
@@ -88,21 +83,10 @@ size_t bareDecode(const std::string& path)
     return pixels.size();
 }
 
-struct Program {
+struct Program : view_bench::BenchProgram {
     Program()
+        : BenchProgram(1200, 900, true)
     {
-        tmpl = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CZelvaneDoc), RUNTIME_CLASS(CBenchFrame),
-            RUNTIME_CLASS(CZelvaneView));
-        app.AddDocTemplate(tmpl);
-        app.OnFileNew();
-        app.m_pMainWnd->MoveWindow(0, 0, 1200, 900);
-        app.m_pMainWnd->ShowWindow(SW_SHOW);
-        QApplication::processEvents();
-    }
-    CZelvaneDoc* doc() { return static_cast<CZelvaneDoc*>(tmpl->m_pOnlyDoc); }
-    CZelvaneView* view()
-    {
-        return static_cast<CZelvaneView*>(static_cast<CFrameWnd*>(app.m_pMainWnd)->GetActiveView());
     }
     void paint()
     {
@@ -118,8 +102,6 @@ struct Program {
                 found.push_back(image);
         return found;
     }
-    CWinApp app;
-    CSingleDocTemplate* tmpl;
 };
 
 } // namespace

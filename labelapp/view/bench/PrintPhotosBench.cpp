@@ -12,6 +12,7 @@
 // BENCH_LAYOUT=collage or stack runs one layout (for a profile), BENCH_PHOTOS sets the count.
 #include "labelapp/settings/AppSettings.h"
 #include "labelapp/view/ZelvaneView.h"
+#include "labelapp/view/bench/BenchProgram.h"
 #include "labeldoc/image/bench/BenchSupport.h"
 #include "labeldoc/objects/Image.h"
 #include "platform/mfc/mfctesting.h"
@@ -37,12 +38,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-class CBenchFrame : public CFrameWnd
-{
-    DECLARE_DYNCREATE(CBenchFrame)
-};
-IMPLEMENT_DYNCREATE(CBenchFrame, CFrameWnd)
-
 int failures = 0;
 
 void goal(const char* id, const char* what, double ours, double limit, const char* unit)
@@ -61,24 +56,11 @@ std::string run(const QString& program, const QStringList& args)
     return p.readAllStandardOutput().toStdString();
 }
 
-struct Program {
+struct Program : view_bench::BenchProgram {
     Program()
+        : BenchProgram(1200, 900, true)
     {
-        tmpl = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CZelvaneDoc), RUNTIME_CLASS(CBenchFrame),
-            RUNTIME_CLASS(CZelvaneView));
-        app.AddDocTemplate(tmpl);
-        app.OnFileNew();
-        app.m_pMainWnd->MoveWindow(0, 0, 1200, 900);
-        app.m_pMainWnd->ShowWindow(SW_SHOW);
-        QApplication::processEvents();
     }
-    CZelvaneDoc* doc() { return static_cast<CZelvaneDoc*>(tmpl->m_pOnlyDoc); }
-    CZelvaneView* view()
-    {
-        return static_cast<CZelvaneView*>(static_cast<CFrameWnd*>(app.m_pMainWnd)->GetActiveView());
-    }
-    CWinApp app;
-    CSingleDocTemplate* tmpl;
 };
 
 struct Layout {

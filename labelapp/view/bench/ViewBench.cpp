@@ -2,6 +2,7 @@
 // should grow with the objects: 1000 within 25 times 50), and the redraw of the visible part
 // after a move, which copies the back buffer and draws the trackers without rendering.
 #include "labelapp/view/ZelvaneView.h"
+#include "labelapp/view/bench/BenchProgram.h"
 #include "labeldoc/objects/CirText.h"
 #include "labeldoc/objects/Numbers.h"
 #include "labeldoc/objects/Shape.h"
@@ -15,27 +16,11 @@
 
 namespace
 {
-class CBenchFrame : public CFrameWnd
-{
-    DECLARE_DYNCREATE(CBenchFrame)
-};
-IMPLEMENT_DYNCREATE(CBenchFrame, CFrameWnd)
-
 // One program with a document, its view and a page of objects.
-struct Program {
+struct Program : view_bench::BenchProgram {
     Program()
+        : BenchProgram(1000, 800, false)
     {
-        tmpl = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CZelvaneDoc), RUNTIME_CLASS(CBenchFrame),
-            RUNTIME_CLASS(CZelvaneView));
-        app.AddDocTemplate(tmpl);
-        app.OnFileNew();
-        app.m_pMainWnd->MoveWindow(0, 0, 1000, 800);
-        QApplication::processEvents();
-    }
-    CZelvaneDoc* doc() { return static_cast<CZelvaneDoc*>(tmpl->m_pOnlyDoc); }
-    CZelvaneView* view()
-    {
-        return static_cast<CZelvaneView*>(static_cast<CFrameWnd*>(app.m_pMainWnd)->GetActiveView());
     }
     // Shapes, texts and circular texts spread over the disc page.
     void fill(int count)
@@ -54,8 +39,6 @@ struct Program {
             doc()->AddObject(object);
         }
     }
-    CWinApp app;
-    CSingleDocTemplate* tmpl;
 };
 
 Program& program()
