@@ -2,7 +2,10 @@
 
 #include "labeldoc/document/LayoutListLink.h"
 #include "labeldoc/objects/DrawScopes.h"
+#include "labeldoc/objects/Image.h"
 #include "labeldoc/objects/Numbers.h"
+
+#include <vector>
 
 const char* const CLabelDocument::kVersion = "V1.0";
 const char* const CLabelDocument::kDiscKind = "cd disc";
@@ -141,9 +144,36 @@ void CLabelDocument::DrawPage(CDC* dc, CCoverPage* page, BOOL bBackground)
     dc->FillRect(&all, &brush);
     if (bBackground && page->m_pBackground)
         page->m_pBackground->Draw(dc, 0, 0);
-    for (POSITION pos = page->m_objects.GetHeadPosition(); pos;) {
-        auto* object = static_cast<CBaseObject*>(page->m_objects.GetNext(pos));
+    std::vector<CBaseObject*> objects;
+    objects.reserve(size_t(page->m_objects.GetCount()));
+    for (POSITION pos = page->m_objects.GetHeadPosition(); pos;)
+        objects.push_back(static_cast<CBaseObject*>(page->m_objects.GetNext(pos)));
+    const std::vector<bool> hidden = PicturesHiddenByLaterOnes(objects);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        CBaseObject* object = objects[i];
         object->m_rcSaved = { object->m_x, object->m_y, object->m_width, object->m_height };
-        object->Draw(dc, 0, 0);
+        if (!hidden[i])
+            object->Draw(dc, 0, 0);
     }
+}
+
+std::vector<bool> PicturesHiddenByLaterOnes(const std::vector<CBaseObject*>& objects)
+{
+    std::vector<bool> hidden(objects.size(), false);
+    std::vector<RECT> covers; // boxes of opaque pictures drawn later
+    for (size_t i = objects.size(); i-- > 0;) {
+        const auto* picture = dynamic_cast<const CImage*>(objects[i]);
+        RECT box;
+        if (!picture || !picture->SizedBox(&box))
+            continue;
+        for (const RECT& cover : covers)
+            if (box.left >= cover.left && box.right <= cover.right && box.bottom >= cover.bottom
+                && box.top <= cover.top) {
+                hidden[i] = true;
+                break;
+            }
+        if (!hidden[i] && picture->HidesItsBox())
+            covers.push_back(box);
+    }
+    return hidden;
 }

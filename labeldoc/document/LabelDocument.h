@@ -60,7 +60,8 @@ public:
     // Selects the page's clip region (disc: a ring) with its top-left at origin (device
     // pixels) into the surface; the result of deleting the temporary region.
     BOOL GetPageClipRgn(POINT origin, CDC* dc, CCoverPage* page);
-    // Background colour, background image when bBackground, then the objects bottom up.
+    // Background colour, background image when bBackground, then the objects bottom up, but
+    // for pictures hidden whole under a later opaque picture.
     void DrawPage(CDC* dc, CCoverPage* page, BOOL bBackground);
 
     void ReadLabelStock(CLabelStock& stock, const CString& path, const char* kind);
@@ -85,3 +86,7 @@ private:
     // The pages that are to lose their background (bit i for page i, snapshots only).
     DWORD LoadPages(CArchive& ar, BOOL withBackgrounds);
 };
+
+// For each object of a page, bottom up: whether it is a picture that lies whole inside the box
+// of an opaque picture above it (photos inserted one on another), so that drawing it shows nothing.
+std::vector<bool> PicturesHiddenByLaterOnes(const std::vector<CBaseObject*>& objects);

@@ -188,6 +188,23 @@ void CImage::TakeNaturalSize()
     SetSize(m_width == -1 ? natural.cx : m_width, m_height == -1 ? -natural.cy : m_height);
 }
 
+bool CImage::SizedBox(RECT* box) const
+{
+    if (m_width == -1 || m_height == -1)
+        return false;
+    const int64_t x1 = int64_t(m_x) + m_width, y1 = int64_t(m_y) + m_height;
+    if (x1 < INT_MIN || x1 > INT_MAX || y1 < INT_MIN || y1 > INT_MAX)
+        return false;
+    *box = { std::min(m_x, int(x1)), std::max(m_y, int(y1)), std::max(m_x, int(x1)), std::min(m_y, int(y1)) };
+    return true;
+}
+
+bool CImage::HidesItsBox() const
+{
+    return IsValid() && GetWidth() > 0 && GetHeight() > 0 && Info().drawEnabled
+        && DrawsOpaque(BYTE(255 - m_nTransparency));
+}
+
 void CImage::Draw(CDC* dc, int dx, int dy)
 {
     if (!g_pRefDC)

@@ -32,6 +32,10 @@ public:
     // before it is first drawn (the property bar shows it at once). Needs g_pRefDC; a side
     // already set stays.
     void TakeNaturalSize();
+    // Its box in page units (left < right, bottom < top), when both sides are set.
+    bool SizedBox(RECT* box) const;
+    // Draws every pixel of its box as it is: nothing drawn before it shows through.
+    bool HidesItsBox() const;
 
     int m_nTransparency = 0; // 0 (opaque) to 255
     BOOL m_bKeepAspect = TRUE;

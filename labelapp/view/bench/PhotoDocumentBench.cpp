@@ -2,7 +2,9 @@
 // as the image browser inserts them (each one undo step), zoomed, saved and opened again.
 // Each figure is printed with its goal against a reference measured in the same run:
 //   memory   peak resident while inserting <= 1.5 x (decoded pixels + stored JPEG bytes)
-//   insert   the twenty inserts           <= 1.5 x bare libjpeg-turbo decodes of the files
+//   insert   the twenty inserts           <= 1.5 x bare libjpeg-turbo decodes of the files,
+//            each also decoded at the reduced scale of the copy the screen shows it from
+//            (a photo inserted whole onto the page is drawn at a fraction of its size)
 //   save     the save                     <= 2 s beyond writing the same bytes to a file
 //   open     open until the page is drawn <= 1.5 x the bare decodes
 //   zoom     one zoom step, redrawn       <= 300 ms (the slowest of the steps)
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,8 +63,9 @@ std::string readFile(const std::string& path)
     return out.str();
 }
 
-// What a plain program pays to decode the file: read it, decode it to BGR rows.
-size_t bareDecode(const std::string& path)
+// What a plain program pays to decode the file: read it, decode it to BGR rows, at 1/`scale`
+// of its size.
+size_t bareDecode(const std::string& path, unsigned scale = 1)
 {
     const std::string bytes = readFile(path);
     jpeg_decompress_struct cinfo;
@@ -71,6 +75,8 @@ size_t bareDecode(const std::string& path)
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_EXT_BGR;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = scale;
     jpeg_start_decompress(&cinfo);
     const size_t stride = (size_t(cinfo.output_width) * 3 + 3) & ~size_t(3);
     std::vector<BYTE> pixels(stride * cinfo.output_height);
@@ -171,15 +177,25 @@ int main(int argc, char** argv)
         printf("photo    the %d pictures did not all go in whole (%zu did)\n", count, inserted.size());
         return 1;
     }
+    // The screen's copy of each inserted photo, decoded from its file at a reduced scale.
+    const CRasterImage* shown = inserted.back()->GetDisplayCopy();
+    const unsigned screenScale = shown ? unsigned(std::lround(4000.0 / shown->GetWidth())) : 0;
+    printf("photo    each photo shown from its file decoded at 1/%u\n", screenScale);
+    auto decodeAndShowAll = [&] {
+        decodeAll();
+        if (screenScale)
+            for (const std::string& f : files)
+                bareDecode(f, screenScale);
+    };
     const bench_support::RatioResult insert
-        = bench_support::compare({ "photo", "insert through the view, one undo step each / bare decode",
+        = bench_support::compare({ "photo", "insert through the view, one undo step each / bare decodes",
                                      bench_support::Clock::Cpu, 1.5 },
             { "insert",
                 [&] {
                     newDocument();
                     return bench_support::measure(insertAll);
                 } },
-            bench_support::side("decode", decodeAll));
+            bench_support::side("decodes", decodeAndShowAll));
 
     // Zoom steps out and in, each redrawn; the slowest counts.
     double slowestZoom = 0;

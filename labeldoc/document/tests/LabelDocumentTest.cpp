@@ -4,6 +4,9 @@
 #include "labeldoc/document/FolderPath.h"
 #include "labeldoc/document/tests/DocumentTesting.h"
 #include "labeldoc/objects/CirText.h"
+#include "labeldoc/objects/DrawScopes.h"
+#include "labeldoc/objects/Image.h"
+#include "labeldoc/objects/Numbers.h"
 #include "labeldoc/objects/Shape.h"
 #include "labeldoc/objects/Text.h"
 #include "labeldoc/objects/tests/ObjectTesting.h"
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 using LabelDocumentTest = ObjectTest;
 
@@ -125,6 +129,101 @@ TEST_F(LabelDocumentTest, EveryKindOfObjectSavesReopensAndRendersTheSame)
         EXPECT_TRUE(after == before[i]) << "page " << i;
         EXPECT_NE(after.find_first_not_of('\xFF'), std::string::npos);
     }
+}
+
+namespace
+{
+// A picture of one colour on a box; `see` makes part of it see-through: "opacity" (the
+// object's transparency), "alpha" (a plane, half of it clear), "key" (its colour transparent).
+CImage* picture(const RECT& box, COLORREF colour, const char* see = "")
+{
+    auto* image = new CImage(box);
+    EXPECT_TRUE(image->Create(16, 12, 24, IMAGE_FORMAT_BMP));
+    const bool alpha = strcmp(see, "alpha") == 0 && image->AlphaCreate();
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            image->SetPixelColor(x, y, colour);
+            if (alpha)
+                image->AlphaSetAt(x, y, x < 8 ? 0 : 255);
+        }
+    if (strcmp(see, "opacity") == 0)
+        image->m_nTransparency = 128;
+    if (strcmp(see, "key") == 0) {
+        image->Info().useTransparentColour = 1;
+        image->SetTransparentIndex(0);
+        image->Info().backgroundColour = { GetBValue(colour), GetGValue(colour), GetRValue(colour), 0 };
+    }
+    return image;
+}
+} // namespace
+
+// Photos inserted one on another: a picture that lies whole under an opaque picture is not
+// drawn, and the page looks as when every object is drawn.
+TEST_F(LabelDocumentTest, PicturesHiddenUnderAnOpaquePictureAreLeftOutOfTheDrawing)
+{
+    g_fZoom = 0.4f;
+    CLabelDocument doc;
+    CCoverPage& page = doc.m_pages[CLabelDocument::frontPage];
+    doc.SetCurrentPage(&page);
+    struct Case {
+        CBaseObject* object;
+        bool hidden;
+    };
+    // On the left, pictures under an opaque cover drawn last; on the right, pictures under
+    // see-through ones only.
+    const RECT cover { 1000, -1000, 5500, -6000 }, clear { 6000, -1000, 11000, -6000 };
+    const Case cases[] = {
+        { picture({ 2000, -2000, 5000, -5000 }, RGB(200, 0, 0)), true }, // inside the cover
+        { picture(cover, RGB(0, 200, 0)), true }, // the cover's very box
+        { picture({ 999, -2000, 5000, -5000 }, RGB(0, 0, 200)), false }, // a unit past its left side
+        { new CShape(RECT { 2000, -2000, 4000, -4000 }, CShape::ellipse, RGB(9, 9, 9), 0),
+            false }, // not a picture
+        { picture({ 6500, -1500, 10500, -5500 }, RGB(200, 200, 0)), false },
+        { picture(clear, RGB(0, 0, 0), "opacity"), false },
+        { picture(clear, RGB(0, 90, 90), "alpha"), false }, { picture(clear, RGB(90, 0, 90), "key"), false },
+        { picture(cover, RGB(0, 0, 255)), false }, // the cover
+        { picture({ 1000, -7000, 4000, -10000 }, RGB(100, 100, 100)), false }, // below it
+    };
+    std::vector<CBaseObject*> objects;
+    for (const Case& c : cases)
+        objects.push_back(c.object);
+    const std::vector<bool> hidden = PicturesHiddenByLaterOnes(objects);
+    ASSERT_EQ(hidden.size(), std::size(cases));
+    for (size_t i = 0; i < hidden.size(); ++i)
+        EXPECT_EQ(hidden[i], cases[i].hidden) << "object " << i;
+
+    // An unsized picture takes its size when drawn: it is never left out.
+    auto* unsized = new CImage(POINT { 2000, -2000 });
+    ASSERT_TRUE(unsized->Create(4, 4, 24, IMAGE_FORMAT_BMP));
+    EXPECT_EQ(PicturesHiddenByLaterOnes({ unsized, cases[8].object }), (std::vector<bool> { false, false }));
+    delete unsized;
+
+    // The page drawn as when nothing is left out.
+    for (const Case& c : cases)
+        page.m_objects.AddTail(c.object);
+    auto surface = [] {
+        auto dc = std::make_unique<CBackBufferDC>();
+        dc->Create(700, 700, nullptr);
+        return dc;
+    };
+    auto bytes = [](const CBackBufferDC& dc) {
+        const size_t size
+            = size_t((3 * dc.m_info.bmiHeader.biWidth + 3) & ~3) * size_t(dc.m_info.bmiHeader.biHeight);
+        return std::string(reinterpret_cast<const char*>(dc.m_bits), size);
+    };
+    auto drawn = surface();
+    doc.DrawPage(drawn.get(), &page, TRUE);
+    auto every = surface();
+    {
+        CDrawnPageScope scope(page.m_nWidth, page.m_nHeight);
+        CBrush brush(page.m_crBackground);
+        RECT all { 0, 0, Zoomed(page.m_nWidth), -Zoomed(page.m_nHeight) };
+        every->FillRect(&all, &brush);
+        for (const Case& c : cases)
+            c.object->Draw(every.get(), 0, 0);
+    }
+    EXPECT_TRUE(bytes(*drawn) == bytes(*every));
+    EXPECT_GT(ink(*drawn), 500);
 }
 
 TEST(CreateDirectoryPath, CreatesMissingLevelsWithoutChangingTheCurrentFolder)
