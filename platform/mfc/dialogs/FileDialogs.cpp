@@ -194,8 +194,13 @@ protected:
         if (QPushButton* button = acceptButton())
             button->installEventFilter(this);
         // After Qt's own handlers of the same signals, which may have disabled the button.
-        if (QLineEdit* edit = nameField())
+        if (QLineEdit* edit = nameField()) {
+            // Qt selects in the list what it reads between the field's quotes: for a chosen
+            // 'Best "Of".mpg' it would add a file "Of" to the selection, and so to the names.
+            QObject::disconnect(
+                edit, SIGNAL(textChanged(QString)), this, SLOT(_q_autoCompleteFileName(QString)));
             connect(edit, &QLineEdit::textChanged, this, [this] { keepButtonUsable(); });
+        }
         auto* list = findChild<QListView*>("listView");
         if (list && list->selectionModel())
             connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
