@@ -22,12 +22,10 @@
 #include "testing/bench/AnswerWatch.h"
 #include "testing/bench/Failure.h"
 #include "testing/bench/RatioFigure.h"
+#include "testing/bench/SyncFile.h"
 #include "testing/drive/SimAspi.h"
 
 #include <QApplication>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -127,15 +125,6 @@ void openRow(CTessalyDlg& dlg, const char* name)
     n.hdr.code = NM_DBLCLK;
     n.iItem = rowOf(dlg, name);
     dlg.SendMessage(WM_NOTIFY, WPARAM(IDC_DISC_LIST), LPARAM(&n));
-}
-
-void syncFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace

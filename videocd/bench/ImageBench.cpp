@@ -12,11 +12,9 @@
 #include "testing/TempDir.h"
 #include "testing/bench/Failure.h"
 #include "testing/bench/RatioFigure.h"
+#include "testing/bench/SyncFile.h"
 #include "videocd/project/MovieList.h"
 #include "videocd/project/VcdXml.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,15 +38,6 @@ void run(const std::vector<std::string>& argv)
 {
     if (!outside::RunChild(argv).succeeded())
         fail(argv[0]);
-}
-
-void syncFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // The imager's messages, as the main window takes them: counted.

@@ -13,12 +13,12 @@
 #include "platform/outside/ChildProcess.h"
 #include "testing/bench/Failure.h"
 #include "testing/bench/RatioFigure.h"
+#include "testing/bench/SyncFile.h"
 #include "writer/bench/BenchTree.h"
 #include "writer/iso/IsoFile.h"
 #include "writer/layout/LayoutModel.h"
 #include "writer/write/IsoBlockSource.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,15 +33,6 @@ using namespace bench_support;
 
 namespace
 {
-
-void syncFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // The bench's folder, removed however the run ends (the trees take gigabytes).
 struct BenchFolder {
